@@ -1,0 +1,42 @@
+#pragma once
+// The small platform layer: each need that Windows met with a system call
+// sits behind an interface that tests replace.
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+// Free physical memory for the low-memory warning.
+class IMemoryProbe {
+public:
+    virtual ~IMemoryProbe() = default;
+    // Bytes of physical memory available to new allocations, or -1.
+    virtual int64_t AvailableBytes() = 0;
+};
+
+// Reads MemAvailable from /proc/meminfo (free memory plus reclaimable page
+// cache); "MemFree" alone would warn on any machine with a full cache.
+class CProcMemoryProbe final : public IMemoryProbe {
+public:
+    int64_t AvailableBytes() override;
+};
+// The figure from the text of /proc/meminfo: MemAvailable, or else
+// MemFree + Buffers + Cached; -1 when neither is there.
+int64_t ParseMemAvailable(std::string_view meminfo);
+
+// The clock that times frames.
+class IFrameClock {
+public:
+    virtual ~IFrameClock() = default;
+    virtual int64_t Ticks() = 0;           // current time in ticks
+    virtual int64_t TicksPerSecond() = 0;  // ticks in one second
+};
+
+class CSteadyFrameClock final : public IFrameClock {
+public:
+    int64_t Ticks() override {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    int64_t TicksPerSecond() override { return 1000000000; }
+};

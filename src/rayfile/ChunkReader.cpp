@@ -1,0 +1,154 @@
+#include "rayfile/ChunkReader.h"
+
+#include <algorithm>
+#include <new>
+
+void RayChunkQueue::Push(RayChunk* chunk) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        chunks_.push_back(chunk);
+    }
+    ready_.notify_one();
+}
+
+RayChunk* RayChunkQueue::Pop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (chunks_.empty()) return nullptr;
+    RayChunk* chunk = chunks_.front();
+    chunks_.pop_front();
+    return chunk;
+}
+
+RayChunk* RayChunkQueue::WaitPop(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait_for(lock, timeout, [this] { return !chunks_.empty() || woken_; });
+    if (chunks_.empty()) return nullptr;
+    RayChunk* chunk = chunks_.front();
+    chunks_.pop_front();
+    return chunk;
+}
+
+bool RayChunkQueue::IsEmpty() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return chunks_.empty();
+}
+
+size_t RayChunkQueue::Size() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return chunks_.size();
+}
+
+void RayChunkQueue::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        woken_ = true;
+    }
+    ready_.notify_all();
+}
+
+CReadThread::CReadThread(IByteSource* file, RayChunkQueue* queue, int32_t chunkSize, std::atomic<bool>* done)
+    : file_(file), queue_(queue), chunkSize_(chunkSize), done_(done) {
+    allocator_ = [](size_t bytes) { return new (std::nothrow) char[bytes]; };
+}
+
+CReadThread::~CReadThread() {
+    Cancel();
+    Wait();
+}
+
+void CReadThread::Run() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Entry(); });
+}
+
+void CReadThread::Wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void CReadThread::Finish() {
+    if (done_) done_->store(true, std::memory_order_release);
+    if (queue_) queue_->Wake();
+}
+
+int CReadThread::Entry() {
+    if (!file_ || !queue_ || !done_ || chunkSize_ <= 0) {
+        Finish();
+        return 0;
+    }
+    while (!cancelled_.load(std::memory_order_relaxed)) {
+        // Slows a fast disk down while the consumer lags, without stalling it.
+        if (queue_->Size() > ThrottleQueueDepth) std::this_thread::sleep_for(ThrottleSleep);
+
+        std::unique_ptr<char[]> buffer(allocator_(static_cast<size_t>(chunkSize_)));
+        if (!buffer) {
+            failed_.store(true, std::memory_order_release);
+            ShowError("Not enoungth memory");
+            break;
+        }
+        const int64_t got = file_->Read(buffer.get(), chunkSize_);
+        if (got < 0) {
+            failed_.store(true, std::memory_order_release);
+            ShowError("Error rays from");
+            break;
+        }
+        if (got == 0) break;
+        auto* chunk = new RayChunk;
+        chunk->data = std::move(buffer);
+        chunk->bytes = static_cast<int32_t>(got);
+        queue_->Push(chunk);
+        if (got < chunkSize_) break;  // a short read is the end of the file
+    }
+    Finish();
+    return 0;
+}
+
+StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBytes, IProgress* progress,
+                          const std::function<bool(const RayChunk&)>& onChunk) {
+    RayChunkQueue queue;
+    std::atomic<bool> done{false};
+    CReadThread reader(&file, &queue, chunkBytes, &done);
+    reader.Run();
+
+    bool stopped = false;
+    int64_t consumed = 0;
+    while (!done.load(std::memory_order_acquire) || !queue.IsEmpty()) {
+        RayChunk* chunk = queue.WaitPop(std::chrono::milliseconds(100));
+        if (!chunk) continue;
+        std::unique_ptr<RayChunk> owned(chunk);
+        if (stopped) continue;  // drain what the reader pushed before it saw the cancel
+        consumed += chunk->bytes;
+        if (progress) progress->SetProgress(totalBytes > 0 ? std::min(1.0, double(consumed) / double(totalBytes)) : 1.0);
+        if (!onChunk(*chunk)) {
+            stopped = true;
+            reader.Cancel();
+        }
+        if (progress) progress->Yield();
+    }
+    reader.Wait();
+    while (RayChunk* rest = queue.Pop()) DeleteRayChunk(rest);
+    if (stopped) return StreamResult::Stopped;
+    return reader.Failed() ? StreamResult::Failed : StreamResult::Complete;
+}
+
+namespace {
+// The classic linear congruential generator with 15-bit output; its state
+// is atomic so that worker threads may draw too.
+std::atomic<uint32_t> rand15State{1};
+}  // namespace
+
+int Rand15() {
+    uint32_t state = rand15State.load(std::memory_order_relaxed);
+    uint32_t next;
+    do {
+        next = state * 214013u + 2531011u;
+    } while (!rand15State.compare_exchange_weak(state, next, std::memory_order_relaxed));
+    return static_cast<int>((next >> 16) & 0x7FFF);
+}
+
+void SeedRand15(uint32_t seed) { rand15State.store(seed, std::memory_order_relaxed); }
+
+int RandomOffset(int start, int width) {
+    if (width <= 1) return start;
+    const int r1 = Rand15();
+    const int r2 = Rand15();
+    return start + (r1 + r2) % width;
+}

@@ -1,0 +1,77 @@
+#include "rayfile/InputFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CInputFile::~CInputFile() { Close(); }
+
+bool CInputFile::Open(const std::string& path) {
+    Close();
+    do {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void CInputFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+int64_t CInputFile::Length() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool CInputFile::Seek(int64_t offset) {
+    return fd_ >= 0 && offset >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+}
+
+int64_t CInputFile::Tell() const {
+    if (fd_ < 0) return -1;
+    return static_cast<int64_t>(::lseek(fd_, 0, SEEK_CUR));
+}
+
+int64_t CInputFile::Read(char* buffer, int64_t want) {
+    if (fd_ < 0 || want < 0) return -1;
+    int64_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd_, buffer + got, static_cast<size_t>(want - got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
+}
+
+bool CInputFile::ReadAt(int64_t offset, void* buffer, int64_t bytes) {
+    return Seek(offset) && Read(static_cast<char*>(buffer), bytes) == bytes;
+}
+
+int64_t FileLength(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// How the engine reaches the user without knowing about windows. The GUI
+// installs implementations built on wx; tests install recording fakes.
+#include <string>
+
+enum class MessageIcon { Error, Warning, Information, Question };
+
+class IMessageSink {
+public:
+    virtual ~IMessageSink() = default;
+    // Shows a modal message with an OK button. Safe from any thread: the GUI
+    // implementation posts calls from worker threads to the GUI thread.
+    virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+    // Asks a yes/no question and returns true for yes. GUI thread only.
+    virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+};
+
+// Progress of one long operation on the GUI thread.
+class IProgress {
+public:
+    virtual ~IProgress() = default;
+    // fraction of the work done, in [0, 1]
+    virtual void SetProgress(double fraction) = 0;
+    // Lets the event loop run (redraw, input) between chunks of work.
+    virtual void Yield() = 0;
+};
+
+// The process-wide message sink. Before any is installed, messages go to
+// standard error and questions are answered "no".
+IMessageSink& UserMessages();
+// Installs a sink (null restores the default); returns the previous one.
+IMessageSink* SetUserMessages(IMessageSink* sink);
+
+// Shorthand for the common error box.
+inline void ShowError(const std::string& text, const std::string& caption = "Error") {
+    UserMessages().ShowMessage(text, caption, MessageIcon::Error);
+}

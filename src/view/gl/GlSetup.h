@@ -1,0 +1,12 @@
+#pragma once
+// OpenGL start-up in one place. Call after a context is current for the
+// first time, before any other GL call of ours.
+
+// Loads the entry points through GLEW and drains stale errors so that a later
+// out-of-memory test is never blamed on an earlier call. False when GLEW fails.
+bool InitGlFunctions();
+// True when OpenGL 1.5 buffer objects can be used. The version decides, not the
+// extension list: drivers that report 1.4 may still list the ARB extension.
+bool HasBufferObjects();
+// Discards every pending GL error.
+void DrainGlErrors();

@@ -1,0 +1,21 @@
+#pragma once
+// Helpers for tests that drive real windows under Xvfb.
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <functional>
+
+class wxGLCanvas;
+
+// Runs the event loop for about `ms` milliseconds.
+void Pump(int ms);
+// Runs the event loop until pred() holds or `timeoutMs` passes; returns pred().
+bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// Reads the canvas's back buffer (before any swap) into an image, top row first.
+wxImage ReadCanvasPixels(wxGLCanvas* canvas);
+// Saves an image where a person can look at it; returns the path.
+wxString SaveScreenshot(const wxImage& image, const wxString& name);
+// Saves the whole X screen (through imagemagick's import); returns the path or "".
+wxString SaveScreenScreenshot(const wxString& name);
+// A fresh temporary directory that lives until the test binary ends.
+wxString TestTempDir();

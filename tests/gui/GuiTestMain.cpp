@@ -1,0 +1,124 @@
+// The GUI test binary's entry: a real wx application whose start-up points
+// its directories at a temporary tree, then gtest runs inside it.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/evtloop.h>
+#include <wx/stopwatch.h>
+#include <wx/filename.h>
+#include <wx/glcanvas.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/gui/App.h"
+#include "gui/GuiTest.h"
+#include "rayfile/Settings.h"
+
+namespace {
+wxString tempRoot;
+
+class TestApp : public CApp {
+public:
+    bool OnInit() override {
+        tempRoot = wxFileName::CreateTempFileName("lumascope-gui");
+        wxRemoveFile(tempRoot);
+        wxFileName::Mkdir(tempRoot, 0700, wxPATH_MKDIR_FULL);
+        RenderedRayBudget = 10000;  // small files load quickly
+        StartUp(std::string(tempRoot.fn_str()));
+        return true;
+    }
+};
+
+void AssertToGtest(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " "
+                                          << msg.utf8_str();
+}
+}  // namespace
+
+void Pump(int ms) {
+    wxStopWatch sw;
+    while (sw.Time() < ms) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
+    wxStopWatch sw;
+    while (!pred()) {
+        if (sw.Time() > timeoutMs) return pred();
+        Pump(10);
+    }
+    return true;
+}
+
+wxImage ReadCanvasPixels(wxGLCanvas* canvas) {
+    const wxSize size = canvas->GetClientSize();
+    std::vector<unsigned char> rgb(size_t(size.x) * size.y * 3);
+    // Tight RGB rows: the default alignment of 4 would overrun the buffer.
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    wxImage image(size.x, size.y);
+    unsigned char* out = image.GetData();
+    const size_t row = size_t(size.x) * 3;
+    for (int y = 0; y < size.y; ++y)  // GL rows come bottom-up
+        std::copy_n(rgb.data() + size_t(size.y - 1 - y) * row, row, out + size_t(y) * row);
+    return image;
+}
+
+wxString SaveScreenshot(const wxImage& image, const wxString& name) {
+    wxFileName::Mkdir(LS_SCREENSHOT_DIR, 0755, wxPATH_MKDIR_FULL);
+    const wxString path = wxString(LS_SCREENSHOT_DIR) + "/" + name + ".png";
+    image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    return path;
+}
+
+wxString SaveScreenScreenshot(const wxString& name) {
+    wxFileName::Mkdir(LS_SCREENSHOT_DIR, 0755, wxPATH_MKDIR_FULL);
+    const wxString path = wxString(LS_SCREENSHOT_DIR) + "/" + name + ".png";
+    wxArrayString out, err;
+    const wxString command = "import -window root " + path;
+    if (wxExecute(command, out, err, wxEXEC_SYNC) != 0) return "";
+    return path;
+}
+
+wxString TestTempDir() {
+    static int counter = 0;
+    const wxString dir = wxString::Format("%s/t%d", tempRoot, ++counter);
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    return dir;
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("GDK_BACKEND", "x11", 1);
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv)) {
+        fprintf(stderr, "wx could not start (no display?)\n");
+        return 1;
+    }
+    wxInitAllImageHandlers();
+    wxSetAssertHandler(AssertToGtest);
+    // Tests pump events themselves, so an event loop must be active.
+    wxEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    if (!wxTheApp->CallOnInit()) return 1;
+    Pump(200);
+    const int result = RUN_ALL_TESTS();
+    if (wxTheApp->GetTopWindow()) wxTheApp->GetTopWindow()->Destroy();
+    Pump(50);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    if (!tempRoot.empty()) wxFileName::Rmdir(tempRoot, wxPATH_RMDIR_RECURSIVE);
+    return result;
+}

@@ -1,0 +1,61 @@
+#include "support/Fakes.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+RecordingMessages::RecordingMessages() { previous_ = SetUserMessages(this); }
+RecordingMessages::~RecordingMessages() { SetUserMessages(previous_); }
+
+void RecordingMessages::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    messages_.push_back({text, caption, icon});
+}
+
+bool RecordingMessages::AskYesNo(const std::string& text, const std::string&) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    questions_.push_back(text);
+    return answer_;
+}
+
+std::vector<RecordedMessage> RecordingMessages::Messages() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return messages_;
+}
+
+std::vector<std::string> RecordingMessages::Texts() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> texts;
+    for (const auto& m : messages_) texts.push_back(m.text);
+    return texts;
+}
+
+std::vector<std::string> RecordingMessages::Questions() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return questions_;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumascope-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}

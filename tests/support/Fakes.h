@@ -1,0 +1,59 @@
+#pragma once
+// Recording fakes of the engine's user interfaces.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "rayfile/UserInterface.h"
+
+struct RecordedMessage {
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+};
+
+// Records every message; answers questions from a script (default: no).
+// Installs itself as the process-wide sink for its lifetime.
+class RecordingMessages final : public IMessageSink {
+public:
+    RecordingMessages();
+    ~RecordingMessages() override;
+
+    void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    bool AskYesNo(const std::string& text, const std::string& caption) override;
+
+    std::vector<RecordedMessage> Messages() const;
+    std::vector<std::string> Texts() const;
+    std::vector<std::string> Questions() const;
+    void AnswerYes(bool yes) { answer_ = yes; }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<RecordedMessage> messages_;
+    std::vector<std::string> questions_;
+    bool answer_ = false;
+    IMessageSink* previous_ = nullptr;
+};
+
+class RecordingProgress final : public IProgress {
+public:
+    void SetProgress(double fraction) override { fractions.push_back(fraction); }
+    void Yield() override { ++yields; }
+    std::vector<double> fractions;
+    int yields = 0;
+};
+
+// A file in a fresh temporary directory, removed with the directory.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);

@@ -124,3 +124,12 @@ TEST(Settings, JoinPathAndOutputDirectoryEndInOneSlash) {
     SetOutputDirectory("/x/y/");
     EXPECT_EQ(GetOutputDirectory(), "/x/y/");
 }
+
+TEST(ParseConfig, GermanLocaleChangesNothing) {
+    ScopedGermanLocale german;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
+    EXPECT_STREQ(buffer, "1,5") << "the locale must really be German for this test to prove anything";
+    EXPECT_EQ(FormatConfig(1234567, "/o/"), "[Anzahl_rendered_rays] = 1234567\n/o/\n");
+    EXPECT_EQ(ParseConfig("a b 1234567\n").budget, 1234567);
+}

@@ -59,3 +59,14 @@ std::string ReadBytes(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
+
+#include <clocale>
+#include <gtest/gtest.h>
+
+ScopedGermanLocale::ScopedGermanLocale() {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    previous_ = current ? current : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) ADD_FAILURE() << "locale de_DE.UTF-8 is not installed";
+}
+
+ScopedGermanLocale::~ScopedGermanLocale() { std::setlocale(LC_ALL, previous_.c_str()); }

@@ -57,3 +57,15 @@ private:
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
+
+// Switches the C locale to German (decimal comma) for its lifetime, so that
+// a test proves numbers are written and read without the locale. Fails the
+// test when the locale is not installed (scripts/deps.sh creates it).
+class ScopedGermanLocale {
+public:
+    ScopedGermanLocale();
+    ~ScopedGermanLocale();
+
+private:
+    std::string previous_;
+};

@@ -1,0 +1,313 @@
+#include "rayfile/RayStatistics.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "rayfile/Settings.h"
+
+// ---- flux histogram --------------------------------------------------------
+
+std::unique_ptr<FluxHistogram> CreateHistogram() {
+    std::unique_ptr<FluxHistogram> bins(new (std::nothrow) FluxHistogram());
+    if (!bins) return nullptr;
+    for (int i = 0; i < kHistogramBins; ++i) (*bins)[i].exponent = kLowestHistogramExponent + i;
+    return bins;
+}
+
+int DecadeExponent(float x, int* leadingDigit) {
+    if (x == 0.0f) {
+        if (leadingDigit) *leadingDigit = 0;
+        return 0;
+    }
+    // The scaling loops below only end for finite positive values.
+    if (!(x > 0.0f) || std::isinf(x)) {
+        if (leadingDigit) *leadingDigit = 0;
+        return kNoDecade;
+    }
+    int e = 0;
+    if (x < 1.0f) {
+        while (x < 1.0f) {
+            x = static_cast<float>(double(x) * 10.0);
+            --e;
+        }
+    } else {
+        while (x >= 10.0f) {
+            x = static_cast<float>(double(x) / 10.0);
+            ++e;
+        }
+    }
+    if (leadingDigit) *leadingDigit = static_cast<int>(x);
+    return e;
+}
+
+int HistogramBinIndex(float flux) {
+    const int index = DecadeExponent(flux) - kLowestHistogramExponent;
+    return index >= 0 && index < kHistogramBins ? index : -1;
+}
+
+void AddToHistogram(FluxHistogram* bins, float flux) {
+    if (!bins) return;
+    const int index = HistogramBinIndex(flux);
+    if (index < 0) return;
+    HistogramBin& bin = (*bins)[index];
+    ++bin.count;
+    bin.fluxSum += flux;
+}
+
+void ComputeHistogramPercentages(FluxHistogram* bins, double totalFlux, int64_t rays) {
+    if (!bins) return;
+    const double rayCount = static_cast<float>(rays);
+    for (HistogramBin& bin : *bins) {
+        bin.fluxPercent = totalFlux != 0.0 ? bin.fluxSum / totalFlux * 100.0 : 0.0;
+        bin.countPercent = rays > 0 ? double(bin.count) / rayCount * 100.0 : 0.0;
+    }
+}
+
+double HistogramFluxTotal(const FluxHistogram* bins) {
+    if (!bins) return 0.0;
+    double total = 0.0;
+    for (const HistogramBin& bin : *bins)
+        if (bin.count != 0) total += bin.fluxSum;
+    return total;
+}
+
+bool FluxTotalsAgree(double a, double b) { return ScientificText(a, 2) == ScientificText(b, 2); }
+
+// ---- bounds ----------------------------------------------------------------
+
+void RayBounds::Merge(const RayBounds& o) {
+    minFlux = std::min(minFlux, o.minFlux);
+    maxFlux = std::max(maxFlux, o.maxFlux);
+    minX = std::min(minX, o.minX);
+    maxX = std::max(maxX, o.maxX);
+    minY = std::min(minY, o.minY);
+    maxY = std::max(maxY, o.maxY);
+    minZ = std::min(minZ, o.minZ);
+    maxZ = std::max(maxZ, o.maxZ);
+}
+
+// ---- decade length table -----------------------------------------------
+
+bool BuildDecadeLengthTable(const FluxHistogram& bins, float maxLength, DecadeLengthTable& table) {
+    int lo = 0, hi = -1;
+    for (int i = 0; i < kHistogramBins; ++i) {
+        if (bins[i].count == 0) continue;
+        if (hi < 0) lo = i;
+        hi = i;
+    }
+    const int count = hi < 0 ? 1 : hi - lo + 1;
+    std::unique_ptr<float[]> lengths(new (std::nothrow) float[count]);
+    if (!lengths) return false;
+    table.lowestDecade = hi < 0 ? 0 : bins[lo].exponent;
+    table.step = maxLength / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) lengths[i] = static_cast<float>(i + 1) * table.step;
+    table.lengths = std::move(lengths);
+    table.count = count;
+    return true;
+}
+
+// ---- far field from rays ---------------------------------------------------
+
+namespace {
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kPi = 3.14159265358979323846;
+
+int StepCount(double range, double step, int minimum) {
+    const double count = std::round(range / step);
+    if (!(count >= minimum)) return minimum;
+    return count > 1e6 ? 1000000 : static_cast<int>(count);
+}
+}  // namespace
+
+FarFieldGrid FarFieldGrid::FromSteps(double cStep, double gammaStep) {
+    FarFieldGrid grid;
+    grid.cStep = std::isfinite(cStep) && cStep > 0 ? cStep : 5.0;
+    grid.gammaStep = std::isfinite(gammaStep) && gammaStep > 0 ? gammaStep : 5.0;
+    grid.planes = StepCount(360.0, grid.cStep, 1);
+    // Two gamma steps at least, so that the grid has an interior row between
+    // its two pole rows.
+    grid.gammaSteps = StepCount(180.0, grid.gammaStep, 2);
+    return grid;
+}
+
+FarFieldGrid FarFieldGrid::FromSettings() { return FromSteps(FarFieldCStep, FarFieldGammaStep); }
+
+int32_t FarFieldCellOf(const FarFieldGrid& grid, const Ray& ray) {
+    if (!std::isfinite(ray.l) || !std::isfinite(ray.m) || !std::isfinite(ray.n) || !std::isfinite(ray.flux))
+        return FarFieldSkip;
+    double theta, azimuth = 0.0;
+    if (ray.l == 0.0f && ray.m == 0.0f) {
+        theta = ray.n >= 0.0f ? 0.0 : 180.0;
+    } else {
+        const double s = std::sqrt(double(ray.l) * ray.l + double(ray.m) * ray.m);
+        theta = 90.0 - std::atan(double(ray.n) / s) * kDegreesPerRadian;
+        // l / s may stray past 1 by rounding; acos of that would be NaN.
+        const double a = std::acos(std::clamp(double(ray.l) / s, -1.0, 1.0)) * kDegreesPerRadian;
+        azimuth = ray.m >= 0.0f ? a : 360.0 - a;
+    }
+    const double gamma = 180.0 - theta;
+    if (gamma < grid.gammaStep / 2.0) return FarFieldBottomCap;
+    if (gamma >= 180.0 - grid.gammaStep / 2.0) return FarFieldTopCap;
+    int row = static_cast<int>(gamma / grid.gammaStep + 0.5);
+    row = std::clamp(row, 1, grid.gammaSteps - 1);
+    int plane = 0;
+    if (!(azimuth < grid.cStep / 2.0 || azimuth >= 360.0 - grid.cStep / 2.0)) {
+        plane = static_cast<int>(azimuth / grid.cStep + 0.5);
+        plane = std::clamp(plane, 0, grid.planes - 1);
+    }
+    return static_cast<int32_t>(grid.Index(plane, row));
+}
+
+bool FarField::Allocate(const FarFieldGrid& newGrid) {
+    std::unique_ptr<double[]> fresh(new (std::nothrow) double[newGrid.Cells()]());
+    if (!fresh) return false;
+    grid = newGrid;
+    cells = std::move(fresh);
+    flux = topCap = bottomCap = 0.0;
+    return true;
+}
+
+void FarField::Clear() {
+    flux = topCap = bottomCap = 0.0;
+    if (cells) std::fill(cells.get(), cells.get() + grid.Cells(), 0.0);
+}
+
+bool IsDirectionOnlyFilter(int32_t flags) {
+    const int32_t direction = PyramidDirectionFilter | ConusDirectionFilter;
+    const int32_t others = BoxFilter | SphereFilter | IntensityRadiusFilter | IntensityIntervalFilter |
+                           IntensityProcentFilter | PlaneFilter;
+    return (flags & direction) != 0 && (flags & others) == 0;
+}
+
+namespace {
+void CopyCells(const FarField& from, FarField& to) {
+    if (!from.cells || !to.cells || !(from.grid == to.grid)) return;
+    std::copy(from.cells.get(), from.cells.get() + from.grid.Cells(), to.cells.get());
+}
+
+// Blends each pole cell with its neighbours in the same and the opposite
+// plane, then gives every plane the mean pole value.
+void SmoothPole(FarField& field, int pole, int inward) {
+    const FarFieldGrid& g = field.grid;
+    double* cells = field.cells.get();
+    std::vector<double> fresh(size_t(g.planes));
+    for (int c = 0; c < g.planes; ++c) {
+        const int o = (g.planes / 2 + c) % g.planes;
+        fresh[c] = (0.25 * cells[g.Index(o, pole + 2 * inward)] + 0.5 * cells[g.Index(o, pole + inward)] +
+                    cells[g.Index(c, pole)] + 0.5 * cells[g.Index(c, pole + inward)] +
+                    0.25 * cells[g.Index(c, pole + 2 * inward)]) /
+                   2.5;
+    }
+    double mean = 0.0;
+    for (double v : fresh) mean += v;
+    mean /= g.planes;
+    for (int c = 0; c < g.planes; ++c) cells[g.Index(c, pole)] = mean;
+}
+
+// Weighted mean over neighbouring planes, wider near the poles where planes
+// crowd together; values below 0.005 are cleared.
+void SmoothAzimuth(FarField& field) {
+    const FarFieldGrid& g = field.grid;
+    double* cells = field.cells.get();
+    std::vector<double> smoothed(g.Cells(), 0.0);
+    std::vector<double> weights;
+    for (int j = 1; j < g.gammaSteps; ++j) {
+        const double sinGamma = std::cos((90.0 - j * g.gammaStep) / kDegreesPerRadian);
+        const double reach = sinGamma > 0.0 ? 0.5 / sinGamma : 0.0;
+        // Far beyond one turn the weights 0.9^|i| vanish; the bound keeps a
+        // degenerate row from looping for ever.
+        const int w = reach < 4096.0 ? static_cast<int>(reach) : 4096;
+        weights.resize(size_t(2 * w + 1));
+        double weightSum = 0.0;
+        for (int i = -w; i <= w; ++i) weightSum += weights[size_t(i + w)] = std::pow(0.9, std::abs(i));
+        for (int c = 0; c < g.planes; ++c) {
+            double sum = 0.0;
+            int v = c - w;
+            for (int i = -w; i <= w; ++i) {
+                if (v < 0) v = -v;
+                if (v >= g.planes) v %= g.planes;
+                sum += weights[size_t(i + w)] * cells[g.Index(v, j)];
+                ++v;
+            }
+            smoothed[g.Index(c, j)] = sum / weightSum;
+        }
+    }
+    for (int c = 0; c < g.planes; ++c)
+        for (int j = 1; j < g.gammaSteps; ++j) {
+            const double value = smoothed[g.Index(c, j)];
+            cells[g.Index(c, j)] = value < 0.005 ? 0.0 : value;
+        }
+}
+}  // namespace
+
+void ComputeFarField(FarField& field, FarField& saved, bool restore, bool keepCopy, bool directionOnly) {
+    if (!field.cells) return;
+    const FarFieldGrid& g = field.grid;
+    double* cells = field.cells.get();
+    if (restore) {
+        CopyCells(saved, field);
+        return;
+    }
+    field.flux *= 0.001;
+    const bool hasFlux = std::isfinite(field.flux) && field.flux != 0.0;
+    const double perKilolumen = hasFlux ? 1.0 / field.flux : 0.0;
+    const double dC = g.cStep * kPi / 180.0;
+    const double dGamma = g.gammaStep * kPi / 180.0;
+    const bool useSaved = directionOnly && saved.cells && saved.grid == g;
+
+    for (int c = 0; c < g.planes; ++c)
+        for (int j = 1; j < g.gammaSteps; ++j) {
+            double& cell = cells[g.Index(c, j)];
+            if (useSaved) {
+                if (cell >= 1e-6) cell = saved.cells[g.Index(c, j)];
+            } else {
+                cell = cell / (dGamma * dC * std::cos((90.0 - j * g.gammaStep) / kDegreesPerRadian)) * perKilolumen;
+            }
+        }
+    if (useSaved) {
+        if (field.bottomCap >= 1e-6) field.bottomCap = saved.cells[g.Index(0, 0)];
+        if (field.topCap >= 1e-6) field.topCap = saved.cells[g.Index(0, g.gammaSteps)];
+    } else {
+        const double capSolidAngle = 4.0 * kPi * std::pow(std::sin(dGamma / 4.0), 2);
+        field.bottomCap = field.bottomCap / capSolidAngle * perKilolumen;
+        field.topCap = field.topCap / capSolidAngle * perKilolumen;
+    }
+    for (int c = 0; c < g.planes; ++c) {
+        cells[g.Index(c, 0)] = field.bottomCap;
+        cells[g.Index(c, g.gammaSteps)] = field.topCap;
+    }
+    if (!useSaved) {
+        if (g.Rows() >= 3) {
+            SmoothPole(field, 0, 1);
+            SmoothPole(field, g.gammaSteps, -1);
+        }
+        SmoothAzimuth(field);
+    }
+    if (keepCopy) CopyCells(field, saved);
+}
+
+// ---- locale-independent number texts ---------------------------------------
+
+namespace {
+template <typename T, typename... Format>
+std::string ToChars(T value, Format... format) {
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
+    if (result.ec != std::errc()) return std::string();
+    return std::string(buffer, result.ptr);
+}
+}  // namespace
+
+std::string FloatToString(float value) {
+    // printf promotes the float to double; so do we, or the digits differ.
+    return ToChars(double(value), std::chars_format::fixed, 6);
+}
+
+std::string DoubleToString(double value) { return ToChars(value, std::chars_format::general, 6); }
+
+std::string ScientificText(double value, int digits) {
+    return ToChars(value, std::chars_format::scientific, digits);
+}

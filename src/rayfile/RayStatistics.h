@@ -1,0 +1,163 @@
+#pragma once
+// Measuring rays: bounds, the flux histogram by decade, the decade length
+// table and the far field in cd/klm. Pure functions over plain records, shared
+// by loading, filtering and reloading; the parallel pass that drives them over
+// a whole file is in StatisticsPass.h.
+#include <array>
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "rayfile/Ray.h"
+
+// ---- flux histogram --------------------------------------------------------
+
+constexpr int kHistogramBins = 30;
+constexpr int kLowestHistogramExponent = -15;  // bins cover 1e-15 .. 1e15 lm
+// What DecadeExponent gives for a flux that has no decade: negative, infinite
+// or NaN. It lies far below every bin and every decade table.
+constexpr int kNoDecade = -1000;
+
+struct HistogramBin {
+    int32_t exponent = 0;
+    uint32_t count = 0;
+    double fluxSum = 0;
+    double fluxPercent = 0;
+    double countPercent = 0;
+    bool selected = false;
+};
+using FluxHistogram = std::array<HistogramBin, kHistogramBins>;
+
+// 30 empty bins with the exponents -15 .. 14; null when memory is short.
+std::unique_ptr<FluxHistogram> CreateHistogram();
+
+// The power of ten of x: x scaled into [1, 10) by steps of ten (each step in
+// double, stored back in float), e the number of steps; the leading digit is
+// the integer part of the scaled value. 0 gives 0 and a digit of 0. A
+// negative, infinite or NaN x gives kNoDecade and a digit of 0.
+int DecadeExponent(float x, int* leadingDigit = nullptr);
+
+// Index of the bin that counts `flux`, or -1 when no bin does.
+int HistogramBinIndex(float flux);
+void AddToHistogram(FluxHistogram* bins, float flux);
+// Percentages of the total flux and of the ray count; 0 where the total or
+// the count is 0. Does nothing without bins.
+void ComputeHistogramPercentages(FluxHistogram* bins, double totalFlux, int64_t rays);
+// Sum of fluxSum over the bins that hold a ray; 0 without bins.
+double HistogramFluxTotal(const FluxHistogram* bins);
+// Both totals printed as "%.2e" agree (three significant digits).
+bool FluxTotalsAgree(double a, double b);
+
+// ---- bounds ----------------------------------------------------------------
+
+// Running bounds: minima start at FLT_MAX, maxima at -FLT_MAX. NaN values
+// never replace a bound (every comparison with NaN is false).
+struct RayBounds {
+    float minFlux = FLT_MAX, maxFlux = -FLT_MAX;
+    float minX = FLT_MAX, maxX = -FLT_MAX;
+    float minY = FLT_MAX, maxY = -FLT_MAX;
+    float minZ = FLT_MAX, maxZ = -FLT_MAX;
+
+    void Add(const Ray& ray) {
+        Update(ray.x, minX, maxX);
+        Update(ray.y, minY, maxY);
+        Update(ray.z, minZ, maxZ);
+        Update(ray.flux, minFlux, maxFlux);
+    }
+    void Merge(const RayBounds& other);
+    bool Empty() const { return maxX == -FLT_MAX && maxY == -FLT_MAX && maxZ == -FLT_MAX; }
+
+private:
+    static void Update(float v, float& lo, float& hi) {
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+    }
+};
+
+// ---- decade length table -----------------------------------------------
+
+// Display lengths per flux decade: entry i is (i + 1) * step, the brightest
+// non-empty decade reaching the full length.
+struct DecadeLengthTable {
+    int lowestDecade = 0;
+    float step = 0;
+    std::unique_ptr<float[]> lengths;
+    int count = 0;
+};
+// Built from the non-empty bins; with none the table has one entry (decade 0).
+// False (table unchanged) when memory is short.
+bool BuildDecadeLengthTable(const FluxHistogram& bins, float maxLength, DecadeLengthTable& table);
+
+// ---- far field from rays ---------------------------------------------------
+
+// The C-plane / gamma grid. Every user of the grid (allocation, clearing,
+// accumulation, smoothing, hand-over) takes its dimensions from here, so they
+// can never disagree for steps such as 0.3 that do not divide exactly.
+struct FarFieldGrid {
+    double cStep = 5.0;      // degrees between C-planes
+    double gammaStep = 5.0;  // degrees between gamma rows
+    int planes = 72;         // nC
+    int gammaSteps = 36;     // nG: rows 0 .. nG
+
+    // 360 / cStep and 180 / gammaStep rounded to the nearest integer (at
+    // least 1 each). Non-finite or non-positive steps fall back to 5 degrees.
+    static FarFieldGrid FromSteps(double cStep, double gammaStep);
+    // From FarFieldCStep and FarFieldGammaStep.
+    static FarFieldGrid FromSettings();
+
+    int Rows() const { return gammaSteps + 1; }
+    size_t Cells() const { return size_t(planes) * size_t(Rows()); }
+    size_t Index(int plane, int row) const { return size_t(plane) * size_t(Rows()) + size_t(row); }
+    bool operator==(const FarFieldGrid& other) const = default;
+};
+
+// Where a ray's flux goes in the far field.
+enum FarFieldTarget : int32_t {
+    FarFieldBottomCap = -1,  // within half a gamma step of -z
+    FarFieldTopCap = -2,     // within half a gamma step of +z
+    FarFieldSkip = -3,       // a non-finite direction or flux: counted nowhere
+};
+// The cell index (>= 0, always inside the grid) or a FarFieldTarget.
+int32_t FarFieldCellOf(const FarFieldGrid& grid, const Ray& ray);
+
+// The gathered fluxes and, after ComputeFarField, the intensities (cd/klm).
+struct FarField {
+    FarFieldGrid grid;
+    std::unique_ptr<double[]> cells;  // grid.Cells() values
+    double flux = 0;                  // lm while gathering, then klm
+    double topCap = 0;                // flux, then intensity
+    double bottomCap = 0;
+
+    // Sizes the cells for `grid` (all zero); false when memory is short.
+    bool Allocate(const FarFieldGrid& grid);
+    void Clear();
+    void Add(int32_t target, float rayFlux) {
+        if (target >= 0)
+            cells[size_t(target)] += rayFlux;
+        else if (target == FarFieldBottomCap)
+            bottomCap += rayFlux;
+        else if (target == FarFieldTopCap)
+            topCap += rayFlux;
+        else
+            return;
+        flux += rayFlux;
+    }
+    void Accumulate(const Ray& ray) { Add(FarFieldCellOf(grid, ray), ray.flux); }
+};
+
+// Turns the gathered fluxes into intensities in cd/klm, smoothing poles and
+// azimuth, or (restore) copies the saved grid back. A direction-only filter
+// step selects cells of the saved (unfiltered) distribution instead. A
+// gathered flux of 0 gives a zero field. keepCopy stores the result in saved.
+// `saved` must have the same grid.
+void ComputeFarField(FarField& field, FarField& saved, bool restore, bool keepCopy, bool directionOnly);
+// A step whose only active filters look at directions.
+bool IsDirectionOnlyFilter(int32_t flags);
+
+// ---- locale-independent number texts ---------------------------------------
+
+std::string FloatToString(float value);    // as "%f"
+std::string DoubleToString(double value);  // as "%g"
+std::string ScientificText(double value, int digits);  // as "%.<digits>e"

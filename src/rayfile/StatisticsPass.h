@@ -1,0 +1,47 @@
+#pragma once
+// The statistics of a stream of rays, batch by batch. Each batch is measured
+// in slices on a worker pool (the far-field cell and the histogram bin of
+// every ray: the costly part), then merged on the calling thread ray by ray in
+// file order, so that every sum sees its terms in the same order whatever the
+// number of threads: results are identical on every run.
+#include <cstdint>
+#include <vector>
+
+#include "rayfile/RayStatistics.h"
+#include "rayfile/WorkerPool.h"
+
+struct RayStatistics {
+    double fluxSum = 0;
+    int64_t rays = 0;
+    RayBounds bounds;
+    // Flux-weighted sum of the directions, summed in float as the rays come;
+    // rays the far field skips (non-finite direction or flux) are left out.
+    float fluxVector[3] = {0, 0, 0};
+};
+
+class CStatisticsPass {
+public:
+    // full: bounds and `histogram` (may be null) are gathered; otherwise the
+    // flux vector. The flux sum and `farField` (gathered into, not cleared;
+    // may be null) always are. `pool` may be null: all on the caller.
+    CStatisticsPass(bool full, FarField* farField, FluxHistogram* histogram, CWorkerPool* pool);
+
+    void Add(const Ray* rays, size_t count);
+    const RayStatistics& Result() const { return result_; }
+
+private:
+    struct Slice {
+        size_t begin = 0, end = 0;
+        RayBounds bounds;
+    };
+    void Measure(const Ray* rays, Slice& slice);
+
+    bool full_;
+    FarField* farField_;
+    FluxHistogram* histogram_;
+    CWorkerPool* pool_;
+    RayStatistics result_;
+    std::vector<int32_t> targets_;
+    std::vector<int8_t> bins_;
+    std::vector<Slice> slices_;
+};

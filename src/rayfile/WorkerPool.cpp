@@ -1,0 +1,72 @@
+#include "rayfile/WorkerPool.h"
+
+#include <algorithm>
+
+CWorkerPool::CWorkerPool(int helpers) {
+    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { HelperLoop(); });
+}
+
+CWorkerPool::~CWorkerPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    start_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+int CWorkerPool::DefaultHelpers() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // One core for the reader thread, one for the caller; a handful of
+    // helpers already keeps up with a file in the page cache.
+    return std::clamp(cores - 2, 0, 6);
+}
+
+void CWorkerPool::Drain() {
+    for (;;) {
+        const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+        if (i >= count_) return;
+        (*task_)(i);
+    }
+}
+
+void CWorkerPool::HelperLoop() {
+    unsigned seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            start_.wait(lock, [&] { return quit_ || generation_ != seen; });
+            if (quit_) return;
+            seen = generation_;
+        }
+        Drain();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++finishedHelpers_;
+        }
+        finished_.notify_all();
+    }
+}
+
+void CWorkerPool::Run(size_t count, const std::function<void(size_t)>& task) {
+    if (count == 0) return;
+    if (threads_.empty() || count == 1) {
+        for (size_t i = 0; i < count; ++i) task(i);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        task_ = &task;
+        count_ = count;
+        next_.store(0, std::memory_order_relaxed);
+        finishedHelpers_ = 0;
+        ++generation_;
+    }
+    start_.notify_all();
+    Drain();
+    // Every helper takes part in every batch, even if only to find no task
+    // left: then none can wake late and touch the next batch's state early.
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] { return finishedHelpers_ == static_cast<int>(threads_.size()); });
+    task_ = nullptr;
+}

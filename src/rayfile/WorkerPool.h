@@ -1,0 +1,43 @@
+#pragma once
+// A few threads that share the work of one batch with the calling thread.
+// Run() returns only when every task of the batch has finished, so callers
+// can hand out pointers into data that lives for the call.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CWorkerPool {
+public:
+    // `helpers` threads besides the caller; 0 runs everything on the caller.
+    explicit CWorkerPool(int helpers);
+    ~CWorkerPool();
+    CWorkerPool(const CWorkerPool&) = delete;
+    CWorkerPool& operator=(const CWorkerPool&) = delete;
+
+    // Calls task(i) once for every i in [0, count), in any order and on any
+    // of the threads. Not re-entrant.
+    void Run(size_t count, const std::function<void(size_t)>& task);
+    int Helpers() const { return static_cast<int>(threads_.size()); }
+
+    // Helpers for a pass that also keeps a reader thread and the caller busy.
+    static int DefaultHelpers();
+
+private:
+    void HelperLoop();
+    void Drain();
+
+    std::mutex mutex_;
+    std::condition_variable start_;
+    std::condition_variable finished_;
+    const std::function<void(size_t)>* task_ = nullptr;
+    size_t count_ = 0;
+    std::atomic<size_t> next_{0};
+    unsigned generation_ = 0;
+    int finishedHelpers_ = 0;
+    bool quit_ = false;
+    std::vector<std::thread> threads_;
+};

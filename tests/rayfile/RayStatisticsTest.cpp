@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "rayfile/RayStatistics.h"
+#include "rayfile/StatisticsPass.h"
+#include "support/Fakes.h"
+
+namespace {
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr double kPi = 3.14159265358979323846;
+
+Ray Direction(float l, float m, float n, float flux = 1.0f) {
+    Ray ray;
+    ray.l = l;
+    ray.m = m;
+    ray.n = n;
+    ray.flux = flux;
+    return ray;
+}
+
+// Unit directions on a Fibonacci lattice: their z values are evenly spaced,
+// so every gamma band receives its share of rays almost exactly.
+std::vector<Ray> SphereRays(size_t count, float flux) {
+    std::vector<Ray> rays(count);
+    const double golden = kPi * (3.0 - std::sqrt(5.0));
+    for (size_t i = 0; i < count; ++i) {
+        const double z = 1.0 - (double(i) + 0.5) * 2.0 / double(count);
+        const double r = std::sqrt(1.0 - z * z);
+        const double phi = golden * double(i);
+        rays[i] = Direction(float(r * std::cos(phi)), float(r * std::sin(phi)), float(z), flux);
+    }
+    return rays;
+}
+
+struct GatheredField {
+    FarField field, saved;
+};
+
+void Gather(GatheredField& g, const FarFieldGrid& grid, const std::vector<Ray>& rays) {
+    ASSERT_TRUE(g.field.Allocate(grid));
+    ASSERT_TRUE(g.saved.Allocate(grid));
+    for (const Ray& ray : rays) g.field.Accumulate(ray);
+    ComputeFarField(g.field, g.saved, false, true, false);
+}
+}  // namespace
+
+TEST(DecadeExponent, Table) {
+    struct Case {
+        const char* name;
+        float x;
+        int exponent;
+        int digit;
+    };
+    const Case cases[] = {
+        {"one", 1.0f, 0, 1},
+        {"just below ten", 9.99f, 0, 9},
+        {"ten", 10.0f, 1, 1},
+        {"half", 0.5f, -1, 5},
+        {"zero", 0.0f, 0, 0},
+        {"leading digit of 0.0345", 0.0345f, -2, 3},
+        {"smallest denormal", std::numeric_limits<float>::denorm_min(), -45, 1},
+        {"largest float", std::numeric_limits<float>::max(), 38, 3},
+        {"negative has no decade", -2.0f, kNoDecade, 0},
+        {"infinity has no decade", kInf, kNoDecade, 0},
+        {"NaN has no decade", kNaN, kNoDecade, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int digit = -1;
+        EXPECT_EQ(DecadeExponent(c.x, &digit), c.exponent);
+        EXPECT_EQ(digit, c.digit);
+    }
+}
+
+TEST(FluxHistogram, BinsDecadesAndLeavesUnplaceableFluxesOut) {
+    auto bins = CreateHistogram();
+    ASSERT_TRUE(bins);
+    EXPECT_EQ((*bins)[0].exponent, -15);
+    EXPECT_EQ((*bins)[29].exponent, 14);
+    for (float flux : {0.002f, 20.0f, 25.0f, 0.0f, -1.0f, kNaN, kInf, 1e-16f, 2e15f}) AddToHistogram(bins.get(), flux);
+    auto bin = [&](int exponent) { return (*bins)[size_t(exponent + 15)]; };
+    EXPECT_EQ(bin(-3).count, 1u);
+    EXPECT_EQ(bin(1).count, 2u);
+    EXPECT_DOUBLE_EQ(bin(1).fluxSum, 45.0);
+    EXPECT_EQ(bin(0).count, 1u) << "a flux of exactly 0 counts in decade 0";
+    uint32_t total = 0;
+    for (const HistogramBin& b : *bins) total += b.count;
+    EXPECT_EQ(total, 4u);
+    EXPECT_NEAR(HistogramFluxTotal(bins.get()), 45.002, 1e-6);
+
+    DecadeLengthTable table;
+    ASSERT_TRUE(BuildDecadeLengthTable(*bins, 10.0f, table));
+    EXPECT_EQ(table.lowestDecade, -3);
+    ASSERT_EQ(table.count, 5);
+    EXPECT_FLOAT_EQ(table.step, 2.0f);
+    EXPECT_FLOAT_EQ(table.lengths[4], 10.0f);
+}
+
+TEST(FluxHistogram, PercentagesOfAnEmptySetAreZero) {
+    auto bins = CreateHistogram();
+    ComputeHistogramPercentages(bins.get(), 0.0, 0);
+    for (const HistogramBin& b : *bins) {
+        EXPECT_EQ(b.fluxPercent, 0.0);
+        EXPECT_EQ(b.countPercent, 0.0);
+    }
+    ComputeHistogramPercentages(nullptr, 1.0, 1);  // no bins: nothing happens
+
+    // With no bin in use the decade table still has one entry.
+    DecadeLengthTable table;
+    ASSERT_TRUE(BuildDecadeLengthTable(*bins, 3.0f, table));
+    EXPECT_EQ(table.count, 1);
+    EXPECT_FLOAT_EQ(table.lengths[0], 3.0f);
+}
+
+TEST(FluxHistogram, SingleFluxFillsOneBin) {
+    auto bins = CreateHistogram();
+    for (int i = 0; i < 4; ++i) AddToHistogram(bins.get(), 0.5f);
+    ComputeHistogramPercentages(bins.get(), 2.0, 4);
+    EXPECT_EQ((*bins)[14].exponent, -1);
+    EXPECT_DOUBLE_EQ((*bins)[14].countPercent, 100.0);
+    EXPECT_DOUBLE_EQ((*bins)[14].fluxPercent, 100.0);
+}
+
+TEST(FluxTotals, AgreeToThreeDigitsWhateverTheLocale) {
+    ScopedGermanLocale german;
+    EXPECT_TRUE(FluxTotalsAgree(12.34, 12.31));
+    EXPECT_FALSE(FluxTotalsAgree(12.34, 12.4));
+    EXPECT_EQ(ScientificText(12.34, 2), "1.23e+01");
+    EXPECT_EQ(FloatToString(1.5f), "1.500000");
+    EXPECT_EQ(DoubleToString(0.125), "0.125");
+    EXPECT_EQ(DoubleToString(1234567.0), "1.23457e+06");
+}
+
+TEST(FarFieldGrid, DimensionsRoundForStepsThatDoNotDivideExactly) {
+    struct Case {
+        const char* name;
+        double cStep, gammaStep;
+        int planes, gammaSteps;
+    };
+    const Case cases[] = {
+        {"default", 5.0, 5.0, 72, 36},
+        {"0.1 degree", 0.1, 0.1, 3600, 1800},
+        {"0.3 degree", 0.3, 0.3, 1200, 600},
+        {"1.2 degree", 1.2, 1.2, 300, 150},
+        {"nonsense steps fall back", 0.0, kNaN, 72, 36},
+        {"huge gamma step keeps an interior row", 5.0, 400.0, 72, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FarFieldGrid grid = FarFieldGrid::FromSteps(c.cStep, c.gammaStep);
+        EXPECT_EQ(grid.planes, c.planes);
+        EXPECT_EQ(grid.gammaSteps, c.gammaSteps);
+        EXPECT_EQ(grid.Cells(), size_t(c.planes) * size_t(c.gammaSteps + 1));
+    }
+}
+
+TEST(FarFieldGrid, AxisDirectionsLandInTheirCells) {
+    const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
+    struct Case {
+        const char* name;
+        Ray ray;
+        int32_t target;
+    };
+    const Case cases[] = {
+        {"-z is the bottom cap", Direction(0, 0, -1), FarFieldBottomCap},
+        {"+z is the top cap", Direction(0, 0, 1), FarFieldTopCap},
+        {"+x is plane 0 at 90 degrees", Direction(1, 0, 0), int32_t(grid.Index(0, 18))},
+        {"+y is plane 18", Direction(0, 1, 0), int32_t(grid.Index(18, 18))},
+        {"-x is plane 36", Direction(-1, 0, 0), int32_t(grid.Index(36, 18))},
+        {"-y is plane 270 / step", Direction(0, -1, 0), int32_t(grid.Index(54, 18))},
+        {"just below 360 degrees wraps to plane 0", Direction(1, -0.01f, 0), int32_t(grid.Index(0, 18))},
+        {"unnormalised direction", Direction(0, 0, -7), FarFieldBottomCap},
+        {"NaN direction is skipped", Direction(kNaN, 0, 1), FarFieldSkip},
+        {"infinite direction is skipped", Direction(0, kInf, 0), FarFieldSkip},
+        {"NaN flux is skipped", Direction(1, 0, 0, kNaN), FarFieldSkip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FarFieldCellOf(grid, c.ray), c.target);
+    }
+}
+
+TEST(FarFieldGrid, EveryDirectionStaysInsideGridsOfAwkwardSteps) {
+    for (double step : {6.9, 0.3, 7.0, 1.2, 170.0}) {
+        const FarFieldGrid grid = FarFieldGrid::FromSteps(step, step);
+        std::mt19937_64 rng(uint64_t(step * 10));
+        for (int i = 0; i < 20000; ++i) {
+            const float l = float(int64_t(rng() % 2001) - 1000) / 1000.0f;
+            const float m = float(int64_t(rng() % 2001) - 1000) / 1000.0f;
+            const float n = float(int64_t(rng() % 2001) - 1000) / 1000.0f;
+            const int32_t target = FarFieldCellOf(grid, Direction(l, m, n));
+            if (target < 0) continue;
+            ASSERT_LT(size_t(target), grid.Cells()) << "step " << step << " i " << i;
+            const int row = target % grid.Rows();
+            ASSERT_GE(row, 1) << "step " << step;
+            ASSERT_LT(row, grid.gammaSteps) << "the pole rows are overwritten by the caps; step " << step;
+        }
+    }
+}
+
+TEST(FarField, UniformSphereGivesTheSameIntensityEverywhere) {
+    const double expected = 1000.0 / (4.0 * kPi);  // cd/klm of an isotropic source
+    GatheredField g;
+    Gather(g, FarFieldGrid::FromSteps(5.0, 5.0), SphereRays(2000000, 0.0005f));
+    EXPECT_NEAR(g.field.flux, 1.0, 1e-6) << "1000 lm gathered, in klm";
+    const FarFieldGrid& grid = g.field.grid;
+    for (int c = 0; c < grid.planes; ++c)
+        for (int j = 0; j <= grid.gammaSteps; ++j) {
+            SCOPED_TRACE(testing::Message() << "plane " << c << " row " << j);
+            EXPECT_NEAR(g.field.cells[grid.Index(c, j)], expected, 0.03 * expected);
+        }
+    for (size_t i = 0; i < grid.Cells(); ++i) ASSERT_EQ(g.saved.cells[i], g.field.cells[i]) << "keep copy";
+}
+
+TEST(FarField, FineGridOfAwkwardStepIsNotScrambled) {
+    // 360 / 0.3 is 1199.99... in floating point: a grid sized by rounding but
+    // filled by truncation would shift every plane and row.
+    const double expected = 1000.0 / (4.0 * kPi);
+    GatheredField g;
+    Gather(g, FarFieldGrid::FromSteps(0.3, 0.3), SphereRays(2000000, 0.5f));
+    const FarFieldGrid& grid = g.field.grid;
+    ASSERT_EQ(grid.planes, 1200);
+    double integral = 0.0;
+    const double cell = 0.3 * kPi / 180.0;
+    for (int j = 1; j < grid.gammaSteps; ++j) {
+        double rowSum = 0.0;
+        for (int c = 0; c < grid.planes; ++c) rowSum += g.field.cells[grid.Index(c, j)];
+        const double rowMean = rowSum / grid.planes;
+        integral += rowSum * cell * cell * std::sin(j * cell);
+        if (j >= 10 && j <= grid.gammaSteps - 10) {
+            ASSERT_NEAR(rowMean, expected, 0.02 * expected) << "row " << j;
+        }
+    }
+    EXPECT_NEAR(integral, 1000.0, 10.0) << "intensity over the sphere gives back the klm";
+}
+
+TEST(FarField, AzimuthSmoothingWeightsOfPlaneZero) {
+    // Row 2 of the 5 degree grid (gamma 10 degrees) averages over w = 2
+    // planes each side. A single lit cell in plane 4 shows how plane 0 weighs
+    // planes 2 to 6 (0.81, 0.9, 1, 0.9, 0.81) and plane 2 planes 0 to 4.
+    FarField field, saved;
+    const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
+    ASSERT_TRUE(field.Allocate(grid));
+    ASSERT_TRUE(saved.Allocate(grid));
+    field.cells[grid.Index(4, 2)] = 1000.0;
+    field.flux = 1000.0;
+    ComputeFarField(field, saved, false, false, false);
+    const double step = 5.0 * kPi / 180.0;
+    const double lit = 1000.0 / (step * step * std::sin(10.0 * kPi / 180.0));
+    const double weights = 0.81 + 0.9 + 1 + 0.9 + 0.81;
+    EXPECT_NEAR(field.cells[grid.Index(0, 2)], lit * 1.0 / weights, 1e-6 * lit);
+    EXPECT_NEAR(field.cells[grid.Index(2, 2)], lit * 0.81 / weights, 1e-6 * lit);
+    EXPECT_NEAR(field.cells[grid.Index(6, 2)], lit * 0.81 / weights, 1e-6 * lit);
+    EXPECT_EQ(field.cells[grid.Index(7, 2)], 0.0);
+    EXPECT_EQ(field.cells[grid.Index(0, 3)], 0.0);
+}
+
+TEST(FarField, ZeroFluxAndNaNDirectionsGiveAZeroFieldWithoutNaN) {
+    struct Case {
+        const char* name;
+        std::vector<Ray> rays;
+    };
+    const Case cases[] = {
+        {"zero fluxes", SphereRays(1000, 0.0f)},
+        {"NaN directions", std::vector<Ray>(1000, Direction(kNaN, kNaN, kNaN))},
+        {"no rays", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GatheredField g;
+        Gather(g, FarFieldGrid::FromSteps(5.0, 5.0), c.rays);
+        for (size_t i = 0; i < g.field.grid.Cells(); ++i) ASSERT_EQ(g.field.cells[i], 0.0) << i;
+    }
+}
+
+TEST(FarField, DirectionOnlyStepKeepsTheUnfilteredIntensity) {
+    const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
+    GatheredField all;
+    const std::vector<Ray> rays = SphereRays(200000, 1.0f);
+    Gather(all, grid, rays);
+    // The rays of a cone around +x: cells they reach keep the full file's value.
+    FarField filtered;
+    ASSERT_TRUE(filtered.Allocate(grid));
+    for (const Ray& ray : rays)
+        if (ray.l > 0.9f) filtered.Accumulate(ray);
+    ComputeFarField(filtered, all.saved, false, false, IsDirectionOnlyFilter(ConusDirectionFilter));
+    const size_t inside = grid.Index(0, 18), outside = grid.Index(36, 18);
+    EXPECT_EQ(filtered.cells[inside], all.saved.cells[inside]);
+    EXPECT_EQ(filtered.cells[outside], 0.0);
+    EXPECT_FALSE(IsDirectionOnlyFilter(ConusDirectionFilter | BoxFilter));
+    EXPECT_FALSE(IsDirectionOnlyFilter(0));
+
+    // Restoring brings back the unfiltered grid.
+    ComputeFarField(filtered, all.saved, true, false, false);
+    EXPECT_EQ(filtered.cells[outside], all.saved.cells[outside]);
+}
+
+TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
+    std::mt19937_64 rng(7);
+    std::vector<Ray> rays(100000);
+    for (Ray& r : rays) {
+        auto unit = [&] { return float(int64_t(rng() % 20001) - 10000) / 10000.0f; };
+        r = Direction(unit(), unit(), unit(), float(double(rng() % 1000000) * 1e-4));
+        r.x = unit() * 50;
+        r.y = unit();
+        r.z = -unit();
+    }
+    rays[17].flux = kNaN;
+    rays[18].l = kNaN;
+    rays[19].flux = -3.0f;
+
+    struct Run {
+        RayStatistics stats;
+        FarField field;
+        std::unique_ptr<FluxHistogram> histogram;
+        RayStatistics reduced;
+    };
+    auto run = [&](int helpers, size_t batch) {
+        Run r;
+        CWorkerPool pool(helpers);
+        r.field.Allocate(FarFieldGrid::FromSteps(5.0, 5.0));
+        r.histogram = CreateHistogram();
+        CStatisticsPass full(true, &r.field, r.histogram.get(), helpers ? &pool : nullptr);
+        CStatisticsPass reduced(false, nullptr, nullptr, &pool);
+        for (size_t i = 0; i < rays.size(); i += batch) {
+            const size_t n = std::min(batch, rays.size() - i);
+            full.Add(rays.data() + i, n);
+            reduced.Add(rays.data() + i, n);
+        }
+        r.stats = full.Result();
+        r.reduced = reduced.Result();
+        return r;
+    };
+    const Run reference = run(0, rays.size());
+    EXPECT_TRUE(std::isnan(reference.stats.fluxSum)) << "a NaN flux is summed";
+    EXPECT_EQ(reference.stats.rays, 100000);
+    EXPECT_TRUE(std::isfinite(reference.reduced.fluxVector[0])) << "skipped rays stay out of the flux vector";
+    EXPECT_EQ(reference.stats.bounds.minFlux, -3.0f);
+    for (auto [helpers, batch] : {std::pair{1, 299592}, {3, 4096}, {6, 77777}}) {
+        SCOPED_TRACE(testing::Message() << helpers << " helpers, batches of " << batch);
+        const Run r = run(helpers, size_t(batch));
+        EXPECT_EQ(std::memcmp(&r.stats.bounds, &reference.stats.bounds, sizeof(RayBounds)), 0);
+        EXPECT_EQ(std::memcmp(r.reduced.fluxVector, reference.reduced.fluxVector, sizeof(float[3])), 0);
+        EXPECT_EQ(std::memcmp(r.field.cells.get(), reference.field.cells.get(), r.field.grid.Cells() * sizeof(double)),
+                  0);
+        EXPECT_EQ(r.field.flux, reference.field.flux);
+        for (int i = 0; i < kHistogramBins; ++i) {
+            EXPECT_EQ((*r.histogram)[i].count, (*reference.histogram)[i].count);
+            EXPECT_EQ((*r.histogram)[i].fluxSum, (*reference.histogram)[i].fluxSum);
+        }
+    }
+}

@@ -1,0 +1,339 @@
+#include "rayfile/LightTools.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "rayfile/ChunkReader.h"
+
+namespace {
+
+constexpr char StartMarker[] = "LT_STARTOFDATA";
+constexpr size_t StartMarkerBytes = sizeof(StartMarker) - 1;
+constexpr char ProgramUrl[] = "https://korva.example/lumascope";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool IsNumberStart(const char* p, const char* end) {
+    if (IsDigit(*p)) return true;
+    const char* q = p;
+    if (*q == '-') ++q;
+    if (q < end && IsDigit(*q)) return true;
+    return q + 1 < end && *q == '.' && IsDigit(q[1]);
+}
+
+// Parses the number that starts at `p` (IsNumberStart holds) and returns
+// the byte after it.
+const char* ParseNumber(const char* p, const char* end, float& value) {
+    value = 0;
+    const auto result = std::from_chars(p, end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Out of the float range: decide between overflow and underflow from
+        // the exponent's sign, which is all that from_chars leaves us.
+        bool negativeExponent = false;
+        for (const char* c = p; c + 1 < result.ptr; ++c)
+            if (*c == 'e' || *c == 'E') negativeExponent = c[1] == '-';
+        const float magnitude = negativeExponent ? 0.0f : std::numeric_limits<float>::infinity();
+        value = *p == '-' ? -magnitude : magnitude;
+        return result.ptr;
+    }
+    if (result.ec != std::errc()) {
+        value = 0;
+        return p + 1;
+    }
+    return result.ptr;
+}
+
+// Finds the byte after the start-marker line, fed in pieces.
+class CMarkerScanner {
+public:
+    // Feeds bytes that start at offset `base`; true when the data start was
+    // found, with its offset in `dataStart`.
+    bool Feed(const char* data, size_t size, int64_t base, int64_t& dataStart) {
+        for (size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            switch (state_) {
+                case State::LineStart:
+                    if (c == ' ' || c == '\t') break;
+                    if (AsciiUpper(c) == StartMarker[0]) {
+                        matched_ = 1;
+                        state_ = State::Matching;
+                    } else if (c != '\n') {
+                        state_ = State::MidLine;
+                    }
+                    break;
+                case State::Matching:
+                    if (AsciiUpper(c) == StartMarker[matched_]) {
+                        if (++matched_ == StartMarkerBytes) state_ = State::MarkerLine;
+                    } else {
+                        state_ = c == '\n' ? State::LineStart : State::MidLine;
+                    }
+                    break;
+                case State::MidLine:
+                case State::MarkerLine: {
+                    const void* newline = std::memchr(data + i, '\n', size - i);
+                    if (!newline) return false;
+                    i = size_t(static_cast<const char*>(newline) - data);
+                    if (state_ == State::MarkerLine) {
+                        dataStart = base + int64_t(i) + 1;
+                        return true;
+                    }
+                    state_ = State::LineStart;
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+    // True when the text ended on the marker line (no line end after it).
+    bool OnMarkerLine() const { return state_ == State::MarkerLine; }
+
+private:
+    enum class State { LineStart, Matching, MidLine, MarkerLine };
+    State state_ = State::LineStart;
+    size_t matched_ = 0;
+};
+
+char* AppendNumber(char* out, float value, int precision) {
+    // 64 bytes is far more than any "%e" of a double needs.
+    return std::to_chars(out, out + 64, double(value), std::chars_format::scientific, precision).ptr;
+}
+
+}  // namespace
+
+// ---- Writing -------------------------------------------------------------
+
+std::string FormatLightToolsFlux(double flux) {
+    if (!std::isfinite(flux)) {
+        std::string text = std::isnan(flux) ? "nan" : (flux > 0 ? "inf" : "-inf");
+        text.resize(LightToolsFluxFieldBytes, ' ');
+        return text;
+    }
+    // One decimal less for the minus sign keeps the field at ten characters.
+    const int precision = flux < 0 ? 3 : 4;
+    char buffer[64];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, flux, std::chars_format::scientific, precision).ptr;
+    std::string text(buffer, end);
+    if (text.size() != size_t(LightToolsFluxFieldBytes)) {
+        // A three-digit exponent: clamp rather than let the field grow.
+        const bool tiny = text.find("e-") != std::string::npos;
+        if (tiny) text = flux < 0 ? "-0.000e+00" : "0.0000e+00";
+        else text = flux < 0 ? "-9.999e+99" : "9.9999e+99";
+    }
+    return text;
+}
+
+std::string FormatLightToolsHeader(const std::string& dataName, const std::string& fluxField, int64_t* fluxOffset) {
+    std::string name = dataName;
+    std::replace(name.begin(), name.end(), '\r', ' ');
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    std::string text;
+    text += "# LightTools Ray Source File\r\n";
+    text += "# Exported with KORVA LumaScope, ";
+    text += ProgramUrl;
+    text += " \r\n";
+    text += "DATANAME: " + name + "\r\n";
+    text += "LT_FAR_FIELD_DATA: NO\r\n";
+    text += "LT_DATA_ORIGIN: 0\t0\t0\r\n";
+    text += "LT_RADIANT_FLUX: ";
+    if (fluxOffset) *fluxOffset = int64_t(text.size());
+    text += fluxField;
+    text += "\r\n";
+    text += StartMarker;
+    text += "\r\n";
+    return text;
+}
+
+size_t FormatLightToolsRay(const Ray& ray, char* out) {
+    char* p = out;
+    const float values[7] = {ray.x, ray.y, ray.z, ray.l, ray.m, ray.n, ray.flux};
+    for (int i = 0; i < 6; ++i) {
+        p = AppendNumber(p, values[i], 6);
+        *p++ = '\t';
+    }
+    p = AppendNumber(p, values[6], 6);
+    *p++ = '\r';
+    *p++ = '\n';
+    return size_t(p - out);
+}
+
+// ---- Number parsing ------------------------------------------------------
+
+const char* ParseFloatAt(const char* cursor, const char* end, float& value) {
+    value = 0;
+    while (cursor < end && !IsNumberStart(cursor, end)) ++cursor;
+    if (cursor >= end) return nullptr;
+    return ParseNumber(cursor, end, value);
+}
+
+bool ParseNthFloat(int n, std::string_view line, float& value) {
+    const char* cursor = line.data();
+    const char* end = cursor + line.size();
+    for (int i = 0; i <= n; ++i) {
+        cursor = ParseFloatAt(cursor, end, value);
+        if (!cursor) {
+            value = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+int ParseLightToolsLine(const char* begin, const char* end, Ray& ray) {
+    float* fields[7] = {&ray.x, &ray.y, &ray.z, &ray.l, &ray.m, &ray.n, &ray.flux};
+    int found = 0;
+    const char* cursor = begin;
+    for (; found < 7; ++found) {
+        cursor = ParseFloatAt(cursor, end, *fields[found]);
+        if (!cursor) break;
+    }
+    for (int i = found; i < 7; ++i) *fields[i] = 0;
+    return found;
+}
+
+// ---- Finding the data ----------------------------------------------------
+
+int64_t FindLightToolsDataStart(const char* text, size_t size) {
+    CMarkerScanner scanner;
+    int64_t dataStart = -1;
+    if (scanner.Feed(text, size, 0, dataStart)) return dataStart;
+    return scanner.OnMarkerLine() ? int64_t(size) : -1;
+}
+
+bool IsLightToolsText(const char* bytes, size_t size) {
+    if (const void* zero = std::memchr(bytes, '\0', size)) size = size_t(static_cast<const char*>(zero) - bytes);
+    const int64_t start = FindLightToolsDataStart(bytes, size);
+    if (start < 0) return false;
+    const char* line = bytes + start;
+    const char* end = bytes + size;
+    if (const void* newline = std::memchr(line, '\n', size_t(end - line))) end = static_cast<const char*>(newline);
+    float flux = 0;
+    return ParseNthFloat(6, std::string_view(line, size_t(end - line)), flux) && flux > 0;
+}
+
+bool IsLightToolsFile(const std::string& path) {
+    constexpr int64_t SniffBytes = 10240;
+    CInputFile file;
+    if (!file.Open(path)) return false;
+    std::string bytes(SniffBytes, '\0');
+    const int64_t got = file.Read(bytes.data(), SniffBytes);
+    if (got <= 0) return false;
+    bytes.resize(size_t(got));
+    if (const size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+    return FindLightToolsDataStart(bytes.data(), bytes.size()) >= 0;
+}
+
+bool SkipToLightToolsData(CInputFile& file) {
+    constexpr int64_t BlockBytes = 65536;
+    CMarkerScanner scanner;
+    const int64_t start = file.Tell();
+    if (start < 0) return false;
+    std::unique_ptr<char[]> block(new char[BlockBytes]);
+    int64_t offset = start;
+    for (;;) {
+        const int64_t got = file.Read(block.get(), BlockBytes);
+        if (got <= 0) return false;
+        int64_t dataStart = -1;
+        if (scanner.Feed(block.get(), size_t(got), offset, dataStart)) return file.Seek(dataStart);
+        offset += got;
+        if (got < BlockBytes) return scanner.OnMarkerLine();  // at the end; no data lines follow
+    }
+}
+
+// ---- Decoding the data section --------------------------------------------
+
+CLightToolsDecoder::CLightToolsDecoder(Sink sink) : sink_(std::move(sink)) { batch_.reserve(4096); }
+
+void CLightToolsDecoder::TakeLine(const char* begin, const char* end, int64_t lineStart, bool complete) {
+    while (begin < end && IsBlank(*begin)) ++begin;
+    if (begin < end && AsciiUpper(*begin) == 'L') {
+        endMarker_ = true;
+        done_ = true;
+        return;
+    }
+    Ray ray;
+    const int found = ParseLightToolsLine(begin, end, ray);
+    if (found == 0 || (!complete && found < 7)) return;
+    if (rayCount_ == stopBeforeRay_) {
+        stopOffset_ = lineStart;
+        done_ = true;
+        return;
+    }
+    batch_.push_back(ray);
+    ++rayCount_;
+    if (batch_.size() >= size_t(RecordsPerChunk)) Flush();
+}
+
+bool CLightToolsDecoder::Flush() {
+    if (sinkStopped_) return false;
+    if (batch_.empty()) return true;
+    const bool more = sink_ ? sink_(batch_.data(), batch_.size(), flushedCount_) : true;
+    flushedCount_ += int64_t(batch_.size());
+    batch_.clear();
+    if (!more) {
+        sinkStopped_ = true;
+        done_ = true;
+    }
+    return more;
+}
+
+bool CLightToolsDecoder::Feed(const char* data, size_t size) {
+    if (done_) return false;
+    const char* p = data;
+    const char* const end = data + size;
+    const int64_t base = bytesFed_;
+    bytesFed_ += int64_t(size);
+    auto lineStartOf = [&](const char* at) { return base + int64_t(at - data); };
+
+    if (!carry_.empty()) {
+        const void* found = std::memchr(p, '\n', size);
+        const char* newline = found ? static_cast<const char*>(found) : end;
+        const size_t room = MaxCarriedLineBytes - std::min(MaxCarriedLineBytes, carry_.size());
+        carry_.append(p, std::min(room, size_t(newline - p)));
+        if (!found) return true;
+        TakeLine(carry_.data(), carry_.data() + carry_.size(), lineStart_, true);
+        carry_.clear();
+        p = newline + 1;
+        lineStart_ = lineStartOf(p);
+    }
+    while (!done_ && p < end) {
+        const void* found = std::memchr(p, '\n', size_t(end - p));
+        if (!found) {
+            carry_.assign(p, std::min(MaxCarriedLineBytes, size_t(end - p)));
+            break;
+        }
+        const char* newline = static_cast<const char*>(found);
+        TakeLine(p, newline, lineStart_, true);
+        p = newline + 1;
+        lineStart_ = lineStartOf(p);
+    }
+    Flush();
+    return !done_;
+}
+
+bool CLightToolsDecoder::Finish() {
+    if (!done_ && !carry_.empty()) TakeLine(carry_.data(), carry_.data() + carry_.size(), lineStart_, false);
+    carry_.clear();
+    const bool more = Flush();
+    done_ = true;
+    return more;
+}
+
+int64_t FindLineOffset(const std::string& path, int64_t line) {
+    CInputFile file;
+    if (!file.Open(path)) return -1;
+    if (line <= 0) return 0;
+    if (!SkipToLightToolsData(file)) return 0;
+    const int64_t dataStart = file.Tell();
+    const int64_t dataBytes = std::max<int64_t>(0, file.Length() - dataStart);
+    CLightToolsDecoder decoder(nullptr);
+    decoder.StopBeforeRay(line);
+    StreamChunks(file, TextChunkBytes, dataBytes, nullptr,
+                 [&](const RayChunk& chunk) { return decoder.Feed(chunk.data.get(), size_t(chunk.bytes)); });
+    decoder.Finish();
+    return decoder.StopOffset() >= 0 ? decoder.StopOffset() : dataBytes;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// LightTools ray files: text with a few header lines, a start marker, one
+// line of numbers per ray and an end marker.
+//
+// What we write: CRLF lines, upper-case markers, seven "%e" numbers per ray
+// separated by tabs. What we read is wider, because real exports differ:
+// the markers in either case ("lt_startofdata"), data lines indented with
+// blanks, an eighth column (the wavelength) and three-digit exponents. Each
+// data line is one ray: its first seven numbers, the rest of the line is
+// ignored, missing numbers are 0, and a line without any number is no ray.
+// Every conversion here is locale-independent.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rayfile/InputFile.h"
+#include "rayfile/Ray.h"
+
+// ---- Writing -------------------------------------------------------------
+
+constexpr int32_t LightToolsFluxFieldBytes = 10;
+constexpr char LightToolsEndMarker[] = "LT_ENDOFDATA\r\n";
+// Upper bound of one formatted data line ("-3.402823e+38" seven times).
+constexpr size_t LightToolsMaxLineBytes = 128;
+
+// The flux of header line 6: "%.4e" with a two-digit exponent, exactly ten
+// characters ("1.2346e+03"). A negative flux loses one decimal to fit, a
+// flux beyond the two-digit exponents is clamped, and NaN or infinity are
+// written as text padded with blanks, so the field never outgrows its place.
+std::string FormatLightToolsFlux(double flux);
+
+// Header lines 1 to 7. `fluxField` goes into line 6 (ten blanks while the
+// flux is not yet known); `fluxOffset`, when given, receives its byte offset
+// from the start of the header. Line ends inside `dataName` become blanks.
+std::string FormatLightToolsHeader(const std::string& dataName, const std::string& fluxField,
+                                   int64_t* fluxOffset = nullptr);
+
+// One data line ("%e\t" six times, "%e\r\n") into `out`, which has room for
+// LightToolsMaxLineBytes; returns the bytes written.
+size_t FormatLightToolsRay(const Ray& ray, char* out);
+
+// ---- Number parsing ------------------------------------------------------
+
+// A number: optional "-", digits, optionally "." and digits, optionally "e"
+// or "E", an optional sign and digits; ".5" and "-.5" are numbers too. Every
+// other byte separates numbers. Values are rounded to the nearest float;
+// beyond the float range they become +-infinity or +-0.
+//
+// Skips separators from `cursor` to the next number before `end`, parses it
+// into `value` and returns the byte after it; returns null (value 0) when
+// no number starts before `end`. Never reads at or beyond `end`.
+const char* ParseFloatAt(const char* cursor, const char* end, float& value);
+
+// The number with index n (from 0) of `line`; false and 0 when the line
+// holds fewer than n + 1 numbers.
+bool ParseNthFloat(int n, std::string_view line, float& value);
+
+// The first seven numbers of one data line into `ray` (missing ones 0);
+// returns how many were found (at most 7).
+int ParseLightToolsLine(const char* begin, const char* end, Ray& ray);
+
+// ---- Finding the data ----------------------------------------------------
+
+// Offset of the first data byte: the byte after the line that starts (after
+// blanks) with "LT_STARTOFDATA" in either case; `size` when that line has no
+// line end. -1 when the text holds no such line.
+int64_t FindLightToolsDataStart(const char* text, size_t size);
+
+// True when the text (up to its first zero byte) holds the start marker and
+// the seventh number of the first data line is greater than 0.
+bool IsLightToolsText(const char* bytes, size_t size);
+// True when the file opens and its first 10,240 bytes hold the start marker.
+bool IsLightToolsFile(const std::string& path);
+// Reads from the file's current position to the first data byte and leaves
+// the file there. False (file at its end) when there is no start marker.
+bool SkipToLightToolsData(CInputFile& file);
+
+// ---- Decoding the data section --------------------------------------------
+
+// Turns the bytes of a data section, fed in pieces of any size, into rays.
+// A line cut between two pieces is carried over and parsed whole. Rays go
+// to the sink in file order, in batches of at most RecordsPerChunk.
+class CLightToolsDecoder {
+public:
+    // Returns false to stop decoding.
+    using Sink = std::function<bool(const Ray* rays, size_t count, int64_t firstIndex)>;
+    explicit CLightToolsDecoder(Sink sink);
+
+    // Decodes the next piece; the sink gets the rays it completed. Returns
+    // false once the data ended (end marker), the stop ray was reached or
+    // the sink asked to stop: nothing more need be fed.
+    bool Feed(const char* data, size_t size);
+    // The data ended without a line end after the last line: that line is a
+    // ray only when it holds seven numbers (a shorter one was cut off).
+    // Hands on the last batch. Returns false when the sink asked to stop.
+    bool Finish();
+
+    // Stops before ray `index`; StopOffset() is then the offset, in the
+    // data section, of the first byte of that ray's line (-1 while the data
+    // did not reach it).
+    void StopBeforeRay(int64_t index) { stopBeforeRay_ = index; }
+    int64_t StopOffset() const { return stopOffset_; }
+    bool StoppedBySink() const { return sinkStopped_; }
+    bool SawEndMarker() const { return endMarker_; }
+    int64_t RayCount() const { return rayCount_; }
+    int64_t BytesFed() const { return bytesFed_; }
+
+    // Lines longer than this that straddle two pieces keep only their start.
+    static constexpr size_t MaxCarriedLineBytes = 65536;
+
+private:
+    void TakeLine(const char* begin, const char* end, int64_t lineStart, bool complete);
+    bool Flush();
+
+    Sink sink_;
+    std::vector<Ray> batch_;
+    std::string carry_;
+    int64_t rayCount_ = 0;
+    int64_t flushedCount_ = 0;
+    int64_t bytesFed_ = 0;
+    int64_t lineStart_ = 0;  // data-section offset of the line being read
+    int64_t stopBeforeRay_ = -1;
+    int64_t stopOffset_ = -1;
+    bool sinkStopped_ = false;
+    bool endMarker_ = false;
+    bool done_ = false;
+};
+
+// Offset, from the first byte of the data section, of the first byte of the
+// data line of ray `line` (counted from 0, as the decoder counts rays): 0 for
+// line 0; the length of the data section when it holds fewer rays; -1 when
+// the file cannot be opened. 64-bit throughout.
+int64_t FindLineOffset(const std::string& path, int64_t line);

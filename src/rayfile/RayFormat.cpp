@@ -1,0 +1,369 @@
+#include "rayfile/RayFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "rayfile/ChunkReader.h"
+#include "rayfile/InputFile.h"
+#include "rayfile/LightTools.h"
+#include "rayfile/LittleEndian.h"
+#include "rayfile/UserInterface.h"
+
+const char* const CanNotOpenFileText = "Can not open file ";
+const char* const NoRaysText = "They are no rays in this file.";
+const char* const ZemaxSpectralText =
+    "This Zemax file holds spectral rays (32-byte records with a wavelength), which can not be read.";
+
+namespace {
+
+struct FieldEncoder {
+    uint8_t* out;
+    void operator()(int offset, const int32_t& value) const { PutI32LE(out + offset, value); }
+    void operator()(int offset, const float& value) const { PutF32LE(out + offset, value); }
+    template <size_t N>
+    void operator()(int offset, const int32_t (&values)[N]) const {
+        for (size_t i = 0; i < N; ++i) PutI32LE(out + offset + 4 * i, values[i]);
+    }
+    template <size_t N>
+    void operator()(int offset, const float (&values)[N]) const {
+        for (size_t i = 0; i < N; ++i) PutF32LE(out + offset + 4 * i, values[i]);
+    }
+    template <class Byte, size_t N>
+        requires(sizeof(Byte) == 1)
+    void operator()(int offset, const Byte (&bytes)[N]) const {
+        std::memcpy(out + offset, bytes, N);
+    }
+};
+
+struct FieldDecoder {
+    const uint8_t* in;
+    void operator()(int offset, int32_t& value) const { value = GetI32LE(in + offset); }
+    void operator()(int offset, float& value) const { value = GetF32LE(in + offset); }
+    template <size_t N>
+    void operator()(int offset, int32_t (&values)[N]) const {
+        for (size_t i = 0; i < N; ++i) values[i] = GetI32LE(in + offset + 4 * i);
+    }
+    template <size_t N>
+    void operator()(int offset, float (&values)[N]) const {
+        for (size_t i = 0; i < N; ++i) values[i] = GetF32LE(in + offset + 4 * i);
+    }
+    template <class Byte, size_t N>
+        requires(sizeof(Byte) == 1)
+    void operator()(int offset, Byte (&bytes)[N]) const {
+        std::memcpy(bytes, in + offset, N);
+    }
+};
+
+template <class Header>
+void Encode(const Header& header, uint8_t* bytes) {
+    std::memset(bytes, 0, Header::Bytes);
+    Header::Fields(header, FieldEncoder{bytes});
+}
+
+template <class Header>
+void Decode(const uint8_t* bytes, Header& header) {
+    Header::Fields(header, FieldDecoder{bytes});
+}
+
+// One row per format. Chunks hold whole records; text is cut freely.
+const RayFormatTraits kFormats[] = {
+    {RayFileAsap, "ASAP", ".dis", "ASAP files|*.dis", DisHeader::Bytes, 28, RecordChunkBytes,
+     "Bad file header. This is not DIS file."},
+    {RayFileZemax, "ZEMAX", ".dat", "Zemax files|*.dat", DatHeader::Bytes, 28, RecordChunkBytes,
+     "Bad file header. This is not DAT file."},
+    {RayFileSpeos, "SPEOS", "_Speos.ray", "Speos files|*.ray", SpeosHeader::Bytes, 32, SpeosChunkBytes, nullptr},
+    {RayFileLightTools, "LIGHT TOOLS", ".txt", "LightTools files|*.txt", 0, 0, TextChunkBytes, nullptr},
+    {RayFileLucidShape, "LUCIDSHAPE", "_LucidShape.ray", "Lucidshape files|*.ray", LucidShapeHeader::Bytes, 28,
+     RecordChunkBytes, "Bad file header. This is not RAY file."},
+    {RayFileTracePro, "TRACEPRO", ".src", "Tracepro files|*.src", DatHeader::Bytes, 28, RecordChunkBytes,
+     "Bad file header. This is not SRC file."},
+};
+
+bool IsZemaxMagic(int32_t magic) { return magic == ZemaxMagic || magic == ZemaxPublishedMagic; }
+bool IsTraceProMark(int32_t magic) { return magic == TraceProMagic || IsTraceProMagic(magic); }
+
+bool AllEqual(const float* values, int count, float wanted) {
+    for (int i = 0; i < count; ++i)
+        if (!(values[i] == wanted)) return false;
+    return true;
+}
+
+// Reads the first 28 bytes of a file; false when it cannot be opened or is shorter.
+bool ReadFirst28(const std::string& path, uint8_t* bytes) {
+    CInputFile file;
+    return file.Open(path) && file.Read(reinterpret_cast<char*>(bytes), 28) == 28;
+}
+
+void SetUnitText(DisHeader& header, const char* text) {
+    std::memset(header.unitText, 0, sizeof header.unitText);
+    if (text) std::memcpy(header.unitText, text, std::min(std::strlen(text) + 1, sizeof header.unitText));
+}
+
+void SetZemaxDefaults(DatHeader& header) {
+    header.wavelength = 555.0f;
+    header.polarMin = 0.0f;
+    header.polarMax = 180.0f;
+    header.azimuthMin = 0.0f;
+    header.azimuthMax = 360.0f;
+    for (float& s : header.scale) s = 1.0f;
+}
+
+// Refuses a file: shows the text and returns false.
+bool Refuse(const char* text) {
+    ShowError(text);
+    return false;
+}
+
+}  // namespace
+
+void EncodeHeader(const DatHeader& header, uint8_t* bytes) { Encode(header, bytes); }
+void EncodeHeader(const DisHeader& header, uint8_t* bytes) { Encode(header, bytes); }
+void EncodeHeader(const LucidShapeHeader& header, uint8_t* bytes) { Encode(header, bytes); }
+void EncodeHeader(const SpeosHeader& header, uint8_t* bytes) { Encode(header, bytes); }
+void DecodeHeader(const uint8_t* bytes, DatHeader& header) { Decode(bytes, header); }
+void DecodeHeader(const uint8_t* bytes, DisHeader& header) { Decode(bytes, header); }
+void DecodeHeader(const uint8_t* bytes, LucidShapeHeader& header) { Decode(bytes, header); }
+void DecodeHeader(const uint8_t* bytes, SpeosHeader& header) { Decode(bytes, header); }
+
+const RayFormatTraits* FindRayFormat(RayFileType type) {
+    for (const auto& traits : kFormats)
+        if (traits.type == type) return &traits;
+    return nullptr;
+}
+
+bool IsTraceProMagic(int32_t firstWord) {
+    return firstWord == 0x545031 || firstWord == 0x545032 || firstWord == 0x545033;
+}
+
+bool IsLucidShapeHeader(const uint8_t* bytes) {
+    LucidShapeHeader header;
+    DecodeHeader(bytes, header);
+    return AllEqual(header.reserved, 4, 0.0f) && header.flux >= 0.0f;
+}
+
+bool IsSpeosHeader(const uint8_t* bytes) {
+    SpeosHeader header;
+    DecodeHeader(bytes, header);
+    return AllEqual(header.markers, 5, SpeosMarker) || AllEqual(header.markers, 5, SpeosAltMarker);
+}
+
+bool IsLucidShapeFile(const std::string& path) {
+    uint8_t bytes[28];
+    if (!ReadFirst28(path, bytes)) return false;
+    LucidShapeHeader header;
+    DecodeHeader(bytes, header);
+    return !(header.marker > 0.0f);
+}
+
+bool IsSpeosFile(const std::string& path) {
+    uint8_t bytes[28];
+    if (!ReadFirst28(path, bytes)) return false;
+    SpeosHeader header;
+    DecodeHeader(bytes, header);
+    return SpeosHeaderBytes(header) == SpeosHeader::Bytes;
+}
+
+int32_t SpeosHeaderBytes(const SpeosHeader& header) {
+    return AllEqual(header.markers, 5, SpeosMarker) ? SpeosHeader::Bytes : 24;
+}
+
+float SpeosHeaderFlux(const SpeosHeader& header) {
+    return SpeosHeaderBytes(header) == SpeosHeader::Bytes ? header.flux : header.markers[4];
+}
+
+int32_t SaturatingCount(double count) {
+    if (!(count > 0)) return 0;  // NaN too
+    if (count >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(count);
+}
+
+int32_t SaturatingCount(int64_t count) {
+    return static_cast<int32_t>(std::clamp<int64_t>(count, 0, std::numeric_limits<int32_t>::max()));
+}
+
+namespace {
+// The ASAP unit word: after the first blank, up to the next blank.
+std::string UnitWord(const char* text, size_t capacity) {
+    const size_t length = strnlen(text, capacity);
+    const std::string_view all(text, length);
+    const size_t blank = all.find(' ');
+    if (blank == std::string_view::npos) return {};
+    std::string word(all.substr(blank + 1));
+    if (const size_t next = word.find(' '); next != std::string::npos) word.resize(next);
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return word;
+}
+
+struct UnitRow {
+    int32_t code;
+    const char* asapText;
+    const char* name;
+};
+const UnitRow kUnits[] = {
+    {ZemaxMillimetre, " mm ", "mm"},
+    {ZemaxCentimetre, " cm", "cm"},
+    {ZemaxInch, " inch ", "inch"},
+    {ZemaxMetre, " m ", "m"},
+    {ZemaxFeet, nullptr, "feet"},
+};
+}  // namespace
+
+int32_t ZemaxUnitFromAsapText(const char* unitText, size_t capacity) {
+    const std::string word = UnitWord(unitText, capacity);
+    for (const auto& row : kUnits)
+        if (row.asapText && word == row.name) return row.code;
+    return ZemaxMillimetre;
+}
+
+const char* AsapTextFromZemaxUnit(int32_t unitCode) {
+    for (const auto& row : kUnits)
+        if (row.code == unitCode) return row.asapText;
+    return nullptr;
+}
+
+const char* ZemaxUnitName(int32_t unitCode) {
+    for (const auto& row : kUnits)
+        if (row.code == unitCode) return row.name;
+    return "";
+}
+
+std::string AsapUnitWord(const DisHeader& header) { return UnitWord(header.unitText, sizeof header.unitText); }
+
+DatHeader MakeDatHeaderFromDis(const DisHeader& source) {
+    DatHeader header;
+    header.magic = ZemaxMagic;
+    header.rayCount = SaturatingCount(double(source.rayCount));
+    header.sourceFlux = header.flux = source.flux;
+    SetZemaxDefaults(header);
+    header.unitCode = ZemaxUnitFromAsapText(source.unitText, sizeof source.unitText);
+    return header;
+}
+
+DatHeader MakeDatHeaderFromSrc(const DatHeader& source) {
+    DatHeader header;
+    header.magic = ZemaxMagic;
+    header.rayCount = source.rayCount;
+    header.sourceFlux = header.flux = source.flux;
+    SetZemaxDefaults(header);
+    header.wavelength = source.wavelength;
+    header.unitCode = source.unitCode;
+    return header;
+}
+
+DatHeader MakeDatHeaderFromSpeos(const SpeosHeader& source, int64_t recordCount) {
+    DatHeader header;
+    header.magic = ZemaxMagic;
+    header.rayCount = SaturatingCount(recordCount);
+    header.sourceFlux = header.flux = SpeosHeaderFlux(source);
+    SetZemaxDefaults(header);
+    header.unitCode = ZemaxMillimetre;
+    return header;
+}
+
+void SetDisCount(DisHeader& header, int64_t count) {
+    const int32_t exact = SaturatingCount(count);
+    header.rayCount = float(exact);
+    header.negRayCount = -exact;
+}
+
+DisHeader MakeDisHeaderFromDat(const DatHeader& source) {
+    DisHeader header;
+    header.formatMarker = AsapFormatMarker;
+    header.flux = source.flux;
+    SetDisCount(header, source.rayCount);
+    SetUnitText(header, AsapTextFromZemaxUnit(source.unitCode));
+    return header;
+}
+
+DisHeader MakeDisHeaderFromLucidShape(const LucidShapeHeader& source) {
+    DisHeader header;
+    header.formatMarker = AsapFormatMarker;
+    header.flux = source.flux;
+    SetDisCount(header, source.rayCount);
+    SetUnitText(header, AsapTextFromZemaxUnit(ZemaxMillimetre));
+    return header;
+}
+
+DatHeader MakeSrcHeaderFromDis(const DisHeader& source) {
+    DatHeader header;
+    header.magic = TraceProMagic;
+    header.rayCount = SaturatingCount(double(source.rayCount));
+    header.sourceFlux = header.flux = source.flux;
+    header.wavelength = 555.0f;
+    header.unitCode = ZemaxUnitFromAsapText(source.unitText, sizeof source.unitText);
+    return header;
+}
+
+bool ReadRayFileLayout(const std::string& path, RayFileType type, RayFileLayout& layout, bool requireRays) {
+    layout = RayFileLayout{};
+    layout.type = type;
+    const RayFormatTraits* traits = FindRayFormat(type);
+    CInputFile file;
+    if (!traits || !file.Open(path)) return Refuse(CanNotOpenFileText);
+    layout.fileBytes = std::max<int64_t>(0, file.Length());
+    layout.recordBytes = traits->recordBytes;
+    layout.chunkBytes = traits->chunkBytes;
+    layout.dataOffset = traits->headerBytes;
+
+    if (type == RayFileLightTools) {
+        layout.rayCount = -1;
+        layout.unitText = "mm";
+        layout.dataOffset = SkipToLightToolsData(file) ? file.Tell() : layout.fileBytes;
+        return true;
+    }
+
+    // The header bytes that exist; the rest stays zero.
+    uint8_t head[DatHeader::Bytes] = {};
+    const int64_t got = file.Read(reinterpret_cast<char*>(head), traits->headerBytes);
+    const bool whole = got == traits->headerBytes;
+    auto countRecords = [&] {
+        layout.rayCount = std::max<int64_t>(0, layout.fileBytes - layout.dataOffset) / layout.recordBytes;
+    };
+    const char* badHeader = nullptr;
+    switch (type) {
+        case RayFileZemax:
+        case RayFileTracePro:
+            DecodeHeader(head, layout.dat);
+            if (type == RayFileTracePro) {
+                // A TracePro file is counted before its header is looked at.
+                countRecords();
+                if (requireRays && layout.rayCount == 0) return Refuse(NoRaysText);
+                if (!whole || !IsTraceProMark(layout.dat.magic)) badHeader = traits->badHeaderText;
+            } else if (!whole || !IsZemaxMagic(layout.dat.magic)) {
+                badHeader = traits->badHeaderText;
+            } else if (layout.dat.rayFormatType == ZemaxSpectralRecords) {
+                badHeader = ZemaxSpectralText;
+            }
+            layout.headerFlux = layout.dat.flux;
+            layout.unitText = ZemaxUnitName(layout.dat.unitCode);
+            break;
+        case RayFileAsap:
+            DecodeHeader(head, layout.dis);
+            if (!whole || layout.dis.formatMarker != AsapFormatMarker) badHeader = traits->badHeaderText;
+            layout.headerFlux = layout.dis.flux;
+            layout.unitText = AsapUnitWord(layout.dis);
+            break;
+        case RayFileLucidShape:
+            DecodeHeader(head, layout.lucidShape);
+            if (!whole || layout.lucidShape.marker > 0.0f) badHeader = traits->badHeaderText;
+            layout.headerFlux = layout.lucidShape.flux;
+            layout.unitText = "mm";
+            break;
+        case RayFileSpeos:
+            DecodeHeader(head, layout.speos);
+            layout.dataOffset = SpeosHeaderBytes(layout.speos);
+            layout.headerFlux = SpeosHeaderFlux(layout.speos);
+            layout.unitText = "mm";
+            break;
+        default:
+            return Refuse(CanNotOpenFileText);
+    }
+    if (badHeader) return Refuse(badHeader);
+    layout.hasHeaderFlux = true;
+    countRecords();
+    if (requireRays && layout.rayCount == 0) return Refuse(NoRaysText);
+    return true;
+}

@@ -227,21 +227,25 @@ bool IsLightToolsFile(const std::string& path) {
     return FindLightToolsDataStart(bytes.data(), bytes.size()) >= 0;
 }
 
-bool SkipToLightToolsData(CInputFile& file) {
+int64_t FindLightToolsData(IByteSource& source) {
     constexpr int64_t BlockBytes = 65536;
     CMarkerScanner scanner;
+    std::unique_ptr<char[]> block(new char[BlockBytes]);
+    int64_t offset = 0;
+    for (;;) {
+        const int64_t got = source.Read(block.get(), BlockBytes);
+        if (got <= 0) return got == 0 && scanner.OnMarkerLine() ? offset : -1;
+        int64_t dataStart = -1;
+        if (scanner.Feed(block.get(), size_t(got), offset, dataStart)) return dataStart;
+        offset += got;
+    }
+}
+
+bool SkipToLightToolsData(CInputFile& file) {
     const int64_t start = file.Tell();
     if (start < 0) return false;
-    std::unique_ptr<char[]> block(new char[BlockBytes]);
-    int64_t offset = start;
-    for (;;) {
-        const int64_t got = file.Read(block.get(), BlockBytes);
-        if (got <= 0) return false;
-        int64_t dataStart = -1;
-        if (scanner.Feed(block.get(), size_t(got), offset, dataStart)) return file.Seek(dataStart);
-        offset += got;
-        if (got < BlockBytes) return scanner.OnMarkerLine();  // at the end; no data lines follow
-    }
+    const int64_t offset = FindLightToolsData(file);
+    return offset >= 0 && file.Seek(start + offset);
 }
 
 // ---- Decoding the data section --------------------------------------------

@@ -74,6 +74,10 @@ int64_t FindLightToolsDataStart(const char* text, size_t size);
 bool IsLightToolsText(const char* bytes, size_t size);
 // True when the file opens and its first 10,240 bytes hold the start marker.
 bool IsLightToolsFile(const std::string& path);
+// Reads `source` from where it stands until the start-marker line has been
+// passed; returns the offset of the first data byte counted from where it
+// stood, or -1 when the source ended without a marker (or a read failed).
+int64_t FindLightToolsData(IByteSource& source);
 // Reads from the file's current position to the first data byte and leaves
 // the file there. False (file at its end) when there is no start marker.
 bool SkipToLightToolsData(CInputFile& file);

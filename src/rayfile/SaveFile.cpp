@@ -1,0 +1,196 @@
+#include "rayfile/SaveFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "rayfile/LightTools.h"
+
+namespace {
+// Rays are formatted or widened in blocks of this many, so a chunk never
+// needs a second copy of itself in memory.
+constexpr size_t BlockRays = 8192;
+
+const Ray* RaysOf(const RayChunk& chunk, size_t& count) {
+    count = chunk.data && chunk.bytes > 0 ? size_t(chunk.bytes) / sizeof(Ray) : 0;
+    return reinterpret_cast<const Ray*>(chunk.data.get());
+}
+}  // namespace
+
+CSaveFile::CSaveFile(const std::string& path, bool write) { file.Open(path, write); }
+
+bool CSaveFile::WriteChunk(const RayChunk&) { return true; }
+
+bool CSaveFile::WriteRays(const Ray* rays, size_t count) {
+    return WriteLocked(rays, int64_t(count * sizeof(Ray)));
+}
+
+bool CSaveFile::Close() {
+    std::lock_guard<std::mutex> guard(lock);
+    return file.Close();
+}
+
+bool CSaveFile::WriteLocked(const void* data, int64_t bytes) {
+    std::lock_guard<std::mutex> guard(lock);
+    return file.Write(data, bytes);
+}
+
+bool WriteRayChunk(const RayChunk& chunk, CSaveFile& writer) {
+    if (writer.mode & CSaveFile::TextMode) return writer.WriteChunk(chunk);
+    if (!chunk.data || chunk.bytes < 0) return false;
+    return writer.WriteLocked(chunk.data.get(), chunk.bytes);
+}
+
+template <class Header>
+int CRecordSaveFile<Header>::ReadHeader() {
+    // Bytes the file does not have keep the header's present values.
+    uint8_t bytes[Header::Bytes];
+    EncodeHeader(header, bytes);
+    if (!file.Seek(0)) return 0;
+    const int64_t got = file.Read(reinterpret_cast<char*>(bytes), Header::Bytes);
+    if (got <= 0) return 0;
+    DecodeHeader(bytes, header);
+    return int(got);
+}
+
+template <class Header>
+int CRecordSaveFile<Header>::WriteHeader() {
+    uint8_t bytes[Header::Bytes];
+    EncodeHeader(header, bytes);
+    if (!file.Seek(0) || !file.Write(bytes, Header::Bytes) || !file.Flush()) return 0;
+    return Header::Bytes;
+}
+
+template class CRecordSaveFile<DatHeader>;
+template class CRecordSaveFile<DisHeader>;
+template class CRecordSaveFile<LucidShapeHeader>;
+template class CRecordSaveFile<SpeosHeader>;
+
+CDatSaveFile::CDatSaveFile(const std::string& path, bool write) : CRecordSaveFile(path, write) {
+    header.magic = ZemaxMagic;
+}
+
+bool CDatSaveFile::SetCountAndFlux(int64_t count, double flux) {
+    header.rayCount = SaturatingCount(count);
+    header.sourceFlux = header.flux = float(flux);
+    return true;
+}
+
+CSrcSaveFile::CSrcSaveFile(const std::string& path, bool write) : CDatSaveFile(path, write) {
+    header.magic = TraceProMagic;
+}
+
+CDisSaveFile::CDisSaveFile(const std::string& path, bool write) : CRecordSaveFile(path, write) {
+    header.formatMarker = AsapFormatMarker;
+}
+
+bool CDisSaveFile::SetCountAndFlux(int64_t count, double flux) {
+    header.flux = float(flux);
+    SetDisCount(header, count);
+    return true;
+}
+
+CLRaySaveFile::CLRaySaveFile(const std::string& path, bool write) : CRecordSaveFile(path, write) {
+    header.marker = LucidShapeMarker;
+}
+
+bool CLRaySaveFile::SetCountAndFlux(int64_t count, double flux) {
+    header.flux = float(flux);
+    header.rayCount = SaturatingCount(count);
+    return true;
+}
+
+CRaySaveFile::CRaySaveFile(const std::string& path, bool write) : CRecordSaveFile(path, write) {
+    for (float& marker : header.markers) marker = SpeosMarker;
+}
+
+bool CRaySaveFile::SetCountAndFlux(int64_t, double flux) {
+    header.flux = float(flux);
+    header.radiantFlux = float(double(header.flux) / LumenPerWatt);
+    return true;
+}
+
+bool CRaySaveFile::WriteRays(const Ray* rays, size_t count) {
+    std::vector<SpeosRay> block;
+    block.reserve(std::min(count, BlockRays));
+    std::lock_guard<std::mutex> guard(lock);
+    for (size_t done = 0; done < count; done += block.size()) {
+        block.clear();
+        for (size_t i = done; i < count && block.size() < BlockRays; ++i) block.push_back(RayToSpeosRay(rays[i]));
+        if (!file.Write(block.data(), int64_t(block.size() * sizeof(SpeosRay)))) return false;
+    }
+    return !file.Failed();
+}
+
+// ---- LightTools text ------------------------------------------------------
+
+int64_t WriteLightToolsHeader(COutputFile& file, const std::string& dataName, int64_t& fluxOffset) {
+    const int64_t start = file.Tell();
+    int64_t offsetInHeader = 0;
+    const std::string text =
+        FormatLightToolsHeader(dataName, std::string(size_t(LightToolsFluxFieldBytes), ' '), &offsetInHeader);
+    if (start < 0 || !file.Write(text.data(), int64_t(text.size()))) return -1;
+    fluxOffset = start + offsetInHeader;
+    return int64_t(text.size());
+}
+
+bool WriteLightToolsRays(COutputFile& file, const Ray* rays, size_t count) {
+    std::vector<char> text(std::min(count, BlockRays) * LightToolsMaxLineBytes);
+    for (size_t done = 0; done < count;) {
+        const size_t block = std::min(count - done, BlockRays);
+        char* out = text.data();
+        for (size_t i = 0; i < block; ++i) {
+            Ray ray;
+            std::memcpy(&ray, rays + done + i, sizeof ray);
+            out += FormatLightToolsRay(ray, out);
+        }
+        if (!file.Write(text.data(), out - text.data())) return false;
+        done += block;
+    }
+    return !file.Failed();
+}
+
+bool WriteLightToolsEnd(COutputFile& file) {
+    return file.Write(LightToolsEndMarker, int64_t(sizeof(LightToolsEndMarker) - 1));
+}
+
+bool PatchLightToolsFlux(COutputFile& file, int64_t fluxOffset, double flux) {
+    const std::string text = FormatLightToolsFlux(flux);
+    return file.Seek(fluxOffset) && file.Write(text.data(), int64_t(text.size())) && file.Flush();
+}
+
+CTxtSaveFile::CTxtSaveFile(const std::string& path, bool write) : CSaveFile(path, write), targetPath(path) {
+    mode = TextMode;
+}
+
+bool CTxtSaveFile::WriteChunk(const RayChunk& chunk) {
+    size_t count = 0;
+    const Ray* rays = RaysOf(chunk, count);
+    return WriteRays(rays, count);
+}
+
+bool CTxtSaveFile::WriteRays(const Ray* rays, size_t count) {
+    std::lock_guard<std::mutex> guard(lock);
+    return WriteLightToolsRays(file, rays, count);
+}
+
+int CTxtSaveFile::ReadHeader() {
+    if (file.Seek(0)) {
+        const int64_t offset = FindLightToolsData(file);
+        file.Seek(offset >= 0 ? offset : file.Length());
+    }
+    return 0;
+}
+
+int CTxtSaveFile::WriteHeader() {
+    if (!file.Seek(0)) return 0;
+    const int64_t written = WriteLightToolsHeader(file, targetPath, fluxOffset);
+    return written > 0 && file.Flush() ? int(written) : 0;
+}
+
+bool CTxtSaveFile::SetCountAndFlux(int64_t, double flux) { return PatchLightToolsFlux(file, fluxOffset, flux); }
+
+int CTxtSaveFile::WriteEndMarker() {
+    const int bytes = int(sizeof(LightToolsEndMarker) - 1);
+    return WriteLightToolsEnd(file) && file.Flush() ? bytes : 0;
+}

@@ -1,0 +1,516 @@
+#include "rayfile/RayFileDocument.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+
+#include "rayfile/InputFile.h"
+#include "rayfile/RayStream.h"
+#include "rayfile/StatisticsPass.h"
+
+const char* const NoHistoryHtml =
+    "<center><b><font color=\"#7E3117\">File does not have history.</b></font></center>";
+const char* const NotEnoughMemoryText = "Can not allocate enougth memory.";
+const char* const TooManyRaysText = "This file holds more rays than can be counted (at most 2147483647).";
+const char* const FindingMinMaxText = "Finding min max values";
+const char* const ReadingDataText = "Reading data from ";
+
+namespace {
+// The display-set copy yields this often; a yield per ray would spend more
+// time in the event loop than in the copy.
+constexpr int64_t kRaysPerYield = 65536;
+
+template <typename T>
+std::unique_ptr<T[]> TryAllocate(int64_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[size_t(std::max<int64_t>(count, 0))]);
+}
+
+// Hides the view's overlay however the load ends.
+class OverlayScope {
+public:
+    explicit OverlayScope(ILoadingOverlay* overlay) : overlay_(overlay) {}
+    ~OverlayScope() { Hide(); }
+    void Show(const std::string& text, bool withBar) {
+        if (!overlay_) return;
+        overlay_->ShowLoadingOverlay(text, withBar);
+        shown_ = true;
+    }
+    void Hide() {
+        if (overlay_ && shown_) overlay_->HideLoadingOverlay();
+        shown_ = false;
+    }
+
+private:
+    ILoadingOverlay* overlay_;
+    bool shown_ = false;
+};
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+bool IsValidUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0) return false;
+        for (int k = 1; k <= extra; ++k)
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += size_t(extra) + 1;
+    }
+    return true;
+}
+
+std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) {
+    std::string out;
+    uint32_t pendingHigh = 0;
+    for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+        const uint32_t a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        const uint32_t unit = bigEndian ? (a << 8 | b) : (b << 8 | a);
+        if (unit >= 0xD800 && unit < 0xDC00) {
+            pendingHigh = unit;
+            continue;
+        }
+        if (unit >= 0xDC00 && unit < 0xE000 && pendingHigh) {
+            AppendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+        } else {
+            AppendUtf8(out, unit);
+        }
+        pendingHigh = 0;
+    }
+    return out;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    CInputFile file;
+    if (!file.Open(path)) return false;
+    const int64_t length = file.Length();
+    if (length < 0) return false;
+    bytes.resize(size_t(length));
+    return file.Read(bytes.data(), length) == length;
+}
+
+// The cells of a far field the statistics pass measures, fresh for each pass.
+bool AllocateFarFields(FarField& field, FarField& saved) {
+    const FarFieldGrid grid = FarFieldGrid::FromSettings();
+    return field.Allocate(grid) && saved.Allocate(grid);
+}
+}  // namespace
+
+// ---- display length and colour ---------------------------------------------
+
+float RayAppearance::Length(float flux, bool linear) const {
+    if (double(minFlux) == double(maxFlux)) return maxRayLength;
+    if (linear) {
+        if (maxFlux == 0.0f) return 0.0f;
+        return static_cast<float>(double(flux) / double(maxFlux) * double(maxRayLength));
+    }
+    if (!decadeLengths || decadeLengthCount <= 0) return maxRayLength;
+    int digit = 0;
+    const int exponent = DecadeExponent(flux, &digit);
+    int index = exponent > lowestDecade ? exponent - lowestDecade : 0;
+    index = std::min(index, decadeLengthCount - 1);
+    return static_cast<float>(double(digit) / 10.0 * double(decadeLengthStep) + double(decadeLengths[index]));
+}
+
+ColorRGBA RayAppearance::Color(float flux) const {
+    if (singleFlux || !colorScheme) return {1.0f, 1.0f, 1.0f, 1.0f};
+    return colorScheme->GetColor(flux);
+}
+
+void RayAppearance::FillVertexPairs(const Ray* rays, size_t count, bool linear, float scale, float* positions,
+                                    float* colors) const {
+    for (size_t i = 0; i < count; ++i) {
+        const Ray& r = rays[i];
+        const double length = double(Length(r.flux, linear)) * double(scale);
+        float* p = positions + i * kFloatsPerRay;
+        float* c = colors + i * kFloatsPerRay;
+        p[0] = r.x;
+        p[1] = r.y;
+        p[2] = r.z;
+        p[3] = static_cast<float>(r.x + length * r.l);
+        p[4] = static_cast<float>(r.y + length * r.m);
+        p[5] = static_cast<float>(r.z + length * r.n);
+        // A ray without a usable direction or length shows as its start point
+        // rather than sending NaN to the view's bounds and buffers.
+        if (!std::isfinite(p[3]) || !std::isfinite(p[4]) || !std::isfinite(p[5])) std::copy(p, p + 3, p + 3);
+        const ColorRGBA color = Color(r.flux);
+        c[0] = c[1] = c[2] = 0.0f;
+        c[3] = color.red;
+        c[4] = color.green;
+        c[5] = color.blue;
+    }
+}
+
+// ---- construction ----------------------------------------------------------
+
+IFile::IFile(bool useVbo) : histograms(kHistogramSlots), historyHtml(NoHistoryHtml), useVbo(useVbo) {
+    // A document whose far field cannot be had still loads: each pass sizes
+    // its own grid and hands it over only when it is complete.
+    if (!AllocateFarFields(farField, farFieldSaved)) {
+        farField = FarField();
+        farFieldSaved = FarField();
+    }
+}
+
+IFile::IFile(bool useVbo, RayFileType type, CAxisTriad* triad, ColorLegend* legend, BitmapFont* font)
+    : IFile(useVbo) {
+    fileType = type;
+    histograms[0] = CreateHistogram();
+    axisTriad = triad;
+    colorLegend = legend;
+    overlayFont = font;
+    displayMode = 1;
+}
+
+IFile::~IFile() = default;
+
+std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type, bool useVbo, CAxisTriad* triad, ColorLegend* legend,
+                                             BitmapFont* font) {
+    switch (type) {
+        case RayFileAsap: return std::make_unique<DISFile>(useVbo, triad, legend, font);
+        case RayFileZemax: return std::make_unique<DATFile>(useVbo, triad, legend, font);
+        case RayFileSpeos: return std::make_unique<RAYFile>(useVbo, triad, legend, font);
+        case RayFileLightTools: return std::make_unique<LToolsFile>(useVbo, triad, legend, font);
+        case RayFileLucidShape: return std::make_unique<LRAYFile>(useVbo, triad, legend, font);
+        case RayFileTracePro: return std::make_unique<SRCFile>(useVbo, triad, legend, font);
+        default: return nullptr;
+    }
+}
+
+void IFile::TraceFile(const std::string&) {}
+
+std::string IFile::GetFileDialogFilter() const {
+    const RayFormatTraits* traits = FindRayFormat(RayFileType(fileType));
+    return traits ? traits->dialogFilter : "All files|*.*";
+}
+
+void IFile::SetIFileFilterPage(int pageBits) {
+    positionPageActive = (pageBits & 1) != 0;
+    directionPageActive = (pageBits & 2) != 0;
+    intensityPageActive = (pageBits & 4) != 0;
+    planePageActive = (pageBits & 8) != 0;
+}
+
+const FilterState& IFile::GetCurrentFilter() const {
+    static const FilterState noFilter;
+    if (currentStep > 0 && size_t(currentStep) <= history.size()) return history[size_t(currentStep - 1)];
+    return noFilter;
+}
+
+// ---- statistics ------------------------------------------------------------
+
+struct IFile::Staged {
+    RayStatistics stats;
+    FarField farField, farFieldSaved;
+    std::unique_ptr<FluxHistogram> histogram;
+    DecadeLengthTable decades;
+    float sceneRadius = 0;
+    std::unique_ptr<CColorScheme> colorScheme;
+    std::unique_ptr<Ray[]> loadedRays, displayRays;
+    int32_t loadedRayCount = 0, displayRayCount = 0, decimationStep = 0;
+    std::unique_ptr<IVertexData> vertexData;
+
+    RayAppearance Appearance() const {
+        RayAppearance a;
+        a.minFlux = stats.bounds.minFlux;
+        a.maxFlux = stats.bounds.maxFlux;
+        a.maxRayLength = sceneRadius;
+        a.singleFlux = stats.bounds.minFlux == stats.bounds.maxFlux;
+        a.colorScheme = colorScheme.get();
+        a.decadeLengths = decades.lengths.get();
+        a.decadeLengthCount = decades.count;
+        a.decadeLengthStep = decades.step;
+        a.lowestDecade = decades.lowestDecade;
+        return a;
+    }
+};
+
+bool IFile::GatherStatistics(const std::string& filePath, const RayFileLayout& layout, bool full, Staged& staged) {
+    if (!AllocateFarFields(staged.farField, staged.farFieldSaved) || (full && !(staged.histogram = CreateHistogram()))) {
+        ShowError(NotEnoughMemoryText);
+        return false;
+    }
+    CWorkerPool pool(CWorkerPool::DefaultHelpers());
+    CStatisticsPass pass(full, &staged.farField, staged.histogram.get(), &pool);
+    const StreamResult result = StreamRayFile(layout, filePath, progress, [&](const Ray* rays, size_t count, int64_t) {
+        pass.Add(rays, count);
+        return true;
+    });
+    // A pass that could not read the whole file would show wrong totals as if
+    // they were right; the reader has already told the user why.
+    if (result != StreamResult::Complete) return false;
+    staged.stats = pass.Result();
+    if (staged.stats.rays > INT32_MAX) {
+        ShowError(TooManyRaysText);
+        return false;
+    }
+    // The pass measures every ray of the file, so its far field is the
+    // unfiltered one whatever step is on show.
+    ::ComputeFarField(staged.farField, staged.farFieldSaved, false, true, false);
+    if (!full) return true;
+
+    const RayBounds& b = staged.stats.bounds;
+    if (!b.Empty()) {
+        const float squares = static_cast<float>(double(b.maxX) * b.maxX + double(b.maxY) * b.maxY +
+                                                 double(b.maxZ) * b.maxZ);
+        staged.sceneRadius = static_cast<float>(std::sqrt(double(squares)));
+    }
+    ComputeHistogramPercentages(staged.histogram.get(), staged.stats.fluxSum, staged.stats.rays);
+    if (!BuildDecadeLengthTable(*staged.histogram, staged.sceneRadius, staged.decades)) {
+        ShowError(NotEnoughMemoryText);
+        return false;
+    }
+    return true;
+}
+
+void IFile::CommitStatistics(Staged& staged, bool full) {
+    totalFlux = staged.stats.fluxSum;
+    farField = std::move(staged.farField);
+    farFieldSaved = std::move(staged.farFieldSaved);
+    farFieldValid = true;
+    if (!full) {
+        std::copy(staged.stats.fluxVector, staged.stats.fluxVector + 3, fluxVector);
+        return;
+    }
+    const RayBounds& b = staged.stats.bounds;
+    minFlux = b.minFlux;
+    maxFlux = b.maxFlux;
+    minX = b.minX;
+    maxX = b.maxX;
+    minY = b.minY;
+    maxY = b.maxY;
+    minZ = b.minZ;
+    maxZ = b.maxZ;
+    rayCount = static_cast<int32_t>(staged.stats.rays);
+    sceneRadius = zoomExtent = maxRayLength = staged.sceneRadius;
+    histograms[size_t(std::clamp(currentStep, 0, kHistogramSlots - 1))] = std::move(staged.histogram);
+    lowestDecade = staged.decades.lowestDecade;
+    decadeLengthStep = staged.decades.step;
+    decadeLengthCount = staged.decades.count;
+    decadeLengths = std::move(staged.decades.lengths);
+    if (minFlux == maxFlux) singleFlux = true;
+}
+
+bool IFile::ComputeStatistics() {
+    PassGuard guard(*this);
+    if (!guard) return false;
+    RayFileLayout layout;
+    if (!ReadRayFileLayout(path, RayFileType(fileType), layout, false)) return false;
+    const bool full = displayBudget != 0;
+    Staged staged;
+    if (!GatherStatistics(path, layout, full, staged)) return false;
+    CommitStatistics(staged, full);
+    return true;
+}
+
+// ---- loading ---------------------------------------------------------------
+
+bool IFile::GatherDisplaySet(const std::string& filePath, const RayFileLayout& layout, int budget, Staged& staged) {
+    const int64_t rays = staged.stats.rays;
+    const int64_t b = budget;
+    // Text files are counted only by the statistics pass and always thinned.
+    const bool thinned = layout.rayCount < 0 || rays > 2 * b;
+    int64_t k = 1, capacity = 0, displayStep = 1;
+    if (thinned) {
+        k = std::max<int64_t>(1, rays / b);
+        capacity = rays / k;
+    } else {
+        capacity = rays;
+        displayStep = rays > b + b / 2 ? 2 : 1;
+    }
+    const int64_t displayCapacity = thinned ? capacity : (rays + displayStep - 1) / displayStep;
+    staged.loadedRays = TryAllocate<Ray>(capacity);
+    staged.displayRays = TryAllocate<Ray>(displayCapacity);
+    auto positions = TryAllocate<float>(displayCapacity * kFloatsPerRay);
+    auto colors = TryAllocate<float>(displayCapacity * kFloatsPerRay);
+    if (!staged.loadedRays || !staged.displayRays || !positions || !colors) {
+        ShowError(NotEnoughMemoryText);
+        return false;
+    }
+    staged.decimationStep = static_cast<int32_t>(thinned ? k : displayStep);
+
+    int64_t kept = 0;
+    const StreamResult result =
+        StreamRayFile(layout, filePath, progress, [&](const Ray* batch, size_t count, int64_t firstIndex) {
+            const int64_t n = static_cast<int64_t>(count);
+            if (thinned) {
+                // One ray at a random place in each block of k; the blocks
+                // restart with every batch.
+                for (int64_t block = 0; block < n && kept < capacity; block += k) {
+                    const int64_t pick = RandomOffset(static_cast<int>(block), static_cast<int>(k));
+                    if (pick >= n) break;
+                    staged.loadedRays[size_t(kept)] = staged.displayRays[size_t(kept)] = batch[pick];
+                    ++kept;
+                }
+            } else if (firstIndex < capacity) {
+                const int64_t take = std::min(n, capacity - firstIndex);
+                std::copy(batch, batch + take, staged.loadedRays.get() + firstIndex);
+                kept = std::max(kept, firstIndex + take);
+            }
+            return true;
+        });
+    if (result != StreamResult::Complete) return false;
+
+    staged.loadedRayCount = static_cast<int32_t>(kept);
+    if (thinned) {
+        staged.displayRayCount = static_cast<int32_t>(kept);
+    } else {
+        int64_t shown = 0;
+        for (int64_t i = 0; i < kept; i += displayStep) {
+            staged.displayRays[size_t(shown++)] = staged.loadedRays[size_t(i)];
+            if (progress && shown % kRaysPerYield == 0) progress->Yield();
+        }
+        staged.displayRayCount = static_cast<int32_t>(shown);
+    }
+    // Loading draws every ray with the linear length rule, unscaled.
+    staged.Appearance().FillVertexPairs(staged.displayRays.get(), size_t(staged.displayRayCount), true, 1.0f,
+                                        positions.get(), colors.get());
+    staged.vertexData = Factory().CreateRayBuffer(std::move(positions), std::move(colors),
+                                                  static_cast<uint32_t>(staged.displayRayCount), useVbo);
+    if (!staged.vertexData) {
+        ShowError(NotEnoughMemoryText);
+        return false;
+    }
+    return true;
+}
+
+bool IFile::Load(const std::string& filePath, int budget) {
+    PassGuard guard(*this);
+    if (!guard) return false;
+    budget = std::max(budget, 0);
+
+    std::string companion;
+    const bool hasHistory = FileExists(HistoryCompanionPath(filePath)) &&
+                            ReadWholeFile(HistoryCompanionPath(filePath), companion);
+
+    RayFileLayout layout;
+    if (!ReadRayFileLayout(filePath, RayFileType(fileType), layout, true)) return false;
+    if (layout.rayCount > INT32_MAX) {
+        ShowError(TooManyRaysText);
+        return false;
+    }
+    const bool full = budget != 0;
+    OverlayScope overlay(loadingOverlay);
+    if (full) overlay.Show(FindingMinMaxText, layout.rayCount >= 0);
+
+    Staged staged;
+    if (!GatherStatistics(filePath, layout, full, staged)) return false;
+    if (full) {
+        overlay.Hide();
+        if (staged.stats.bounds.minFlux != staged.stats.bounds.maxFlux)
+            staged.colorScheme.reset(new (std::nothrow)
+                                         CColorScheme(staged.stats.bounds.minFlux, staged.stats.bounds.maxFlux));
+        overlay.Show(ReadingDataText + FileNameOf(filePath), true);
+        if (!GatherDisplaySet(filePath, layout, budget, staged)) return false;
+    }
+
+    // Everything is in hand: only now does the document change.
+    path = filePath;
+    displayBudget = budget;
+    if (hasHistory) historyHtml = DecodeReportText(companion);
+    CommitStatistics(staged, full);
+    if (!full) return true;
+    if (!layout.unitText.empty()) unitText = layout.unitText;
+    if (layout.hasHeaderFlux) totalFlux = layout.headerFlux;
+    colorScheme = std::move(staged.colorScheme);
+    loadedRays = std::move(staged.loadedRays);
+    loadedRayCount = staged.loadedRayCount;
+    displayRays = std::move(staged.displayRays);
+    displayRayCount = shownRayCount = staged.displayRayCount;
+    decimationStep = staged.decimationStep;
+    vertexBuffer = std::move(staged.vertexData);
+    saved = true;
+    return true;
+}
+
+// ---- display and far field -------------------------------------------------
+
+RayAppearance IFile::Appearance() const {
+    RayAppearance a;
+    a.minFlux = minFlux;
+    a.maxFlux = maxFlux;
+    a.maxRayLength = maxRayLength;
+    a.singleFlux = singleFlux;
+    a.colorScheme = colorScheme.get();
+    a.decadeLengths = decadeLengths.get();
+    a.decadeLengthCount = decadeLengthCount;
+    a.decadeLengthStep = decadeLengthStep;
+    a.lowestDecade = lowestDecade;
+    return a;
+}
+
+float IFile::RayLength(float flux, bool linear) const { return Appearance().Length(flux, linear); }
+
+ColorRGBA IFile::RayColor(float flux) const { return Appearance().Color(flux); }
+
+std::unique_ptr<IVertexData> IFile::BuildRayVertexData(const Ray* rays, size_t count, bool linear, float scale) {
+    auto positions = TryAllocate<float>(int64_t(count) * kFloatsPerRay);
+    auto colors = TryAllocate<float>(int64_t(count) * kFloatsPerRay);
+    if (!positions || !colors) {
+        ShowError(NotEnoughMemoryText);
+        return nullptr;
+    }
+    Appearance().FillVertexPairs(rays, count, linear, scale, positions.get(), colors.get());
+    auto data = Factory().CreateRayBuffer(std::move(positions), std::move(colors), uint32_t(count), useVbo);
+    if (!data) ShowError(NotEnoughMemoryText);
+    return data;
+}
+
+void IFile::AccumulateFarFieldSpeos(const SpeosRay& speos) {
+    Ray ray;
+    SpeosRayToRay(speos, ray);
+    farField.Accumulate(ray);
+}
+
+void IFile::ComputeFarField(bool restore, bool keepCopy) {
+    ::ComputeFarField(farField, farFieldSaved, restore, keepCopy, IsDirectionOnlyFilter(GetCurrentFilter().flags));
+    farFieldValid = true;
+}
+
+double IFile::HistogramFluxTotal() const { return ::HistogramFluxTotal(histograms.empty() ? nullptr : histograms[0].get()); }
+
+bool IFile::IsHeaderFluxConsistent() const { return FluxTotalsAgree(HistogramFluxTotal(), totalFlux); }
+
+// ---- the session report beside a file -------------------------------------
+
+std::string HistoryCompanionPath(const std::string& rayFilePath) {
+    // Only a dot inside the file name starts an extension: "runs.v2/lamp"
+    // has none and looks for "runs.v2/lamp.html".
+    const size_t slash = rayFilePath.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = rayFilePath.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart) return rayFilePath + ".html";
+    return rayFilePath.substr(0, dot) + ".html";
+}
+
+std::string DecodeReportText(const std::string& bytes) {
+    auto startsWith = [&](const char* prefix, size_t n) { return bytes.size() >= n && bytes.compare(0, n, prefix, n) == 0; };
+    if (startsWith("\xEF\xBB\xBF", 3)) return bytes.substr(3);
+    if (startsWith("\xFF\xFE", 2)) return Utf16ToUtf8(bytes, 2, false);
+    if (startsWith("\xFE\xFF", 2)) return Utf16ToUtf8(bytes, 2, true);
+    if (IsValidUtf8(bytes)) return bytes;
+    std::string out;
+    for (char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
+    return out;
+}

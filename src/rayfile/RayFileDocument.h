@@ -1,0 +1,243 @@
+#pragma once
+// The document of one opened ray file: its statistics, the rays it keeps in
+// memory, the subset on display with its vertex data, the filter history with
+// one flux histogram per step and the far field of its rays. One class per
+// format; all six load through one pipeline driven by the format's traits.
+//
+// The engine draws nothing: the view objects handed to the constructors are
+// only stored for the drawing code.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "geometry/Matrix.h"
+#include "rayfile/Ray.h"
+#include "rayfile/RayFormat.h"
+#include "rayfile/RayStatistics.h"
+#include "rayfile/UserInterface.h"
+#include "view/ColorScheme.h"
+#include "view/VertexData.h"
+
+class CAxisTriad;
+struct ColorLegend;
+class BitmapFont;
+class CGeometry;
+
+// The view's loading overlay: a text over the view and, optionally, a bar
+// that follows the progress of the pass.
+class ILoadingOverlay {
+public:
+    virtual ~ILoadingOverlay() = default;
+    virtual void ShowLoadingOverlay(const std::string& text, bool withBar) = 0;
+    virtual void HideLoadingOverlay() = 0;
+};
+
+// Entries of IFile::histograms: step 0 (the file) and up to 127 filter steps.
+constexpr int kHistogramSlots = 128;
+
+extern const char* const NoHistoryHtml;
+extern const char* const FindingMinMaxText;
+extern const char* const ReadingDataText;
+extern const char* const NotEnoughMemoryText;
+extern const char* const TooManyRaysText;
+
+// What the display length and colour of a ray depend on: the flux range and
+// the decade length table of a file's statistics.
+struct RayAppearance {
+    float minFlux = 0, maxFlux = 0, maxRayLength = 0;
+    bool singleFlux = false;
+    const CColorScheme* colorScheme = nullptr;
+    const float* decadeLengths = nullptr;
+    int32_t decadeLengthCount = 0;
+    float decadeLengthStep = 0;
+    int32_t lowestDecade = 0;
+
+    // Linear: proportional to the flux, the brightest ray maxRayLength long.
+    // Per decade: the decade's table entry plus a tenth of a step per unit of
+    // the leading digit; a flux the table cannot place (no decade, or beyond
+    // the highest) takes the nearest entry.
+    float Length(float flux, bool linear) const;
+    // White for a single-flux file (or without a scheme), else the ramp.
+    ColorRGBA Color(float flux) const;
+    // Fills the two blocks of the ray form (6 floats a ray each): the start
+    // point in black, the end point start + Length * direction in the colour.
+    void FillVertexPairs(const Ray* rays, size_t count, bool linear, float scale, float* positions,
+                         float* colors) const;
+};
+
+class IFile {
+public:
+    // Holds a pass over the document: while one is held, every other pass
+    // (load, statistics, filter, undo, export) must be refused, and the
+    // document must not be closed. Converts to false when a pass already ran.
+    class PassGuard {
+    public:
+        explicit PassGuard(IFile& file) : file_(file), owns_(!file.passRunning_) { file_.passRunning_ = true; }
+        ~PassGuard() {
+            if (owns_) file_.passRunning_ = false;
+        }
+        PassGuard(const PassGuard&) = delete;
+        PassGuard& operator=(const PassGuard&) = delete;
+        explicit operator bool() const { return owns_; }
+
+    private:
+        IFile& file_;
+        bool owns_;
+    };
+
+    virtual ~IFile();
+    IFile(const IFile&) = delete;
+    IFile& operator=(const IFile&) = delete;
+
+    // Opens the file, checks its header, runs the statistics pass and, unless
+    // `budget` is 0, keeps a display set of about `budget` rays. Every refusal
+    // is shown through the message sink; false leaves the document as it was.
+    // Refused (false, no message) while a pass on this document runs.
+    virtual bool Load(const std::string& path, int budget);
+    // The statistics pass over the file at `path`: the full pass, or with a
+    // display budget of 0 the reduced one (flux sum, flux vector, far field).
+    virtual bool ComputeStatistics();
+    virtual void TraceFile(const std::string& outputPath);
+    virtual std::string GetFileDialogFilter() const;
+
+    // Display length of a ray (linear or per flux decade) and its colour.
+    float RayLength(float flux, bool linear) const;
+    ColorRGBA RayColor(float flux) const;
+    // Vertex data of `count` rays, lengths by RayLength(flux, linear) times
+    // `scale`, through the document's factory. Null (and the memory message
+    // shown) when the arrays cannot be had.
+    std::unique_ptr<IVertexData> BuildRayVertexData(const Ray* rays, size_t count, bool linear, float scale = 1.0f);
+
+    // The far field of the rays, on the grid this document was built for.
+    void ClearFarField() { farField.Clear(); }
+    void AccumulateFarField(const Ray& ray) { farField.Accumulate(ray); }
+    void AccumulateFarFieldSpeos(const SpeosRay& ray);
+    void ComputeFarField(bool restore, bool keepCopy);
+
+    double HistogramFluxTotal() const;
+    // The header's flux and the summed fluxes of the rays agree to three digits.
+    bool IsHeaderFluxConsistent() const;
+    std::array<float, 3> GetFluxVector() const { return {fluxVector[0], fluxVector[1], fluxVector[2]}; }
+    // The filter step on show; a default step (no filter) for the file itself.
+    const FilterState& GetCurrentFilter() const;
+
+    bool IsPassRunning() const { return passRunning_; }
+    // Progress (and yields) of the document's passes; overlay of the view.
+    void SetProgress(IProgress* progress) { this->progress = progress; }
+    void SetLoadingOverlay(ILoadingOverlay* overlay) { loadingOverlay = overlay; }
+    // Where vertex data comes from; null: the process-wide factory.
+    void SetVertexDataFactory(IVertexDataFactory* factory) { vertexFactory = factory; }
+    void SetIFileFilterPage(int pageBits);
+
+    // ---- identity and history
+    int32_t fileType = RayFileUnknown;
+    std::string path;
+    std::deque<FilterState> history;
+    int32_t currentStep = 0;
+    std::deque<std::unique_ptr<FluxHistogram>> histograms;
+    std::string historyHtml;
+    FilterState currentFilter;
+    bool busy = false;
+    int32_t documentId = 0;
+    bool saved = false;
+
+    // ---- statistics
+    float minFlux = FLT_MAX, maxFlux = -FLT_MAX;
+    float minX = FLT_MAX, maxX = -FLT_MAX;
+    float minY = FLT_MAX, maxY = -FLT_MAX;
+    float minZ = FLT_MAX, maxZ = -FLT_MAX;
+    double totalFlux = 0;
+    int32_t rayCount = 0;
+    bool singleFlux = false;
+    float sceneRadius = 0, zoomExtent = 0, maxRayLength = 0;
+    float fluxVector[3] = {0, 0, 0};
+    // farField.flux, .topCap and .bottomCap are the gathered flux and caps.
+    FarField farField;
+    FarField farFieldSaved;
+    bool farFieldValid = false;
+
+    // ---- rays in memory and on display
+    std::unique_ptr<Ray[]> loadedRays;
+    int32_t loadedRayCount = 0;
+    std::unique_ptr<Ray[]> displayRays;
+    int32_t displayRayCount = 0;
+    int32_t shownRayCount = 0;
+    int32_t decimationStep = 0;
+    int32_t displayBudget = 0;
+    std::unique_ptr<IVertexData> vertexBuffer;
+    bool useVbo = false;
+    std::unique_ptr<CColorScheme> colorScheme;
+    int32_t displayMode = 1;  // 1 rays as lines, 2 points, 4 coloured points
+    bool linearRayLengths = true;
+    float rayLengthScale = 1.0f;
+    std::unique_ptr<float[]> decadeLengths;
+    int32_t decadeLengthCount = 0;
+    float decadeLengthStep = 0;
+    int32_t lowestDecade = 0;
+    std::string unitText;
+    bool positionPageActive = false, directionPageActive = false, intensityPageActive = false,
+         planePageActive = false;
+    CAxisTriad* axisTriad = nullptr;
+    ColorLegend* colorLegend = nullptr;
+    BitmapFont* overlayFont = nullptr;
+    int32_t viewportWidth = 0, viewportHeight = 0;
+
+    // ---- geometry and transform
+    bool showGeometry = false;
+    std::shared_ptr<CGeometry> geometry;
+    Matrix4d modelMatrix;
+    double transformFactors[4] = {1, 1, 1, 1};
+
+protected:
+    IFile(bool useVbo, RayFileType type, CAxisTriad* axisTriad, ColorLegend* colorLegend, BitmapFont* overlayFont);
+    explicit IFile(bool useVbo);
+
+private:
+    struct Staged;
+    bool GatherStatistics(const std::string& filePath, const RayFileLayout& layout, bool full, Staged& staged);
+    bool GatherDisplaySet(const std::string& filePath, const RayFileLayout& layout, int budget, Staged& staged);
+    void CommitStatistics(Staged& staged, bool full);
+    IVertexDataFactory& Factory() { return vertexFactory ? *vertexFactory : VertexDataFactory(); }
+    RayAppearance Appearance() const;
+    void ShowOverlay(const std::string& text, bool withBar);
+    void HideOverlay();
+
+    IProgress* progress = nullptr;
+    ILoadingOverlay* loadingOverlay = nullptr;
+    IVertexDataFactory* vertexFactory = nullptr;
+    bool passRunning_ = false;
+};
+
+// One class per format; they differ only in their format code.
+template <RayFileType Type>
+class TRayFile : public IFile {
+public:
+    explicit TRayFile(bool useVbo, CAxisTriad* axisTriad = nullptr, ColorLegend* colorLegend = nullptr,
+                      BitmapFont* overlayFont = nullptr)
+        : IFile(useVbo, Type, axisTriad, colorLegend, overlayFont) {}
+};
+using DISFile = TRayFile<RayFileAsap>;
+using DATFile = TRayFile<RayFileZemax>;
+using RAYFile = TRayFile<RayFileSpeos>;
+using LRAYFile = TRayFile<RayFileLucidShape>;
+using SRCFile = TRayFile<RayFileTracePro>;
+
+class LToolsFile : public TRayFile<RayFileLightTools> {
+public:
+    using TRayFile::TRayFile;
+    int32_t fluxOffset = 0;
+};
+
+// The document class of a format; null for RayFileUnknown.
+std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type, bool useVbo, CAxisTriad* axisTriad = nullptr,
+                                             ColorLegend* colorLegend = nullptr, BitmapFont* overlayFont = nullptr);
+
+// The session report written beside a ray file: its name with the last
+// extension replaced by ".html" (appended when the name has none).
+std::string HistoryCompanionPath(const std::string& rayFilePath);
+// The text of a report as UTF-8, whatever encoding (UTF-8, UTF-16 with a
+// byte-order mark, or Latin-1) it was saved in.
+std::string DecodeReportText(const std::string& bytes);
+

@@ -21,9 +21,10 @@ void UploadTightTexture(int internalFormat, int width, int height, unsigned form
     glPopClientAttrib();
 }
 
-TextureHolder CreateColorKeyTexture(const unsigned char* rgb, int width, int height) {
-    const std::vector<unsigned char> rgba = ColorKeyToRgba(rgb, width, height);
-    if (rgba.empty()) return nullptr;
+namespace {
+// A new texture of tightly packed pixels with linear filters; leaves 2D
+// texturing off and no texture bound.
+TextureHolder MakeTexture(int internalFormat, GLenum format, const unsigned char* pixels, int width, int height) {
     GLuint name = 0;
     glEnable(GL_TEXTURE_2D);
     glGenTextures(1, &name);
@@ -33,12 +34,24 @@ TextureHolder CreateColorKeyTexture(const unsigned char* rgb, int width, int hei
     }
     TextureHolder holder(new int(int(name)));
     glBindTexture(GL_TEXTURE_2D, name);
-    UploadTightTexture(GL_RGBA, width, height, GL_RGBA, rgba.data());
+    UploadTightTexture(internalFormat, width, height, format, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
     return holder;
+}
+}  // namespace
+
+TextureHolder CreateColorKeyTexture(const unsigned char* rgb, int width, int height) {
+    const std::vector<unsigned char> rgba = ColorKeyToRgba(rgb, width, height);
+    if (rgba.empty()) return nullptr;
+    return MakeTexture(GL_RGBA, GL_RGBA, rgba.data(), width, height);
+}
+
+TextureHolder CreateOpaqueTexture(const unsigned char* rgb, int width, int height) {
+    if (!rgb || width <= 0 || height <= 0) return nullptr;
+    return MakeTexture(GL_RGB, GL_RGB, rgb, width, height);
 }
 
 namespace {

@@ -15,6 +15,11 @@ using TextureHolder = std::unique_ptr<int, TextureDeleter>;
 // its pixels. Leaves 2D texturing off and no texture bound.
 TextureHolder CreateColorKeyTexture(const unsigned char* rgb, int width, int height);
 
+// Uploads an RGB picture (3 bytes a pixel, first row first) as an opaque
+// texture with linear filters, for pictures with no transparent colour (a
+// colour ramp may well contain pure red). Otherwise as CreateColorKeyTexture.
+TextureHolder CreateOpaqueTexture(const unsigned char* rgb, int width, int height);
+
 // Makes texture unit 0 active, enables 2D texturing and binds the texture
 // (texture 0 when the holder is null).
 void BindOverlayTexture(const TextureHolder& texture);

@@ -1,0 +1,140 @@
+#include "rayfile/RayDetection.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "rayfile/InputFile.h"
+#include "rayfile/LightTools.h"
+#include "rayfile/LittleEndian.h"
+
+RayFileType DetectRayFileTypeInBytes(const char* bytes, size_t size) {
+    size = std::min(size, RayFileSniffBytes);
+    // The binary tests look at the first 208 bytes at most; a short file
+    // reads as zero beyond its end.
+    uint8_t head[DatHeader::Bytes] = {};
+    std::memcpy(head, bytes, std::min(size, sizeof head));
+
+    RayFileType type = RayFileUnknown;
+    if (GetI32LE(head + 52) == AsapFormatMarker) type = RayFileAsap;
+    const int32_t first = GetI32LE(head);
+    if (first == ZemaxMagic || first == ZemaxPublishedMagic) type = RayFileZemax;
+    if (first == TraceProMagic || IsTraceProMagic(first)) type = RayFileTracePro;
+    if (GetF32LE(head + 24) < 0.0f && IsLucidShapeHeader(head)) type = RayFileLucidShape;
+    if (IsSpeosHeader(head)) type = RayFileSpeos;
+    if (IsLightToolsText(bytes, size)) type = RayFileLightTools;
+    return type;
+}
+
+RayFileType DetectRayFileType(const std::string& path) {
+    CInputFile file;
+    if (!file.Open(path)) return RayFileUnknown;
+    const int64_t length = file.Length();
+    std::vector<char> bytes(size_t(std::clamp<int64_t>(length, 0, int64_t(RayFileSniffBytes))));
+    const int64_t got = file.Read(bytes.data(), int64_t(bytes.size()));
+    if (got <= 0) return RayFileUnknown;
+    return DetectRayFileTypeInBytes(bytes.data(), size_t(got));
+}
+
+std::string FormatTypeName(const std::string& path) {
+    if (!FileExists(path)) return {};
+    const RayFormatTraits* traits = FindRayFormat(DetectRayFileType(path));
+    return traits ? traits->name : "";
+}
+
+void MakeOutputName(std::string& path, RayFileType target) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (const char* tag : {"_LucidShape", "_Speos"}) {
+        if (const size_t at = name.find(tag); at != std::string::npos) name.erase(at, std::strlen(tag));
+    }
+    if (const RayFormatTraits* traits = FindRayFormat(target)) {
+        // A leading dot names a hidden file, not an extension.
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0) name.resize(dot);
+        name += traits->extension;
+    }
+    path = directory + name;
+}
+
+bool EnoughDiskSpace(int64_t freeBytes, int64_t sourceBytes, int64_t factor) {
+    if (freeBytes < 0 || sourceBytes < 0 || factor < 0) return false;
+    if (factor > 0 && sourceBytes > std::numeric_limits<int64_t>::max() / factor) return false;
+    return freeBytes > sourceBytes * factor;
+}
+
+bool HasDiskSpace(const std::string& sourcePath, const std::string& directory, int64_t factor) {
+    const int64_t sourceBytes = FileLength(sourcePath);
+    struct statvfs disk {};
+    if (sourceBytes < 0 || ::statvfs(directory.c_str(), &disk) != 0) return false;
+    const unsigned __int128 freeBytes = (unsigned __int128)disk.f_bavail * disk.f_frsize;
+    const int64_t capped = freeBytes > (unsigned __int128)std::numeric_limits<int64_t>::max()
+                               ? std::numeric_limits<int64_t>::max()
+                               : int64_t(freeBytes);
+    return EnoughDiskSpace(capped, sourceBytes, factor);
+}
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+// Regular files below `directory`, depth-first, each directory's entries in
+// name order. Directory links are not followed, so no loop can form.
+void Traverse(const fs::path& directory, std::vector<fs::path>& files) {
+    std::error_code error;
+    fs::directory_iterator it(directory, fs::directory_options::skip_permission_denied, error);
+    if (error) return;
+    std::vector<fs::directory_entry> entries;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        entries.push_back(*it);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    for (const auto& entry : entries) {
+        std::error_code statError;
+        if (entry.is_directory(statError) && !entry.is_symlink(statError)) Traverse(entry.path(), files);
+        else if (entry.is_regular_file(statError)) files.push_back(entry.path());
+    }
+}
+
+struct Pattern {
+    const char* extension;
+    RayFileType first;
+    RayFileType second;  // RayFileUnknown when one type fits
+    bool farField;       // kept without a test
+};
+const Pattern kPatterns[] = {
+    {".dis", RayFileAsap, RayFileUnknown, false},    {".ray", RayFileSpeos, RayFileLucidShape, false},
+    {".dat", RayFileZemax, RayFileUnknown, false},   {".txt", RayFileLightTools, RayFileUnknown, false},
+    {".src", RayFileTracePro, RayFileUnknown, false}, {".ldt", RayFileUnknown, RayFileUnknown, true},
+    {".ies", RayFileUnknown, RayFileUnknown, true},  {".ttl", RayFileUnknown, RayFileUnknown, true},
+};
+}  // namespace
+
+std::vector<std::string> CollectSupportedFiles(const std::string& directory) {
+    std::vector<fs::path> files;
+    Traverse(fs::path(directory), files);
+    std::vector<std::string> kept;
+    for (const Pattern& pattern : kPatterns) {
+        for (const fs::path& file : files) {
+            if (Lower(file.extension().string()) != pattern.extension) continue;
+            if (!pattern.farField) {
+                const RayFileType type = DetectRayFileType(file.string());
+                if (type == RayFileUnknown || (type != pattern.first && type != pattern.second)) continue;
+            }
+            kept.push_back(file.string());
+        }
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}

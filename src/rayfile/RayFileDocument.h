@@ -110,6 +110,28 @@ public:
     // shown) when the arrays cannot be had.
     std::unique_ptr<IVertexData> BuildRayVertexData(const Ray* rays, size_t count, bool linear, float scale = 1.0f);
 
+    // ---- ray display (RayDisplay.cpp)
+    // Rebuilds the rays on display with the linear or the per-decade rule.
+    // Nothing changes when the rule is already in use, no rays are shown, a
+    // pass runs, or the new buffer cannot be had (memory message shown).
+    void SetRayLengthMode(bool linear);
+    // Changes the length scale by `delta` (a result of 0 or less, or NaN,
+    // becomes 1) and rebuilds the rays on display with the linear rule times
+    // the scale. Same refusals as SetRayLengthMode; a refused rebuild keeps
+    // the old scale.
+    void AdjustRayLengthScale(float delta);
+    // Reads rays first .. first + count - 1 straight from the file into new
+    // vertex data (linear lengths, unscaled) that the caller owns; a range
+    // past the end is cut to the rays that remain. Refusals, each shown
+    // through the message sink with null returned: a start outside
+    // 0..rayCount, a negative count, a count above half the rendered-ray
+    // budget, an unreadable file, short memory. Null without a message while
+    // a pass on this document runs. The document itself is not changed.
+    std::unique_ptr<IVertexData> LoadRange(int64_t first, int64_t count);
+    // Flux, then 1.25 times the x, y and z extents, then the plain x and y
+    // extents, of the filter step on show (or the whole file).
+    std::array<double, 6> GetViewExtent() const;
+
     // The far field of the rays, on the grid this document was built for.
     void ClearFarField() { farField.Clear(); }
     void AccumulateFarField(const Ray& ray) { farField.Accumulate(ray); }

@@ -32,3 +32,45 @@ inline double Distance(const Vector4d& a, const Vector4d& b) { return Vector4dLe
 inline TraceRay RayTowards(const Vector4d& origin, const Vector4d& target) {
     return MakeTraceRay(origin, Vector4dFromPoints(origin, target), true);
 }
+
+#include <vector>
+
+#include "geometry/ObjMesh.h"
+
+// Fills a mesh with triangles given as corner triples (three per face), each
+// corner its own vertex.
+inline void AssignTriangles(CObjMesh& mesh, const std::vector<Vector4d>& corners) {
+    std::vector<Vector3f> vertices;
+    std::vector<ObjFace> faces(corners.size() / 3);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        vertices.push_back({float(corners[i].x), float(corners[i].y), float(corners[i].z)});
+        ObjFace& face = faces[i / 3];
+        face.vertexIndex[i % 3] = std::uint32_t(i + 1);
+        face.corners[i % 3] = {vertices.back().x, vertices.back().y, vertices.back().z, 1};
+    }
+    mesh.Assign(std::move(vertices), {}, {}, std::move(faces));
+}
+
+// The closed surface of an axis-aligned box about the origin, each side cut
+// into n x n squares of two triangles (so that edges and vertices are shared).
+inline std::vector<Vector4d> BoxSurface(double hx, double hy, double hz, int n) {
+    std::vector<Vector4d> corners;
+    const double half[3] = {hx, hy, hz};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = -1; side <= 1; side += 2) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            auto at = [&](int i, int j) {
+                double p[3];
+                p[axis] = side * half[axis];
+                p[u] = half[u] * (-1 + 2.0 * i / n);
+                p[v] = half[v] * (-1 + 2.0 * j / n);
+                return Vector4d{p[0], p[1], p[2], 1};
+            };
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const Vector4d a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+                    corners.insert(corners.end(), {a, b, c, a, c, d});
+                }
+        }
+    return corners;
+}

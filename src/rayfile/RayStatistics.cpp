@@ -1,6 +1,7 @@
 #include "rayfile/RayStatistics.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <new>
@@ -17,16 +18,9 @@ std::unique_ptr<FluxHistogram> CreateHistogram() {
     return bins;
 }
 
-int DecadeExponent(float x, int* leadingDigit) {
-    if (x == 0.0f) {
-        if (leadingDigit) *leadingDigit = 0;
-        return 0;
-    }
-    // The scaling loops below only end for finite positive values.
-    if (!(x > 0.0f) || std::isinf(x)) {
-        if (leadingDigit) *leadingDigit = 0;
-        return kNoDecade;
-    }
+namespace {
+// The scaling loop for a finite x > 0.
+int ScaledDecade(float x, int* leadingDigit) {
     int e = 0;
     if (x < 1.0f) {
         while (x < 1.0f) {
@@ -41,6 +35,57 @@ int DecadeExponent(float x, int* leadingDigit) {
     }
     if (leadingDigit) *leadingDigit = static_cast<int>(x);
     return e;
+}
+
+// The loop's exponent grows with x, and a binade (one binary exponent) spans
+// a factor of 2, so it holds at most one decade edge: one comparison of the
+// bits against that edge gives the loop's answer without looping.
+struct BinadeDecades {
+    int16_t below = 0, above = 0;
+    uint32_t firstAbove = 0;  // bits of the first float with `above`
+    bool usable = false;
+};
+
+std::array<BinadeDecades, 256> BuildBinadeDecades() {
+    std::array<BinadeDecades, 256> table{};
+    for (uint32_t exponent = 1; exponent < 255; ++exponent) {
+        const uint32_t first = exponent << 23, last = first | 0x7FFFFFu;
+        auto decade = [](uint32_t bits) { return ScaledDecade(std::bit_cast<float>(bits), nullptr); };
+        BinadeDecades& b = table[exponent];
+        b.below = static_cast<int16_t>(decade(first));
+        b.above = static_cast<int16_t>(decade(last));
+        if (b.above - b.below > 1) continue;  // left to the loop
+        uint32_t lo = first, hi = last;
+        while (lo < hi) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (decade(mid) == b.above)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        b.firstAbove = lo;
+        b.usable = true;
+    }
+    return table;
+}
+}  // namespace
+
+int DecadeExponent(float x, int* leadingDigit) {
+    if (x == 0.0f) {
+        if (leadingDigit) *leadingDigit = 0;
+        return 0;
+    }
+    // The scaling loop only ends for finite positive values.
+    if (!(x > 0.0f) || std::isinf(x)) {
+        if (leadingDigit) *leadingDigit = 0;
+        return kNoDecade;
+    }
+    if (leadingDigit) return ScaledDecade(x, leadingDigit);
+    static const std::array<BinadeDecades, 256> binades = BuildBinadeDecades();
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    const BinadeDecades& b = binades[bits >> 23];
+    if (!b.usable) return ScaledDecade(x, nullptr);  // subnormals
+    return bits >= b.firstAbove ? b.above : b.below;
 }
 
 int HistogramBinIndex(float flux) {
@@ -151,6 +196,8 @@ int32_t FarFieldCellOf(const FarFieldGrid& grid, const Ray& ray) {
     const double gamma = 180.0 - theta;
     if (gamma < grid.gammaStep / 2.0) return FarFieldBottomCap;
     if (gamma >= 180.0 - grid.gammaStep / 2.0) return FarFieldTopCap;
+    // Steps that do not divide 180 or 360 exactly can reach one index past
+    // the grid; such rays go to the last row or plane instead of past it.
     int row = static_cast<int>(gamma / grid.gammaStep + 0.5);
     row = std::clamp(row, 1, grid.gammaSteps - 1);
     int plane = 0;

@@ -1,6 +1,7 @@
 #include "rayfile/StatisticsPass.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 // Big enough that handing a slice to a thread costs little against the
@@ -24,27 +25,9 @@ void CStatisticsPass::Measure(const Ray* rays, Slice& slice) {
     }
 }
 
-void CStatisticsPass::Add(const Ray* rays, size_t count) {
-    if (count == 0) return;
-    if (targets_.size() < count) {
-        targets_.resize(count);
-        if (full_) bins_.resize(count);
-    }
-    const size_t sliceCount = (count + kSliceRays - 1) / kSliceRays;
-    slices_.assign(sliceCount, Slice());
-    for (size_t s = 0; s < sliceCount; ++s) {
-        slices_[s].begin = s * kSliceRays;
-        slices_[s].end = std::min(count, (s + 1) * kSliceRays);
-    }
-    auto measure = [&](size_t s) { Measure(rays, slices_[s]); };
-    if (pool_)
-        pool_->Run(sliceCount, measure);
-    else
-        for (size_t s = 0; s < sliceCount; ++s) measure(s);
-
-    // The merge: every running sum takes its terms in file order.
+void CStatisticsPass::Merge(const Ray* rays, const Slice& slice) {
     double fluxSum = result_.fluxSum;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = slice.begin; i < slice.end; ++i) {
         const Ray& ray = rays[i];
         fluxSum += ray.flux;
         if (farField_) farField_->Add(targets_[i], ray.flux);
@@ -61,7 +44,44 @@ void CStatisticsPass::Add(const Ray* rays, size_t count) {
         }
     }
     result_.fluxSum = fluxSum;
+    if (full_) result_.bounds.Merge(slice.bounds);
+}
+
+void CStatisticsPass::Add(const Ray* rays, size_t count) {
+    if (count == 0) return;
+    if (targets_.size() < count) {
+        targets_.resize(count);
+        if (full_) bins_.resize(count);
+    }
+    const size_t sliceCount = (count + kSliceRays - 1) / kSliceRays;
+    if (sliceCapacity_ < sliceCount) {
+        slices_.reset(new Slice[sliceCount]);
+        sliceCapacity_ = sliceCount;
+    }
+    for (size_t s = 0; s < sliceCount; ++s) {
+        Slice& slice = slices_[s];
+        slice.begin = s * kSliceRays;
+        slice.end = std::min(count, (s + 1) * kSliceRays);
+        slice.bounds = RayBounds();
+        slice.measured.store(false, std::memory_order_relaxed);
+    }
+    auto measure = [&](size_t s) {
+        Measure(rays, slices_[s]);
+        slices_[s].measured.store(true, std::memory_order_release);
+    };
+    // The merge follows the measuring slice by slice; helpers take slices in
+    // order, so the wait for the next one is short.
+    auto merge = [&] {
+        for (size_t s = 0; s < sliceCount; ++s) {
+            while (!slices_[s].measured.load(std::memory_order_acquire)) std::this_thread::yield();
+            Merge(rays, slices_[s]);
+        }
+    };
+    if (pool_) {
+        pool_->RunBeside(sliceCount, measure, merge);
+    } else {
+        for (size_t s = 0; s < sliceCount; ++s) measure(s);
+        merge();
+    }
     result_.rays += static_cast<int64_t>(count);
-    if (full_)
-        for (const Slice& slice : slices_) result_.bounds.Merge(slice.bounds);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The statistics of a stream of rays, batch by batch. Each batch is measured
 // in slices on a worker pool (the far-field cell and the histogram bin of
-// every ray: the costly part), then merged on the calling thread ray by ray in
-// file order, so that every sum sees its terms in the same order whatever the
-// number of threads: results are identical on every run.
+// every ray: the costly part) while the calling thread merges the measured
+// slices ray by ray in file order, so that every sum sees its terms in the
+// same order whatever the number of threads: results are identical on every
+// run and equal to a plain loop over the rays.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "rayfile/RayStatistics.h"
@@ -33,8 +36,10 @@ private:
     struct Slice {
         size_t begin = 0, end = 0;
         RayBounds bounds;
+        std::atomic<bool> measured{false};
     };
     void Measure(const Ray* rays, Slice& slice);
+    void Merge(const Ray* rays, const Slice& slice);
 
     bool full_;
     FarField* farField_;
@@ -43,5 +48,6 @@ private:
     RayStatistics result_;
     std::vector<int32_t> targets_;
     std::vector<int8_t> bins_;
-    std::vector<Slice> slices_;
+    std::unique_ptr<Slice[]> slices_;
+    size_t sliceCapacity_ = 0;
 };

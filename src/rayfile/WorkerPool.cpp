@@ -48,12 +48,7 @@ void CWorkerPool::HelperLoop() {
     }
 }
 
-void CWorkerPool::Run(size_t count, const std::function<void(size_t)>& task) {
-    if (count == 0) return;
-    if (threads_.empty() || count == 1) {
-        for (size_t i = 0; i < count; ++i) task(i);
-        return;
-    }
+void CWorkerPool::Start(size_t count, const std::function<void(size_t)>& task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         task_ = &task;
@@ -63,10 +58,35 @@ void CWorkerPool::Run(size_t count, const std::function<void(size_t)>& task) {
         ++generation_;
     }
     start_.notify_all();
-    Drain();
+}
+
+void CWorkerPool::WaitForHelpers() {
     // Every helper takes part in every batch, even if only to find no task
     // left: then none can wake late and touch the next batch's state early.
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return finishedHelpers_ == static_cast<int>(threads_.size()); });
     task_ = nullptr;
+}
+
+void CWorkerPool::Run(size_t count, const std::function<void(size_t)>& task) {
+    if (count == 0) return;
+    if (threads_.empty() || count == 1) {
+        for (size_t i = 0; i < count; ++i) task(i);
+        return;
+    }
+    Start(count, task);
+    Drain();
+    WaitForHelpers();
+}
+
+void CWorkerPool::RunBeside(size_t count, const std::function<void(size_t)>& task,
+                            const std::function<void()>& callerWork) {
+    if (threads_.empty()) {
+        for (size_t i = 0; i < count; ++i) task(i);
+        callerWork();
+        return;
+    }
+    Start(count, task);
+    callerWork();
+    WaitForHelpers();
 }

@@ -21,6 +21,11 @@ public:
     // Calls task(i) once for every i in [0, count), in any order and on any
     // of the threads. Not re-entrant.
     void Run(size_t count, const std::function<void(size_t)>& task);
+    // Like Run, but the caller runs `callerWork` meanwhile instead of taking
+    // tasks (without helpers it runs every task first). `callerWork` must not
+    // wait for a task that no helper can take: with helpers, every task is
+    // taken eventually.
+    void RunBeside(size_t count, const std::function<void(size_t)>& task, const std::function<void()>& callerWork);
     int Helpers() const { return static_cast<int>(threads_.size()); }
 
     // Helpers for a pass that also keeps a reader thread and the caller busy.
@@ -29,6 +34,8 @@ public:
 private:
     void HelperLoop();
     void Drain();
+    void Start(size_t count, const std::function<void(size_t)>& task);
+    void WaitForHelpers();
 
     std::mutex mutex_;
     std::condition_variable start_;

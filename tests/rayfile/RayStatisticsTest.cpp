@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -355,4 +356,24 @@ TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
             EXPECT_EQ((*r.histogram)[i].fluxSum, (*reference.histogram)[i].fluxSum);
         }
     }
+}
+
+TEST(DecadeExponent, ShortcutAgreesWithTheScalingLoop) {
+    // Without the digit the exponent comes from a table of binary exponents;
+    // with it from the loop. Both must agree everywhere, edges of decades first.
+    auto check = [](float x) {
+        int digit = 0;
+        ASSERT_EQ(DecadeExponent(x), DecadeExponent(x, &digit)) << std::hexfloat << x;
+    };
+    for (int e = -45; e <= 38; ++e) {
+        const float edge = static_cast<float>(std::pow(10.0, e));
+        float below = edge, above = edge;
+        for (int i = 0; i < 16; ++i) {
+            check(below);
+            check(above);
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, kInf);
+        }
+    }
+    for (uint32_t bits = 1; bits < 0x7F800000u; bits += 4099) check(std::bit_cast<float>(bits));
 }

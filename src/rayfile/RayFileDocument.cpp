@@ -6,6 +6,7 @@
 #include <new>
 
 #include "rayfile/InputFile.h"
+#include "rayfile/RayDetection.h"
 #include "rayfile/RayStream.h"
 #include "rayfile/StatisticsPass.h"
 
@@ -491,6 +492,14 @@ void IFile::ComputeFarField(bool restore, bool keepCopy) {
 double IFile::HistogramFluxTotal() const { return ::HistogramFluxTotal(histograms.empty() ? nullptr : histograms[0].get()); }
 
 bool IFile::IsHeaderFluxConsistent() const { return FluxTotalsAgree(HistogramFluxTotal(), totalFlux); }
+
+std::array<float, 3> ProbeRayFileInfo(const std::string& path, double& totalFlux) {
+    // A statistics-only load builds no vertex data, so the buffer choice is moot.
+    auto file = CreateRayFileDocument(DetectRayFileType(path), false);
+    if (!file || !file->Load(path, 0)) return {0.0f, 0.0f, 0.0f};
+    totalFlux = file->totalFlux;
+    return file->GetFluxVector();
+}
 
 // ---- the session report beside a file -------------------------------------
 

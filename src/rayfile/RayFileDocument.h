@@ -263,3 +263,7 @@ std::string HistoryCompanionPath(const std::string& rayFilePath);
 // byte-order mark, or Latin-1) it was saved in.
 std::string DecodeReportText(const std::string& bytes);
 
+// The flux vector and (through totalFlux) the total flux of a ray file, from
+// a statistics-only load of the document its content calls for. Zero vector,
+// totalFlux untouched, when the file is of no ray format or does not load.
+std::array<float, 3> ProbeRayFileInfo(const std::string& path, double& totalFlux);

@@ -530,3 +530,20 @@ TEST(RayFileDocument, LightToolsWithoutDataLinesLoadsEmpty) {
     EXPECT_EQ(file.fluxOffset, 0);
     EXPECT_EQ(file.GetFileDialogFilter(), "LightTools files|*.txt");
 }
+
+TEST(RayFileDocument, ProbeGivesFluxVectorAndTotalByContent) {
+    TempDir dir;
+    const std::string path = dir.File("renamed.txt");  // a Zemax file whatever its name says
+    WriteBytes(path, ZemaxFile({{0, 0, 0, 0, 1, 0, 2.0f}, {0, 0, 0, 0, 0, -1, 0.5f}}, 9.0f));
+    double total = -1;
+    EXPECT_EQ(ProbeRayFileInfo(path, total), (std::array<float, 3>{0.0f, 2.0f, -0.5f}));
+    EXPECT_DOUBLE_EQ(total, 2.5);
+
+    RecordingMessages messages;
+    const std::string other = dir.File("other.bin");
+    WriteBytes(other, "not a ray file");
+    total = -1;
+    EXPECT_EQ(ProbeRayFileInfo(other, total), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(ProbeRayFileInfo(dir.File("missing.dat"), total), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(total, -1.0);
+}

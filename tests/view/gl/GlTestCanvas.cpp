@@ -20,10 +20,10 @@ wxGLContext* GlTestCanvas::context_ = nullptr;
 
 bool GlTestCanvas::Begin() {
     if (!canvas_) {
-        frame_ = new wxFrame(nullptr, wxID_ANY, "gl tests", wxDefaultPosition, wxSize(360, 300));
+        frame_ = new wxFrame(nullptr, wxID_ANY, "gl tests", wxDefaultPosition, wxSize(520, 440));
         wxGLAttributes attributes;
         attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
-        canvas_ = new wxGLCanvas(frame_, attributes, wxID_ANY, wxDefaultPosition, wxSize(320, 240));
+        canvas_ = new wxGLCanvas(frame_, attributes, wxID_ANY, wxDefaultPosition, wxSize(480, 400));
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(canvas_, 1, wxEXPAND);
         frame_->SetSizer(sizer);

@@ -180,20 +180,8 @@ FarFieldGrid FarFieldGrid::FromSteps(double cStep, double gammaStep) {
 
 FarFieldGrid FarFieldGrid::FromSettings() { return FromSteps(FarFieldCStep, FarFieldGammaStep); }
 
-int32_t FarFieldCellOf(const FarFieldGrid& grid, const Ray& ray) {
-    if (!std::isfinite(ray.l) || !std::isfinite(ray.m) || !std::isfinite(ray.n) || !std::isfinite(ray.flux))
-        return FarFieldSkip;
-    double theta, azimuth = 0.0;
-    if (ray.l == 0.0f && ray.m == 0.0f) {
-        theta = ray.n >= 0.0f ? 0.0 : 180.0;
-    } else {
-        const double s = std::sqrt(double(ray.l) * ray.l + double(ray.m) * ray.m);
-        theta = 90.0 - std::atan(double(ray.n) / s) * kDegreesPerRadian;
-        // l / s may stray past 1 by rounding; acos of that would be NaN.
-        const double a = std::acos(std::clamp(double(ray.l) / s, -1.0, 1.0)) * kDegreesPerRadian;
-        azimuth = ray.m >= 0.0f ? a : 360.0 - a;
-    }
-    const double gamma = 180.0 - theta;
+namespace {
+int32_t CellOfAngles(const FarFieldGrid& grid, double gamma, double azimuth) {
     if (gamma < grid.gammaStep / 2.0) return FarFieldBottomCap;
     if (gamma >= 180.0 - grid.gammaStep / 2.0) return FarFieldTopCap;
     // Steps that do not divide 180 or 360 exactly can reach one index past
@@ -207,6 +195,77 @@ int32_t FarFieldCellOf(const FarFieldGrid& grid, const Ray& ray) {
     }
     return static_cast<int32_t>(grid.Index(plane, row));
 }
+
+// atan2(y, x) for y, x >= 0, not both 0, by a minimax polynomial of the
+// ratio: within 1.7e-6 rad (1e-4 degrees), one division, no branch.
+double RoughAtan2(double y, double x) {
+    const double t = std::min(x, y) / std::max(x, y);
+    const double z = t * t;
+    const double p =
+        t * (0.99997726 + z * (-0.33262347 + z * (0.19354346 + z * (-0.11643287 + z * (0.05265332 + z * -0.01172120)))));
+    return y > x ? kPi / 2.0 - p : p;
+}
+
+// Ten times the error of the rough angles (the exact formula errs by less
+// than 2e-6 degrees even near its poles). Farther than this from every cell
+// edge, the rough angle and the exact one fall in the same cell.
+constexpr double kEdgeMargin = 1e-3;
+
+// angle / step + 0.5 truncated, or -1 within the margin of an edge.
+int RoughIndex(double angle, double inverseStep, double lastEdge) {
+    const double v = angle * inverseStep + 0.5;
+    const int index = static_cast<int>(v);
+    const double fraction = v - index;
+    const double margin = kEdgeMargin * inverseStep;
+    if (fraction < margin || fraction > 1.0 - margin || std::fabs(angle - lastEdge) < kEdgeMargin) return -1;
+    return index;
+}
+}  // namespace
+
+CFarFieldMapper::CFarFieldMapper(const FarFieldGrid& grid)
+    : grid_(grid),
+      inverseCStep_(1.0 / grid.cStep),
+      inverseGammaStep_(1.0 / grid.gammaStep),
+      topEdge_(180.0 - grid.gammaStep / 2.0),
+      lastPlaneEdge_(360.0 - grid.cStep / 2.0) {}
+
+int32_t CFarFieldMapper::CellOfExactly(const Ray& ray) const {
+    double theta, azimuth = 0.0;
+    if (ray.l == 0.0f && ray.m == 0.0f) {
+        theta = ray.n >= 0.0f ? 0.0 : 180.0;
+    } else {
+        const double s = std::sqrt(double(ray.l) * ray.l + double(ray.m) * ray.m);
+        theta = 90.0 - std::atan(double(ray.n) / s) * kDegreesPerRadian;
+        // l / s may stray past 1 by rounding; acos of that would be NaN.
+        const double a = std::acos(std::clamp(double(ray.l) / s, -1.0, 1.0)) * kDegreesPerRadian;
+        azimuth = ray.m >= 0.0f ? a : 360.0 - a;
+    }
+    return CellOfAngles(grid_, 180.0 - theta, azimuth);
+}
+
+int32_t CFarFieldMapper::CellOf(const Ray& ray) const {
+    if (!std::isfinite(ray.l) || !std::isfinite(ray.m) || !std::isfinite(ray.n) || !std::isfinite(ray.flux))
+        return FarFieldSkip;
+    if (ray.l == 0.0f && ray.m == 0.0f) return CellOfExactly(ray);
+    // The same decisions as CellOfAngles on rough angles, at half the cost of
+    // atan and acos; rays near an edge take the exact route.
+    const double s = std::sqrt(double(ray.l) * ray.l + double(ray.m) * ray.m);
+    const double elevation = RoughAtan2(std::fabs(double(ray.n)), s);
+    const double gamma = 90.0 + (ray.n >= 0.0f ? elevation : -elevation) * kDegreesPerRadian;
+    const double m = std::fabs(double(ray.m)), l = ray.l;
+    const double a = (l >= 0.0 ? RoughAtan2(m, l) : kPi - RoughAtan2(m, -l)) * kDegreesPerRadian;
+    const double azimuth = ray.m >= 0.0f ? a : 360.0 - a;
+    const int row = RoughIndex(gamma, inverseGammaStep_, topEdge_);
+    const int plane = RoughIndex(azimuth, inverseCStep_, lastPlaneEdge_);
+    if (row < 0 || plane < 0) return CellOfExactly(ray);
+    if (row < 1) return FarFieldBottomCap;
+    if (gamma >= topEdge_) return FarFieldTopCap;
+    const bool firstPlane = plane < 1 || azimuth >= lastPlaneEdge_;
+    return static_cast<int32_t>(
+        grid_.Index(firstPlane ? 0 : std::min(plane, grid_.planes - 1), std::clamp(row, 1, grid_.gammaSteps - 1)));
+}
+
+int32_t FarFieldCellOf(const FarFieldGrid& grid, const Ray& ray) { return CFarFieldMapper(grid).CellOf(ray); }
 
 bool FarField::Allocate(const FarFieldGrid& newGrid) {
     std::unique_ptr<double[]> fresh(new (std::nothrow) double[newGrid.Cells()]());

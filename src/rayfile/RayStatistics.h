@@ -119,7 +119,21 @@ enum FarFieldTarget : int32_t {
     FarFieldTopCap = -2,     // within half a gamma step of +z
     FarFieldSkip = -3,       // a non-finite direction or flux: counted nowhere
 };
-// The cell index (>= 0, always inside the grid) or a FarFieldTarget.
+// Maps directions to cells of one grid. CellOf takes rough angles and falls
+// back to atan and acos within 1e-3 degrees of a cell edge, so it always
+// gives the cell of the exact formula, which CellOfExactly computes alone.
+class CFarFieldMapper {
+public:
+    explicit CFarFieldMapper(const FarFieldGrid& grid);
+    // The cell index (>= 0, always inside the grid) or a FarFieldTarget.
+    int32_t CellOf(const Ray& ray) const;
+    // The same without the skip test, by the formula alone.
+    int32_t CellOfExactly(const Ray& ray) const;
+
+private:
+    FarFieldGrid grid_;
+    double inverseCStep_, inverseGammaStep_, topEdge_, lastPlaneEdge_;
+};
 int32_t FarFieldCellOf(const FarFieldGrid& grid, const Ray& ray);
 
 // The gathered fluxes and, after ComputeFarField, the intensities (cd/klm).
@@ -144,6 +158,7 @@ struct FarField {
             return;
         flux += rayFlux;
     }
+    // One ray; a pass over many uses a CFarFieldMapper and Add.
     void Accumulate(const Ray& ray) { Add(FarFieldCellOf(grid, ray), ray.flux); }
 };
 

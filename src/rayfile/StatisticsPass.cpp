@@ -7,17 +7,19 @@ namespace {
 // Big enough that handing a slice to a thread costs little against the
 // arc tangent, arc cosine and square root of each of its rays.
 constexpr size_t kSliceRays = 8192;
-const FarFieldGrid kNoGrid;
 }  // namespace
 
 CStatisticsPass::CStatisticsPass(bool full, FarField* farField, FluxHistogram* histogram, CWorkerPool* pool)
-    : full_(full), farField_(farField), histogram_(histogram), pool_(pool) {}
+    : full_(full),
+      farField_(farField),
+      histogram_(histogram),
+      pool_(pool),
+      mapper_(farField ? farField->grid : FarFieldGrid()) {}
 
 void CStatisticsPass::Measure(const Ray* rays, Slice& slice) {
-    const FarFieldGrid& grid = farField_ ? farField_->grid : kNoGrid;
     for (size_t i = slice.begin; i < slice.end; ++i) {
         const Ray& ray = rays[i];
-        targets_[i] = FarFieldCellOf(grid, ray);
+        targets_[i] = mapper_.CellOf(ray);
         if (full_) {
             slice.bounds.Add(ray);
             bins_[i] = static_cast<int8_t>(HistogramBinIndex(ray.flux));

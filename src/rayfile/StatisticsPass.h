@@ -45,6 +45,7 @@ private:
     FarField* farField_;
     FluxHistogram* histogram_;
     CWorkerPool* pool_;
+    CFarFieldMapper mapper_;
     RayStatistics result_;
     std::vector<int32_t> targets_;
     std::vector<int8_t> bins_;

@@ -377,3 +377,28 @@ TEST(DecadeExponent, ShortcutAgreesWithTheScalingLoop) {
     }
     for (uint32_t bits = 1; bits < 0x7F800000u; bits += 4099) check(std::bit_cast<float>(bits));
 }
+
+TEST(FarFieldGrid, RoughAnglesPlaceEveryRayInTheExactCell) {
+    // Directions on and next to cell edges are where the rough angles could
+    // tip a ray into the neighbouring cell.
+    constexpr double kDegree = kPi / 180.0;
+    for (double step : {5.0, 0.3, 1.2, 7.0}) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        const CFarFieldMapper mapper(FarFieldGrid::FromSteps(step, step));
+        for (double gammaEdge = step / 2; gammaEdge < 180.0; gammaEdge += step * 7.3)
+            for (double cEdge = step / 2; cEdge < 360.0; cEdge += step * 5.1)
+                for (double nudge : {-2e-3, -1e-3, -1e-4, -1e-6, 0.0, 1e-6, 1e-4, 1e-3, 2e-3}) {
+                    const double gamma = (gammaEdge + nudge) * kDegree, c = (cEdge + nudge) * kDegree;
+                    const Ray ray = Direction(float(std::sin(gamma) * std::cos(c)), float(std::sin(gamma) * std::sin(c)),
+                                              float(-std::cos(gamma)));
+                    ASSERT_EQ(mapper.CellOf(ray), mapper.CellOfExactly(ray))
+                        << "gamma " << gammaEdge + nudge << " C " << cEdge + nudge;
+                }
+        std::mt19937_64 rng(11);
+        for (int i = 0; i < 200000; ++i) {
+            auto unit = [&] { return float(int64_t(rng() % 2000001) - 1000000) / 1e6f; };
+            const Ray ray = Direction(unit(), unit() * (i % 3 == 0 ? 1e-6f : 1.0f), unit() * (i % 5 == 0 ? 1e-6f : 1.0f));
+            ASSERT_EQ(mapper.CellOf(ray), mapper.CellOfExactly(ray)) << i;
+        }
+    }
+}

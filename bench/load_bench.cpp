@@ -63,6 +63,15 @@ bool Generate(const std::string& path, int64_t rays) {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Processor time of all threads: on a busy machine it still tells how much
+// work a load takes, while the wall time also counts the waits for a core.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // Sequential reads in the chunk size of the loaders, touching every flux.
 double PlainRead(const std::string& path, double& checksum) {
     const auto start = Clock::now();
@@ -115,15 +124,24 @@ int main(int argc, char** argv) {
 
     double checksum = 0;
     PlainRead(path, checksum);  // brings the file into the page cache
-    const double plain = Best(3, [&] { return PlainRead(path, checksum); });
+    double plainCpu = 1e30;
+    const double plain = Best(3, [&] {
+        const double cpuStart = CpuSeconds();
+        const double t = PlainRead(path, checksum);
+        plainCpu = std::min(plainCpu, CpuSeconds() - cpuStart);
+        return t;
+    });
 
-    auto load = [&](int budget, long& peakMb, int32_t& kept) {
+    auto load = [&](int budget, long& peakMb, int32_t& kept, double& cpu) {
+        cpu = 1e30;
         return Best(3, [&] {
             ResetPeakRss();
             DATFile file(false);
+            const double cpuStart = CpuSeconds();
             const auto start = Clock::now();
             if (!file.Load(path, budget)) std::printf("load failed\n");
             const double t = Seconds(start);
+            cpu = std::min(cpu, CpuSeconds() - cpuStart);
             peakMb = PeakRssMb();
             kept = file.displayRayCount;
             return t;
@@ -131,17 +149,19 @@ int main(int argc, char** argv) {
     };
     long statsPeak = 0, fullPeak = 0;
     int32_t statsKept = 0, fullKept = 0;
-    const double statsOnly = load(0, statsPeak, statsKept);
-    const double full = load(kDefaultRenderedRayBudget, fullPeak, fullKept);
+    double statsCpu = 0, fullCpu = 0;
+    const double statsOnly = load(0, statsPeak, statsKept, statsCpu);
+    const double full = load(kDefaultRenderedRayBudget, fullPeak, fullKept, fullCpu);
 
-    auto line = [&](const char* name, double t, const char* extra) {
-        std::printf("%-24s %8.3f s %8.1f Mrays/s %6.2fx plain %s\n", name, t, double(rays) / t / 1e6, t / plain, extra);
+    auto line = [&](const char* name, double t, double cpu, const char* extra) {
+        std::printf("%-22s %7.3f s %7.1f Mrays/s %6.2fx plain  cpu %6.3f s %s\n", name, t, double(rays) / t / 1e6,
+                    t / plain, cpu, extra);
     };
-    line("plain read", plain, "");
+    line("plain read", plain, plainCpu, "");
     char text[96];
     std::snprintf(text, sizeof text, "(peak RSS %ld MB)", statsPeak);
-    line("statistics-only load", statsOnly, text);
+    line("statistics-only load", statsOnly, statsCpu, text);
     std::snprintf(text, sizeof text, "(peak RSS %ld MB, %d rays kept)", fullPeak, fullKept);
-    line("full load", full, text);
+    line("full load", full, fullCpu, text);
     return 0;
 }

@@ -1,0 +1,61 @@
+#pragma once
+// The far-field document as the view and the data sets see it. The far-field
+// files (EULUMDAT, IES, TTL) and the far field computed from rays implement
+// it; until they do, every operation has a harmless default so that the
+// data sets and the view can already hold and dispatch to one.
+#include <cstdint>
+#include <string>
+
+enum FarFieldViewMode : int32_t { FarFieldPolarDiagram = 1, FarFieldWireframe = 2, FarFieldSolid = 4 };
+
+class IFernInterface {
+public:
+    virtual ~IFernInterface() = default;
+
+    virtual bool CanUndo() const { return false; }
+    virtual bool CanRedo() const { return false; }
+    virtual void PushUndo() {}
+    virtual void PopUndo() {}
+    virtual void Undo() {}
+    virtual void Redo() {}
+    // Back to the first snapshot.
+    virtual void Revert() {}
+
+    // Sets the mode here and along the compared chain.
+    virtual void SetViewMode(int32_t mode) { viewMode = mode; }
+    virtual void SetViewportSize(int32_t width, int32_t height) {
+        viewportWidth = width;
+        viewportHeight = height;
+    }
+    virtual void UpdatePlaneCurves() {}
+    // Extent := extent * (1 + 0.75 * step), kept between 0.5 and 2 times the
+    // maximum intensity.
+    virtual void Zoom(float) {}
+    // The largest intensity in cd/klm and where it lies (degrees).
+    virtual float GetMaximum(double& cAngle, double& gamma) const {
+        cAngle = gamma = 0;
+        return 0;
+    }
+    // 1.85 times the maximum intensity.
+    virtual float GetSceneExtent() const { return 0; }
+    virtual std::string GetSaveFilter() const { return "All files|*.*"; }
+    // Places the visible-planes window beside its parent and shows or hides
+    // it; nothing when the far field has none.
+    virtual void ShowVisiblePlanesWindow(bool) {}
+
+    // Drawing into the view's current GL context (the GL layer implements
+    // these): the full picture with texts and legend, and the bare one for
+    // thumbnails.
+    virtual void Draw() {}
+    virtual void DrawForImage() {}
+
+    bool saved = true;
+    int32_t id = 0;
+    int32_t viewMode = FarFieldSolid;
+    int32_t mirrorMode = 0;  // 1 while the mirror tool's cutting plane is shown
+    uint8_t cuttingPlaneSide = 0;
+    bool textOverlay = true;
+    IFernInterface* compared = nullptr;  // the second far field, not owned
+    std::string path;
+    int32_t viewportWidth = 0, viewportHeight = 0;
+};

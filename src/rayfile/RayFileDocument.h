@@ -24,6 +24,7 @@ class CAxisTriad;
 struct ColorLegend;
 class BitmapFont;
 class CGeometry;
+class IFilterHistoryView;
 
 // The view's loading overlay: a text over the view and, optionally, a bar
 // that follows the progress of the pass.
@@ -145,6 +146,34 @@ public:
     // The filter step on show; a default step (no filter) for the file itself.
     const FilterState& GetCurrentFilter() const;
 
+    // ---- filter steps (FilterApply.cpp, FilterHistory.cpp, FilteredExport.cpp)
+    // Runs a step over every ray of the file (from memory when all are held,
+    // else streamed again) and shows its statistics, far field and display
+    // set. Force off: the step is appended after the current one (later steps
+    // are dropped) and becomes current; force on (undo, redo): it is only
+    // shown. Refusals are shown through the message sink and change nothing;
+    // false also when nothing was to be done or a pass on this document runs.
+    virtual bool ApplyFilter(const FilterState* step, bool force);
+    // Show the previous or next step; false when there is none, a pass runs
+    // or the step could not be shown (the current step then stays).
+    bool Undo();
+    bool Redo();
+    // Shows the rays held in memory unfiltered, as loading showed them;
+    // dropHistory also forgets every step. False without rays in memory.
+    bool Reload(bool dropHistory);
+    // Vertex data of at most 5,000 rays that pass step k (1 .. steps); null
+    // when none passes, k is out of range or a pass runs. Changes nothing.
+    std::unique_ptr<IVertexData> BuildStepPreview(int step);
+    // Where undo and redo show the step they moved to (filter panel,
+    // histogram window); null: nowhere.
+    void SetHistoryView(IFilterHistoryView* view) { historyView_ = view; }
+    // Writes the rays of history step `step` (-1 the last; with reload the
+    // panel's `panelState`) that pass into a new file of this format in the
+    // output directory, with split the rejected ones into its DIFF
+    // companion, and the session report. Runs on the calling thread; the
+    // background form is CWriteThread. False when nothing was written.
+    virtual bool ExportFiltered(int step, bool split, bool reload, const FilterState* panelState = nullptr);
+
     bool IsPassRunning() const { return passRunning_; }
     // Progress (and yields) of the document's passes; overlay of the view.
     void SetProgress(IProgress* progress) { this->progress = progress; }
@@ -230,6 +259,8 @@ private:
     ILoadingOverlay* loadingOverlay = nullptr;
     IVertexDataFactory* vertexFactory = nullptr;
     bool passRunning_ = false;
+    IFilterHistoryView* historyView_ = nullptr;
+    bool ShowStep(const FilterState& step, bool force);
 };
 
 // One class per format; they differ only in their format code.

@@ -1,0 +1,183 @@
+// Applying a filter step to a ray document: the pass over every ray of the
+// file, then the step's statistics, histogram, far field and display set.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "rayfile/FilterPass.h"
+#include "rayfile/FilterSteps.h"
+#include "rayfile/InputFile.h"
+#include "rayfile/RayFileDocument.h"
+#include "rayfile/RayStream.h"
+
+const char* const CanNotOpenForFilteringText = "Can not open file for filtering";
+const char* const InvalidMinPercentText = "Invalid min procent nummer";
+const char* const FilteringDataText = "Filtering data from ";
+
+namespace {
+// Rays of the file held in memory that one slice of the in-memory pass
+// covers between two yields to the event loop.
+constexpr size_t kMemoryBatchRays = size_t(RecordsPerChunk);
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+void AppendFilterStep(IFile& file, const FilterState& step, std::unique_ptr<FluxHistogram> histogram) {
+    const size_t current = size_t(std::clamp<int32_t>(file.currentStep, 0, int32_t(file.history.size())));
+    file.history.erase(file.history.begin() + std::ptrdiff_t(current), file.history.end());
+    for (size_t i = current + 1; i < file.histograms.size(); ++i) file.histograms[i].reset();
+    if (file.history.size() >= size_t(kMaxFilterSteps)) {
+        // The list has no entry for a 128th step: the oldest step goes (its
+        // histogram with it) and every later one moves down by one.
+        file.history.pop_front();
+        file.histograms.erase(file.histograms.begin() + 1);
+        file.histograms.emplace_back();
+    }
+    file.history.push_back(step);
+    file.currentStep = int32_t(file.history.size());
+    file.histograms[size_t(file.currentStep)] = std::move(histogram);
+}
+
+void ClearFilterSteps(IFile& file) {
+    for (size_t i = 1; i < file.histograms.size(); ++i) file.histograms[i].reset();
+    file.history.clear();
+    file.currentStep = 0;
+}
+
+void ResetFilterResults(FilterState& step) {
+    const FilterState fresh;
+    step.resultFlux = fresh.resultFlux;
+    step.resultPercent = fresh.resultPercent;
+    std::copy(fresh.resultMin, fresh.resultMin + 3, step.resultMin);
+    std::copy(fresh.resultMax, fresh.resultMax + 3, step.resultMax);
+    step.resultMinFlux = fresh.resultMinFlux;
+    step.resultMaxFlux = fresh.resultMaxFlux;
+    step.resultRayCount = fresh.resultRayCount;
+}
+
+double FluxPercent(double flux, double referenceFlux) {
+    // A file whose header claims no flux gives 0 %, not NaN or infinity.
+    if (referenceFlux == 0.0 || !std::isfinite(referenceFlux)) return 0.0;
+    return flux / referenceFlux * 100.0;
+}
+
+bool IFile::ApplyFilter(const FilterState* step, bool force) {
+    if (!step) return false;
+    // With an empty history a step equal to the one last applied (or one
+    // that filters nothing) would show what is shown already.
+    if (!force && history.empty() && (step->flags == 0 || FilterStatesEqual(*step, currentFilter))) return false;
+    return ShowStep(*step, force);
+}
+
+bool IFile::ShowStep(const FilterState& step, bool force) {
+    PassGuard guard(*this);
+    if (!guard) return false;
+    // A document loaded for statistics only has nothing to show.
+    if (!displayRays || !loadedRays) return false;
+
+    CInputFile file;
+    if (!file.Open(path)) {
+        ShowError(CanNotOpenForFilteringText);
+        return false;
+    }
+    file.Close();
+    if (!HasValidMinPercent(step)) {
+        ShowError(InvalidMinPercentText);
+        return false;
+    }
+
+    // Everything the pass fills is staged: the document changes only once
+    // the pass has seen every ray.
+    FilterState result = step;
+    ResetFilterResults(result);
+    FarField field;
+    std::unique_ptr<FluxHistogram> histogram;
+    const int64_t capacity = displayRayCount;
+    auto positions = TryAllocateZeroed<float>(capacity * kFloatsPerRay);
+    auto colors = TryAllocateZeroed<float>(capacity * kFloatsPerRay);
+    auto shownRays = TryAllocateZeroed<Ray>(capacity);
+    auto spare = TryAllocateZeroed<Ray>(capacity);
+    const FarFieldGrid grid = farField.cells ? farField.grid : FarFieldGrid::FromSettings();
+    if (!positions || !colors || !shownRays || !spare || !field.Allocate(grid) ||
+        (!force && !(histogram = CreateHistogram()))) {
+        ShowError(NotEnoughMemoryText);
+        return false;
+    }
+
+    const CFilterPredicate predicate(step, histograms.empty() ? nullptr : histograms[0].get());
+    const RayAppearance appearance = Appearance();
+    CWorkerPool pool(CWorkerPool::DefaultHelpers());
+    CFilterPass pass(predicate, appearance, linearRayLengths, std::max(decimationStep, 1), false, &pool);
+    pass.GatherStatistics(&result, &field, histogram.get());
+    TFilterDisplay display(positions.get(), colors.get(), shownRays.get(), displayRayCount, spare.get());
+    pass.SetDisplay(&display);
+
+    if (loadingOverlay) loadingOverlay->ShowLoadingOverlay(FilteringDataText + FileNameOf(path), true);
+    const ScopeExit hideOverlay([this] {
+        if (loadingOverlay) loadingOverlay->HideLoadingOverlay();
+    });
+    if (rayCount == loadedRayCount) {
+        // One call over the rays in memory, cut into slices only to let the
+        // event loop run between them.
+        for (size_t done = 0; done < size_t(loadedRayCount);) {
+            const size_t count = std::min(kMemoryBatchRays, size_t(loadedRayCount) - done);
+            pass.Run(loadedRays.get() + done, count);
+            done += count;
+            if (progress) {
+                progress->SetProgress(double(done) / double(loadedRayCount));
+                progress->Yield();
+            }
+        }
+        if (progress) progress->SetProgress(1.0);
+    } else {
+        RayFileLayout layout;
+        if (!ReadRayFileLayout(path, RayFileType(fileType), layout, false)) return false;
+        const StreamResult streamed =
+            StreamRayFile(layout, path, progress, [&](const Ray* rays, size_t count, int64_t) {
+                pass.BeginCall();
+                pass.Run(rays, count);
+                return true;
+            });
+        // Statistics of part of the file would be shown as if they were the
+        // step's; the reader has told the user what went wrong.
+        if (streamed != StreamResult::Complete) return false;
+    }
+    FillDisplayFromSpare(display, appearance);
+    spare.reset();
+
+    std::unique_ptr<IVertexData> vertices;
+    if (display.shown > 0) {
+        vertices = Factory().CreateRayBuffer(std::move(positions), std::move(colors), uint32_t(display.shown), useVbo);
+        if (!vertices) {
+            ShowError(NotEnoughMemoryText);
+            return false;
+        }
+    }
+
+    // Commit.
+    if (!force) {
+        if (result.resultRayCount == 0) {
+            // No ray passed: the step keeps the file's bounds and no flux.
+            result.resultMin[0] = minX, result.resultMin[1] = minY, result.resultMin[2] = minZ;
+            result.resultMax[0] = maxX, result.resultMax[1] = maxY, result.resultMax[2] = maxZ;
+            result.resultMinFlux = minFlux;
+            result.resultMaxFlux = maxFlux;
+            result.resultFlux = 0.0;
+        }
+        result.resultPercent = FluxPercent(result.resultFlux, totalFlux);
+        ComputeHistogramPercentages(histogram.get(), result.resultFlux, result.resultRayCount);
+        AppendFilterStep(*this, result, std::move(histogram));
+    }
+    currentFilter = result;
+    std::swap(displayRays, shownRays);
+    shownRayCount = display.shown;
+    vertexBuffer = std::move(vertices);
+    ::ComputeFarField(field, farFieldSaved, false, false, IsDirectionOnlyFilter(result.flags));
+    farField = std::move(field);
+    farFieldValid = true;
+    saved = false;
+    return true;
+}

@@ -1,0 +1,112 @@
+// Moving through a document's filter history: undo, redo, reload of the
+// unfiltered rays, and the small preview of one step.
+#include "rayfile/FilterHistory.h"
+
+#include <algorithm>
+#include <new>
+
+#include "rayfile/FilterPass.h"
+#include "rayfile/ChunkReader.h"
+#include "rayfile/FilterSteps.h"
+
+const char* const ReloadingDataText = "Reloading data";
+
+bool IFile::Undo() {
+    if (currentStep <= 0 || IsPassRunning()) return false;
+    const int32_t target = currentStep - 1;
+    busy = true;
+    const bool shown = target == 0 ? Reload(false) : ShowStep(history[size_t(target - 1)], true);
+    busy = false;
+    if (!shown) return false;
+    currentStep = target;
+    if (historyView_) {
+        historyView_->WriteFilterState(target == 0 ? FilterState() : history[size_t(target - 1)]);
+        historyView_->SetHistogram(histograms[size_t(target)].get(), fileType);
+    }
+    return true;
+}
+
+bool IFile::Redo() {
+    if (currentStep >= int32_t(history.size()) || IsPassRunning()) return false;
+    const int32_t target = currentStep + 1;
+    busy = true;
+    const bool shown = ShowStep(history[size_t(target - 1)], true);
+    busy = false;
+    if (!shown) return false;
+    currentStep = target;
+    if (historyView_) {
+        historyView_->WriteFilterState(history[size_t(target - 1)]);
+        historyView_->SetHistogram(histograms[size_t(target)].get(), fileType);
+    }
+    return true;
+}
+
+bool IFile::Reload(bool dropHistory) {
+    PassGuard guard(*this);
+    if (!guard || !loadedRays || !displayRays) return false;
+    // The display set of the load: every ray in memory when the file was
+    // thinned, else every decimationStep-th ray of the file.
+    const int64_t stride = loadedRayCount > displayRayCount ? std::max(decimationStep, 1) : 1;
+    auto shownRays = TryAllocateZeroed<Ray>(displayRayCount);
+    if (!shownRays) {
+        ShowError(NotEnoughMemoryText);
+        return false;
+    }
+    if (loadingOverlay) loadingOverlay->ShowLoadingOverlay(ReloadingDataText, true);
+    const ScopeExit hideOverlay([this] {
+        if (loadingOverlay) loadingOverlay->HideLoadingOverlay();
+    });
+    int64_t shown = 0;
+    for (int64_t i = 0; i < loadedRayCount && shown < displayRayCount; i += stride)
+        shownRays[size_t(shown++)] = loadedRays[size_t(i)];
+    auto vertices = BuildRayVertexData(shownRays.get(), size_t(shown), true);
+    if (!vertices) return false;  // the memory message is shown
+
+    displayRays = std::move(shownRays);
+    shownRayCount = int32_t(shown);
+    vertexBuffer = std::move(vertices);
+    if (progress) {
+        progress->SetProgress(1.0);
+        progress->Yield();
+    }
+    if (dropHistory) ClearFilterSteps(*this);
+    ::ComputeFarField(farField, farFieldSaved, true, false, false);
+    farFieldValid = true;
+    saved = true;
+    return true;
+}
+
+std::unique_ptr<IVertexData> IFile::BuildStepPreview(int step) {
+    PassGuard guard(*this);
+    if (!guard || step < 1 || step > int(history.size()) || !loadedRays) return nullptr;
+    auto positions = TryAllocateZeroed<float>(int64_t(kStepPreviewRays) * kFloatsPerRay);
+    auto colors = TryAllocateZeroed<float>(int64_t(kStepPreviewRays) * kFloatsPerRay);
+    auto spare = TryAllocateZeroed<Ray>(kStepPreviewRays);
+    if (!positions || !colors || !spare) {
+        ShowError(NotEnoughMemoryText);
+        return nullptr;
+    }
+    const FilterState& filter = history[size_t(step - 1)];
+    if (!HasValidMinPercent(filter)) return nullptr;
+    const CFilterPredicate predicate(filter, histograms.empty() ? nullptr : histograms[0].get());
+    const RayAppearance appearance = Appearance();
+    // One ray in (rays / 5,000) passing rays goes straight on; k more for a
+    // thinned file, whose rays in memory are already one in k.
+    const int64_t period = int64_t(std::max(decimationStep, 1)) * (rayCount / kStepPreviewRays);
+    CWorkerPool pool(CWorkerPool::DefaultHelpers());
+    CFilterPass pass(predicate, appearance, linearRayLengths, period, true, &pool);
+    TFilterDisplay display(positions.get(), colors.get(), nullptr, kStepPreviewRays, spare.get());
+    pass.SetDisplay(&display);
+    constexpr size_t kBatch = size_t(RecordsPerChunk);
+    for (size_t done = 0; done < size_t(loadedRayCount);) {
+        const size_t count = std::min(kBatch, size_t(loadedRayCount) - done);
+        if (!pass.Run(loadedRays.get() + done, count)) break;
+        done += count;
+        if (progress) progress->Yield();
+    }
+    FillPreviewFromSpare(display, appearance);
+    if (display.shown == 0) return nullptr;
+    auto data = Factory().CreateRayBuffer(std::move(positions), std::move(colors), uint32_t(display.shown), useVbo);
+    if (!data) ShowError(NotEnoughMemoryText);
+    return data;
+}

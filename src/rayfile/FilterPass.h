@@ -1,0 +1,89 @@
+#pragma once
+// One filter pass over batches of rays: which rays pass a step, the
+// statistics of those that do (count, flux, bounds, far field, histogram) and
+// the subset of them that goes on display.
+//
+// The tests and the far-field cells of a batch are worked out in slices on a
+// worker pool; the sums and the display are then gathered on the calling
+// thread in file order, so the results are the same on every run and for
+// every way the rays are cut into batches.
+#include <cstdint>
+#include <vector>
+
+#include "rayfile/RayFileDocument.h"
+#include "rayfile/RayFilter.h"
+#include "rayfile/WorkerPool.h"
+
+// Where a pass puts the rays it shows. Placed rays get their vertex pair
+// (6 floats each in `positions` and `colors`) and, when `rays` is given, a
+// copy there; passing rays that are not placed at once may wait in `spare`.
+struct TFilterDisplay {
+    TFilterDisplay(float* positions, float* colors, Ray* rays, int32_t capacity, Ray* spare)
+        : positions(positions), colors(colors), rays(rays), capacity(capacity), spare(spare), spareCapacity(capacity) {}
+
+    float* positions = nullptr;
+    float* colors = nullptr;
+    Ray* rays = nullptr;       // may be null (a preview keeps no copies)
+    int32_t capacity = 0;      // rays the display holds at most
+    Ray* spare = nullptr;      // may be null
+    int32_t spareCapacity = 0;
+    int32_t shown = 0;         // rays placed so far
+    int32_t spareCount = 0;
+
+    // Appends the vertex pair of `ray` (and its copy); the caller checks room.
+    void Place(const Ray& ray, const RayAppearance& appearance, bool linearLengths);
+};
+
+class CFilterPass {
+public:
+    // A passing ray is placed on display once every `placementPeriod`
+    // passing rays (the others wait in the spare buffer while it has room);
+    // a period of 0 places only the first. A preview stops as soon as its
+    // display is full; a filter pass goes on gathering statistics.
+    CFilterPass(const CFilterPredicate& predicate, const RayAppearance& appearance, bool linearLengths,
+                int64_t placementPeriod, bool preview, CWorkerPool* pool);
+
+    // The statistics are gathered only when `results` is given; its result
+    // fields are added to. `farField` and `histogram` may be null.
+    void GatherStatistics(FilterState* results, FarField* farField, FluxHistogram* histogram);
+    void SetDisplay(TFilterDisplay* display) { display_ = display; }
+
+    // Starts a new call: the placement counter restarts.
+    void BeginCall() { counter_ = period_ - 1; }
+    // Runs the rays through the step, continuing the current call. False
+    // when a preview's display is full (nothing more need be fed).
+    bool Run(const Ray* rays, size_t count);
+
+private:
+    struct Slice {
+        size_t begin = 0, end = 0;
+        RayBounds bounds;
+    };
+    void Measure(const Ray* rays, Slice& slice);
+
+    const CFilterPredicate& predicate_;
+    const RayAppearance& appearance_;
+    bool linearLengths_;
+    int64_t period_;
+    bool preview_;
+    CWorkerPool* pool_;
+    FilterState* results_ = nullptr;
+    FarField* farField_ = nullptr;
+    FluxHistogram* histogram_ = nullptr;
+    TFilterDisplay* display_ = nullptr;
+    int64_t counter_ = 0;
+    RayBounds bounds_;
+    std::vector<uint8_t> passes_;
+    std::vector<int32_t> targets_;
+    std::vector<int8_t> bins_;
+    std::vector<Slice> slices_;
+};
+
+// Fills the room left on a filter step's display from its spare rays, with
+// the linear length rule: all of them when they fit, else every stride-th,
+// stride = spare / room, where a stride of 1 becomes 3 (so that the rays come
+// from the whole spare set rather than from its first part).
+void FillDisplayFromSpare(TFilterDisplay& display, const RayAppearance& appearance);
+// The same for a preview: every b-th spare ray, b = ceil(spare / room) (at
+// least 1), which never overfills the room.
+void FillPreviewFromSpare(TFilterDisplay& display, const RayAppearance& appearance);

@@ -1,0 +1,190 @@
+#pragma once
+// The four filter tests of a filter step (position, intensity, direction,
+// plane) and their combination. Each test is prepared once from the step
+// (and, for the minimum-percent filter, the flux histogram of the whole
+// file), then evaluated per ray inline: no allocation, no virtual call, so a
+// pass over hundreds of millions of rays costs only the comparisons.
+//
+// Bounds are inclusive throughout. A negated test keeps exactly the rays its
+// plain form rejects; the only exceptions are a cone of angle 0 (rejects every
+// ray, negated or not) and a pyramid with an offset of 0 (rejects every ray;
+// its negated form passes every ray).
+#include <cmath>
+#include <cstdint>
+
+#include "rayfile/Ray.h"
+#include "rayfile/RayStatistics.h"
+
+// Box or sphere; the box wins when both bits are set.
+class TPositionTest {
+public:
+    TPositionTest() = default;
+    explicit TPositionTest(const FilterState& step);
+    bool Active() const { return mode_ != Mode::Off; }
+    // False when neither position bit is set.
+    bool Passes(const Ray& ray) const {
+        bool inside = false;
+        if (mode_ == Mode::Box) {
+            inside = InRange(ray.x, 0) && InRange(ray.y, 1) && InRange(ray.z, 2);
+        } else if (mode_ == Mode::Sphere) {
+            const double dx = double(ray.x) - center_[0], dy = double(ray.y) - center_[1], dz = double(ray.z) - center_[2];
+            inside = dx * dx + dy * dy + dz * dz <= radiusSquared_;
+        } else {
+            return false;
+        }
+        return inside != negated_;
+    }
+
+private:
+    enum class Mode : uint8_t { Off, Box, Sphere };
+    bool InRange(float v, int axis) const { return low_[axis] <= v && v <= high_[axis]; }
+
+    Mode mode_ = Mode::Off;
+    bool negated_ = false;
+    double low_[3] = {0, 0, 0}, high_[3] = {0, 0, 0};
+    double center_[3] = {0, 0, 0};
+    double radiusSquared_ = 0;
+};
+
+// The minimum-percent threshold decades of a histogram of the whole file.
+// Plain: walking down from the brightest non-empty decade, the decades are
+// taken until they carry at least `minPercent` of the flux; rays of the last
+// decade taken or brighter pass. Negated: walking up from the dimmest, the
+// decades are taken while together they carry at most 100 - `minPercent`;
+// rays of the last decade taken or dimmer pass. When the negated walk can take
+// no decade (the plain filter keeps every decade) it passes only what the
+// plain filter drops: rays below its threshold.
+int MinPercentThreshold(const FluxHistogram* fileHistogram, float minPercent);
+int NegatedMinPercentThreshold(const FluxHistogram* fileHistogram, float minPercent);
+
+// Decade, interval or minimum percent, in this precedence.
+class TIntensityTest {
+public:
+    TIntensityTest() = default;
+    TIntensityTest(const FilterState& step, const FluxHistogram* fileHistogram);
+    bool Active() const { return mode_ != Mode::Off; }
+    bool Passes(const Ray& ray) const {
+        bool inside;
+        switch (mode_) {
+            case Mode::Interval: inside = low_ <= ray.flux && ray.flux <= high_; break;
+            case Mode::Decade: {
+                const int64_t e = DecadeExponent(ray.flux);
+                inside = lowDecade_ <= e && e <= highDecade_;
+                break;
+            }
+            case Mode::AtLeastDecade: return DecadeExponent(ray.flux) >= lowDecade_;
+            case Mode::AtMostDecade: return DecadeExponent(ray.flux) <= highDecade_;
+            default: return false;
+        }
+        return inside != negated_;
+    }
+
+private:
+    enum class Mode : uint8_t { Off, Decade, Interval, AtLeastDecade, AtMostDecade };
+    Mode mode_ = Mode::Off;
+    bool negated_ = false;
+    int64_t lowDecade_ = 0, highDecade_ = 0;
+    float low_ = 0, high_ = 0;
+};
+
+// Cone or pyramid around the step's direction; the cone wins when both bits
+// are set.
+class TDirectionTest {
+public:
+    TDirectionTest() = default;
+    explicit TDirectionTest(const FilterState& step);
+    bool Active() const { return mode_ != Mode::Off; }
+    bool Passes(const Ray& ray) const {
+        switch (mode_) {
+            case Mode::Cone: return InsideCone(ray) != negated_;
+            case Mode::Pyramid: return InsidePyramid(ray) != negated_;
+            case Mode::Never: return false;
+            case Mode::Always: return true;
+            default: return false;
+        }
+    }
+
+private:
+    enum class Mode : uint8_t { Off, Cone, Pyramid, Never, Always };
+    bool InsideCone(const Ray& ray) const {
+        const double dot = double(ray.l) * direction_[0] + double(ray.m) * direction_[1] + double(ray.n) * direction_[2];
+        // Far from the rim the cosine decides alone; near it the angle is
+        // measured as the definition says, so the rim stays inclusive.
+        if (dot > coneCosine_ + kRimMargin) return true;
+        if (dot < coneCosine_ - kRimMargin) return false;
+        return ExactConeTest(ray);
+    }
+    bool ExactConeTest(const Ray& ray) const;
+    bool InsidePyramid(const Ray& ray) const;
+
+    static constexpr double kRimMargin = 1e-9;
+    Mode mode_ = Mode::Off;
+    bool negated_ = false;
+    double direction_[3] = {0, 0, 1};
+    long double coneAngle_ = 0;  // radians
+    double coneCosine_ = 1;
+    // Pyramid: polar angle of the direction and vertical half angle (radians),
+    // the azimuth window and its opposite (degrees, in (0, 360]).
+    double polar_ = 0, verticalOffset_ = 0;
+    double low_ = 0, high_ = 0, oppositeLow_ = 0, oppositeHigh_ = 0;
+    bool fullTurn_ = false;
+};
+
+// The half space the plane's normal points into, the plane itself included.
+class TPlaneTest {
+public:
+    TPlaneTest() = default;
+    explicit TPlaneTest(const FilterState& step);
+    bool Active() const { return active_; }
+    // Ignores whether the plane bit is set: the caller decides that.
+    bool Passes(const Ray& ray) const {
+        const double s = normal_[0] * (double(ray.x) - point_[0]) + normal_[1] * (double(ray.y) - point_[1]) +
+                         normal_[2] * (double(ray.z) - point_[2]);
+        return (s >= 0.0) != negated_;
+    }
+
+private:
+    bool active_ = false;
+    bool negated_ = false;
+    double normal_[3] = {0, 0, 1};
+    double point_[3] = {0, 0, 0};
+};
+
+// A whole filter step: a ray passes when every active test passes. A step
+// without active filters passes every ray.
+class CFilterPredicate {
+public:
+    CFilterPredicate() = default;
+    // `fileHistogram` is the histogram of the unfiltered file (step 0); it is
+    // read here only, never kept.
+    CFilterPredicate(const FilterState& step, const FluxHistogram* fileHistogram);
+
+    bool Passes(const Ray& ray) const {
+        if (intensity_.Active() && !intensity_.Passes(ray)) return false;
+        if (position_.Active() && !position_.Passes(ray)) return false;
+        if (plane_.Active() && !plane_.Passes(ray)) return false;
+        if (direction_.Active() && !direction_.Passes(ray)) return false;
+        return true;
+    }
+    bool PassesEverything() const {
+        return !intensity_.Active() && !position_.Active() && !plane_.Active() && !direction_.Active();
+    }
+
+private:
+    TIntensityTest intensity_;
+    TPositionTest position_;
+    TPlaneTest plane_;
+    TDirectionTest direction_;
+};
+
+// The single tests, for callers that look at one ray at a time. Each one
+// is false when its filter kind is not switched on in the step (the plane
+// test excepted, which does not look at its bit).
+bool PassesPositionFilter(const FilterState& step, const Ray& ray);
+bool PassesIntensityFilter(const FluxHistogram* fileHistogram, const FilterState& step, const Ray& ray);
+bool PassesDirectionFilter(const Ray& ray, const FilterState& step);
+bool PassesPlaneFilter(const Ray& ray, const FilterState& step);
+
+// True when the minimum-percent filter of the step (if switched on) has a
+// usable percentage: above 0 and at most 100.
+bool HasValidMinPercent(const FilterState& step);

@@ -1,0 +1,25 @@
+#pragma once
+// The HTML session report written beside every filtered export: the report
+// that came with the source file (so that a chain of exports carries its
+// whole history), then one section with the flux and ray count that passed
+// and the parameters of each filter group switched on. Every number is
+// written without the locale.
+#include <string>
+
+#include "rayfile/Ray.h"
+
+// outputDirectory + stem + "-=-" + stamp + ".html".
+std::string SessionReportPath(const std::string& outputDirectory, const std::string& stem, const std::string& stamp);
+
+// The report text: `earlierReport` (may be empty), then the new section for
+// `step` with the results of the export. With split, the tail names the
+// DIFF companion: the report path cut before its last '.' + "DIFF." + the
+// extension of `sourcePath`.
+std::string BuildSessionReport(const FilterState& step, const std::string& sourcePath, const std::string& earlierReport,
+                               bool split, const std::string& reportPath);
+
+// Writes the report, replacing a file of that name. The earlier report is
+// `historyHtml` only while the report beside the source (its name with
+// ".html") still exists. False when the file could not be written.
+bool WriteSessionReport(const FilterState& step, const std::string& sourcePath, const std::string& historyHtml,
+                        bool split, const std::string& reportPath);

@@ -1,0 +1,274 @@
+#include "rayfile/RayFileTarget.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "rayfile/ChunkReader.h"
+#include "rayfile/InputFile.h"
+#include "rayfile/UserInterface.h"
+
+const char* const CanNotCreateFileText = "Can not create file ";
+const char* const CanNotWriteFileText = "Can not write file ";
+const char* const WriteOntoSourceText = "The output file is the file being read: ";
+
+namespace {
+namespace fs = std::filesystem;
+
+// A Speos header that carries nothing but a flux: what the Zemax builder
+// makes a header of millimetre rays from.
+SpeosHeader FluxOnlySpeosHeader(float flux) {
+    SpeosHeader header;
+    std::fill(std::begin(header.markers), std::end(header.markers), SpeosMarker);
+    header.flux = flux;
+    header.radiantFlux = float(double(flux) / LumenPerWatt);
+    return header;
+}
+
+void SetCount(RayFileLayout& header, int64_t count) {
+    header.rayCount = count;
+    switch (header.type) {
+        case RayFileZemax:
+        case RayFileTracePro: header.dat.rayCount = SaturatingCount(count); break;
+        case RayFileAsap: SetDisCount(header.dis, count); break;
+        case RayFileLucidShape: header.lucidShape.rayCount = SaturatingCount(count); break;
+        default: break;
+    }
+}
+
+std::unique_ptr<CSaveFile> CreateWriter(RayFileType type, const std::string& path) {
+    switch (type) {
+        case RayFileZemax: return std::make_unique<CDatSaveFile>(path, true);
+        case RayFileTracePro: return std::make_unique<CSrcSaveFile>(path, true);
+        case RayFileAsap: return std::make_unique<CDisSaveFile>(path, true);
+        case RayFileLucidShape: return std::make_unique<CLRaySaveFile>(path, true);
+        case RayFileSpeos: return std::make_unique<CRaySaveFile>(path, true);
+        case RayFileLightTools: return std::make_unique<CTxtSaveFile>(path, true);
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+RayFileLayout PatchedHeader(const RayFileLayout& source, int64_t count, std::optional<double> flux) {
+    RayFileLayout header = source;
+    if (flux) header.headerFlux = *flux;
+    const float newFlux = float(header.headerFlux);
+    switch (source.type) {
+        case RayFileZemax:
+        case RayFileTracePro:
+            if (flux) header.dat.flux = newFlux;
+            break;
+        case RayFileAsap:
+            if (flux) header.dis.flux = newFlux;
+            break;
+        case RayFileLucidShape:
+            if (flux) header.lucidShape.flux = newFlux;
+            break;
+        case RayFileSpeos:
+            if (SpeosHeaderBytes(header.speos) != SpeosHeader::Bytes) {
+                const float radiantFlux = header.speos.radiantFlux;
+                header.speos = FluxOnlySpeosHeader(float(header.headerFlux));
+                header.speos.radiantFlux = radiantFlux;
+                header.dataOffset = SpeosHeader::Bytes;
+            }
+            if (flux) {
+                header.speos.flux = newFlux;
+                header.speos.radiantFlux = float(*flux / LumenPerWatt);
+            }
+            break;
+        default: break;
+    }
+    SetCount(header, count);
+    return header;
+}
+
+RayFileLayout TranslateHeader(const RayFileLayout& source, RayFileType target) {
+    if (target == source.type) return source;
+    RayFileLayout header;
+    header.type = target;
+    if (const RayFormatTraits* traits = FindRayFormat(target)) {
+        header.dataOffset = traits->headerBytes;
+        header.recordBytes = traits->recordBytes;
+        header.chunkBytes = traits->chunkBytes;
+    }
+    header.headerFlux = source.headerFlux;
+    header.hasHeaderFlux = true;
+    const float flux = float(source.headerFlux);
+    const bool zemaxFamily = source.type == RayFileZemax || source.type == RayFileTracePro;
+
+    switch (target) {
+        case RayFileZemax:
+            if (source.type == RayFileAsap) {
+                header.dat = MakeDatHeaderFromDis(source.dis);
+            } else if (source.type == RayFileTracePro) {
+                header.dat = MakeDatHeaderFromSrc(source.dat);
+            } else if (source.type == RayFileSpeos) {
+                header.dat = MakeDatHeaderFromSpeos(source.speos, source.rayCount);
+            } else if (source.type == RayFileLucidShape) {
+                header.dat = MakeDatHeaderFromSpeos(FluxOnlySpeosHeader(flux), source.rayCount);
+            } else {
+                // Text knows nothing but its flux.
+                header.dat.magic = ZemaxMagic;
+                header.dat.sourceFlux = header.dat.flux = flux;
+                header.dat.unitCode = ZemaxMillimetre;
+            }
+            break;
+        case RayFileTracePro:
+            if (source.type == RayFileAsap) {
+                header.dat = MakeSrcHeaderFromDis(source.dis);
+            } else if (source.type == RayFileZemax) {
+                header.dat.magic = TraceProMagic;
+                header.dat.sourceFlux = source.dat.sourceFlux;
+                header.dat.flux = source.dat.flux;
+                header.dat.wavelength = source.dat.wavelength;
+                header.dat.unitCode = source.dat.unitCode;
+            } else {
+                header.dat.magic = TraceProMagic;
+                header.dat.sourceFlux = header.dat.flux = flux;
+                if (source.type != RayFileLightTools) header.dat.wavelength = kDefaultSpeosWavelength;
+                header.dat.unitCode = ZemaxMillimetre;
+            }
+            break;
+        case RayFileAsap:
+            if (zemaxFamily) {
+                header.dis = MakeDisHeaderFromDat(source.dat);
+            } else {
+                LucidShapeHeader millimetres;
+                millimetres.flux = flux;
+                header.dis = MakeDisHeaderFromLucidShape(millimetres);
+            }
+            break;
+        case RayFileLucidShape:
+            header.lucidShape.flux = flux;
+            header.lucidShape.marker = LucidShapeMarker;
+            break;
+        case RayFileSpeos: header.speos = FluxOnlySpeosHeader(flux); break;
+        default: break;  // text: its header is written from the flux alone
+    }
+    SetCount(header, source.rayCount);
+    return header;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+// ---- the target file ---------------------------------------------------------
+
+CRayFileTarget::CRayFileTarget(RayFileType type, std::string path) : type_(type), path_(std::move(path)) {}
+
+CRayFileTarget::~CRayFileTarget() {
+    writer_.reset();
+    if (!created_ || committed_) return;
+    // Only a file of our own making goes; a device or a link named as the
+    // target is left alone.
+    std::error_code error;
+    if (fs::is_regular_file(fs::symlink_status(path_, error))) fs::remove(path_, error);
+}
+
+bool CRayFileTarget::Open() {
+    writer_ = CreateWriter(type_, path_);
+    if (!writer_ || !writer_->IsOpen()) {
+        writer_.reset();
+        ShowError(CanNotCreateFileText + path_);
+        return false;
+    }
+    created_ = true;
+    // A header now holds the place of the final one, which Commit writes.
+    return writer_->WriteHeader() > 0 || Failed();
+}
+
+bool CRayFileTarget::Failed() {
+    if (!reported_) ShowError(CanNotWriteFileText + path_);
+    reported_ = true;
+    return false;
+}
+
+bool CRayFileTarget::Write(const Ray* rays, size_t count) {
+    if (!writer_ || reported_) return false;
+    if (!writer_->WriteRays(rays, count)) return Failed();
+    written_ += int64_t(count);
+    return true;
+}
+
+bool CRayFileTarget::Write(const SpeosRay* records, size_t count) {
+    if (!writer_ || reported_) return false;
+    if (type_ != RayFileSpeos) {
+        std::vector<Ray> rays(count);
+        for (size_t i = 0; i < count; ++i) SpeosRayToRay(records[i], rays[i]);
+        return Write(rays.data(), count);
+    }
+    if (!block_.data) block_.data.reset(new char[size_t(SpeosChunkBytes)]);
+    for (size_t done = 0; done < count;) {
+        const size_t n = std::min(count - done, size_t(RecordsPerChunk));
+        std::memcpy(block_.data.get(), records + done, n * sizeof(SpeosRay));
+        block_.bytes = int32_t(n * sizeof(SpeosRay));
+        if (!WriteRayChunk(block_, *writer_)) return Failed();
+        done += n;
+        written_ += int64_t(n);
+    }
+    return true;
+}
+
+bool CRayFileTarget::Commit(const RayFileLayout& header) {
+    if (!writer_ || committed_ || reported_ || writer_->Failed()) return Failed();
+    bool ok = true;
+    switch (type_) {
+        case RayFileZemax:
+        case RayFileTracePro: static_cast<CDatSaveFile&>(*writer_).header = header.dat; break;
+        case RayFileAsap: static_cast<CDisSaveFile&>(*writer_).header = header.dis; break;
+        case RayFileLucidShape: static_cast<CLRaySaveFile&>(*writer_).header = header.lucidShape; break;
+        case RayFileSpeos: static_cast<CRaySaveFile&>(*writer_).header = header.speos; break;
+        default: {
+            auto& text = static_cast<CTxtSaveFile&>(*writer_);
+            ok = text.WriteEndMarker() > 0 && text.SetCountAndFlux(header.rayCount, header.headerFlux);
+        }
+    }
+    if (type_ != RayFileLightTools) ok = writer_->WriteHeader() > 0;
+    ok = writer_->Close() && ok;
+    if (!ok) return Failed();
+    committed_ = true;
+    return true;
+}
+
+// ---- streaming the source in its own records ----------------------------------
+
+template <>
+StreamResult StreamSourceRecords<Ray>(const RayFileLayout& layout, const std::string& path, IProgress* progress,
+                                      const RecordConsumer<Ray>& onRecords, int64_t firstRay) {
+    return StreamRayFile(layout, path, progress, onRecords, firstRay);
+}
+
+template <>
+StreamResult StreamSourceRecords<SpeosRay>(const RayFileLayout& layout, const std::string& path,
+                                           IProgress* progress, const RecordConsumer<SpeosRay>& onRecords,
+                                           int64_t firstRay) {
+    if (layout.type != RayFileSpeos) return StreamResult::Failed;
+    CInputFile file;
+    if (!file.Open(path)) {
+        ShowError(CanNotOpenFileText);
+        return StreamResult::Failed;
+    }
+    firstRay = std::max<int64_t>(0, firstRay);
+    if (firstRay >= layout.rayCount) return StreamResult::Complete;
+    if (!file.Seek(layout.dataOffset + firstRay * int64_t(sizeof(SpeosRay)))) {
+        ShowError(CanNotOpenFileText);
+        return StreamResult::Failed;
+    }
+    // No more records than the layout counted, as in every other pass.
+    int64_t next = firstRay;
+    bool consumerStopped = false;
+    const StreamResult result = StreamRecords<SpeosRay>(
+        file, SpeosChunkBytes, (layout.rayCount - firstRay) * int64_t(sizeof(SpeosRay)), progress,
+        [&](const SpeosRay* records, size_t count) {
+            count = size_t(std::clamp<int64_t>(layout.rayCount - next, 0, int64_t(count)));
+            if (count == 0) return false;
+            const int64_t first = next;
+            next += int64_t(count);
+            consumerStopped = !onRecords(records, count, first);
+            return !consumerStopped;
+        });
+    return result == StreamResult::Stopped && !consumerStopped ? StreamResult::Complete : result;
+}

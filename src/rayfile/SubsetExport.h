@@ -1,0 +1,61 @@
+#pragma once
+// Writing a chosen number of the rays of a file, evenly spread or
+// consecutive, with their flux rescaled, into a file of any format.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "rayfile/InputFile.h"
+#include "rayfile/Ray.h"
+#include "rayfile/RayFormat.h"
+#include "rayfile/UserInterface.h"
+
+extern const char* const InvalidRayCountText;   // "Please enter a valid target rays count."
+extern const char* const InvalidTargetFluxText; // "Please enter a valid target lightflux."
+extern const char* const NoFluxToRescaleText;
+
+// Writes `count` rays of the `sourceType` file at `sourcePath`:
+// - `start` 0: every (N div count)-th ray of the whole file, from its first
+//   ray (N the rays in the file); otherwise `count` consecutive rays from
+//   ray number `start` (counted from 1).
+// - `equalFlux`: every ray gets targetFlux / count; otherwise every flux is
+//   scaled so that the rays written add up to `targetFlux` (the selection
+//   is read twice: sum, then write).
+// The output goes to `targetPath` made into a `targetType` name
+// (MakeOutputName), in that format, with the header of the source
+// translated (TranslateHeader) and stating the rays written and their
+// flux; Speos records keep their wavelength when the output is Speos.
+//
+// `totalRays` is the number of rays of a LightTools source as the caller
+// counted it (-1: counted here); binary files are counted by their length.
+// Returns true when the output is whole. Every refusal is shown through
+// the message sink and returns false without touching an existing output:
+// a source that cannot be opened or fails its header check, a count outside
+// 1 .. rays from `start`, a start beyond the file, a target flux that is
+// not a positive number, a selection whose fluxes sum to 0 (nothing to
+// rescale), an output that is the source itself. A failure while writing
+// (a short write, a read error) removes the partial output.
+// `gauge` gets the fraction done of both passes and a yield per chunk.
+bool ExportSubset(RayFileType sourceType, const std::string& sourcePath, int64_t count, std::string targetPath,
+                  IProgress* gauge, int64_t start, RayFileType targetType, bool equalFlux, double targetFlux,
+                  int64_t totalRays = -1);
+
+// Rays read by the randomizer for one block: at most ShuffleBlockRecords
+// records of a file, as Ray, or as SpeosRay for a Speos file.
+struct ShuffleBlock {
+    static constexpr int32_t ShuffleBlockRecords = 5000;
+
+    std::unique_ptr<Ray[]> rays;            // every format but Speos; null otherwise
+    std::unique_ptr<SpeosRay[]> speosRays;  // Speos files; null otherwise
+    int32_t count = 0;                      // whole records read
+
+    // Releases the records; `count` keeps its value.
+    void Release() {
+        rays.reset();
+        speosRays.reset();
+    }
+    // One read of up to ShuffleBlockRecords whole records from where
+    // `source` stands into a fresh zero-filled array (SpeosRay when
+    // `speos`). False when the array cannot be had or the read failed.
+    bool Fill(IByteSource& source, bool speos);
+};

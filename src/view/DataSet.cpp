@@ -1,0 +1,362 @@
+#include "view/DataSet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "farfield/FernInterface.h"
+#include "rayfile/FilteredExport.h"
+#include "rayfile/JobRegistry.h"
+#include "rayfile/RayFileDocument.h"
+#include "view/FilterPanel.h"
+#include "view/ServiceSlot.h"
+
+DocumentRegistry* OpenDocuments = nullptr;
+
+namespace {
+const char* const AllFilesFilter = "All files|*.*";
+
+class CRegistryJobs final : public IDataSetJobs {
+public:
+    bool IsIdle(int32_t id) override { return JobRegistry::IsIdle(id); }
+    void StartExport(IFile& file, int32_t step, bool split, bool reload, const FilterState* panelState) override {
+        StartFilteredExport(file, step, split, reload, panelState);
+    }
+    // The transformed export has no background thread yet: nothing starts.
+    void StartTransformedExport(IFile&, double, double, double, double) override {}
+};
+
+class CNoShell final : public IDataSetShell {
+public:
+    void UpdateUI() override {}
+    void FocusMainWindow() override {}
+    bool RunFarFieldSaveDialog(DataSet&, bool) override { return false; }
+};
+
+CRegistryJobs registryJobs;
+ServiceSlot<IDataSetJobs> jobSlot(registryJobs);
+CNoShell noShell;
+ServiceSlot<IDataSetShell> shellSlot(noShell);
+
+// Extension after the last '.', upper-cased; "" when there is none.
+std::string UpperExtension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos) return {};
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return extension;
+}
+}  // namespace
+
+IDataSetJobs& DataSetJobs() { return jobSlot.Get(); }
+IDataSetJobs* SetDataSetJobs(IDataSetJobs* jobs) { return jobSlot.Set(jobs); }
+
+IDataSetShell& DataSetShell() { return shellSlot.Get(); }
+IDataSetShell* SetDataSetShell(IDataSetShell* shell) { return shellSlot.Set(shell); }
+
+RayFileBounds GetIFileBounds(const IFile& file) {
+    RayFileBounds b;
+    b.minFlux = file.minFlux;
+    b.maxFlux = file.maxFlux;
+    b.minX = file.minX;
+    b.maxX = file.maxX;
+    b.minY = file.minY;
+    b.maxY = file.maxY;
+    b.minZ = file.minZ;
+    b.maxZ = file.maxZ;
+    b.rayCount = file.rayCount;
+    return b;
+}
+
+// ---- data set -----------------------------------------------------------------
+
+DataSet::DataSet(std::unique_ptr<IFile> rayFile) : Kind(KindNearField), RayFile(std::move(rayFile)) {}
+
+DataSet::DataSet(std::unique_ptr<IFernInterface> farField) : Kind(KindFarField), FarField(std::move(farField)) {}
+
+DataSet::~DataSet() = default;
+
+IFile* DataSet::Rays() const { return Kind == KindNearField ? RayFile.get() : nullptr; }
+
+IFernInterface* DataSet::Far() const { return Kind == KindFarField ? FarField.get() : nullptr; }
+
+void DataSet::SetId(int32_t id) {
+    Id = id;
+    if (IFile* file = Rays()) file->documentId = id;
+    if (IFernInterface* far = Far()) far->id = id;
+}
+
+void DataSet::SetFarField(std::unique_ptr<IFernInterface> farField) { FarField = std::move(farField); }
+
+std::string DataSet::GetFilePath() const {
+    if (const IFile* file = Rays()) return file->path;
+    if (const IFernInterface* far = Far()) return far->path;
+    return {};
+}
+
+int DataSet::GetRayFileType() const {
+    const IFile* file = Rays();
+    return file ? file->fileType : RayFileUnknown;
+}
+
+bool DataSet::IsSaved() const {
+    if (const IFile* file = Rays()) return file->saved;
+    if (const IFernInterface* far = Far()) return far->saved;
+    return true;
+}
+
+bool DataSet::CanUndo() const {
+    if (const IFile* file = Rays()) return file->currentStep != 0 && !IsExporting();
+    if (const IFernInterface* far = Far()) return far->CanUndo();
+    return false;
+}
+
+bool DataSet::CanRedo() const {
+    if (const IFile* file = Rays()) return uint32_t(file->currentStep) < uint32_t(file->history.size()) && !IsExporting();
+    if (const IFernInterface* far = Far()) return far->CanRedo();
+    return false;
+}
+
+bool DataSet::IsFiltered() const {
+    const IFile* file = Rays();
+    return file && file->currentStep != 0;
+}
+
+bool DataSet::HasFilterSteps() const {
+    const IFile* file = Rays();
+    return file && !file->history.empty();
+}
+
+const HistogramBin* DataSet::GetCurrentHistogram() const {
+    const IFile* file = Rays();
+    if (!file || file->currentStep < 0 || size_t(file->currentStep) >= file->histograms.size()) return nullptr;
+    const auto& histogram = file->histograms[size_t(file->currentStep)];
+    return histogram ? histogram->data() : nullptr;
+}
+
+FilterState DataSet::GetCurrentFilter() const {
+    const IFile* file = Rays();
+    return file ? file->GetCurrentFilter() : FilterState();
+}
+
+std::deque<FilterState> DataSet::GetFilterHistory() const {
+    const IFile* file = Rays();
+    return file ? file->history : std::deque<FilterState>();
+}
+
+void DataSet::GetBounds(RayFileBounds& bounds) const {
+    if (const IFile* file = Rays()) bounds = GetIFileBounds(*file);
+}
+
+std::string DataSet::GetHistoryHtml() const {
+    const IFile* file = Rays();
+    return file ? file->historyHtml : std::string(NoHistoryHtml);
+}
+
+std::string DataSet::GetFileDialogFilter() const {
+    if (const IFile* file = Rays()) return file->GetFileDialogFilter();
+    if (const IFernInterface* far = Far()) return far->GetSaveFilter();
+    return AllFilesFilter;
+}
+
+float DataSet::GetSceneExtent() const {
+    if (const IFile* file = Rays()) return file->sceneRadius;
+    if (const IFernInterface* far = Far()) return far->GetSceneExtent();
+    return 0;
+}
+
+int DataSet::GetDisplayMode() const {
+    if (const IFile* file = Rays()) return file->displayMode;
+    if (const IFernInterface* far = Far()) return far->viewMode;
+    return 1;
+}
+
+bool DataSet::IsGeometryShown() const {
+    const IFile* file = Rays();
+    return file && file->showGeometry;
+}
+
+// Export threads read the document without a lock, so its rays, steps and
+// transform must stay as they are until the job ends.
+bool DataSet::IsExporting() const { return RayFile && !DataSetJobs().IsIdle(Id); }
+
+bool DataSet::CanChangeRays() const { return Rays() && !IsExporting(); }
+
+void DataSet::Zoom(float step) {
+    if (IFile* file = Rays()) {
+        const float extent = file->zoomExtent + file->sceneRadius * 0.5f * step;
+        if (std::isfinite(extent)) file->zoomExtent = std::max(extent, 0.5f);
+    } else if (IFernInterface* far = Far()) {
+        far->Zoom(step);
+    }
+}
+
+void DataSet::SetViewportSize(int32_t width, int32_t height) {
+    if (IFile* file = Rays()) {
+        file->viewportWidth = width;
+        file->viewportHeight = height;
+    } else if (IFernInterface* far = Far()) {
+        far->SetViewportSize(width, height);
+    }
+}
+
+void DataSet::SetDisplayMode(int32_t mode) {
+    if (IFile* file = Rays())
+        file->displayMode = mode;
+    else if (IFernInterface* far = Far())
+        far->SetViewMode(mode);
+}
+
+void DataSet::ApplyFilter(const FilterState* filter) {
+    if (CanChangeRays() && filter) Rays()->ApplyFilter(filter, false);
+}
+
+void DataSet::Reload() {
+    if (CanChangeRays())
+        Rays()->Reload(true);
+    else if (IFernInterface* far = Far())
+        far->Revert();
+}
+
+void DataSet::Undo() {
+    if (CanChangeRays())
+        Rays()->Undo();
+    else if (IFernInterface* far = Far())
+        far->Undo();
+}
+
+void DataSet::Redo() {
+    if (CanChangeRays())
+        Rays()->Redo();
+    else if (IFernInterface* far = Far())
+        far->Redo();
+}
+
+void DataSet::ToggleNearFarField() {
+    if (!RayFile || IsExporting()) return;
+    if (Kind == KindNearField) {
+        Kind = KindFarField;
+    } else {
+        Kind = KindNearField;
+        RayFile->SetIFileFilterPage(0);
+        if (RayFile->currentStep != 0) {
+            const FilterState filter = FilterPanel().ReadFilterState();
+            ApplyFilter(&filter);
+        } else {
+            Reload();
+        }
+    }
+    DataSetShell().UpdateUI();
+}
+
+void DataSet::SetActiveFilterPage(int pageBits) {
+    if (IFile* file = Rays()) file->SetIFileFilterPage(pageBits);
+}
+
+void DataSet::SetGeometry(std::shared_ptr<CGeometry> geometry) {
+    if (IFile* file = Rays()) file->geometry = std::move(geometry);
+}
+
+void DataSet::ToggleShowGeometry() {
+    if (IFile* file = Rays()) file->showGeometry = !file->showGeometry;
+}
+
+void DataSet::TraceFile(const std::string& outputPath) {
+    if (IFile* file = Rays()) file->TraceFile(outputPath);
+}
+
+void DataSet::UpdatePlaneCurves() {
+    if (IFernInterface* far = Far()) far->UpdatePlaneCurves();
+}
+
+void DataSet::ShowVisiblePlanesFrame(bool show) {
+    if (IFernInterface* far = Far()) far->ShowVisiblePlanesWindow(show);
+}
+
+void DataSet::Export() {
+    if (IFile* file = Rays()) {
+        DataSetJobs().StartExport(*file, file->currentStep, false, false, nullptr);
+        return;
+    }
+    IFernInterface* far = Far();
+    if (!far) return;
+    far->PushUndo();
+    // Far fields made from rays, and imported IES and TTL files, lack header
+    // fields that EULUMDAT needs.
+    const std::string extension = UpperExtension(GetFilePath());
+    const bool markRequired = HasRaysAndFarField() || extension == "TTL" || extension == "IES";
+    IDataSetShell& mainWindow = DataSetShell();
+    if (mainWindow.RunFarFieldSaveDialog(*this, markRequired)) {
+        // The dialog saved the file and closed this data set: it is gone.
+        mainWindow.FocusMainWindow();
+        return;
+    }
+    // Whatever was applied inside the dialog is undone.
+    far->PopUndo();
+    mainWindow.FocusMainWindow();
+}
+
+void DataSet::Split() {
+    if (IFile* file = Rays()) DataSetJobs().StartExport(*file, file->currentStep, true, false, nullptr);
+}
+
+void DataSet::FilterAndReload() {
+    if (!CanChangeRays()) return;
+    // The step as entered on the panel, read here on the GUI thread.
+    const FilterState panelState = FilterPanel().ReadFilterState();
+    DataSetJobs().StartExport(*Rays(), -1, false, true, &panelState);
+}
+
+void DataSet::ExportTransformed(double a, double b, double c, double d) {
+    if (CanChangeRays()) DataSetJobs().StartTransformedExport(*Rays(), a, b, c, d);
+}
+
+WindowPosition VisiblePlanesWindowPosition(int parentX, int parentY, int parentWidth, int parentHeight,
+                                           int windowHeight) {
+    return {parentX + int(parentWidth * 0.025), parentY + parentHeight / 2 - windowHeight / 2};
+}
+
+// ---- registry -------------------------------------------------------------------
+
+DocumentRegistry::~DocumentRegistry() { DestroyAll(); }
+
+int32_t DocumentRegistry::Add(DataSet* dataSet) {
+    const int32_t id = NextId++;
+    Entries[id] = dataSet;
+    return id;
+}
+
+DataSet* DocumentRegistry::Acquire(int32_t id) {
+    DataSet* dataSet = Get(id);
+    if (dataSet) ++dataSet->RefCount;
+    return dataSet;
+}
+
+void DocumentRegistry::Release(int32_t id) {
+    const auto it = Entries.find(id);
+    if (it == Entries.end()) return;
+    DataSet* dataSet = it->second;
+    // A release without a matching acquire would leave the count below 0
+    // and the data set registered for ever.
+    if (--dataSet->RefCount > 0) return;
+    Entries.erase(it);
+    delete dataSet;
+}
+
+DataSet* DocumentRegistry::Get(int32_t id) const {
+    const auto it = Entries.find(id);
+    return it == Entries.end() ? nullptr : it->second;
+}
+
+DataSet* DocumentRegistry::FindByPath(const std::string& path) const {
+    for (const auto& [id, dataSet] : Entries)
+        if (dataSet && dataSet->GetFilePath() == path) return dataSet;
+    return nullptr;
+}
+
+void DocumentRegistry::DestroyAll() {
+    // Taken out first: a document's destructor must not find itself listed.
+    std::map<int32_t, DataSet*> entries;
+    entries.swap(Entries);
+    for (auto& [id, dataSet] : entries) delete dataSet;
+}

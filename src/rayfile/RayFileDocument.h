@@ -174,6 +174,19 @@ public:
     // background form is CWriteThread. False when nothing was written.
     virtual bool ExportFiltered(int step, bool split, bool reload, const FilterState* panelState = nullptr);
 
+    // ---- transform preview and transformed export (TransformExport.cpp)
+    // The preview back to none: modelMatrix the identity, factors 1.
+    void ResetTransform();
+    // modelMatrix := modelMatrix·step, so the new step acts on the rays
+    // before the earlier ones; the mirror factors are replaced, not combined.
+    void ApplyModelTransform(const Matrix4d& step, const double factors[4]);
+    // Writes every ray of the file through the preview's transform (with a,
+    // b or c not 0, each also mirrored by them, both with half the flux)
+    // into a new file of this format in the output directory, and clears
+    // the preview. Runs on the calling thread; the background form is
+    // CTransformThread. False when nothing was written (d is not used).
+    virtual bool ExportTransformed(double a, double b, double c, double d);
+
     bool IsPassRunning() const { return passRunning_; }
     // Progress (and yields) of the document's passes; overlay of the view.
     void SetProgress(IProgress* progress) { this->progress = progress; }

@@ -157,7 +157,15 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 // ---- the target file ---------------------------------------------------------
 
-CRayFileTarget::CRayFileTarget(RayFileType type, std::string path) : type_(type), path_(std::move(path)) {}
+CRayFileTarget::CRayFileTarget(RayFileType type, std::string path)
+    : type_(type), path_(std::move(path)), dataName_(path_), createText_(CanNotCreateFileText),
+      writeText_(CanNotWriteFileText) {}
+
+void CRayFileTarget::SetFailureTexts(const char* createText, const char* writeText, const char* caption) {
+    createText_ = createText;
+    writeText_ = writeText;
+    caption_ = caption;
+}
 
 CRayFileTarget::~CRayFileTarget() {
     writer_.reset();
@@ -172,16 +180,17 @@ bool CRayFileTarget::Open() {
     writer_ = CreateWriter(type_, path_);
     if (!writer_ || !writer_->IsOpen()) {
         writer_.reset();
-        ShowError(CanNotCreateFileText + path_);
+        ShowError(createText_ + path_, caption_);
         return false;
     }
     created_ = true;
+    if (auto* text = dynamic_cast<CTxtSaveFile*>(writer_.get())) text->targetPath = dataName_;
     // A header now holds the place of the final one, which Commit writes.
     return writer_->WriteHeader() > 0 || Failed();
 }
 
 bool CRayFileTarget::Failed() {
-    if (!reported_) ShowError(CanNotWriteFileText + path_);
+    if (!reported_) ShowError(writeText_ + path_, caption_);
     reported_ = true;
     return false;
 }

@@ -50,9 +50,16 @@ public:
     CRayFileTarget(const CRayFileTarget&) = delete;
     CRayFileTarget& operator=(const CRayFileTarget&) = delete;
 
-    // False, with "Can not create file " + path shown, when it cannot be created.
+    // The texts shown when the file cannot be created or written (the path
+    // follows them) and their caption; by default "Can not create file ",
+    // "Can not write file " and "Error".
+    void SetFailureTexts(const char* createText, const char* writeText, const char* caption);
+    // The DATANAME of a LightTools target (by default its own path).
+    void SetDataName(std::string name) { dataName_ = std::move(name); }
+
+    // False, with the create text shown, when the file cannot be created.
     bool Open();
-    // False, with "Can not write file " + path shown once, when a write failed.
+    // False, with the write text shown once, when a write failed.
     bool Write(const Ray* rays, size_t count);
     bool Write(const SpeosRay* records, size_t count);
     // `header` is a header of this target's format (TranslateHeader,
@@ -69,6 +76,10 @@ private:
 
     RayFileType type_;
     std::string path_;
+    std::string dataName_;
+    const char* createText_;
+    const char* writeText_;
+    const char* caption_ = "Error";
     std::unique_ptr<CSaveFile> writer_;
     RayChunk block_;  // raw Speos records on their way out
     int64_t written_ = 0;

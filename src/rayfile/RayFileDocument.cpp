@@ -232,6 +232,59 @@ struct IFile::Staged {
     int32_t loadedRayCount = 0, displayRayCount = 0, decimationStep = 0;
     std::unique_ptr<IVertexData> vertexData;
 
+    // The display set, planned once the ray count is known. When the header
+    // tells the count, the rays are kept during the statistics pass itself
+    // and the file is read once instead of twice.
+    bool planned = false;
+    bool thinned = false;
+    int64_t blockSize = 1, capacity = 0, displayStep = 1, kept = 0;
+    std::unique_ptr<float[]> positions, colors;
+
+    // Allocates everything the display set needs; false (message shown)
+    // when memory is short.
+    bool Plan(int64_t rays, bool countKnown, int budget) {
+        const int64_t b = budget;
+        // Without a count (text) the file is always thinned.
+        thinned = !countKnown || rays > 2 * b;
+        if (thinned) {
+            blockSize = std::max<int64_t>(1, rays / b);
+            capacity = rays / blockSize;
+        } else {
+            capacity = rays;
+            displayStep = rays > b + b / 2 ? 2 : 1;
+        }
+        const int64_t displayCapacity = thinned ? capacity : (rays + displayStep - 1) / displayStep;
+        loadedRays = TryAllocate<Ray>(capacity);
+        displayRays = TryAllocate<Ray>(displayCapacity);
+        positions = TryAllocate<float>(displayCapacity * kFloatsPerRay);
+        colors = TryAllocate<float>(displayCapacity * kFloatsPerRay);
+        if (!loadedRays || !displayRays || !positions || !colors) {
+            ShowError(NotEnoughMemoryText);
+            return false;
+        }
+        decimationStep = static_cast<int32_t>(thinned ? blockSize : displayStep);
+        planned = true;
+        return true;
+    }
+
+    void Keep(const Ray* batch, size_t count, int64_t firstIndex) {
+        const int64_t n = static_cast<int64_t>(count);
+        if (thinned) {
+            // One ray at a random place in each block; the blocks restart
+            // with every batch.
+            for (int64_t block = 0; block < n && kept < capacity; block += blockSize) {
+                const int64_t pick = RandomOffset(static_cast<int>(block), static_cast<int>(blockSize));
+                if (pick >= n) break;
+                loadedRays[size_t(kept)] = displayRays[size_t(kept)] = batch[pick];
+                ++kept;
+            }
+        } else if (firstIndex < capacity) {
+            const int64_t take = std::min(n, capacity - firstIndex);
+            std::copy(batch, batch + take, loadedRays.get() + firstIndex);
+            kept = std::max(kept, firstIndex + take);
+        }
+    }
+
     RayAppearance Appearance() const {
         RayAppearance a;
         a.minFlux = stats.bounds.minFlux;
@@ -254,10 +307,12 @@ bool IFile::GatherStatistics(const std::string& filePath, const RayFileLayout& l
     }
     CWorkerPool pool(CWorkerPool::DefaultHelpers());
     CStatisticsPass pass(full, &staged.farField, staged.histogram.get(), &pool);
-    const StreamResult result = StreamRayFile(layout, filePath, progress, [&](const Ray* rays, size_t count, int64_t) {
-        pass.Add(rays, count);
-        return true;
-    });
+    const StreamResult result =
+        StreamRayFile(layout, filePath, progress, [&](const Ray* rays, size_t count, int64_t firstIndex) {
+            pass.Add(rays, count);
+            if (staged.planned) staged.Keep(rays, count, firstIndex);
+            return true;
+        });
     // A pass that could not read the whole file would show wrong totals as if
     // they were right; the reader has already told the user why.
     if (result != StreamResult::Complete) return false;
@@ -328,57 +383,21 @@ bool IFile::ComputeStatistics() {
 // ---- loading ---------------------------------------------------------------
 
 bool IFile::GatherDisplaySet(const std::string& filePath, const RayFileLayout& layout, int budget, Staged& staged) {
-    const int64_t rays = staged.stats.rays;
-    const int64_t b = budget;
-    // Text files are counted only by the statistics pass and always thinned.
-    const bool thinned = layout.rayCount < 0 || rays > 2 * b;
-    int64_t k = 1, capacity = 0, displayStep = 1;
-    if (thinned) {
-        k = std::max<int64_t>(1, rays / b);
-        capacity = rays / k;
-    } else {
-        capacity = rays;
-        displayStep = rays > b + b / 2 ? 2 : 1;
+    if (!staged.planned) {
+        if (!staged.Plan(staged.stats.rays, layout.rayCount >= 0, budget)) return false;
+        const StreamResult result =
+            StreamRayFile(layout, filePath, progress, [&](const Ray* batch, size_t count, int64_t firstIndex) {
+                staged.Keep(batch, count, firstIndex);
+                return true;
+            });
+        if (result != StreamResult::Complete) return false;
     }
-    const int64_t displayCapacity = thinned ? capacity : (rays + displayStep - 1) / displayStep;
-    staged.loadedRays = TryAllocate<Ray>(capacity);
-    staged.displayRays = TryAllocate<Ray>(displayCapacity);
-    auto positions = TryAllocate<float>(displayCapacity * kFloatsPerRay);
-    auto colors = TryAllocate<float>(displayCapacity * kFloatsPerRay);
-    if (!staged.loadedRays || !staged.displayRays || !positions || !colors) {
-        ShowError(NotEnoughMemoryText);
-        return false;
-    }
-    staged.decimationStep = static_cast<int32_t>(thinned ? k : displayStep);
-
-    int64_t kept = 0;
-    const StreamResult result =
-        StreamRayFile(layout, filePath, progress, [&](const Ray* batch, size_t count, int64_t firstIndex) {
-            const int64_t n = static_cast<int64_t>(count);
-            if (thinned) {
-                // One ray at a random place in each block of k; the blocks
-                // restart with every batch.
-                for (int64_t block = 0; block < n && kept < capacity; block += k) {
-                    const int64_t pick = RandomOffset(static_cast<int>(block), static_cast<int>(k));
-                    if (pick >= n) break;
-                    staged.loadedRays[size_t(kept)] = staged.displayRays[size_t(kept)] = batch[pick];
-                    ++kept;
-                }
-            } else if (firstIndex < capacity) {
-                const int64_t take = std::min(n, capacity - firstIndex);
-                std::copy(batch, batch + take, staged.loadedRays.get() + firstIndex);
-                kept = std::max(kept, firstIndex + take);
-            }
-            return true;
-        });
-    if (result != StreamResult::Complete) return false;
-
-    staged.loadedRayCount = static_cast<int32_t>(kept);
-    if (thinned) {
-        staged.displayRayCount = static_cast<int32_t>(kept);
+    staged.loadedRayCount = static_cast<int32_t>(staged.kept);
+    if (staged.thinned) {
+        staged.displayRayCount = static_cast<int32_t>(staged.kept);
     } else {
         int64_t shown = 0;
-        for (int64_t i = 0; i < kept; i += displayStep) {
+        for (int64_t i = 0; i < staged.kept; i += staged.displayStep) {
             staged.displayRays[size_t(shown++)] = staged.loadedRays[size_t(i)];
             if (progress && shown % kRaysPerYield == 0) progress->Yield();
         }
@@ -386,8 +405,8 @@ bool IFile::GatherDisplaySet(const std::string& filePath, const RayFileLayout& l
     }
     // Loading draws every ray with the linear length rule, unscaled.
     staged.Appearance().FillVertexPairs(staged.displayRays.get(), size_t(staged.displayRayCount), true, 1.0f,
-                                        positions.get(), colors.get());
-    staged.vertexData = Factory().CreateRayBuffer(std::move(positions), std::move(colors),
+                                        staged.positions.get(), staged.colors.get());
+    staged.vertexData = Factory().CreateRayBuffer(std::move(staged.positions), std::move(staged.colors),
                                                   static_cast<uint32_t>(staged.displayRayCount), useVbo);
     if (!staged.vertexData) {
         ShowError(NotEnoughMemoryText);
@@ -416,6 +435,7 @@ bool IFile::Load(const std::string& filePath, int budget) {
     if (full) overlay.Show(FindingMinMaxText, layout.rayCount >= 0);
 
     Staged staged;
+    if (full && layout.rayCount >= 0 && !staged.Plan(layout.rayCount, true, budget)) return false;
     if (!GatherStatistics(filePath, layout, full, staged)) return false;
     if (full) {
         overlay.Hide();

@@ -397,7 +397,7 @@ TEST(RayFileDocument, SecondPassIsRefusedWhileOneRuns) {
     file.SetProgress(&progress);
     RecordingMessages messages;
     ASSERT_TRUE(file.Load(path, 10));
-    EXPECT_GE(progress.refused, 4) << "both passes yield at least once";
+    EXPECT_GE(progress.refused, 2) << "the pass yields at least once";
     EXPECT_FALSE(file.IsPassRunning());
     EXPECT_EQ(file.rayCount, 20);
     EXPECT_TRUE(messages.Texts().empty());

@@ -16,7 +16,6 @@ CMainFrame* MainFrame = nullptr;
 int ScreenWidth = 0;
 int ScreenHeight = 0;
 
-namespace {
 // The splash picture (640 x 161), drawn rather than shipped.
 wxBitmap MakeSplashBitmap() {
     wxBitmap bitmap(640, 161, 24);
@@ -30,7 +29,6 @@ wxBitmap MakeSplashBitmap() {
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }
-}  // namespace
 
 wxIcon MakeProgramIcon() {
     wxBitmap bitmap(32, 32, 24);

@@ -1,5 +1,6 @@
 #pragma once
 #include <wx/app.h>
+#include <wx/bitmap.h>
 #include <wx/snglinst.h>
 
 #include <memory>
@@ -33,3 +34,5 @@ private:
 
 // The lock name of the single-instance checker for the current user.
 wxString InstanceLockName();
+// The program's picture (640 x 161): the splash screen and the about box.
+wxBitmap MakeSplashBitmap();

@@ -1,0 +1,46 @@
+#include "app/gui/ProgressDialogs.h"
+
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+// Style 0: no caption, no border and no close box.
+constexpr long kBareDialogStyle = 0;
+
+// The labels span the dialog (expand) and centre their text themselves: a
+// sizer's centring flag means nothing next to wxEXPAND.
+wxStaticText* AddCentredLabel(wxWindow* parent, wxSizer* sizer, int proportion) {
+    auto* label = new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
+    label->Wrap(-1);
+    sizer->Add(label, proportion, wxEXPAND | wxALL, 5);
+    return label;
+}
+
+void FinishBareDialog(wxDialog* dialog, wxSizer* sizer) {
+    dialog->SetSizer(sizer);
+    dialog->Layout();
+    dialog->Centre(wxBOTH);
+}
+}  // namespace
+
+CProgressDialog::CProgressDialog(wxWindow* parent, const wxString& title, const wxSize& size)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, kBareDialogStyle, "dialog") {
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    StaticText = AddCentredLabel(this, sizer, 0);
+    Gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH,
+                        wxDefaultValidator, "gauge");
+    sizer->Add(Gauge, 0, wxEXPAND | wxALL, 5);
+    FinishBareDialog(this, sizer);
+}
+
+CTxtProgressDialog::CTxtProgressDialog(wxWindow* parent, const wxString& title, const wxSize& size)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, kBareDialogStyle, "dialog") {
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    FirstLine = AddCentredLabel(this, sizer, 1);
+    SecondLine = AddCentredLabel(this, sizer, 1);
+    FinishBareDialog(this, sizer);
+}

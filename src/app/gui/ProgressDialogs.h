@@ -1,0 +1,26 @@
+#pragma once
+// Two bare progress windows for long operations on the GUI thread. Callers
+// create one on the stack, fill its texts and gauge themselves, show it
+// modelessly, let events run between their steps and destroy it when done:
+// the dialogs never update, hide or close on their own. They have no title
+// bar, so the user cannot close them half-way.
+#include <wx/dialog.h>
+
+class wxGauge;
+class wxStaticText;
+
+class CProgressDialog : public wxDialog {
+public:
+    CProgressDialog(wxWindow* parent, const wxString& title = wxEmptyString, const wxSize& size = wxSize(365, 84));
+
+    wxStaticText* StaticText = nullptr;  // the label, e.g. "Loading files progress"
+    wxGauge* Gauge = nullptr;            // range 100 until the caller sets its own
+};
+
+class CTxtProgressDialog : public wxDialog {
+public:
+    CTxtProgressDialog(wxWindow* parent, const wxString& title = wxEmptyString, const wxSize& size = wxSize(365, 84));
+
+    wxStaticText* FirstLine = nullptr;
+    wxStaticText* SecondLine = nullptr;
+};

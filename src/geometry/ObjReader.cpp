@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,7 @@ namespace {
 // Longer lines keep only their start: every value the reader needs comes
 // within the first few tokens, and a line without an end cannot eat memory.
 constexpr std::size_t kMaxKeptLine = 64 * 1024;
-constexpr std::size_t kReadBlock = 1 << 20;
+constexpr std::size_t kReadBlock = 64 * 1024;
 constexpr std::size_t kMaxEntries = std::numeric_limits<std::int32_t>::max();
 
 // Splits a byte stream into lines at "\n", "\r\n" or "\r", decoding UTF-16
@@ -66,33 +67,52 @@ private:
         text_.clear();
         pos_ = 0;
         if (end_) return false;
-        const std::int64_t got = source_.Read(raw_.data(), static_cast<std::int64_t>(raw_.size()));
+        const std::int64_t got = source_.Read(raw_.get(), static_cast<std::int64_t>(kReadBlock));
         if (got < 0) failed_ = true;
         if (got <= 0) {
             end_ = true;
-            return false;
-        }
-        const auto* bytes = reinterpret_cast<const unsigned char*>(raw_.data());
-        std::size_t i = 0, count = static_cast<std::size_t>(got);
-        if (encoding_ == Encoding::Unknown) {
-            encoding_ = Encoding::Bytes;
-            if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-                i = 3;
-            } else if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-                encoding_ = Encoding::Utf16Le;
-                i = 2;
-            } else if (count >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-                encoding_ = Encoding::Utf16Be;
-                i = 2;
-            }
-        }
-        if (encoding_ == Encoding::Bytes) {
-            text_.assign(raw_.data() + i, count - i);
+            // A text shorter than a byte-order mark still counts.
+            if (failed_ || encoding_ != Encoding::Unknown || head_.empty()) return false;
+            TakeHead();
             return true;
+        }
+        if (encoding_ != Encoding::Unknown) {
+            Decode(raw_.get(), static_cast<std::size_t>(got));
+            return true;
+        }
+        // The byte-order mark may come in more than one read.
+        head_.append(raw_.get(), static_cast<std::size_t>(got));
+        if (head_.size() >= 3) TakeHead();
+        return true;
+    }
+
+    // Tells the encoding from the first bytes and decodes them.
+    void TakeHead() {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(head_.data());
+        std::size_t skip = 0;
+        encoding_ = Encoding::Bytes;
+        if (head_.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+            skip = 3;
+        } else if (head_.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+            encoding_ = Encoding::Utf16Le;
+            skip = 2;
+        } else if (head_.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+            encoding_ = Encoding::Utf16Be;
+            skip = 2;
+        }
+        Decode(head_.data() + skip, head_.size() - skip);
+        head_ = {};
+    }
+
+    void Decode(const char* data, std::size_t count) {
+        if (encoding_ == Encoding::Bytes) {
+            text_.append(data, count);
+            return;
         }
         // UTF-16: everything the reader looks at is ASCII; other characters
         // become '?', which no number or keyword contains.
-        for (; i < count; ++i) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < count; ++i) {
             if (oddByte_ < 0) {
                 oddByte_ = bytes[i];
                 continue;
@@ -102,11 +122,12 @@ private:
             oddByte_ = -1;
             text_.push_back(unit < 0x80 ? char(unit) : '?');
         }
-        return true;
     }
 
     IByteSource& source_;
-    std::vector<char> raw_ = std::vector<char>(kReadBlock);
+    // Not zeroed: only the bytes a read delivers are ever touched.
+    std::unique_ptr<char[]> raw_ = std::make_unique_for_overwrite<char[]>(kReadBlock);
+    std::string head_;  // first bytes, until the encoding is known
     std::string text_;
     std::size_t pos_ = 0;
     Encoding encoding_ = Encoding::Unknown;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -11,14 +13,15 @@
 #include "support/Fakes.h"
 
 namespace {
-// Serves bytes from memory, optionally failing after some of them.
+// Serves bytes from memory in reads of at most `largestRead` bytes,
+// optionally failing after some of them.
 class MemorySource final : public IByteSource {
 public:
-    explicit MemorySource(std::string bytes, std::int64_t failAfter = -1)
-        : bytes_(std::move(bytes)), failAfter_(failAfter) {}
+    explicit MemorySource(std::string bytes, std::int64_t failAfter = -1, std::size_t largestRead = SIZE_MAX)
+        : bytes_(std::move(bytes)), failAfter_(failAfter), largestRead_(largestRead) {}
     std::int64_t Read(char* buffer, std::int64_t want) override {
         if (failAfter_ >= 0 && std::int64_t(pos_) >= failAfter_) return -1;
-        const std::size_t n = std::min<std::size_t>(std::size_t(want), bytes_.size() - pos_);
+        const std::size_t n = std::min({std::size_t(want), bytes_.size() - pos_, largestRead_});
         std::memcpy(buffer, bytes_.data() + pos_, n);
         pos_ += n;
         return std::int64_t(n);
@@ -28,10 +31,11 @@ private:
     std::string bytes_;
     std::size_t pos_ = 0;
     std::int64_t failAfter_;
+    std::size_t largestRead_;
 };
 
-bool Read(const std::string& text, CObjMesh& mesh) {
-    MemorySource source(text);
+bool Read(const std::string& text, CObjMesh& mesh, std::size_t largestRead = SIZE_MAX) {
+    MemorySource source(text, -1, largestRead);
     return ReadObjMesh(source, "m.obj", mesh);
 }
 
@@ -106,6 +110,7 @@ TEST(ObjReader, LineEndsEncodingsAndLocale) {
     struct Case {
         const char* name;
         std::string text;
+        std::size_t largestRead = SIZE_MAX;
     };
     const Case cases[] = {
         {"LF", "v 0.5 0 0\nv 1 0 0\nv 0 1.5 0\nf 1 2 3"},
@@ -113,6 +118,9 @@ TEST(ObjReader, LineEndsEncodingsAndLocale) {
         {"CR alone", "v 0.5 0 0\rv 1 0 0\rv 0 1.5 0\rf 1 2 3\r"},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBFv 0.5 0 0\nv 1 0 0\nv 0 1.5 0\nf 1 2 3\n"},
         {"UTF-16 little-endian", Utf16Le("v 0.5 0 0\r\nv 1 0 0\r\nv 0 1.5 0\r\nf 1 2 3\r\n")},
+        // Marks, line ends and code units split across reads.
+        {"UTF-16 one byte per read", Utf16Le("v 0.5 0 0\r\nv 1 0 0\r\nv 0 1.5 0\r\nf 1 2 3\r\n"), 1},
+        {"UTF-8 mark and CRLF one byte per read", "\xEF\xBB\xBFv 0.5 0 0\r\nv 1 0 0\r\nv 0 1.5 0\r\nf 1 2 3", 1},
         {"exponents and plus signs", "v 5e-1 0 0\nv +1 0 0\nv 0 1.5E0 0\nf +1 2 3\n"},
         {"a long comment and blank-led lines", "#" + std::string(200000, 'x') + "\n v 9 9 9\nv 0.5 0 0\n"
                                                 "v 1 0 0\nv 0 1.5 0\n\tf 1 1 1\nf 1 2 3\n"},
@@ -120,7 +128,7 @@ TEST(ObjReader, LineEndsEncodingsAndLocale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CObjMesh mesh;
-        ASSERT_TRUE(Read(c.text, mesh));
+        ASSERT_TRUE(Read(c.text, mesh, c.largestRead));
         ASSERT_EQ(mesh.VertexCount(), 3);
         ASSERT_EQ(mesh.FaceCount(), 1);
         ExpectCorner(mesh.Faces()[0], 0, 0.5, 0, 0);

@@ -1,0 +1,150 @@
+// Raytracing speed of the shapes: one million rays from a small source
+// traced against a closed mesh of about 100,000 triangles and against a
+// sphere, on four threads (as many as a trace runs), reporting rays per
+// second. A few thousand rays also go through the every-face reference to
+// show what the hierarchy saves, and to check that both agree.
+//
+//   trace_bench [rays] [triangles] [threads]   (default 1000000 100000 4)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "geometry/ObjMesh.h"
+#include "geometry/Sphere.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double Uniform(std::mt19937_64& rng, double lo, double hi) {
+    return lo + (hi - lo) * double(rng() >> 11) * 0x1.0p-53;
+}
+
+// A bumpy closed surface around the origin (a reflector-sized blob in mm),
+// as a latitude-longitude grid of about `triangles` triangles.
+void MakeBlob(CObjMesh& mesh, int triangles) {
+    const int rings = std::max(4, int(std::sqrt(triangles / 2.0)));
+    const int segments = std::max(4, triangles / (2 * rings));
+    std::vector<Vector3f> vertices;
+    for (int i = 0; i <= rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const double theta = M_PI * i / rings, phi = 2 * M_PI * j / segments;
+            const double r = 20 + 1.5 * std::sin(7 * theta) * std::cos(5 * phi);
+            vertices.push_back({float(r * std::sin(theta) * std::cos(phi)), float(r * std::sin(theta) * std::sin(phi)),
+                                float(r * std::cos(theta))});
+        }
+    std::vector<ObjFace> faces;
+    auto index = [&](int i, int j) { return std::uint32_t(i * segments + (j % segments)); };
+    auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        ObjFace face;
+        const std::uint32_t corners[3] = {a, b, c};
+        for (int k = 0; k < 3; ++k) {
+            face.vertexIndex[k] = corners[k] + 1;
+            const Vector3f& v = vertices[corners[k]];
+            face.corners[k] = {v.x, v.y, v.z, 1};
+        }
+        faces.push_back(face);
+    };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            add(index(i, j), index(i + 1, j), index(i + 1, j + 1));
+            add(index(i, j), index(i + 1, j + 1), index(i, j + 1));
+        }
+    mesh.Assign(std::move(vertices), {}, {}, std::move(faces));
+}
+
+// Rays of an LED-like source: a 2 mm square emitter, directions over the
+// whole sphere. Stored as the trace stores them, without normalising again.
+std::vector<TraceRay> MakeRays(int count) {
+    std::mt19937_64 rng(1);
+    std::vector<TraceRay> rays(count);
+    for (TraceRay& ray : rays) {
+        Vector4d d;
+        double length = 0;
+        do {
+            d = {Uniform(rng, -1, 1), Uniform(rng, -1, 1), Uniform(rng, -1, 1), 1};
+            length = Vector4dLength(d);
+        } while (length < 0.1 || length > 1);
+        ray = MakeTraceRay({Uniform(rng, -1, 1), Uniform(rng, -1, 1), 0, 1}, {d.x / length, d.y / length, d.z / length, 1},
+                           false);
+    }
+    return rays;
+}
+
+struct Result {
+    double seconds = 0;
+    long hits = 0;
+};
+
+template <class Trace>
+Result TraceAll(const std::vector<TraceRay>& rays, int threads, Trace trace) {
+    std::vector<long> hits(threads, 0);
+    std::vector<std::thread> workers;
+    const auto start = Clock::now();
+    const std::size_t slice = (rays.size() + threads - 1) / threads;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            const std::size_t end = std::min(rays.size(), (t + 1) * slice);
+            Vector4d exit;
+            for (std::size_t i = t * slice; i < end; ++i) hits[t] += trace(exit, rays[i]) ? 1 : 0;
+        });
+    for (auto& w : workers) w.join();
+    Result result;
+    result.seconds = Seconds(start);
+    for (long h : hits) result.hits += h;
+    return result;
+}
+
+void Report(const char* what, const Result& r, std::size_t rays) {
+    std::printf("%-34s %8.3f s  %12.0f rays/s  %ld hits\n", what, r.seconds, rays / r.seconds, r.hits);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rayCount = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int triangleCount = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const int threads = argc > 3 ? std::atoi(argv[3]) : 4;
+
+    CObjMesh mesh;
+    auto start = Clock::now();
+    MakeBlob(mesh, triangleCount);
+    std::printf("mesh: %d triangles, generated and indexed in %.3f s\n", mesh.FaceCount(), Seconds(start));
+    start = Clock::now();
+    mesh.ApplyTransform();  // identity: measures a re-index after a transform
+    std::printf("re-index after a transform: %.3f s\n", Seconds(start));
+    const std::vector<TraceRay> rays = MakeRays(rayCount);
+    std::printf("%d rays, %d threads\n", rayCount, threads);
+
+    const Result meshResult =
+        TraceAll(rays, threads, [&](Vector4d& exit, const TraceRay& ray) { return mesh.Intersect(exit, ray); });
+    Report("mesh through the hierarchy", meshResult, rays.size());
+
+    const CSphere sphere({0, 0, 0}, 20.0);
+    Report("sphere", TraceAll(rays, threads, [&](Vector4d& exit, const TraceRay& ray) {
+               return sphere.Intersect(exit, ray);
+           }), rays.size());
+
+    // The reference on a sample, extrapolated; and a check that both agree.
+    const std::vector<TraceRay> sample(rays.begin(), rays.begin() + std::min<std::size_t>(rays.size(), 2000));
+    const Result slow = TraceAll(sample, threads, [&](Vector4d& exit, const TraceRay& ray) {
+        return mesh.IntersectEveryFace(exit, ray);
+    });
+    Report("mesh testing every face (sample)", slow, sample.size());
+    std::printf("every face would take about %.0f s for all rays\n", slow.seconds * rays.size() / sample.size());
+    long differ = 0;
+    for (const TraceRay& ray : sample) {
+        Vector4d a, b;
+        const bool ha = mesh.Intersect(a, ray), hb = mesh.IntersectEveryFace(b, ray);
+        if (ha != hb || a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w) ++differ;
+    }
+    std::printf("hierarchy and every-face results differ for %ld of %zu sample rays\n", differ, sample.size());
+    const bool fast = meshResult.seconds < 10;
+    std::printf("mesh trace %s the 10 s target\n", fast ? "meets" : "MISSES");
+    return fast && differ == 0 ? 0 : 1;
+}

@@ -24,9 +24,17 @@ bool ConvertTo(RayFileType sourceType, const std::string& sourcePath, const std:
 
     CRayFileTarget target(targetType, targetPath);
     if (!target.Open()) return false;
+    // Records that stay as they are need not pass through this process.
+    if (source.recordBytes == FindRayFormat(targetType)->recordBytes) {
+        const auto copy = target.CopyRecords(sourcePath, source.dataOffset, source.rayCount, progress);
+        if (copy == CRayFileTarget::CopyResult::Failed) return false;
+        if (copy == CRayFileTarget::CopyResult::Copied)
+            return target.Commit(TranslateHeader(PatchedHeader(source, target.RecordsWritten(), std::nullopt), targetType));
+    }
     double fluxSum = 0;
     const StreamResult result = StreamRayFile(source, sourcePath, progress, [&](const Ray* rays, size_t count, int64_t) {
-        for (size_t i = 0; i < count; ++i) fluxSum += rays[i].flux;
+        if (!source.hasHeaderFlux)
+            for (size_t i = 0; i < count; ++i) fluxSum += rays[i].flux;
         return target.Write(rays, count);
     });
     // A read error was shown by the reader, a write error by the target.

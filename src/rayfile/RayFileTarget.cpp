@@ -1,6 +1,10 @@
 #include "rayfile/RayFileTarget.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -219,6 +223,53 @@ bool CRayFileTarget::Write(const SpeosRay* records, size_t count) {
         written_ += int64_t(n);
     }
     return true;
+}
+
+CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& sourcePath, int64_t offset, int64_t records,
+                                                       IProgress* progress) {
+    // Slices small enough to keep the event loop going between them.
+    constexpr int64_t kSliceBytes = 32 << 20;
+    const RayFormatTraits* traits = FindRayFormat(type_);
+    if (!writer_ || reported_ || !traits || traits->recordBytes != int32_t(sizeof(Ray)) || records < 0)
+        return CopyResult::Failed;
+    const int64_t recordBytes = traits->recordBytes;
+    // The target's header is on disk; the records go after it.
+    const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int target = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (source < 0 || target < 0) {
+        if (source >= 0) ::close(source);
+        if (target >= 0) ::close(target);
+        Failed();
+        return CopyResult::Failed;
+    }
+    loff_t in = offset, out = traits->headerBytes;
+    const int64_t total = records * recordBytes;
+    int64_t copied = 0;
+    CopyResult result = CopyResult::Copied;
+    while (copied < total) {
+        const ssize_t n = copy_file_range(source, &in, target, &out,
+                                          size_t(std::min(kSliceBytes, total - copied)), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+            result = CopyResult::Unsupported;
+            break;
+        }
+        if (n < 0) {
+            result = CopyResult::Failed;
+            break;
+        }
+        if (n == 0) break;  // the source ended early
+        copied += n;
+        if (progress) {
+            progress->SetProgress(double(copied) / double(total));
+            progress->Yield();
+        }
+    }
+    ::close(source);
+    if (::close(target) != 0 && result == CopyResult::Copied) result = CopyResult::Failed;
+    if (result == CopyResult::Failed) Failed();
+    written_ += copied / recordBytes;
+    return result;
 }
 
 bool CRayFileTarget::Commit(const RayFileLayout& header) {

@@ -1,0 +1,100 @@
+#include "view/FileLoading.h"
+
+#include "farfield/FarFieldLoader.h"
+#include "rayfile/RayDetection.h"
+#include "view/ScreenOverlays.h"
+
+const char* const LoadFailedText = "Failed to Load %s.\nFile type not supported or it contains invalid data.";
+const char* const LoadingFilesProgressText = "Loading files progress";
+
+std::string UpperExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return extension;
+}
+
+FileKind ClassifyFile(const std::string& path) {
+    FileKind result;
+    result.rayType = DetectRayFileType(path);
+    if (result.rayType != RayFileUnknown) {
+        result.kind = FileKind::RayFile;
+        return result;
+    }
+    result.extension = UpperExtension(path);
+    if (IsFarFieldExtension(result.extension)) result.kind = FileKind::FarFieldFile;
+    return result;
+}
+
+// ---- the load queue ----------------------------------------------------------------
+
+namespace {
+bool queueBusy = false;
+
+class BusyScope {
+public:
+    BusyScope() { queueBusy = true; }
+    ~BusyScope() { queueBusy = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+}  // namespace
+
+bool LoadQueueBusy() { return queueBusy; }
+
+void ProcessLoadQueue(std::vector<std::string>& queue, ILoadQueueHost& host) {
+    if (queueBusy || queue.empty()) return;
+    BusyScope busy;
+    std::vector<std::string> paths;
+    paths.swap(queue);
+    host.BeginQueue(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        host.QueueStep(i + 1);
+        if (!host.LoadFile(paths[i]))
+            host.LoadFailed(paths[i]);
+        else
+            host.AfterQueuedLoad();
+    }
+    host.EndQueue();
+}
+
+// ---- the overlay during a pass -------------------------------------------------
+
+CLoadingOverlayDriver::CLoadingOverlayDriver(LoadingOverlay& overlay, bool& shown, IFrameClock& clock,
+                                             std::function<void()> redraw, std::function<void()> yield,
+                                             double redrawSeconds)
+    : overlay_(overlay),
+      shown_(shown),
+      clock_(clock),
+      redraw_(std::move(redraw)),
+      yield_(std::move(yield)),
+      redrawTicks_(int64_t(redrawSeconds * double(clock.TicksPerSecond()))) {}
+
+void CLoadingOverlayDriver::Set(bool on, const std::string& text, bool withBar) {
+    shown_ = on;
+    overlay_.Set(on, text, withBar);
+}
+
+void CLoadingOverlayDriver::ShowLoadingOverlay(const std::string& text, bool withBar) {
+    Set(true, text, withBar);
+    Redraw();  // a new step shows at once
+}
+
+void CLoadingOverlayDriver::HideLoadingOverlay() { Set(false, "", false); }
+
+void CLoadingOverlayDriver::SetProgress(double fraction) { overlay_.SetProgress(float(fraction)); }
+
+void CLoadingOverlayDriver::Yield() {
+    // Frames cost far more than the pass's steps between them.
+    if (!redrawn_ || clock_.Ticks() - lastRedraw_ >= redrawTicks_) Redraw();
+    if (yield_) yield_();
+}
+
+void CLoadingOverlayDriver::Redraw() {
+    lastRedraw_ = clock_.Ticks();
+    redrawn_ = true;
+    if (redraw_) redraw_();
+}

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "support/Fakes.h"
+#include "support/RayFileWriter.h"
+#include "view/FileLoading.h"
+#include "view/ScreenOverlays.h"
+
+TEST(UpperExtension, IsTheFileNamesLastExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/a.ldt", "LDT"},        {"/data/a.b.Ies", "IES"}, {"/data/noext", ""},
+        {"/data.v2/noext", ""},        {"/data/a.", ""},         {"relative.ttl", "TTL"},
+        {"/data/ä.DAT", "DAT"},
+    };
+    for (const auto& [path, extension] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(UpperExtension(path), extension);
+    }
+}
+
+TEST(ClassifyFile, ContentDecidesForRayFilesAndTheExtensionForFarFields) {
+    TempDir dir;
+    ASSERT_TRUE(WriteTestRayFile(RayFileZemax, dir.File("zemax.ies"), SpreadRays(20)));
+    ASSERT_TRUE(WriteTestRayFile(RayFileAsap, dir.File("asap.bin"), SpreadRays(20)));
+    WriteBytes(dir.File("lamp.ldt"), "not checked here\n");
+    WriteBytes(dir.File("notes.xyz"), "nothing we read\n");
+    struct Case {
+        const char* name;
+        std::string path;
+        FileKind::Kind kind;
+        RayFileType type;
+    };
+    const std::string rays = LS_SHARED_DATA_DIR "/rays/";
+    const Case cases[] = {
+        {"ray content with a far-field extension", dir.File("zemax.ies"), FileKind::RayFile, RayFileZemax},
+        {"ray content with any extension", dir.File("asap.bin"), FileKind::RayFile, RayFileAsap},
+        {"far field by extension", dir.File("lamp.ldt"), FileKind::FarFieldFile, RayFileUnknown},
+        {"a missing far-field name is still one", dir.File("gone.TTL"), FileKind::FarFieldFile, RayFileUnknown},
+        {"neither", dir.File("notes.xyz"), FileKind::Unsupported, RayFileUnknown},
+        {"real LightTools text named .ray", rays + "tm25_Cyl10k.1.ray", FileKind::RayFile, RayFileLightTools},
+        {"real LightTools binary is not ours", rays + "tm25_ThreeRays_PowerOnly.1.ray", FileKind::Unsupported,
+         RayFileUnknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileKind kind = ClassifyFile(c.path);
+        EXPECT_EQ(kind.kind, c.kind);
+        EXPECT_EQ(kind.rayType, c.type);
+    }
+}
+
+namespace {
+class RecordingQueueHost : public ILoadQueueHost {
+public:
+    void BeginQueue(size_t count) override { events.push_back("begin " + std::to_string(count)); }
+    void QueueStep(size_t number) override { events.push_back("step " + std::to_string(number)); }
+    bool LoadFile(const std::string& path) override {
+        events.push_back("load " + path);
+        if (duringLoad) duringLoad(path);
+        return path.find("bad") == std::string::npos;
+    }
+    void LoadFailed(const std::string& path) override { events.push_back("failed " + path); }
+    void AfterQueuedLoad() override { events.push_back("after"); }
+    void EndQueue() override { events.push_back("end"); }
+
+    std::vector<std::string> events;
+    std::function<void(const std::string&)> duringLoad;
+};
+}  // namespace
+
+TEST(LoadQueue, LoadsEveryPathInOrderAndGoesOnAfterAFailure) {
+    std::vector<std::string> queue{"a", "bad", "c"};
+    RecordingQueueHost host;
+    ProcessLoadQueue(queue, host);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"begin 3", "step 1", "load a", "after", "step 2", "load bad",
+                                                     "failed bad", "step 3", "load c", "after", "end"}));
+    EXPECT_TRUE(queue.empty());
+    EXPECT_FALSE(LoadQueueBusy());
+    host.events.clear();
+    ProcessLoadQueue(queue, host);
+    EXPECT_TRUE(host.events.empty()) << "an empty queue does nothing";
+}
+
+TEST(LoadQueue, PathsQueuedDuringALoadWaitForTheNextRound) {
+    std::vector<std::string> queue{"a", "b"};
+    RecordingQueueHost host;
+    host.duringLoad = [&](const std::string& path) {
+        if (path != "a") return;
+        // The load yields: a new "Load file" replaces the queue, and the idle
+        // handler tries to work through it at once.
+        EXPECT_TRUE(LoadQueueBusy());
+        queue = {"x", "y", "z"};
+        ProcessLoadQueue(queue, host);
+    };
+    ProcessLoadQueue(queue, host);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"begin 2", "step 1", "load a", "after", "step 2", "load b",
+                                                     "after", "end"}));
+    EXPECT_EQ(queue, (std::vector<std::string>{"x", "y", "z"})) << "neither lost nor loaded twice";
+    host.duringLoad = nullptr;
+    host.events.clear();
+    ProcessLoadQueue(queue, host);
+    EXPECT_EQ(host.events.front(), "begin 3");
+    EXPECT_TRUE(queue.empty());
+}
+
+namespace {
+class FakeClock : public IFrameClock {
+public:
+    int64_t Ticks() override { return now; }
+    int64_t TicksPerSecond() override { return 1000; }
+    int64_t now = 0;
+};
+}  // namespace
+
+TEST(LoadingOverlayDriver, FollowsThePassAndRedrawsAtMostEveryFortyMilliseconds) {
+    LoadingOverlay overlay;
+    bool shown = false;
+    FakeClock clock;
+    int redraws = 0, yields = 0;
+    CLoadingOverlayDriver driver(overlay, shown, clock, [&] { ++redraws; }, [&] { ++yields; });
+
+    driver.ShowLoadingOverlay("Reading data from a.dat", true);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(overlay.text, "Reading data from a.dat");
+    EXPECT_TRUE(overlay.showBar);
+    EXPECT_EQ(redraws, 1) << "a new step shows at once";
+
+    driver.SetProgress(0.25);
+    EXPECT_EQ(overlay.progress, 0.25f);
+    for (int i = 0; i < 10; ++i) {
+        clock.now += 10;  // a chunk every 10 ms
+        driver.Yield();
+    }
+    EXPECT_EQ(yields, 10) << "every chunk lets the event loop run";
+    EXPECT_EQ(redraws, 1 + 2) << "frames at 40 and 80 ms";
+    driver.SetProgress(1.5);
+    EXPECT_EQ(overlay.progress, 0.0f);
+
+    driver.HideLoadingOverlay();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(overlay.progress, 0.0f);
+}

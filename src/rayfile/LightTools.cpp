@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "rayfile/ChunkReader.h"
+#include "rayfile/RayStream.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ int64_t FindLightToolsDataStart(const char* text, size_t size) {
 }
 
 bool IsLightToolsText(const char* bytes, size_t size) {
+    if (size == 0) return false;
     if (const void* zero = std::memchr(bytes, '\0', size)) size = size_t(static_cast<const char*>(zero) - bytes);
     const int64_t start = FindLightToolsDataStart(bytes, size);
     if (start < 0) return false;
@@ -287,6 +289,7 @@ bool CLightToolsDecoder::Flush() {
 
 bool CLightToolsDecoder::Feed(const char* data, size_t size) {
     if (done_) return false;
+    if (size == 0) return true;
     const char* p = data;
     const char* const end = data + size;
     const int64_t base = bytesFed_;
@@ -336,7 +339,7 @@ int64_t FindLineOffset(const std::string& path, int64_t line) {
     const int64_t dataBytes = std::max<int64_t>(0, file.Length() - dataStart);
     CLightToolsDecoder decoder(nullptr);
     decoder.StopBeforeRay(line);
-    StreamChunks(file, TextChunkBytes, dataBytes, nullptr,
+    StreamChunks(file, StreamChunkBytes(TextChunkBytes, 1, dataBytes), dataBytes, nullptr,
                  [&](const RayChunk& chunk) { return decoder.Feed(chunk.data.get(), size_t(chunk.bytes)); });
     decoder.Finish();
     return decoder.StopOffset() >= 0 ? decoder.StopOffset() : dataBytes;

@@ -12,49 +12,94 @@
 // files' byte order.
 static_assert(std::endian::native == std::endian::little, "ray records are little-endian");
 
+int32_t StreamChunkBytes(int32_t chunkBytes, int32_t recordBytes, int64_t totalBytes) {
+    recordBytes = std::max(recordBytes, 1);
+    // One record more than the data holds, so the first read already comes back short.
+    const int64_t wanted = (std::max<int64_t>(totalBytes, 0) / recordBytes + 1) * recordBytes;
+    return int32_t(std::min<int64_t>(chunkBytes, wanted));
+}
+
+CRayDecoder::CRayDecoder(const RayFileLayout& layout, RayBatchConsumer onRays, int64_t firstIndex)
+    : type_(layout.type),
+      recordBytes_(layout.recordBytes),
+      rayLimit_(layout.rayCount),
+      onRays_(std::move(onRays)),
+      next_(firstIndex) {
+    if (type_ == RayFileLightTools) {
+        text_ = std::make_unique<CLightToolsDecoder>([this](const Ray* rays, size_t count, int64_t first) {
+            return onRays_(rays, count, next_ + first);
+        });
+    } else if (recordBytes_ != int32_t(sizeof(Ray)) && recordBytes_ != int32_t(sizeof(SpeosRay))) {
+        rayLimit_ = 0;  // no records we know how to read
+    }
+}
+
+CRayDecoder::~CRayDecoder() = default;
+
+bool CRayDecoder::EmitRecords(const char* data, size_t count) {
+    // Records may not outrun the count the layout promised (a file that
+    // grows while it is read keeps its count).
+    count = size_t(std::clamp<int64_t>(rayLimit_ - next_, 0, int64_t(count)));
+    if (count == 0) return false;
+    const Ray* rays = reinterpret_cast<const Ray*>(data);
+    const bool direct = recordBytes_ == int32_t(sizeof(Ray)) && reinterpret_cast<uintptr_t>(data) % alignof(Ray) == 0;
+    if (!direct) {
+        batch_.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (recordBytes_ == int32_t(sizeof(Ray))) {
+                std::memcpy(&batch_[i], data + i * sizeof(Ray), sizeof(Ray));
+            } else {
+                SpeosRay record;
+                std::memcpy(&record, data + i * sizeof(SpeosRay), sizeof record);
+                SpeosRayToRay(record, batch_[i]);
+            }
+        }
+        rays = batch_.data();
+    }
+    const int64_t first = next_;
+    next_ += int64_t(count);
+    consumerStopped_ = !onRays_(rays, count, first);
+    return !consumerStopped_ && next_ < rayLimit_;
+}
+
+bool CRayDecoder::Feed(const char* data, size_t bytes) {
+    if (text_) return text_->Feed(data, bytes);
+    if (consumerStopped_ || next_ >= rayLimit_) return false;
+    const size_t size = size_t(recordBytes_);
+    if (!partial_.empty()) {
+        const size_t take = std::min(size - partial_.size(), bytes);
+        partial_.append(data, take);
+        data += take;
+        bytes -= take;
+        if (partial_.size() < size) return true;
+        if (!EmitRecords(partial_.data(), 1)) return false;
+        partial_.clear();
+    }
+    const size_t whole = bytes / size;
+    if (whole > 0 && !EmitRecords(data, whole)) return false;
+    partial_.assign(data + whole * size, bytes - whole * size);
+    return true;
+}
+
+StreamResult CRayDecoder::Finish(StreamResult reading) {
+    if (text_) {
+        if (text_->StoppedBySink()) return StreamResult::Stopped;
+        if (reading == StreamResult::Failed) return reading;
+        return text_->Finish() ? StreamResult::Complete : StreamResult::Stopped;
+    }
+    if (consumerStopped_) return StreamResult::Stopped;
+    return reading == StreamResult::Failed ? reading : StreamResult::Complete;
+}
+
 StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, int64_t totalBytes,
                              IProgress* progress, const RayBatchConsumer& onRays, int64_t firstIndex) {
-    if (layout.type == RayFileLightTools) {
-        CLightToolsDecoder decoder([&](const Ray* rays, size_t count, int64_t first) {
-            return onRays(rays, count, firstIndex + first);
-        });
-        const StreamResult result = StreamChunks(source, layout.chunkBytes, totalBytes, progress, [&](const RayChunk& chunk) {
-            return decoder.Feed(chunk.data.get(), size_t(chunk.bytes));
-        });
-        if (decoder.StoppedBySink()) return StreamResult::Stopped;
-        if (result == StreamResult::Failed) return result;
-        // The end marker stops reading early; that is the end of the data.
-        return decoder.Finish() ? StreamResult::Complete : StreamResult::Stopped;
-    }
-
-    if (layout.recordBytes != int32_t(sizeof(Ray)) && layout.recordBytes != int32_t(sizeof(SpeosRay)))
-        return StreamResult::Failed;
-    int64_t next = firstIndex;
-    // Records may not outrun the count the layout promised (a file that grows
-    // while it is read keeps its count).
-    const int64_t limit = layout.rayCount;
-    std::vector<Ray> narrowed;
-    bool consumerStopped = false;
-    const StreamResult result = StreamChunks(source, layout.chunkBytes, totalBytes, progress, [&](const RayChunk& chunk) {
-        size_t count = size_t(chunk.bytes) / size_t(layout.recordBytes);
-        count = size_t(std::clamp<int64_t>(limit - next, 0, int64_t(count)));
-        if (count == 0) return false;
-        const Ray* rays = reinterpret_cast<const Ray*>(chunk.data.get());
-        if (layout.recordBytes == int32_t(sizeof(SpeosRay))) {
-            narrowed.resize(count);
-            for (size_t i = 0; i < count; ++i) {
-                SpeosRay record;
-                std::memcpy(&record, chunk.data.get() + i * sizeof(SpeosRay), sizeof record);
-                SpeosRayToRay(record, narrowed[i]);
-            }
-            rays = narrowed.data();
-        }
-        const int64_t first = next;
-        next += int64_t(count);
-        consumerStopped = !onRays(rays, count, first);
-        return !consumerStopped;
+    CRayDecoder decoder(layout, onRays, firstIndex);
+    const int32_t chunkBytes =
+        StreamChunkBytes(layout.chunkBytes, layout.type == RayFileLightTools ? 1 : layout.recordBytes, totalBytes);
+    const StreamResult reading = StreamChunks(source, chunkBytes, totalBytes, progress, [&](const RayChunk& chunk) {
+        return decoder.Feed(chunk.data.get(), size_t(chunk.bytes));
     });
-    return result == StreamResult::Stopped && !consumerStopped ? StreamResult::Complete : result;
+    return decoder.Finish(reading);
 }
 
 StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path, IProgress* progress,

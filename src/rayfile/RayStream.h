@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "rayfile/ChunkReader.h"
 #include "rayfile/RayFormat.h"
@@ -25,6 +27,47 @@ using RayBatchConsumer = std::function<bool(const Ray* rays, size_t count, int64
 // the reader).
 StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path, IProgress* progress,
                            const RayBatchConsumer& onRays, int64_t firstRay = 0);
+
+class CLightToolsDecoder;
+
+// Turns the bytes of a file's data section, in pieces cut anywhere, into
+// batches of rays for a consumer: the decoding half of a pass, without the
+// reading. Binary records cut between pieces are joined; Speos records lose
+// their wavelength; LightTools lines are parsed as CLightToolsDecoder does.
+class CRayDecoder {
+public:
+    // `firstIndex`: the file index of the first ray the data holds.
+    CRayDecoder(const RayFileLayout& layout, RayBatchConsumer onRays, int64_t firstIndex = 0);
+    ~CRayDecoder();
+    CRayDecoder(const CRayDecoder&) = delete;
+    CRayDecoder& operator=(const CRayDecoder&) = delete;
+
+    // Decodes the next piece. False when no more data is wanted: the
+    // LightTools end marker, the layout's ray count reached, or the consumer
+    // stopped.
+    bool Feed(const char* data, size_t bytes);
+    // The data ended (`reading` tells how): decodes a whole last LightTools
+    // line and gives the result of the pass. A partial record is ignored.
+    StreamResult Finish(StreamResult reading);
+
+private:
+    bool EmitRecords(const char* data, size_t count);
+
+    RayFileType type_;
+    int32_t recordBytes_;
+    int64_t rayLimit_;
+    RayBatchConsumer onRays_;
+    int64_t next_;
+    std::unique_ptr<CLightToolsDecoder> text_;
+    std::string partial_;
+    std::vector<Ray> batch_;
+    bool consumerStopped_ = false;
+};
+
+// The chunk size of a pass over `totalBytes` bytes: `chunkBytes`, or less for
+// a small file (whole records of `recordBytes`, enough to read it at once),
+// so that a pass over a small file does not allocate a full chunk.
+int32_t StreamChunkBytes(int32_t chunkBytes, int32_t recordBytes, int64_t totalBytes);
 
 // The same over a source that already stands at the first byte to decode
 // (record `firstIndex`, or the start of a LightTools line), holding

@@ -435,3 +435,29 @@ TEST(RayStream, RealFilesOfOtherProgramsReadWithTheirCountsAndFluxes) {
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{ZemaxSpectralText});
     }
 }
+
+TEST(RayStream, RecordsCutAnywhereBetweenPiecesDecodeTheSame) {
+    const auto rays = NumberedRays(5);
+    for (const auto& [name, recordBytes] : {std::pair{"ray", 28}, std::pair{"speos", 32}}) {
+        SCOPED_TRACE(name);
+        RayFileLayout layout;
+        layout.type = recordBytes == 28 ? RayFileZemax : RayFileSpeos;
+        layout.recordBytes = recordBytes;
+        layout.rayCount = 4;  // the fifth record lies beyond the count and is not handed on
+        const std::string data = (recordBytes == 28 ? RecordBytes(rays) : SpeosRecordBytes(rays)) + "tail";
+        for (size_t cut = 0; cut <= data.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            std::vector<Ray> got;
+            CRayDecoder decoder(layout, [&](const Ray* r, size_t n, int64_t first) {
+                EXPECT_EQ(first, int64_t(got.size()));
+                got.insert(got.end(), r, r + n);
+                return true;
+            });
+            // Odd offsets inside one buffer: records need not be aligned.
+            if (decoder.Feed(data.data(), cut)) decoder.Feed(data.data() + cut, data.size() - cut);
+            EXPECT_EQ(decoder.Finish(StreamResult::Complete), StreamResult::Complete);
+            ASSERT_EQ(got.size(), 4u);
+            for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(SameRay(got[i], rays[i])) << i;
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "rayfile/FilterPass.h"
 #include "rayfile/FilterSteps.h"
@@ -109,8 +110,10 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
 
     const CFilterPredicate predicate(step, histograms.empty() ? nullptr : histograms[0].get());
     const RayAppearance appearance = Appearance();
-    CWorkerPool pool(CWorkerPool::DefaultHelpers());
-    CFilterPass pass(predicate, appearance, linearRayLengths, std::max(decimationStep, 1), false, &pool);
+    std::optional<CWorkerPool> pool;
+    if (rayCount >= kRaysWorthThreads) pool.emplace(CWorkerPool::DefaultHelpers());
+    CFilterPass pass(predicate, appearance, linearRayLengths, std::max(decimationStep, 1), false,
+                     pool ? &*pool : nullptr);
     pass.GatherStatistics(&result, &field, histogram.get());
     TFilterDisplay display(positions.get(), colors.get(), shownRays.get(), displayRayCount, spare.get());
     pass.SetDisplay(&display);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "rayfile/FilterPass.h"
 #include "rayfile/ChunkReader.h"
@@ -93,8 +94,9 @@ std::unique_ptr<IVertexData> IFile::BuildStepPreview(int step) {
     // One ray in (rays / 5,000) passing rays goes straight on; k more for a
     // thinned file, whose rays in memory are already one in k.
     const int64_t period = int64_t(std::max(decimationStep, 1)) * (rayCount / kStepPreviewRays);
-    CWorkerPool pool(CWorkerPool::DefaultHelpers());
-    CFilterPass pass(predicate, appearance, linearRayLengths, period, true, &pool);
+    std::optional<CWorkerPool> pool;
+    if (loadedRayCount >= kRaysWorthThreads) pool.emplace(CWorkerPool::DefaultHelpers());
+    CFilterPass pass(predicate, appearance, linearRayLengths, period, true, pool ? &*pool : nullptr);
     TFilterDisplay display(positions.get(), colors.get(), nullptr, kStepPreviewRays, spare.get());
     pass.SetDisplay(&display);
     constexpr size_t kBatch = size_t(RecordsPerChunk);

@@ -14,6 +14,9 @@
 #include "rayfile/RayFilter.h"
 #include "rayfile/WorkerPool.h"
 
+// Below this many rays a pass costs less than starting the pool's threads.
+constexpr int64_t kRaysWorthThreads = 65536;
+
 // Where a pass puts the rays it shows. Placed rays get their vertex pair
 // (6 floats each in `positions` and `colors`) and, when `rays` is given, a
 // copy there; passing rays that are not placed at once may wait in `spare`.

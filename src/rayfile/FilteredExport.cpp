@@ -47,10 +47,12 @@ void AppendDigits(std::string& out, int value, int width) {
 // become text lines.
 class CExportFile {
 public:
-    explicit CExportFile(const RayFileLayout& layout)
+    // `records`: how many the file may get at most (a bound for the block).
+    CExportFile(const RayFileLayout& layout, int64_t records)
         : layout_(layout),
           recordBytes_(layout.type == RayFileSpeos ? sizeof(SpeosRay) : sizeof(Ray)),
-          block_(size_t(RecordsPerChunk) * recordBytes_) {}
+          blockRecords_(size_t(std::clamp<int64_t>(records, 1, RecordsPerChunk))),
+          block_(new char[blockRecords_ * recordBytes_]) {}
 
     bool Open(const std::string& path, const std::string& sourcePath) {
         path_ = path;
@@ -62,8 +64,8 @@ public:
     const std::string& Path() const { return path_; }
 
     void Add(const void* record) {
-        std::memcpy(block_.data() + used_ * recordBytes_, record, recordBytes_);
-        if (++used_ == size_t(RecordsPerChunk)) WriteBlock();
+        std::memcpy(block_.get() + used_ * recordBytes_, record, recordBytes_);
+        if (++used_ == blockRecords_) WriteBlock();
     }
 
     // Writes what is left, then the count and flux into the header; closes.
@@ -86,9 +88,9 @@ private:
     void WriteBlock() {
         if (used_ == 0) return;
         if (layout_.type == RayFileLightTools)
-            WriteLightToolsRays(file_, reinterpret_cast<const Ray*>(block_.data()), used_);
+            WriteLightToolsRays(file_, reinterpret_cast<const Ray*>(block_.get()), used_);
         else
-            file_.Write(block_.data(), int64_t(used_ * recordBytes_));
+            file_.Write(block_.get(), int64_t(used_ * recordBytes_));
         used_ = 0;
     }
 
@@ -138,7 +140,8 @@ private:
 
     RayFileLayout layout_;
     size_t recordBytes_;
-    std::vector<char> block_;
+    size_t blockRecords_;
+    std::unique_ptr<char[]> block_;  // not zeroed: only what was added is written
     size_t used_ = 0;
     COutputFile file_;
     std::string path_;
@@ -270,7 +273,9 @@ bool RunFilteredExport(const TFilteredExport& job) {
         return false;
     }
     const std::string outputPath = ExportOutputPath(job);
-    CExportFile passed(layout), rejected(layout);
+    // A thinned LightTools document knows its count only from the statistics.
+    const int64_t records = layout.rayCount >= 0 ? layout.rayCount : job.rayCount;
+    CExportFile passed(layout, records), rejected(layout, job.split ? records : 1);
     if (!passed.Open(outputPath, job.sourcePath))
         return Refuse(FailedToOpenText + outputPath, ExportErrorCaption, id);
     if (job.split && !rejected.Open(DiffCompanionPath(outputPath), job.sourcePath)) {

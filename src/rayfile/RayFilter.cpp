@@ -144,7 +144,9 @@ TDirectionTest::TDirectionTest(const FilterState& step) {
 bool TDirectionTest::ExactConeTest(const Ray& ray) const {
     const long double dot = (long double)ray.l * direction_[0] + (long double)ray.m * direction_[1] +
                             (long double)ray.n * direction_[2];
-    return std::acos(std::clamp(dot, -1.0L, 1.0L)) <= coneAngle_;
+    // The rim is inclusive up to the rounding of the angle itself (the
+    // cosines of a float ray are far coarser than this).
+    return std::acos(std::clamp(dot, -1.0L, 1.0L)) <= coneAngle_ + 1e-12L;
 }
 
 bool TDirectionTest::InsidePyramid(const Ray& ray) const {

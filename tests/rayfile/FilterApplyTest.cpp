@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "FilterFixtures.h"
+#include "rayfile/FilterPass.h"
+#include "rayfile/RayFileDocument.h"
+#include "rayfile/RayFilter.h"
+#include "support/Fakes.h"
+#include "view/MemoryVertexData.h"
+
+namespace {
+std::unique_ptr<IFile> Loaded(RayFileType type, const std::string& path, int budget) {
+    auto file = CreateRayFileDocument(type, false);
+    EXPECT_TRUE(file->Load(path, budget));
+    return file;
+}
+
+FilterState FarAwayBox() {
+    FilterState s;
+    s.flags = BoxFilter;
+    s.boxCenter[0] = 1000;
+    s.boxHalfSize[0] = s.boxHalfSize[1] = s.boxHalfSize[2] = 1;
+    return s;
+}
+
+void ExpectSameResults(const FilterState& a, const FilterState& b) {
+    EXPECT_EQ(a.resultRayCount, b.resultRayCount);
+    EXPECT_EQ(a.resultFlux, b.resultFlux);
+    EXPECT_EQ(a.resultPercent, b.resultPercent);
+    EXPECT_EQ(0, std::memcmp(a.resultMin, b.resultMin, sizeof a.resultMin));
+    EXPECT_EQ(0, std::memcmp(a.resultMax, b.resultMax, sizeof a.resultMax));
+    EXPECT_EQ(a.resultMinFlux, b.resultMinFlux);
+    EXPECT_EQ(a.resultMaxFlux, b.resultMaxFlux);
+}
+
+// The rays on display are rays of the step, and the vertex data shows them.
+void ExpectDisplayOfStep(const IFile& file, const CFilterPredicate& predicate) {
+    ASSERT_LE(file.shownRayCount, file.displayRayCount);
+    for (int32_t i = 0; i < file.shownRayCount; ++i) ASSERT_TRUE(predicate.Passes(file.displayRays[size_t(i)])) << i;
+    if (file.shownRayCount == 0) {
+        EXPECT_FALSE(file.vertexBuffer);
+        return;
+    }
+    ASSERT_TRUE(file.vertexBuffer);
+    const auto& data = dynamic_cast<const CMemoryVertexData&>(*file.vertexBuffer);
+    ASSERT_EQ(data.PrimitiveCount(), uint32_t(file.shownRayCount));
+    for (int32_t i = 0; i < file.shownRayCount; ++i) EXPECT_EQ(data.Positions()[6 * i], file.displayRays[size_t(i)].x);
+}
+}  // namespace
+
+// The step statistics must not depend on whether the document holds every
+// ray (pass in memory) or a thinned set (the file is streamed again).
+TEST(FilterApply, InMemoryAndStreamedPassesAgreeForEveryFormat) {
+    TempDir dir;
+    RecordingMessages messages;
+    const std::vector<Ray> source = SpreadRays(3000);
+    double sum = 0;
+    for (const Ray& r : source) sum += r.flux;
+    for (RayFileType type : kEveryFormat) {
+        SCOPED_TRACE(FindRayFormat(type)->name);
+        const std::string path = dir.File(std::string("rays") + FindRayFormat(type)->extension);
+        WriteBytes(path, FormatFileBytes(type, source, float(sum)));
+        const std::vector<Ray> rays = RaysOfFile(type, path);
+        ASSERT_EQ(rays.size(), source.size());
+        auto whole = Loaded(type, path, 10000);
+        auto thinned = Loaded(type, path, 300);
+        ASSERT_EQ(whole->loadedRayCount, whole->rayCount);
+        ASSERT_LT(thinned->loadedRayCount, thinned->rayCount);
+
+        for (const NamedStep& named : StepsOfEveryKind()) {
+            SCOPED_TRACE(named.name);
+            ASSERT_TRUE(whole->ApplyFilter(&named.step, false));
+            ASSERT_TRUE(thinned->ApplyFilter(&named.step, false));
+            const FilterState& a = whole->history.back();
+            const FilterState& b = thinned->history.back();
+            ExpectSameResults(a, b);
+
+            // And both are the truth, summed in file order.
+            const CFilterPredicate predicate(named.step, whole->histograms[0].get());
+            int32_t count = 0;
+            double flux = 0;
+            for (const Ray& r : rays)
+                if (predicate.Passes(r)) ++count, flux += r.flux;
+            EXPECT_EQ(a.resultRayCount, count);
+            EXPECT_EQ(a.resultFlux, flux);
+            EXPECT_GT(count, 0);
+            EXPECT_LT(count, int32_t(rays.size()));
+            EXPECT_DOUBLE_EQ(a.resultPercent, flux / whole->totalFlux * 100.0);
+
+            const FluxHistogram& ha = *whole->histograms[size_t(whole->currentStep)];
+            const FluxHistogram& hb = *thinned->histograms[size_t(thinned->currentStep)];
+            for (int i = 0; i < kHistogramBins; ++i) {
+                EXPECT_EQ(ha[size_t(i)].count, hb[size_t(i)].count);
+                EXPECT_EQ(ha[size_t(i)].fluxSum, hb[size_t(i)].fluxSum);
+                EXPECT_EQ(ha[size_t(i)].fluxPercent, hb[size_t(i)].fluxPercent);
+            }
+            ASSERT_EQ(whole->farField.grid, thinned->farField.grid);
+            EXPECT_EQ(0, std::memcmp(whole->farField.cells.get(), thinned->farField.cells.get(),
+                                     whole->farField.grid.Cells() * sizeof(double)));
+            ExpectDisplayOfStep(*whole, predicate);
+            ExpectDisplayOfStep(*thinned, predicate);
+            EXPECT_FALSE(whole->saved);
+        }
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST(FilterApply, StepThatPassesNoRayKeepsTheFileBoundsAndShowsNothing) {
+    FilteredDocument doc(200, 1000, 0, 0.0f);  // header flux 0 too
+    DATFile& file = doc.file;
+    const FilterState step = FarAwayBox();
+    ASSERT_TRUE(file.ApplyFilter(&step, false));
+    const FilterState& result = file.history.back();
+    EXPECT_EQ(result.resultRayCount, 0);
+    EXPECT_EQ(result.resultFlux, 0.0);
+    EXPECT_EQ(result.resultPercent, 0.0);
+    EXPECT_EQ(result.resultMin[0], file.minX);
+    EXPECT_EQ(result.resultMax[2], file.maxZ);
+    EXPECT_EQ(result.resultMinFlux, file.minFlux);
+    EXPECT_EQ(result.resultMaxFlux, file.maxFlux);
+    EXPECT_EQ(file.shownRayCount, 0);
+    EXPECT_FALSE(file.vertexBuffer);
+    for (const HistogramBin& bin : *file.histograms[1]) EXPECT_EQ(bin.fluxPercent, 0.0);
+    for (size_t i = 0; i < file.farField.grid.Cells(); ++i) ASSERT_EQ(file.farField.cells[i], 0.0) << i;
+
+    // A step that passes rays of a file whose header claims no flux: 0 %.
+    FilterState everything;
+    everything.flags = PlaneFilter;
+    everything.planeNormal[2] = 0;  // every ray lies "on" a plane without normal
+    ASSERT_TRUE(file.ApplyFilter(&everything, false));
+    EXPECT_EQ(file.history.back().resultRayCount, 200);
+    EXPECT_EQ(file.history.back().resultPercent, 0.0);
+}
+
+TEST(FilterApply, EmptyOrRepeatedStepOnAnEmptyHistoryDoesNothing) {
+    FilteredDocument doc(100, 1000);
+    DATFile& file = doc.file;
+    const FilterState empty;
+    EXPECT_FALSE(file.ApplyFilter(&empty, false));
+    EXPECT_TRUE(file.history.empty());
+    EXPECT_TRUE(file.saved);
+
+    // After a reload the last step is still the current filter: applying it
+    // again to the emptied history does nothing.
+    const FilterState box = StepsOfEveryKind()[0].step;
+    ASSERT_TRUE(file.ApplyFilter(&box, false));
+    ASSERT_TRUE(file.Reload(true));
+    EXPECT_FALSE(file.ApplyFilter(&box, false));
+    EXPECT_EQ(file.currentStep, 0);
+
+    // Once the history holds a step, an empty step is a step that passes all.
+    ASSERT_TRUE(file.ApplyFilter(&StepsOfEveryKind()[1].step, false));
+    ASSERT_TRUE(file.ApplyFilter(&empty, false));
+    EXPECT_EQ(file.currentStep, 2);
+    EXPECT_EQ(file.history.back().resultRayCount, 100);
+}
+
+TEST(FilterApply, NewStepAfterUndoDropsTheLaterSteps) {
+    FilteredDocument doc(500, 1000, 3);
+    DATFile& file = doc.file;
+    const auto steps = StepsOfEveryKind();
+    ASSERT_TRUE(file.Undo());
+    ASSERT_TRUE(file.Undo());
+    ASSERT_EQ(file.currentStep, 1);
+    ASSERT_TRUE(file.ApplyFilter(&steps[5].step, false));
+    EXPECT_EQ(file.currentStep, 2);
+    ASSERT_EQ(file.history.size(), 2u);
+    EXPECT_EQ(file.history[1].flags, steps[5].step.flags);
+    EXPECT_TRUE(file.histograms[2]);
+    EXPECT_FALSE(file.histograms[3]);
+    EXPECT_EQ(file.histograms.size(), size_t(kHistogramSlots));
+    EXPECT_FALSE(file.Redo());
+}
+
+TEST(FilterApply, RefusalsLeaveTheDocumentAsItWas) {
+    FilteredDocument doc(100, 1000, 1);
+    DATFile& file = doc.file;
+    const FilterState before = file.history.back();
+    const int32_t shown = file.shownRayCount;
+
+    struct Case {
+        const char* name;
+        float minPercent;
+        const char* message;
+    };
+    for (const Case& c : {Case{"0 %", 0.0f, "Invalid min procent nummer"}, Case{"150 %", 150.0f, "Invalid min procent nummer"},
+                          Case{"NaN %", std::nanf(""), "Invalid min procent nummer"}}) {
+        SCOPED_TRACE(c.name);
+        RecordingMessages messages;
+        FilterState step;
+        step.flags = IntensityProcentFilter;
+        step.minPercent = c.minPercent;
+        EXPECT_FALSE(file.ApplyFilter(&step, false));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
+        ASSERT_EQ(messages.Messages()[0].caption, "Error");
+    }
+    {
+        RecordingMessages messages;
+        std::remove(doc.path.c_str());
+        EXPECT_FALSE(file.ApplyFilter(&StepsOfEveryKind()[2].step, false));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Can not open file for filtering"});
+    }
+    EXPECT_EQ(file.history.size(), 1u);
+    EXPECT_EQ(file.currentStep, 1);
+    EXPECT_EQ(file.shownRayCount, shown);
+    ExpectSameResults(file.history.back(), before);
+}
+
+TEST(FilterApply, FullHistoryMakesRoomByDroppingItsOldestStep) {
+    FilteredDocument doc(20, 1000);
+    DATFile& file = doc.file;
+    FilterState step;
+    step.flags = IntensityIntervalFilter;
+    step.intervalEnd = 1e9f;
+    for (int i = 0; i < kHistogramSlots + 2; ++i) {
+        step.intervalStart = float(i);  // tells the steps apart
+        ASSERT_TRUE(file.ApplyFilter(&step, false)) << i;
+    }
+    EXPECT_EQ(file.history.size(), size_t(kHistogramSlots - 1));
+    EXPECT_EQ(file.currentStep, kHistogramSlots - 1);
+    EXPECT_EQ(file.history.front().intervalStart, 3.0f);
+    EXPECT_EQ(file.history.back().intervalStart, float(kHistogramSlots + 1));
+    EXPECT_EQ(file.histograms.size(), size_t(kHistogramSlots));
+    for (int i = 0; i < kHistogramSlots; ++i) EXPECT_TRUE(file.histograms[size_t(i)]) << i;
+}
+
+TEST(FilterApply, SecondPassIsRefusedWhileTheFilterRuns) {
+    for (int budget : {10000, 300}) {  // in memory, then streamed
+        SCOPED_TRACE(budget);
+        FilteredDocument doc(3000, budget, 1);
+        DATFile& file = doc.file;
+        struct ReentrantProgress final : IProgress {
+            IFile* file = nullptr;
+            std::string path;
+            int refused = 0;
+            void SetProgress(double) override {}
+            void Yield() override {
+                // What clicks in the event loop would try meanwhile.
+                EXPECT_TRUE(file->IsPassRunning());
+                const FilterState other = StepsOfEveryKind()[3].step;
+                refused += !file->ApplyFilter(&other, false);
+                refused += !file->Undo();
+                refused += !file->Reload(true);
+                refused += file->BuildStepPreview(1) == nullptr;
+                refused += !file->Load(path, 10);
+            }
+        } progress;
+        progress.file = &file;
+        progress.path = doc.path;
+        file.SetProgress(&progress);
+        RecordingMessages messages;
+        ASSERT_TRUE(file.ApplyFilter(&StepsOfEveryKind()[1].step, false));
+        EXPECT_GE(progress.refused, 5);
+        EXPECT_EQ(progress.refused % 5, 0) << "every nested pass is refused";
+        EXPECT_EQ(file.currentStep, 2);
+        EXPECT_EQ(file.history.size(), 2u);
+        EXPECT_TRUE(messages.Texts().empty());
+    }
+}
+
+TEST(FilterApply, SpareRaysFillTheRoomLeftOnDisplay) {
+    std::vector<Ray> spare(10);
+    for (int i = 0; i < 10; ++i) spare[size_t(i)].x = float(i);
+    struct Case {
+        const char* name;
+        int capacity, alreadyShown, spareCount;
+        std::vector<float> taken;
+    };
+    const Case cases[] = {
+        {"all fit", 12, 2, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"stride 1 becomes 3", 8, 0, 10, {0, 3, 6, 9}},
+        {"stride 2", 5, 0, 10, {0, 2, 4, 6, 8}},
+        {"no room", 4, 4, 10, {}},
+    };
+    const RayAppearance appearance;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> positions(size_t(c.capacity) * 6), colors(size_t(c.capacity) * 6);
+        std::vector<Ray> shown(size_t(c.capacity));
+        TFilterDisplay display(positions.data(), colors.data(), shown.data(), c.capacity, spare.data());
+        display.shown = c.alreadyShown;
+        display.spareCount = c.spareCount;
+        FillDisplayFromSpare(display, appearance);
+        std::vector<float> taken;
+        for (int i = c.alreadyShown; i < display.shown; ++i) taken.push_back(shown[size_t(i)].x);
+        EXPECT_EQ(taken, c.taken);
+    }
+}
+
+// The pass measures slices of a batch on worker threads and sums in file
+// order: threads and batch sizes change nothing, bit for bit.
+TEST(FilterApply, PassResultsDoNotDependOnThreadsOrBatches) {
+    const std::vector<Ray> rays = SpreadRays(150000, 3);
+    const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
+    const RayAppearance appearance;
+    for (const NamedStep& named : StepsOfEveryKind()) {
+        SCOPED_TRACE(named.name);
+        const CFilterPredicate predicate(named.step, nullptr);
+        struct Outcome {
+            FilterState results;
+            FarField field;
+            std::unique_ptr<FluxHistogram> histogram = CreateHistogram();
+            std::vector<float> shown;
+        };
+        auto run = [&](CWorkerPool* pool, size_t batch) {
+            Outcome out;
+            out.field.Allocate(grid);
+            std::vector<float> positions(6 * 1000), colors(6 * 1000);
+            std::vector<Ray> shown(1000), spare(1000);
+            TFilterDisplay display(positions.data(), colors.data(), shown.data(), 1000, spare.data());
+            CFilterPass pass(predicate, appearance, true, 3, false, pool);
+            pass.GatherStatistics(&out.results, &out.field, out.histogram.get());
+            pass.SetDisplay(&display);
+            for (size_t done = 0; done < rays.size(); done += batch)
+                pass.Run(rays.data() + done, std::min(batch, rays.size() - done));
+            FillDisplayFromSpare(display, appearance);
+            for (int i = 0; i < display.shown; ++i) out.shown.push_back(shown[size_t(i)].x);
+            return out;
+        };
+        CWorkerPool pool(3);
+        const Outcome alone = run(nullptr, rays.size());
+        for (size_t batch : {rays.size(), size_t(8191), size_t(100000)}) {
+            const Outcome other = run(&pool, batch);
+            ExpectSameResults(alone.results, other.results);
+            EXPECT_EQ(alone.field.flux, other.field.flux);
+            EXPECT_EQ(0, std::memcmp(alone.field.cells.get(), other.field.cells.get(), grid.Cells() * sizeof(double)));
+            for (int i = 0; i < kHistogramBins; ++i) EXPECT_EQ((*alone.histogram)[size_t(i)].fluxSum,
+                                                               (*other.histogram)[size_t(i)].fluxSum);
+            EXPECT_EQ(alone.shown, other.shown);
+        }
+    }
+}

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "rayfile/RayFilter.h"
+
+namespace {
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+Ray At(float x, float y, float z) { return Ray{x, y, z, 0, 0, 1, 1.0f}; }
+Ray Going(double l, double m, double n) { return Ray{0, 0, 0, float(l), float(m), float(n), 1.0f}; }
+Ray WithFlux(float flux) { return Ray{0, 0, 0, 0, 0, 1, flux}; }
+// A unit direction from an azimuth (from +x towards +y) and a polar angle
+// (from +z), degrees.
+Ray Towards(double azimuth, double polar) {
+    const double a = azimuth * M_PI / 180.0, p = polar * M_PI / 180.0;
+    return Going(std::cos(a) * std::sin(p), std::sin(a) * std::sin(p), std::cos(p));
+}
+
+FilterState Box(float cx, float cy, float cz, float h) {
+    FilterState s;
+    s.flags = BoxFilter;
+    s.boxCenter[0] = cx, s.boxCenter[1] = cy, s.boxCenter[2] = cz;
+    s.boxHalfSize[0] = s.boxHalfSize[1] = s.boxHalfSize[2] = h;
+    return s;
+}
+FilterState Sphere(float r) {
+    FilterState s;
+    s.flags = SphereFilter;
+    s.sphereRadius = r;
+    return s;
+}
+FilterState Cone(double dx, double dy, double dz, float angle) {
+    FilterState s;
+    s.flags = ConusDirectionFilter;
+    s.direction[0] = dx, s.direction[1] = dy, s.direction[2] = dz;
+    s.coneAngle = angle;
+    return s;
+}
+// A pyramid around the direction at (azimuth, polar) degrees.
+FilterState Pyramid(float azimuth, float polar, float horizontalOffset, float verticalOffset) {
+    const Ray d = Towards(azimuth, polar);
+    FilterState s;
+    s.flags = PyramidDirectionFilter;
+    s.direction[0] = d.l, s.direction[1] = d.m, s.direction[2] = d.n;
+    s.horizontalAngle = azimuth;
+    s.verticalAngle = polar;
+    s.horizontalOffset = horizontalOffset;
+    s.verticalOffset = verticalOffset;
+    return s;
+}
+FilterState Plane(double nx, double ny, double nz, double px) {
+    FilterState s;
+    s.flags = PlaneFilter;
+    s.planeNormal[0] = nx, s.planeNormal[1] = ny, s.planeNormal[2] = nz;
+    s.planePoint[0] = px;
+    return s;
+}
+FilterState Interval(float low, float high) {
+    FilterState s;
+    s.flags = IntensityIntervalFilter;
+    s.intervalStart = low;
+    s.intervalEnd = high;
+    return s;
+}
+FilterState Decade(int exponent, int offset) {
+    FilterState s;
+    s.flags = IntensityRadiusFilter;
+    s.decadeExponent = exponent;
+    s.decadeOffset = offset;
+    return s;
+}
+FilterState Negated(FilterState s, int32_t bit) {
+    s.flags |= bit;
+    return s;
+}
+FilterState With(FilterState s, int32_t bits) {
+    s.flags |= bits;
+    return s;
+}
+}  // namespace
+
+TEST(RayFilter, PredicateCases) {
+    struct Case {
+        const char* name;
+        FilterState step;
+        Ray ray;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"no filter passes everything", FilterState(), At(1e30f, -1e30f, 0), true},
+        {"box of size 0 holds its centre", Box(1, 2, 3, 0), At(1, 2, 3), true},
+        {"box of size 0 holds nothing else", Box(1, 2, 3, 0), At(1, 2, 3.0000005f), false},
+        {"box bound is inclusive", Box(0, 0, 0, 1.5f), At(1.5f, -1.5f, 1.5f), true},
+        {"just outside the box", Box(0, 0, 0, 1.5f), At(1.5f, -1.5000001f, 0), false},
+        {"negated box keeps the outside", Negated(Box(0, 0, 0, 1), BoxFilterNegated), At(2, 0, 0), true},
+        {"negated box drops its rim", Negated(Box(0, 0, 0, 1), BoxFilterNegated), At(1, 0, 0), false},
+        {"sphere surface is inside", Sphere(5), At(3, 4, 0), true},
+        {"beyond the sphere", Sphere(5), At(3, 4.0001f, 0), false},
+        {"box wins over the sphere", With(Box(10, 0, 0, 1), SphereFilter | SphereFilterNegated), At(10, 0, 0), true},
+        {"negated sphere", Negated(Sphere(1), SphereFilterNegated), At(0, 0, 0), false},
+        {"interval bounds are inclusive (low)", Interval(0.5f, 2), WithFlux(0.5f), true},
+        {"interval bounds are inclusive (high)", Interval(0.5f, 2), WithFlux(2), true},
+        {"above the interval", Interval(0.5f, 2), WithFlux(2.0000002f), false},
+        {"negated interval", Negated(Interval(0.5f, 2), IntensityIntervalFilterNegated), WithFlux(3), true},
+        {"NaN flux is outside the interval", Interval(0, 10), WithFlux(kNaN), false},
+        {"decade window low end", Decade(0, 1), WithFlux(0.1f), true},
+        {"decade window high end", Decade(0, 1), WithFlux(99.9f), true},
+        {"above the decade window", Decade(0, 1), WithFlux(100), false},
+        {"decade wins over the interval", With(Decade(2, 0), IntensityIntervalFilter), WithFlux(500), true},
+        {"negated decade", Negated(Decade(0, 0), IntensityRadiusFilterNegated), WithFlux(5), false},
+        {"ray on the cone axis is inside", Cone(0.6, 0.8, 0, 1), Going(0.6, 0.8, 0), true},
+        {"cone rim is inclusive", Cone(0, 0, 1, 90), Going(1, 0, 0), true},
+        {"outside the cone", Cone(0, 0, 1, 30), Towards(0, 30.01), false},
+        {"inside the cone", Cone(0, 0, 1, 30), Towards(123, 29.99), true},
+        {"cone of angle 0 holds nothing", Cone(0, 0, 1, 0), Going(0, 0, 1), false},
+        {"negated cone of angle 0 still holds nothing", Negated(Cone(0, 0, 1, 0), ConusDirectionFilterNegated),
+         Going(1, 0, 0), false},
+        {"negated cone", Negated(Cone(0, 0, 1, 10), ConusDirectionFilterNegated), Going(1, 0, 0), true},
+        {"cone wins over the pyramid", With(Cone(0, 0, 1, 10), PyramidDirectionFilter), Going(0, 0, 1), true},
+        {"pyramid holds its direction", Pyramid(0, 90, 10, 10), Towards(0, 90), true},
+        {"pyramid window edge (azimuth 350)", Pyramid(0, 90, 10, 10), Towards(350.001, 90), true},
+        {"pyramid window edge (azimuth 10)", Pyramid(0, 90, 10, 10), Towards(9.999, 95), true},
+        {"pyramid beside its window", Pyramid(0, 90, 10, 10), Towards(10.01, 90), false},
+        {"pyramid around +x does not hold -x", Pyramid(0, 90, 10, 10), Going(-1, 0, 0), false},
+        {"pyramid above its band", Pyramid(0, 90, 10, 10), Towards(0, 79.99), false},
+        {"pyramid with offset 0 holds nothing", Pyramid(0, 90, 0, 10), Towards(0, 90), false},
+        {"negated pyramid with offset 0 holds everything",
+         Negated(Pyramid(0, 90, 10, 0), PyramidDirectionFilterNegated), Going(-1, 0, 0), true},
+        {"ray along z passes any azimuth window", Pyramid(45, 5, 10, 10), Going(0, 0, 1), true},
+        {"pyramid over the pole holds the far side", Pyramid(0, 5, 10, 10), Towards(180, 4), true},
+        {"beyond the pole only within the band", Pyramid(0, 5, 10, 10), Towards(180, 6), false},
+        {"pyramid over the south pole holds the far side", Pyramid(90, 175, 10, 10), Towards(270, 176), true},
+        {"a full turn holds every azimuth", Pyramid(0, 90, 180, 10), Towards(200, 85), true},
+        {"negated pyramid", Negated(Pyramid(0, 90, 10, 10), PyramidDirectionFilterNegated), Going(-1, 0, 0), true},
+        {"point on the plane passes", Plane(1, 0, 0, 2), At(2, 7, -7), true},
+        {"behind the plane", Plane(1, 0, 0, 2), At(1.999f, 0, 0), false},
+        {"negated plane drops the plane itself", Negated(Plane(1, 0, 0, 2), PlaneFilterNegated), At(2, 0, 0), false},
+        {"all groups must pass", With(With(Box(0, 0, 0, 1), ConusDirectionFilter), PlaneFilter), At(0, 0, -0.5f),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CFilterPredicate(c.step, nullptr).Passes(c.ray), c.passes);
+    }
+}
+
+TEST(RayFilter, SingleTestsAreFalseWhenTheirKindIsOff) {
+    const FilterState none;
+    const Ray ray = At(0, 0, 0);
+    EXPECT_FALSE(PassesPositionFilter(none, ray));
+    EXPECT_FALSE(PassesIntensityFilter(nullptr, none, ray));
+    EXPECT_FALSE(PassesDirectionFilter(ray, none));
+    // The plane test does not look at its bit: the default plane z >= 0.
+    EXPECT_TRUE(PassesPlaneFilter(ray, none));
+    EXPECT_FALSE(PassesPlaneFilter(At(0, 0, -1), none));
+}
+
+TEST(RayFilter, NegationKeepsExactlyWhatThePlainTestDrops) {
+    // Random rays against random steps of every kind: plain and negated never
+    // agree, except for the documented empty cone and pyramid.
+    for (uint64_t seed = 0; seed < 400; ++seed) {
+        std::mt19937_64 rng(seed);
+        auto unit = [&] { return double(rng() >> 11) * (1.0 / 9007199254740992.0); };
+        const Ray ray = Towards(unit() * 360, unit() * 180);
+        const Ray placed{float(unit() * 4 - 2), float(unit() * 4 - 2), float(unit() * 4 - 2), ray.l, ray.m, ray.n,
+                         float(std::pow(10.0, unit() * 6 - 3))};
+        const FilterState steps[][2] = {
+            {Box(0, 0, 0, 1), Negated(Box(0, 0, 0, 1), BoxFilterNegated)},
+            {Sphere(1.5f), Negated(Sphere(1.5f), SphereFilterNegated)},
+            {Interval(0.1f, 5), Negated(Interval(0.1f, 5), IntensityIntervalFilterNegated)},
+            {Decade(0, 1), Negated(Decade(0, 1), IntensityRadiusFilterNegated)},
+            {Cone(0, 0, 1, 40), Negated(Cone(0, 0, 1, 40), ConusDirectionFilterNegated)},
+            {Pyramid(30, 60, 20, 25), Negated(Pyramid(30, 60, 20, 25), PyramidDirectionFilterNegated)},
+            {Plane(0.6, 0, 0.8, 0.1), Negated(Plane(0.6, 0, 0.8, 0.1), PlaneFilterNegated)},
+        };
+        for (const auto& pair : steps)
+            ASSERT_NE(CFilterPredicate(pair[0], nullptr).Passes(placed), CFilterPredicate(pair[1], nullptr).Passes(placed))
+                << "seed " << seed << ", flags " << pair[0].flags;
+    }
+}
+
+namespace {
+// A histogram whose non-empty decades carry the given percentages, listed
+// from the brightest (decade 2) down.
+FluxHistogram DecadesFromTop(std::initializer_list<double> percents) {
+    FluxHistogram bins = *CreateHistogram();
+    int exponent = 2;
+    for (double p : percents) {
+        HistogramBin& bin = bins[size_t(exponent - kLowestHistogramExponent)];
+        bin.count = 1;
+        bin.fluxPercent = p;
+        --exponent;
+    }
+    return bins;
+}
+
+FilterState MinPercent(float percent, bool negated) {
+    FilterState s;
+    s.flags = IntensityProcentFilter | (negated ? IntensityProcentFilterNegated : 0);
+    s.minPercent = percent;
+    return s;
+}
+}  // namespace
+
+TEST(RayFilter, MinimumPercentWalk) {
+    struct Case {
+        const char* name;
+        std::initializer_list<double> percents;  // decades 2, 1, 0, ...
+        float minPercent;
+        int plainThreshold, negatedThreshold;
+    };
+    const Case cases[] = {
+        {"the decade that crosses the mark passes", {60, 30, 10}, 70, 1, 0},
+        {"exactly reaching the mark stops there", {70, 30}, 70, 2, 1},
+        {"one decade is enough", {60, 30, 10}, 50, 2, 1},
+        {"100 % keeps every decade; its negation keeps none", {60, 30, 10}, 100, 0, -1},
+        {"negation that can take no decade", {5, 95}, 50, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FluxHistogram bins = DecadesFromTop(c.percents);
+        EXPECT_EQ(MinPercentThreshold(&bins, c.minPercent), c.plainThreshold);
+        EXPECT_EQ(NegatedMinPercentThreshold(&bins, c.minPercent), c.negatedThreshold);
+    }
+
+    // The plain filter keeps the top two decades, its negation the lowest.
+    const FluxHistogram bins = DecadesFromTop({60, 30, 10});
+    const CFilterPredicate plain(MinPercent(70, false), &bins), negated(MinPercent(70, true), &bins);
+    for (float flux : {0.5f, 5.0f, 50.0f, 500.0f, 0.0f, kNaN, -1.0f}) {
+        SCOPED_TRACE(flux);
+        const bool bright = flux >= 10.0f;
+        EXPECT_EQ(plain.Passes(WithFlux(flux)), bright);
+        EXPECT_EQ(negated.Passes(WithFlux(flux)), !bright);
+    }
+    // At 100 % the negation keeps only what the plain filter drops: nothing
+    // of the non-empty decades.
+    const CFilterPredicate all(MinPercent(100, false), &bins), none(MinPercent(100, true), &bins);
+    for (float flux : {1.0f, 20.0f, 700.0f}) {
+        EXPECT_TRUE(all.Passes(WithFlux(flux)));
+        EXPECT_FALSE(none.Passes(WithFlux(flux)));
+    }
+    EXPECT_TRUE(none.Passes(WithFlux(0.01f)));  // a decade the plain filter drops
+}
+
+TEST(RayFilter, MinPercentMustLieAboveZeroAndAtMostHundred) {
+    for (float p : {0.0f, -1.0f, 150.0f, kNaN}) EXPECT_FALSE(HasValidMinPercent(MinPercent(p, false))) << p;
+    for (float p : {0.001f, 50.0f, 100.0f}) EXPECT_TRUE(HasValidMinPercent(MinPercent(p, true))) << p;
+    FilterState off = MinPercent(0, false);
+    off.flags = BoxFilter;
+    EXPECT_TRUE(HasValidMinPercent(off));
+}

@@ -1,0 +1,136 @@
+#include "app/MainMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <set>
+
+#include "app/BatchScreenshots.h"
+#include "app/CameraPresets.h"
+#include "view/Camera.h"
+
+TEST(MainMenus, EveryCommandWithAPlaceAppearsOnceAsMenuItemOrTool) {
+    std::multiset<CommandId> items;
+    for (const MenuDef& menu : MainMenus())
+        for (const MenuItemDef& item : menu.items)
+            if (item.kind != ItemKind::Separator) items.insert(item.id);
+    std::multiset<CommandId> tools;
+    for (const ToolDef& tool : MainToolbar())
+        if (tool.kind != ItemKind::Separator) tools.insert(tool.id);
+    for (int i = 0; i < ID_Toolbar; ++i) {
+        const auto id = CommandId(i);
+        // "About" is both the last menu item and the last tool.
+        const size_t expected = id == ID_About ? 2 : 1;
+        EXPECT_EQ(items.count(id) + tools.count(id), expected) << CommandName(id);
+    }
+    EXPECT_EQ(MainMenus().size(), 7u);
+    EXPECT_EQ(tools.size(), 21u);
+}
+
+TEST(MainMenus, VideoItemFollowsTheBudgetReadAtStartUp) {
+    const struct {
+        int budget;
+        CommandId item;
+    } cases[] = {{100000, ID_VideoLow},    {250000, ID_VideoLow},     {250001, ID_VideoMiddle},
+                 {500000, ID_VideoMiddle}, {999999, ID_VideoMiddle}, {1000000, ID_VideoHigh}};
+    for (const auto& c : cases) EXPECT_EQ(VideoItemForBudget(c.budget), c.item) << c.budget;
+    // What each item writes selects that item again after a restart.
+    for (CommandId item : {ID_VideoLow, ID_VideoMiddle, ID_VideoHigh})
+        EXPECT_EQ(VideoItemForBudget(BudgetForVideoItem(item)), item) << CommandName(item);
+}
+
+TEST(MainMenus, StatusTextOfTheHoveredTool) {
+    EXPECT_EQ(ToolStatusTextFor(ID_Toolbar, 0), "KORVA");
+    EXPECT_EQ(ToolStatusTextFor(ID_Export, 1), "Export the current filter to file.");
+    EXPECT_EQ(ToolStatusTextFor(ID_Export, 2), "Save to eulumdat file.");
+    EXPECT_EQ(ToolStatusTextFor(ID_Export, 0), std::nullopt);
+    EXPECT_EQ(ToolStatusTextFor(ID_About, 1), std::nullopt);
+    EXPECT_EQ(ToolStatusTextFor(ID_ShowFarFieldTools, 0), "Show the far-field tools.");
+    for (const ToolDef& tool : MainToolbar())
+        if (tool.kind != ItemKind::Separator && tool.id != ID_About && tool.id != ID_Export) {
+            EXPECT_TRUE(ToolStatusTextFor(tool.id, 0).has_value()) << CommandName(tool.id);
+        }
+}
+
+TEST(MainMenus, WindowTitle) {
+    EXPECT_EQ(MainWindowTitle(false, "ZEMAX", "/a.dat"), "KORVA LumaScope");
+    EXPECT_EQ(MainWindowTitle(true, "ZEMAX", "/data/a b.dat"), "KORVA LumaScope - ZEMAX FILE - /data/a b.dat ");
+}
+
+TEST(MainMenus, IntensityKeyAnswersLowerUpperAndShiftedLetter) {
+    int letters = 0, shifted = 0, upper = 0;
+    for (const AcceleratorDef& a : ViewAccelerators()) {
+        if (a.key != AccelKey::LetterI) continue;
+        EXPECT_EQ(a.id, ID_IntensityKey);
+        ++letters;
+        shifted += a.shift;
+        upper += a.upperCase;
+    }
+    EXPECT_EQ(letters, 3);
+    EXPECT_EQ(shifted, 1);
+    EXPECT_EQ(upper, 2);
+}
+
+TEST(CameraPresets, UnitQuaternionsAndKnownTurns) {
+    // Rotating a vector by q: q v q*.
+    auto rotate = [](const Quaternion& q, double x, double y, double z) {
+        // v' = v + 2w(u x v) + 2 u x (u x v)
+        const double ux = q.x, uy = q.y, uz = q.z;
+        const double cx = uy * z - uz * y, cy = uz * x - ux * z, cz = ux * y - uy * x;
+        return std::array<double, 3>{x + 2 * (q.w * cx + uy * cz - uz * cy), y + 2 * (q.w * cy + uz * cx - ux * cz),
+                                     z + 2 * (q.w * cz + ux * cy - uy * cx)};
+    };
+    for (CommandId id : {ID_CameraIsometric, ID_CameraTop, ID_CameraBottom, ID_CameraLeft, ID_CameraRight,
+                         ID_CameraFront, ID_CameraBack}) {
+        const auto q = CameraPreset(id);
+        ASSERT_TRUE(q.has_value()) << CommandName(id);
+        EXPECT_NEAR(q->x * q->x + q->y * q->y + q->z * q->z + q->w * q->w, 1.0, 1e-12) << CommandName(id);
+    }
+    EXPECT_FALSE(CameraPreset(ID_Quit).has_value());
+    const Quaternion top = *CameraPreset(ID_CameraTop);
+    EXPECT_DOUBLE_EQ(top.w, 1.0);
+    // Bottom turns +z over to -z.
+    const auto bottomZ = rotate(*CameraPreset(ID_CameraBottom), 0, 0, 1);
+    EXPECT_NEAR(bottomZ[2], -1.0, 1e-9);
+    const Quaternion iso = *CameraPreset(ID_CameraIsometric);
+    const Quaternion start = IsometricCameraRotation();
+    EXPECT_DOUBLE_EQ(iso.x, start.x);
+    EXPECT_DOUBLE_EQ(iso.w, start.w);
+}
+
+TEST(BatchScreenshots, ImageNamesAreUniqueWithinABatch) {
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+        std::string format;
+        std::vector<std::string> images;
+    } cases[] = {
+        {"last extension only", {"/d/a.b.dat"}, "PNG", {"/out/a.b.png"}},
+        {"BMP for anything but PNG", {"/d/x.dis"}, "BMP", {"/out/x.bmp"}},
+        {"same stem in two directories", {"/d1/rays.dat", "/d2/rays.dat", "/d3/rays.dis"}, "PNG",
+         {"/out/rays.png", "/out/rays_2.png", "/out/rays_3.png"}},
+        {"a numbered name does not take another file's own name",
+         {"/d1/a.dat", "/d2/a.dat", "/d3/a_2.dat"},
+         "PNG",
+         {"/out/a.png", "/out/a_3.png", "/out/a_2.png"}},
+        {"the same file listed twice", {"/d/a.dat", "/d/a.dat"}, "BMP", {"/out/a.bmp", "/out/a_2.bmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BatchScreenshotImagePaths("/out", c.files, c.format), c.images);
+    }
+}
+
+TEST(BatchScreenshots, StartChecksInOrderAndListRemoval) {
+    EXPECT_STREQ(BatchStartRefusal(false, true, false),
+                 "Enter a valid directory, where the image files have to be stored.");
+    EXPECT_STREQ(BatchStartRefusal(true, true, false), "File list is empty.");
+    EXPECT_STREQ(BatchStartRefusal(true, false, false), "Wait until a file is loaded and a camera is right oriented.");
+    EXPECT_EQ(BatchStartRefusal(true, false, true), nullptr);
+
+    const std::vector<std::string> five = {"a", "b", "c", "d", "e"};
+    EXPECT_EQ(WithoutEntries(five, {0, 2}), (std::vector<std::string>{"b", "d", "e"}));
+    EXPECT_EQ(WithoutEntries(five, {4, 1, 1, 9}), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_TRUE(WithoutEntries(five, {0, 1, 2, 3, 4}).empty());
+}

@@ -199,8 +199,6 @@ std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type, bool useVbo, CAxi
     }
 }
 
-void IFile::TraceFile(const std::string&) {}
-
 std::string IFile::GetFileDialogFilter() const {
     const RayFormatTraits* traits = FindRayFormat(RayFileType(fileType));
     return traits ? traits->dialogFilter : "All files|*.*";

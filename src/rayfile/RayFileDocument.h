@@ -100,7 +100,17 @@ public:
     // The statistics pass over the file at `path`: the full pass, or with a
     // display budget of 0 the reduced one (flux sum, flux vector, far field).
     virtual bool ComputeStatistics();
+    // Traces every ray of the file onto `geometry` (Raytrace.h, TraceRayFile):
+    // hits into a new file of this format at `outputPath`, misses into its
+    // "[DUMP]" companion, then shows the result. Refusals are shown through
+    // the message sink (no geometry among them); nothing while a pass runs.
     virtual void TraceFile(const std::string& outputPath);
+    // Traces the rays held in memory onto `geometry` and shows all of them,
+    // traced, in place of the display set; loadedRays stay as read. Shows
+    // the result and returns the dumped flux and count. False, changing
+    // nothing and the out values untouched, without a geometry, while a pass
+    // runs, or when memory or the tracing threads cannot be had (shown).
+    bool TraceLoadedRays(double& dumpedFlux, int32_t& dumpedCount);
     virtual std::string GetFileDialogFilter() const;
 
     // Display length of a ray (linear or per flux decade) and its colour.

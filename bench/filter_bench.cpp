@@ -60,13 +60,6 @@ bool WriteBenchFile(const std::string& path, int64_t rays) {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-template <typename F>
-double Best(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) best = std::min(best, f());
-    return best;
-}
-
 struct NamedStep {
     const char* name;
     FilterState step;
@@ -122,31 +115,31 @@ int main(int argc, char** argv) {
     std::printf("file %s, %lld rays, %.0f MB, %d worker threads\n", path.c_str(), static_cast<long long>(rays),
                 double(FileLength(path)) / 1e6, CWorkerPool::DefaultHelpers());
 
-    const double statisticsOnly = Best(3, [&] {
+    auto statisticsOnlyLoad = [&] {
         DATFile file(false);
         const auto start = Clock::now();
         if (!file.Load(path, 0)) std::printf("load failed\n");
         return Seconds(start);
-    });
-    std::printf("%-30s %8.3f s %8.1f Mrays/s\n", "statistics-only load", statisticsOnly,
-                double(rays) / statisticsOnly / 1e6);
-
+    };
     DATFile file(false);
     if (!file.Load(path, kDefaultRenderedRayBudget)) return 1;
     std::printf("document holds %d of %d rays: every filter streams the file\n", file.loadedRayCount, file.rayCount);
+    // Each filter against statistics-only loads run right beside it, best of
+    // five each, so that a busy machine tilts both alike.
     double worst = 0;
     for (const NamedStep& named : BenchSteps()) {
         int32_t passed = 0;
-        const double t = Best(3, [&] {
+        double statisticsOnly = 1e30, filter = 1e30;
+        for (int run = 0; run < 5; ++run) {
+            statisticsOnly = std::min(statisticsOnly, statisticsOnlyLoad());
             const auto start = Clock::now();
             if (!file.ApplyFilter(&named.step, false)) std::printf("filter failed\n");
-            const double seconds = Seconds(start);
+            filter = std::min(filter, Seconds(start));
             passed = file.history.back().resultRayCount;
-            return seconds;
-        });
-        worst = std::max(worst, t / statisticsOnly);
-        std::printf("%-30s %8.3f s %8.1f Mrays/s %6.2fx statistics-only (%d rays pass)\n", named.name, t,
-                    double(rays) / t / 1e6, t / statisticsOnly, passed);
+        }
+        worst = std::max(worst, filter / statisticsOnly);
+        std::printf("%-28s %7.3f s %6.1f Mrays/s  statistics-only %7.3f s  %5.2fx  (%d rays pass)\n", named.name,
+                    filter, double(rays) / filter / 1e6, statisticsOnly, filter / statisticsOnly, passed);
     }
     std::printf("slowest filter: %.2fx the statistics-only load (goal: at most 1.50x)\n", worst);
     return 0;

@@ -97,10 +97,12 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     FarField field;
     std::unique_ptr<FluxHistogram> histogram;
     const int64_t capacity = displayRayCount;
-    auto positions = TryAllocateZeroed<float>(capacity * kFloatsPerRay);
-    auto colors = TryAllocateZeroed<float>(capacity * kFloatsPerRay);
-    auto shownRays = TryAllocateZeroed<Ray>(capacity);
-    auto spare = TryAllocateZeroed<Ray>(capacity);
+    // Not zeroed: only what the pass fills is ever read, and the pages of a
+    // display it does not fill are never touched.
+    auto positions = TryAllocate<float>(capacity * kFloatsPerRay);
+    auto colors = TryAllocate<float>(capacity * kFloatsPerRay);
+    auto shownRays = TryAllocate<Ray>(capacity);
+    auto spare = TryAllocate<Ray>(capacity);
     const FarFieldGrid grid = farField.cells ? farField.grid : FarFieldGrid::FromSettings();
     if (!positions || !colors || !shownRays || !spare || !field.Allocate(grid) ||
         (!force && !(histogram = CreateHistogram()))) {

@@ -7,7 +7,6 @@ namespace {
 // Big enough that handing a slice to a thread costs little against the tests
 // and far-field cells of its rays.
 constexpr size_t kSliceRays = 8192;
-const FarFieldGrid kNoGrid;
 }  // namespace
 
 void TFilterDisplay::Place(const Ray& ray, const RayAppearance& appearance, bool linearLengths) {
@@ -30,12 +29,12 @@ CFilterPass::CFilterPass(const CFilterPredicate& predicate, const RayAppearance&
 
 void CFilterPass::GatherStatistics(FilterState* results, FarField* farField, FluxHistogram* histogram) {
     results_ = results;
-    farField_ = farField;
+    farField_ = farField && farField->cells ? farField : nullptr;
+    if (farField_) mapper_.emplace(farField_->grid);
     histogram_ = histogram;
 }
 
 void CFilterPass::Measure(const Ray* rays, Slice& slice) {
-    const FarFieldGrid& grid = farField_ && farField_->cells ? farField_->grid : kNoGrid;
     const bool statistics = results_ != nullptr;
     for (size_t i = slice.begin; i < slice.end; ++i) {
         const Ray& ray = rays[i];
@@ -43,7 +42,7 @@ void CFilterPass::Measure(const Ray* rays, Slice& slice) {
         passes_[i] = passes;
         if (!passes || !statistics) continue;
         slice.bounds.Add(ray);
-        if (farField_) targets_[i] = FarFieldCellOf(grid, ray);
+        if (mapper_) targets_[i] = mapper_->CellOf(ray);
         if (histogram_) bins_[i] = static_cast<int8_t>(HistogramBinIndex(ray.flux));
     }
 }

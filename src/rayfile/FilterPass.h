@@ -8,6 +8,7 @@
 // thread in file order, so the results are the same on every run and for
 // every way the rays are cut into batches.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "rayfile/RayFileDocument.h"
@@ -72,6 +73,7 @@ private:
     CWorkerPool* pool_;
     FilterState* results_ = nullptr;
     FarField* farField_ = nullptr;
+    std::optional<CFarFieldMapper> mapper_;
     FluxHistogram* histogram_ = nullptr;
     TFilterDisplay* display_ = nullptr;
     int64_t counter_ = 0;

@@ -30,10 +30,14 @@ void AppendFilterStep(IFile& file, const FilterState& step, std::unique_ptr<Flux
 // Forgets every step (and its histogram); the file itself stays step 0.
 void ClearFilterSteps(IFile& file);
 
-// A zeroed array, or null when memory is short.
+// An array, zeroed or as it comes, or null when memory is short.
 template <typename T>
 std::unique_ptr<T[]> TryAllocateZeroed(int64_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[size_t(std::max<int64_t>(count, 0))]());
+}
+template <typename T>
+std::unique_ptr<T[]> TryAllocate(int64_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[size_t(std::max<int64_t>(count, 0))]);
 }
 
 // Runs `action` when the scope ends, however it ends.

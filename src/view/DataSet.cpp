@@ -8,6 +8,7 @@
 #include "rayfile/FilteredExport.h"
 #include "rayfile/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
+#include "rayfile/TransformExport.h"
 #include "view/FilterPanel.h"
 #include "view/ServiceSlot.h"
 
@@ -22,8 +23,9 @@ public:
     void StartExport(IFile& file, int32_t step, bool split, bool reload, const FilterState* panelState) override {
         StartFilteredExport(file, step, split, reload, panelState);
     }
-    // The transformed export has no background thread yet: nothing starts.
-    void StartTransformedExport(IFile&, double, double, double, double) override {}
+    void StartTransformedExport(IFile& file, double a, double b, double c, double d) override {
+        ::StartTransformedExport(file, a, b, c, d);
+    }
 };
 
 class CNoShell final : public IDataSetShell {

@@ -1,0 +1,9 @@
+#pragma once
+// "Raytrace geometry": the shape the current rays are traced against, and
+// the trace and trace-and-export buttons.
+#include "tools/gui/ToolWindow.h"
+
+class CGeometryDlg : public CToolDialog {
+public:
+    explicit CGeometryDlg(wxWindow* parent);
+};

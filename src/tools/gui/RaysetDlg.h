@@ -1,0 +1,8 @@
+#pragma once
+// The ray-subset export dialog: writes a range or a random share of the current ray file's rays.
+#include "tools/gui/ToolWindow.h"
+
+class CRaysetDlg : public CPlaceholderDialog {
+public:
+    explicit CRaysetDlg(wxWindow* parent);
+};

@@ -10,26 +10,40 @@
 
 class wxStaticText;
 
-// A floating tool window.
-class CToolFrame : public wxMiniFrame {
+template <class Window>
+class CHidingToolWindow : public Window {
 public:
-    CToolFrame(wxWindow* parent, const wxString& title, const wxSize& size);
+    CHidingToolWindow(wxWindow* parent, const wxString& title, const wxSize& size, long style, const char* name)
+        : Window(parent, wxID_ANY, title, wxDefaultPosition, size, style, name) {
+        this->Bind(wxEVT_CLOSE_WINDOW, &CHidingToolWindow::OnCloseWindow, this);
+    }
     // Runs after a close request hid the window.
     std::function<void()> Closed;
 
 protected:
-    virtual void OnCloseWindow(wxCloseEvent& event);
+    virtual void OnCloseWindow(wxCloseEvent&) {
+        this->Hide();
+        if (Closed) Closed();
+    }
+};
+
+// A floating tool window.
+class CToolFrame : public CHidingToolWindow<wxMiniFrame> {
+public:
+    CToolFrame(wxWindow* parent, const wxString& title, const wxSize& size)
+        : CHidingToolWindow(parent, title, size, wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT,
+                            "frame") {}
 };
 
 // A modeless dialog that stays beside the main window.
-class CToolDialog : public wxDialog {
+class CToolDialog : public CHidingToolWindow<wxDialog> {
 public:
-    CToolDialog(wxWindow* parent, const wxString& title, const wxSize& size);
-    std::function<void()> Closed;
-
-protected:
-    virtual void OnCloseWindow(wxCloseEvent& event);
+    CToolDialog(wxWindow* parent, const wxString& title, const wxSize& size)
+        : CHidingToolWindow(parent, title, size, wxDEFAULT_DIALOG_STYLE, "dialog") {}
 };
+
+// Fills a window whose controls come later with a line on what it is for.
+wxStaticText* AddPurposeText(wxWindow* window, const wxString& purpose);
 
 // A modal dialog of the ray-file and far-field tools whose controls come
 // with those tools: it opens with its title and size, says what it will do,

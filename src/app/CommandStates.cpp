@@ -114,7 +114,7 @@ CommandStates ComputeCommandStates(const CommandSituation& s, const CommandSet& 
 
     // While the gallery fills the view or screenshots are taken, nothing
     // that works on data can be used, not even "Load file".
-    if (s.screenshotDialogShown || s.batchScreenshotRunning || s.galleryMode) return out;
+    if (s.suspended || s.screenshotDialogShown || s.batchScreenshotRunning || s.galleryMode) return out;
 
     if (s.hasDataSet) {
         if (s.kind == 1)

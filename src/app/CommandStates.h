@@ -31,6 +31,9 @@ struct CommandSituation {
     bool exportRunning = false;
 
     bool galleryMode = false;
+    // Everything data-dependent is off for a moment: an undo or redo runs,
+    // or the view takes over (the gallery key, the screenshot dialog).
+    bool suspended = false;
     bool screenshotDialogShown = false;
     bool batchScreenshotRunning = false;
 

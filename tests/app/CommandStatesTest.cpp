@@ -167,7 +167,7 @@ TEST(CommandStates, Situations) {
 
 TEST(CommandStates, NothingDataDependentIsEnabledWhileTheViewIsBusy) {
     for (auto busy : {&CommandSituation::galleryMode, &CommandSituation::screenshotDialogShown,
-                      &CommandSituation::batchScreenshotRunning}) {
+                      &CommandSituation::batchScreenshotRunning, &CommandSituation::suspended}) {
         CommandSituation s = RayFile([](auto& r) { r.canUndo = r.canRedo = r.hasFilterSteps = true; });
         s.*busy = true;
         const CommandStates states = ComputeCommandStates(s, {});

@@ -33,6 +33,7 @@ public:
     void UpdateUI() override {}
     void FocusMainWindow() override {}
     bool RunFarFieldSaveDialog(DataSet&, bool) override { return false; }
+    bool IsTransformDialogShown() override { return false; }
 };
 
 CRegistryJobs registryJobs;

@@ -99,6 +99,7 @@ public:
         OpenDocuments->Release(dataSet.Id);
         return true;
     }
+    bool IsTransformDialogShown() override { return false; }
     int updates = 0, focused = 0;
     std::vector<bool> marks;
     bool saveAndClose = false;

@@ -1,0 +1,24 @@
+#pragma once
+// The far-field window beside the 3D view: the far field of the current
+// data set in a small canvas, with the switch between rays and far field.
+// For now a bare window that keeps what the view hands it; the canvas and
+// the switch come with the far-field drawing.
+#include <wx/minifram.h>
+
+class IFernInterface;
+struct FarField;
+
+class CFernfeldVis : public wxMiniFrame {
+public:
+    CFernfeldVis(wxWindow* parent, const wxString& title, const wxSize& size);
+
+    // The intensities computed from rays (C-plane after C-plane), or null
+    // for no change.
+    void BuildFarField(const ::FarField* farField);
+    // The far field the canvas shows; null shows none.
+    void ShowFarField(IFernInterface* farField) { ShownFarField = farField; }
+    void RenderCanvas();
+
+    IFernInterface* ShownFarField = nullptr;
+    bool HasGrid = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The random-check window: reads a range of rays of the current ray file
+// straight from the file and shows them in a small canvas. For now the
+// window and its title; the range fields and the canvas come with the tool
+// windows.
+#include <wx/minifram.h>
+
+class DataSet;
+
+class CRandomCheckFrame : public wxMiniFrame {
+public:
+    CRandomCheckFrame(wxWindow* parent, const wxString& title, const wxSize& size);
+
+    // Keeps the data set and shows its ray count in the title; null changes
+    // nothing.
+    void SetRayFile(DataSet* dataSet);
+    void RenderCanvas();
+
+    DataSet* RayDataSet = nullptr;
+};

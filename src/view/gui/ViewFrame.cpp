@@ -1,0 +1,400 @@
+#include "view/gui/ViewFrame.h"
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "app/gui/App.h"
+#include "farfield/FernInterface.h"
+#include "farfield/gui/FernfeldVis.h"
+#include "rayfile/RayDetection.h"
+#include "rayfile/RayFileDocument.h"
+#include "rayfile/Settings.h"
+#include "tools/gui/RandomCheckFrame.h"
+#include "view/FilterPanel.h"
+#include "view/gl/GlSetup.h"
+
+// Frames are timed on the steady clock, which every Linux system has: the
+// missing-timer refusal of other platforms cannot happen here.
+static_assert(std::chrono::steady_clock::is_steady, "frame timing needs a steady clock");
+
+const char* const BatchLoadFailedText = "Failed to Load %s.\nFile type not supported or it contains invalid data.";
+
+namespace {
+// While resting, the view still looks for finished exports, queued files
+// and low memory this often.
+constexpr int kWakeMilliseconds = 250;
+constexpr int kSecondaryWindowWidth = 342;
+constexpr int kSecondaryWindowHeight = 359;
+const char* const UnknownRayFileText = "File type not supported or it contains invalid data.";
+}  // namespace
+
+wxImage FrameImage(const std::vector<unsigned char>& pixels, int width, int height) {
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height) * 3) return wxImage();
+    wxImage image(width, height, false);
+    std::memcpy(image.GetData(), pixels.data(), pixels.size());
+    return image;
+}
+
+wxGLAttributes ViewCanvasAttributes() {
+    wxGLAttributes attributes;
+    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+    return attributes;
+}
+
+wxBEGIN_EVENT_TABLE(CViewFrame, wxGLCanvas)
+    EVT_ERASE_BACKGROUND(CViewFrame::OnEraseBackground)
+    EVT_KEY_DOWN(CViewFrame::OnKeyDown)
+    EVT_MOUSE_EVENTS(CViewFrame::OnMouse)
+    EVT_SIZE(CViewFrame::OnSize)
+    EVT_IDLE(CViewFrame::OnIdle)
+    EVT_PAINT(CViewFrame::OnPaint)
+    EVT_TIMER(wxID_ANY, CViewFrame::OnWakeTimer)
+wxEND_EVENT_TABLE()
+
+CViewFrame::CViewFrame(wxWindow* parent)
+    : wxGLCanvas(parent, ViewCanvasAttributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER,
+                 "GLCanvasViewFrame"),
+      wakeTimer_(this),
+      registry_(std::make_unique<DocumentRegistry>()) {
+    SetPlatform(nullptr, nullptr);
+    OpenDocuments = registry_.get();
+    Show();
+    wakeTimer_.Start(kWakeMilliseconds);
+}
+
+CViewFrame::~CViewFrame() {
+    wakeTimer_.Stop();
+    if (FarFieldView) FarFieldView->Hide();
+    // Export threads read their documents until they end.
+    WaitForAllJobs();
+    // Documents hold vertex buffers and the scene textures and display
+    // lists: they go while the context is still current.
+    const bool current = context_ && MakeCurrent();
+    registry_->DestroyAll();
+    OpenDocuments = nullptr;
+    registry_.reset();
+    CurrentDataSet = nullptr;
+    if (GLInitialised) SetVertexDataFactory(nullptr);
+    // The scene's members go next, then the context.
+    (void)current;
+}
+
+void CViewFrame::SetPlatform(IFrameClock* clockOrNull, IMemoryProbe* memoryOrNull) {
+    IFrameClock& clock = clockOrNull ? *clockOrNull : steadyClock_;
+    IMemoryProbe& memory = memoryOrNull ? *memoryOrNull : procMemory_;
+    frameTimer_ = std::make_unique<CFrameTimer>(clock);
+    frameTimer_->Start();
+    housekeepingTimer_ = std::make_unique<CFrameTimer>(clock);
+    housekeepingTimer_->Start();
+    memoryWatch_ = std::make_unique<CMemoryWatch>(memory);
+    pacer_ = std::make_unique<CRenderPacer>(clock);
+}
+
+bool CViewFrame::MainWindowShown() const {
+    const wxWindow* top = wxGetTopLevelParent(const_cast<CViewFrame*>(this));
+    return top && top->IsShown() && IsShownOnScreen();
+}
+
+bool CViewFrame::MakeCurrent() {
+    if (!context_) {
+        if (!IsShownOnScreen()) return false;
+        context_ = std::make_unique<wxGLContext>(this);
+        if (!context_->IsOK()) {
+            context_.reset();
+            return false;
+        }
+    }
+    return SetCurrent(*context_);
+}
+
+void CViewFrame::InitGL() {
+    if (!MakeCurrent()) return;
+    if (!scene_.Init()) {
+        wxLogError("OpenGL could not be set up on this display.");
+        return;
+    }
+    SetVertexDataFactory(&vertexFactory_);
+    frameTimer_->Start();
+}
+
+// ---- one frame -------------------------------------------------------------------
+
+bool CViewFrame::DrawFrame() {
+    if (!MainWindowShown()) return false;
+    if (!GLInitialised) {
+        InitGL();
+        if (!scene_.IsInitialised()) return false;
+        wxWindow* main = wxGetTopLevelParent(this);
+        const wxSize secondary(kSecondaryWindowWidth, kSecondaryWindowHeight);
+        RandomCheckFrame = new CRandomCheckFrame(main, wxEmptyString, secondary);
+        RandomCheckFrame->Move(5, main->GetPosition().y + ScreenHeight / 2 - kSecondaryWindowHeight / 2);
+        RandomCheckFrame->SetBackgroundColour(main->GetBackgroundColour());
+        FarFieldView = new CFernfeldVis(main, wxEmptyString, secondary);
+        FarFieldView->SetBackgroundColour(main->GetBackgroundColour());
+        GLInitialised = true;
+    }
+    UpdateFarFieldWindow();
+
+    if (!MakeCurrent()) return false;
+    scene_.Clear();
+    if (LoadingOverlayShown) {
+        // The loading overlay replaces the scene while a loader runs.
+    } else if (GalleryMode && !BatchScreenshotRunning) {
+        // The gallery fills the view.
+    } else if (CurrentDataSet) {
+        CurrentDataSet->SetViewportSize(ClientWidth, ClientHeight);
+        scene_.DrawDataSet(*CurrentDataSet, FilterPanel());
+        scene_.DrawIntensityReadout(*CurrentDataSet, MouseX, MouseY, ClientHeight);
+    }
+    if (ScreenshotDialogShown && CurrentDataSet) scene_.DrawScreenshotHint(ClientWidth, ClientHeight);
+    if (!CurrentDataSet && !GalleryMode && !ScreenshotDialogShown && !BatchScreenshotRunning && !LoadingOverlayShown)
+        scene_.DrawGalleryHint(OpenDocuments ? int(OpenDocuments->Count()) : 0, ClientWidth, ClientHeight);
+    return true;
+}
+
+void CViewFrame::FinishFrame() {
+    SwapBuffers();
+    FrameTime = frameTimer_->Tick();
+    pacer_->FrameDrawn();
+    animating_ = AnimationRequested();
+    ClearAnimationRequest();
+}
+
+void CViewFrame::Render() {
+    if (!DrawFrame()) return;
+    // A batch frame is read before the swap: the back buffer is undefined
+    // after it.
+    std::vector<unsigned char> capture;
+    DataSet* captured = BatchScreenshotRunning ? CurrentDataSet : nullptr;
+    if (captured) {
+        if (captured->FarField) captured->FarField->SetViewMode(FarFieldSolid);
+        capture = ReadFramePixels(ClientWidth, ClientHeight);
+    }
+    FinishFrame();
+    if (captured) CaptureBatchFrame(capture);
+}
+
+wxImage CViewFrame::RenderAndCapture() {
+    if (!DrawFrame()) return wxImage();
+    const std::vector<unsigned char> pixels = ReadFramePixels(ClientWidth, ClientHeight);
+    FinishFrame();
+    return FrameImage(pixels, ClientWidth, ClientHeight);
+}
+
+void CViewFrame::UpdateFarFieldWindow() {
+    if (!FarFieldView) return;
+    const bool wanted = FarFieldWindowWanted(CurrentDataSet != nullptr, GalleryMode, LoadingOverlayShown,
+                                             ScreenshotDialogShown || BatchScreenshotRunning,
+                                             DataSetShell().IsTransformDialogShown());
+    if (!wanted) {
+        if (FarFieldView->IsShown()) FarFieldView->Hide();
+        return;
+    }
+    if (CurrentDataSet->Kind == KindNearField) {
+        IFile* file = CurrentDataSet->RayFile.get();
+        if (file && file->farFieldValid) {
+            file->farFieldValid = false;
+            FarFieldView->BuildFarField(&file->farField);
+        }
+    } else {
+        FarFieldView->ShowFarField(CurrentDataSet->FarField.get());
+    }
+    if (FarFieldView->IsShown())
+        FarFieldView->RenderCanvas();
+    else
+        // The view keeps the keyboard: the window beside it must not take it.
+        FarFieldView->ShowWithoutActivating();
+}
+
+void CViewFrame::CaptureBatchFrame(const std::vector<unsigned char>& pixels) {
+    if (!pixels.empty() && CurrentDataSet) {
+        const wxImage image = FrameImage(pixels, ClientWidth, ClientHeight);
+        const bool png = wxString::FromUTF8(ScreenshotFormat) == _("PNG");
+        const std::string path =
+            BatchScreenshotPath(ScreenshotDirectory, CurrentDataSet->GetFilePath(), png ? "PNG" : "BMP");
+        // A failed save is not reported: the batch goes on.
+        wxLogNull quiet;
+        image.SaveFile(wxString::FromUTF8(path), png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP);
+    }
+    if (ScreenshotFiles.empty()) {
+        CloseCurrentDataSet();
+        BatchScreenshotRunning = false;
+        DataSetShell().UpdateUI();
+    }
+}
+
+void CViewFrame::RenderThumbnailScene() {
+    if (!CurrentDataSet || !MakeCurrent()) return;
+    scene_.DrawThumbnail(*CurrentDataSet);
+}
+
+void CViewFrame::ReturnToGallery() {
+    if (!CurrentDataSet) return;
+    Render();
+    CurrentDataSet = nullptr;
+    Invalidate();
+}
+
+void CViewFrame::RefreshSecondaryViews() {
+    if (!CurrentDataSet) return;
+    if (RandomCheckFrame && RandomCheckFrame->IsShown()) RandomCheckFrame->RenderCanvas();
+}
+
+void CViewFrame::LayoutOverlays() {
+    const wxSize size = GetClientSize();
+    const int w = std::max(size.x, 1), h = std::max(size.y, 1);
+    MakeCurrent();
+    if (CurrentDataSet) CurrentDataSet->SetViewportSize(w, h);
+    scene_.Layout(w, h);
+    ClientWidth = w;
+    ClientHeight = h;
+    Invalidate();
+}
+
+// ---- data sets -------------------------------------------------------------------
+
+bool CViewFrame::LoadFile(const std::string& path, int budget) {
+    const RayFileType type = DetectRayFileType(path);
+    if (type == RayFileUnknown) {
+        ShowError(UnknownRayFileText);
+        return false;
+    }
+    // The vertex buffers go to the card: GL must be set up and current.
+    if (!GLInitialised) Render();
+    if (!GLInitialised || !MakeCurrent()) return false;
+    std::unique_ptr<IFile> document = CreateRayFileDocument(type, HasBufferObjects(), scene_.axisTriad.get(),
+                                                            &scene_.colorLegend, scene_.largeFont.get());
+    if (!document || !document->Load(path, budget)) return false;
+    auto* dataSet = new DataSet(std::move(document));
+    const int32_t id = registry_->Add(dataSet);
+    dataSet->SetId(id);
+    registry_->Acquire(id);
+    SetCurrentDataSet(dataSet);
+    return true;
+}
+
+void CViewFrame::SetCurrentDataSet(DataSet* dataSet) {
+    CurrentDataSet = dataSet;
+    if (dataSet) {
+        GalleryMode = false;
+        dataSet->GetBounds(Bounds);
+        dataSet->SetViewportSize(ClientWidth, ClientHeight);
+        if (RandomCheckFrame) RandomCheckFrame->SetRayFile(dataSet);
+    }
+    Invalidate();
+    DataSetShell().UpdateUI();
+}
+
+void CViewFrame::CloseCurrentDataSet() {
+    DataSet* dataSet = CurrentDataSet;
+    if (!dataSet) return;
+    CurrentDataSet = nullptr;
+    // A document its export thread still reads stays open.
+    if (!dataSet->IsExporting() && registry_) {
+        if (MakeCurrent()) registry_->Release(dataSet->Id);
+    }
+    Invalidate();
+}
+
+// ---- the idle loop ---------------------------------------------------------------
+
+void CViewFrame::BatchStep() {
+    if (BatchScreenshotRunning && !ScreenshotFiles.empty()) {
+        if (CurrentDataSet) CloseCurrentDataSet();
+        const std::string path = ScreenshotFiles.front();
+        if (!LoadFile(path, RenderedRayBudget.load())) {
+            CurrentDataSet = nullptr;
+            wxLogError(BatchLoadFailedText, wxString::FromUTF8(path));
+        }
+        ScreenshotFiles.erase(ScreenshotFiles.begin());
+    }
+    // Only a frame of a loaded file ends the batch; when the last file
+    // failed to load no such frame comes.
+    if (BatchScreenshotRunning && ScreenshotFiles.empty() && !CurrentDataSet) {
+        BatchScreenshotRunning = false;
+        DataSetShell().UpdateUI();
+        Invalidate();
+    }
+}
+
+bool CViewFrame::InBackground() const {
+    const auto* main = dynamic_cast<const wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<CViewFrame*>(this)));
+    return !main || main->IsIconized() || !wxTheApp || !wxTheApp->IsActive();
+}
+
+void CViewFrame::IdleStep(bool& wantMore) {
+    wantMore = false;
+    BatchStep();
+    auto busy = [&] { return animating_ || BatchScreenshotRunning || LoadingOverlayShown || !LoadQueue.empty(); };
+    if (pacer_->ShouldRender(busy())) Render();
+    if (!LayoutDone) {
+        LayoutOverlays();
+        LayoutDone = true;
+        return;
+    }
+    if (memoryWatch_->Advance(housekeepingTimer_->Tick(kMemoryCheckSeconds)))
+        UserMessages().ShowMessage(LowMemoryText, "Warning", MessageIcon::Warning);
+    JobRegistry::OpenFinishedFiles(*this);
+    ProcessLoadQueue();
+    wantMore = pacer_->WantsMoreIdle(busy());
+}
+
+void CViewFrame::ProcessLoadQueue() {
+    if (LoadQueue.empty()) return;
+    const std::string path = LoadQueue.front();
+    LoadQueue.erase(LoadQueue.begin());
+    if (!LoadFile(path, RenderedRayBudget.load())) wxLogError(BatchLoadFailedText, wxString::FromUTF8(path));
+}
+
+void CViewFrame::OpenFinishedFile(const std::string& path) { LoadQueue.push_back(path); }
+
+void CViewFrame::ExportSaved(int32_t jobId) {
+    DataSet* dataSet = OpenDocuments ? OpenDocuments->Get(jobId) : nullptr;
+    if (dataSet && dataSet->RayFile) dataSet->RayFile->saved = true;
+    Invalidate();
+}
+
+// ---- events ----------------------------------------------------------------------
+
+void CViewFrame::OnEraseBackground(wxEraseEvent&) {}
+
+void CViewFrame::OnKeyDown(wxKeyEvent& event) {
+    pacer_->NoteInput();
+    event.Skip();
+}
+
+void CViewFrame::OnMouse(wxMouseEvent& event) {
+    MouseX = event.GetX();
+    MouseY = event.GetY();
+    pacer_->NoteInput();
+    event.Skip();
+}
+
+void CViewFrame::OnSize(wxSizeEvent& event) {
+    if (MainWindowShown() && GLInitialised) LayoutOverlays();
+    event.Skip();
+}
+
+void CViewFrame::OnIdle(wxIdleEvent& event) {
+    // Minimised or behind another program the view draws only for the
+    // progress of running exports; otherwise it waits for the next event.
+    if (InBackground() && !JobRegistry::AnyJobRunning()) return;
+    bool more = false;
+    IdleStep(more);
+    if (more) event.RequestMore();
+}
+
+void CViewFrame::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    Invalidate();
+    Render();
+}
+
+void CViewFrame::OnWakeTimer(wxTimerEvent&) { wxWakeUpIdle(); }

@@ -1,0 +1,126 @@
+// Frames per second of the 3D view drawing the default budget of rays in
+// each draw mode. Needs a display: run it through tests/gui/run.sh, e.g.
+//   tests/gui/run.sh build/bench/view_bench [rays] [frames]
+// and once more with MESA_GL_VERSION_OVERRIDE=1.4 for client arrays.
+#include <GL/glew.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "rayfile/OutputFile.h"
+#include "rayfile/RayFileDocument.h"
+#include "rayfile/RayFormat.h"
+#include "rayfile/Settings.h"
+#include "view/gl/GlSetup.h"
+#include "view/gui/ViewFrame.h"
+
+namespace {
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// A Zemax file of `count` rays from a disc into a cone, fluxes over two
+// decades, written in blocks.
+bool WriteRays(const std::string& path, int count) {
+    DatHeader header;
+    header.magic = ZemaxMagic;
+    header.rayCount = count;
+    header.flux = 1;
+    header.unitCode = ZemaxMillimetre;
+    std::vector<uint8_t> bytes(DatHeader::Bytes);
+    EncodeHeader(header, bytes.data());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::vector<Ray> block;
+    for (int i = 0; i < count; ++i) {
+        const double angle = i * 2.399963229728653;
+        const double r = 5.0 * std::sqrt((i + 0.5) / count);
+        const double tilt = 0.6 * std::sqrt((i % 997) / 997.0);
+        block.push_back(Ray{float(r * std::cos(angle)), float(r * std::sin(angle)), 0,
+                            float(std::sin(tilt) * std::cos(angle)), float(std::sin(tilt) * std::sin(angle)),
+                            float(std::cos(tilt)), float(0.01 + 0.99 * (i % 1000) / 999.0)});
+        if (block.size() == 65536 || i + 1 == count) {
+            std::fwrite(block.data(), sizeof(Ray), block.size(), f);
+            block.clear();
+        }
+    }
+    return std::fclose(f) == 0;
+}
+
+void Pump(int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rays = argc > 1 ? std::atoi(argv[1]) : kDefaultRenderedRayBudget;
+    const int frames = argc > 2 ? std::atoi(argv[2]) : 100;
+    setenv("GDK_BACKEND", "x11", 1);
+    wxApp::SetInstance(new BenchApp);
+    wxEntryStart(argc, argv);
+    if (!wxTheApp->CallOnInit()) return 1;
+
+    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/view_bench.dat";
+    if (!WriteRays(path, rays)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return 1;
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "view bench", wxDefaultPosition, wxSize(1024, 768));
+    auto* view = new CViewFrame(frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(view, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    Pump(500);
+    view->Render();
+    view->LayoutOverlays();
+    RenderedRayBudget = rays;
+    if (!view->LoadFile(path, rays)) {
+        std::fprintf(stderr, "cannot load %s\n", path.c_str());
+        return 1;
+    }
+    const wxSize size = view->GetClientSize();
+    std::printf("%d rays, %d x %d pixels, %s, OpenGL %s (%s)\n", view->CurrentDataSet->RayFile->shownRayCount,
+                size.x, size.y, HasBufferObjects() ? "buffer objects" : "client arrays",
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const struct {
+        int mode;
+        const char* name;
+    } modes[] = {{1, "rays"}, {2, "points"}, {4, "coloured points"}};
+    for (const auto& m : modes) {
+        view->CurrentDataSet->SetDisplayMode(m.mode);
+        for (int i = 0; i < 5; ++i) view->Render();
+        glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            view->Render();
+            glFinish();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-16s %7.1f frames/s  (%6.2f ms a frame)\n", m.name, frames / seconds, 1000 * seconds / frames);
+    }
+    std::fflush(stdout);
+    frame->Destroy();
+    Pump(50);
+    std::remove(path.c_str());
+    wxEntryCleanup();
+    return 0;
+}

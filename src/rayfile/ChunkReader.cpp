@@ -46,6 +46,24 @@ void RayChunkQueue::Wake() {
     ready_.notify_all();
 }
 
+void RayChunkQueue::Recycle(std::unique_ptr<char[]> buffer, size_t bytes) {
+    if (!buffer) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (recycledBytes_ != bytes) {
+        recycled_.clear();
+        recycledBytes_ = bytes;
+    }
+    if (recycled_.size() < MaxRecycled) recycled_.push_back(std::move(buffer));
+}
+
+std::unique_ptr<char[]> RayChunkQueue::TakeRecycled(size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (recycled_.empty() || recycledBytes_ != bytes) return nullptr;
+    std::unique_ptr<char[]> buffer = std::move(recycled_.back());
+    recycled_.pop_back();
+    return buffer;
+}
+
 CReadThread::CReadThread(IByteSource* file, RayChunkQueue* queue, int32_t chunkSize, std::atomic<bool>* done)
     : file_(file), queue_(queue), chunkSize_(chunkSize), done_(done) {
     allocator_ = [](size_t bytes) { return new (std::nothrow) char[bytes]; };
@@ -78,7 +96,8 @@ int CReadThread::Entry() {
         // Slows a fast disk down while the consumer lags, without stalling it.
         if (queue_->Size() > ThrottleQueueDepth) std::this_thread::sleep_for(ThrottleSleep);
 
-        std::unique_ptr<char[]> buffer(allocator_(static_cast<size_t>(chunkSize_)));
+        std::unique_ptr<char[]> buffer = queue_->TakeRecycled(static_cast<size_t>(chunkSize_));
+        if (!buffer) buffer.reset(allocator_(static_cast<size_t>(chunkSize_)));
         if (!buffer) {
             failed_.store(true, std::memory_order_release);
             ShowError("Not enoungth memory");
@@ -121,6 +140,7 @@ StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBy
             stopped = true;
             reader.Cancel();
         }
+        queue.Recycle(std::move(owned->data), static_cast<size_t>(chunkBytes));
         if (progress) progress->Yield();
     }
     reader.Wait();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "rayfile/InputFile.h"
 #include "rayfile/Ray.h"
@@ -39,11 +40,22 @@ public:
     // Wakes a consumer blocked in WaitPop (the reader calls it when it ends).
     void Wake();
 
+    // A consumed chunk's buffer handed back for the reader's next read, so a
+    // pass touches a few warm buffers instead of faulting in a fresh 8 MB one
+    // per chunk. Buffers of another size are dropped; a few are kept at most.
+    void Recycle(std::unique_ptr<char[]> buffer, size_t bytes);
+    // A recycled buffer of `bytes`, or null when none is kept.
+    std::unique_ptr<char[]> TakeRecycled(size_t bytes);
+
+    static constexpr size_t MaxRecycled = 4;
+
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<RayChunk*> chunks_;
     bool woken_ = false;
+    std::vector<std::unique_ptr<char[]>> recycled_;
+    size_t recycledBytes_ = 0;
 };
 
 // Reads a file in chunks into a queue on a thread of its own. The file must

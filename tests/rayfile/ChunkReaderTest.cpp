@@ -158,3 +158,14 @@ TEST(RandomOffset, ReseedingRepeatsTheSequenceAndAllValuesAppear) {
     for (int i = 0; i < 100000; ++i) maxDraw = std::max(maxDraw, Rand15());
     EXPECT_EQ(maxDraw, 32767);
 }
+
+TEST(ChunkReader, RecycledBuffersAreReusedOnlyAtTheirSize) {
+    RayChunkQueue queue;
+    EXPECT_EQ(queue.TakeRecycled(64), nullptr);
+    std::unique_ptr<char[]> buffer(new char[64]);
+    char* raw = buffer.get();
+    queue.Recycle(std::move(buffer), 64);
+    EXPECT_EQ(queue.TakeRecycled(128), nullptr) << "a buffer of another size is never handed out";
+    EXPECT_EQ(queue.TakeRecycled(64).get(), raw);
+    EXPECT_EQ(queue.TakeRecycled(64), nullptr);
+}

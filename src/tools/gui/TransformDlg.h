@@ -1,0 +1,24 @@
+#pragma once
+// "Transform rays": moves, turns and mirrors the rays of the current ray
+// file, previewed in the view and exported as a new file.
+#include <array>
+
+#include "tools/gui/ToolWindow.h"
+
+class wxTextCtrl;
+
+class CTransformDlg : public CToolDialog {
+public:
+    explicit CTransformDlg(wxWindow* parent);
+
+    // Every field back to "0.0", no mirror, an empty log.
+    void Reset();
+
+    // Translation x, y, z, then rotation about x, y, z (degrees).
+    std::array<wxTextCtrl*, 6> Fields{};
+    wxTextCtrl* Log = nullptr;
+
+protected:
+    // Closing drops the preview: the rays are shown untransformed again.
+    void OnCloseWindow(wxCloseEvent& event) override;
+};

@@ -1,0 +1,244 @@
+#include "view/gui/FilterViews.h"
+
+#include <wx/dcclient.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+#include "app/gui/App.h"
+#include "app/gui/MainFrame.h"
+#include "farfield/FernInterface.h"
+#include "rayfile/RayFileDocument.h"
+#include "view/Camera.h"
+#include "view/DataSet.h"
+#include "view/ViewInput.h"
+#include "view/gl/CameraGl.h"
+#include "view/gui/ViewFrame.h"
+#include "view/gui/ViewKeys.h"
+
+namespace {
+// The previous mouse position of all small canvases together (the main view
+// keeps its own).
+bool canvasMouseSeen = false;
+int canvasLastMouseX = 0, canvasLastMouseY = 0;
+
+std::vector<CFilterViewFrame*> filterViews;
+}  // namespace
+
+// ---- FilterGLCanvas ---------------------------------------------------------------
+
+FilterGLCanvas::FilterGLCanvas(wxWindow* parent, CViewFrame* mainView, std::unique_ptr<IVertexData> vertexData,
+                               const wxString& name)
+    : wxGLCanvas(parent, ViewCanvasAttributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxSUNKEN_BORDER | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS, name),
+      VertexData(std::move(vertexData)),
+      mainView_(mainView) {
+    Bind(wxEVT_SIZE, &FilterGLCanvas::OnSize, this);
+    Bind(wxEVT_PAINT, &FilterGLCanvas::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_RIGHT_DOWN,
+                             wxEVT_RIGHT_UP, wxEVT_MOTION, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DCLICK,
+                             wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW})
+        Bind(type, &FilterGLCanvas::OnMouse, this);
+    // The small canvases do not zoom.
+    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
+    Bind(wxEVT_KEY_DOWN, &FilterGLCanvas::OnKeyDown, this);
+}
+
+FilterGLCanvas::FilterGLCanvas(wxWindow* parent, CViewFrame* mainView, const wxString& name)
+    : FilterGLCanvas(parent, mainView, nullptr, name) {}
+
+FilterGLCanvas::~FilterGLCanvas() {
+    // Buffer objects belong to the shared context: free them with it current.
+    if (VertexData && mainView_ && mainView_->Context()) mainView_->SetCurrent(*mainView_->Context());
+    VertexData.reset();
+}
+
+void FilterGLCanvas::SetVertexData(std::unique_ptr<IVertexData> vertexData) {
+    if (VertexData && mainView_ && mainView_->Context()) mainView_->SetCurrent(*mainView_->Context());
+    VertexData = std::move(vertexData);
+}
+
+bool FilterGLCanvas::MakeCurrent() {
+    if (!mainView_ || !mainView_->GLInitialised || !mainView_->Context() || !IsShownOnScreen()) return false;
+    return SetCurrent(*mainView_->Context());
+}
+
+void FilterGLCanvas::InitGL() {
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glClearDepth(1.0);
+    glShadeModel(GL_SMOOTH);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    ApplyView();
+    glFlush();
+}
+
+void FilterGLCanvas::ApplyView() {
+    // A canvas painted before its first size event has no size yet: take
+    // the window's own, and never less than one pixel.
+    if (Width <= 0 || Height <= 0) {
+        const wxSize client = GetClientSize();
+        Width = client.x;
+        Height = client.y;
+    }
+    const CanvasSize size = ViewportSizeOf(Width, Height);
+    SetViewportSize(size.width, size.height);
+    ApplyCamera();
+}
+
+void FilterGLCanvas::Render() {
+    if (!MakeCurrent()) return;
+    if (!GLInitialised) {
+        InitGL();
+        GLInitialised = true;
+    }
+    // The context is the main view's: its clear colour is the view's grey.
+    glClearColor(0.3f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ApplyView();
+    if (FarField) {
+        DrawFarFieldAsGuest();
+    } else if (VertexData) {
+        VertexData->DrawLines();
+        if (CAxisTriad* triad = mainView_->Scene().axisTriad.get()) {
+            triad->length = CameraZoom * 0.8f;
+            triad->Draw();
+        }
+    }
+    SwapBuffers();
+    // The main view's own clear colour and viewport come back with its next frame.
+    mainView_->Invalidate();
+}
+
+void FilterGLCanvas::DrawFarFieldAsGuest() {
+    IFernInterface& far = *FarField;
+    const int32_t mode = far.viewMode;
+    const int32_t width = far.viewportWidth, height = far.viewportHeight;
+    const int32_t mirror = far.mirrorMode;
+    const bool texts = far.textOverlay;
+    // Beside a far field in the main view, this canvas shows the other
+    // presentation of it.
+    const DataSet* current = mainView_->CurrentDataSet;
+    if (current && current->Kind == KindFarField) far.SetViewMode(mode == FarFieldPolarDiagram ? FarFieldSolid : FarFieldPolarDiagram);
+    const CanvasSize size = ViewportSizeOf(Width, Height);
+    far.SetViewportSize(size.width, size.height);
+    far.textOverlay = false;
+    far.mirrorMode = 0;
+    far.Draw();
+    far.SetViewMode(mode);
+    far.SetViewportSize(width, height);
+    far.textOverlay = texts;
+    far.mirrorMode = mirror;
+}
+
+void FilterGLCanvas::OnSize(wxSizeEvent& event) {
+    const wxSize client = GetClientSize();
+    Width = client.x;
+    Height = client.y;
+    if (FarField) {
+        const CanvasSize size = ViewportSizeOf(Width, Height);
+        FarField->SetViewportSize(size.width, size.height);
+    }
+    event.Skip();
+}
+
+void FilterGLCanvas::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    Render();
+}
+
+void FilterGLCanvas::RefreshAllViews() {
+    if (!mainView_) return;
+    mainView_->RefreshSecondaryViews();
+    Render();
+    mainView_->Render();
+}
+
+void FilterGLCanvas::OnMouse(wxMouseEvent& event) {
+    if (!canvasMouseSeen) {
+        canvasMouseSeen = true;
+        canvasLastMouseX = event.GetX();
+        canvasLastMouseY = event.GetY();
+    }
+    const int movedX = canvasLastMouseX - event.GetX();
+    const int movedY = canvasLastMouseY - event.GetY();
+    if (event.LeftIsDown() && mainView_) {
+        DragCameraSteps(movedX, movedY, CameraStepX, CameraStepY);
+        RefreshAllViews();
+    }
+    canvasLastMouseX = event.GetX();
+    canvasLastMouseY = event.GetY();
+    event.Skip();
+}
+
+void FilterGLCanvas::OnKeyDown(wxKeyEvent& event) {
+    const ViewKeyEffect effect = InterpretViewKey(ViewKeyOf(event), event.ControlDown());
+    if (effect.cameraStepX != 0) CameraStepX = effect.cameraStepX;
+    if (effect.cameraStepY != 0) CameraStepY = effect.cameraStepY;
+    RefreshAllViews();
+}
+
+// ---- CFilterViewFrame -----------------------------------------------------------
+
+CFilterViewFrame::CFilterViewFrame(wxWindow* parent, int32_t dataSetId, int step, const wxString& text,
+                                   const wxPoint& position, const wxSize& size, long style)
+    : wxMiniFrame(parent, wxID_ANY, wxEmptyString, position, size, style, "frame") {
+    CViewFrame* view = MainFrame ? MainFrame->GetView() : nullptr;
+    DataSet* dataSet = OpenDocuments ? OpenDocuments->Get(dataSetId) : nullptr;
+    std::unique_ptr<IVertexData> preview;
+    if (dataSet) {
+        const auto history = dataSet->GetFilterHistory();
+        if (step >= 1 && size_t(step) <= history.size())
+            SetTitle(wxString::FromUTF8(FilterViewTitle(history[size_t(step) - 1])));
+        // The preview's buffers go into the shared context.
+        if (dataSet->Kind == KindNearField && dataSet->RayFile && view && view->Context() &&
+            view->SetCurrent(*view->Context()))
+            preview = dataSet->RayFile->BuildStepPreview(step);
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    Canvas = new FilterGLCanvas(this, view, std::move(preview), "FilterGLCanvas");
+    sizer->Add(Canvas, 2, wxALL | wxEXPAND, 2);
+    Text = new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+                          wxTE_READONLY | wxTE_MULTILINE | wxTE_RICH | wxTE_CENTRE, wxDefaultValidator, "text");
+    sizer->Add(Text, 1, wxALL | wxEXPAND, 2);
+    SetSizer(sizer);
+    Layout();
+    Refresh();
+    Bind(wxEVT_CLOSE_WINDOW, &CFilterViewFrame::OnClose, this);
+    FilterViewList::Add(this);
+}
+
+CFilterViewFrame::~CFilterViewFrame() { FilterViewList::Remove(this); }
+
+void CFilterViewFrame::OnClose(wxCloseEvent& event) {
+    Hide();
+    FilterViewList::Remove(this);
+    event.Skip();  // the default handling destroys the window
+}
+
+// ---- FilterViewList -------------------------------------------------------------
+
+void FilterViewList::Add(CFilterViewFrame* frame) { filterViews.push_back(frame); }
+
+void FilterViewList::Remove(CFilterViewFrame* frame) {
+    const auto found = std::find(filterViews.begin(), filterViews.end(), frame);
+    if (found != filterViews.end()) filterViews.erase(found);
+}
+
+void FilterViewList::HideAll() {
+    for (CFilterViewFrame* frame : filterViews) frame->Hide();
+}
+
+void FilterViewList::ShowAll() {
+    for (CFilterViewFrame* frame : filterViews)
+        if (!frame->IsShown()) frame->ShowWithoutActivating();
+}
+
+void FilterViewList::RenderAll() {
+    for (CFilterViewFrame* frame : filterViews) frame->Canvas->Render();
+}
+
+const std::vector<CFilterViewFrame*>& FilterViewList::Frames() { return filterViews; }

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "rayfile/FilterSteps.h"
 #include "rayfile/InputFile.h"
-#include "rayfile/LightTools.h"
-#include "rayfile/OutputFile.h"
+#include "rayfile/RayFileTarget.h"
 #include "rayfile/RayStream.h"
-#include "rayfile/SaveFile.h"
 #include "rayfile/SessionReport.h"
 #include "rayfile/Settings.h"
 
@@ -41,111 +39,42 @@ void AppendDigits(std::string& out, int value, int width) {
     out.append(buffer, end);
 }
 
-// The records of one output file: the source's own header (patched with the
-// final count and flux at the end) and the records in blocks of one chunk.
-// Speos records are written whole, wavelength included; LightTools rays
-// become text lines.
-class CExportFile {
+// The records that go into one output, gathered into blocks of one chunk
+// so that the target is written in large pieces.
+template <class Record>
+class CBlockWriter {
 public:
-    // `records`: how many the file may get at most (a bound for the block).
-    CExportFile(const RayFileLayout& layout, int64_t records)
-        : layout_(layout),
-          recordBytes_(layout.type == RayFileSpeos ? sizeof(SpeosRay) : sizeof(Ray)),
-          blockRecords_(size_t(std::clamp<int64_t>(records, 1, RecordsPerChunk))),
-          block_(new char[blockRecords_ * recordBytes_]) {}
-
-    bool Open(const std::string& path, const std::string& sourcePath) {
-        path_ = path;
-        if (!file_.Open(path, true)) return false;
-        if (layout_.type == RayFileLightTools) return WriteLightToolsHeader(file_, sourcePath, fluxOffset_) >= 0;
-        const std::string header = EncodedHeader(layout_);
-        return file_.Write(header.data(), int64_t(header.size()));
+    CBlockWriter(CRayFileTarget* target, int64_t records)
+        : target_(target), capacity_(size_t(std::clamp<int64_t>(records, 1, RecordsPerChunk))) {
+        if (target_) block_.reserve(capacity_);
     }
-    const std::string& Path() const { return path_; }
-
-    void Add(const void* record) {
-        std::memcpy(block_.get() + used_ * recordBytes_, record, recordBytes_);
-        if (++used_ == blockRecords_) WriteBlock();
+    // False once a write failed (the target has shown it).
+    bool Add(const Record& record) {
+        block_.push_back(record);
+        return block_.size() < capacity_ || Flush();
     }
-
-    // Writes what is left, then the count and flux into the header; closes.
-    // False when any write failed.
-    bool Finish(int64_t count, double flux) {
-        WriteBlock();
-        if (layout_.type == RayFileLightTools) {
-            WriteLightToolsEnd(file_);
-            PatchLightToolsFlux(file_, fluxOffset_, flux);
-        } else {
-            RayFileLayout final = layout_;
-            SetCountAndFlux(final, count, flux);
-            const std::string header = EncodedHeader(final);
-            if (file_.Seek(0)) file_.Write(header.data(), int64_t(header.size()));
-        }
-        return file_.Close();
+    bool Flush() {
+        const bool written = block_.empty() || target_->Write(block_.data(), block_.size());
+        block_.clear();
+        return written;
     }
 
 private:
-    void WriteBlock() {
-        if (used_ == 0) return;
-        if (layout_.type == RayFileLightTools)
-            WriteLightToolsRays(file_, reinterpret_cast<const Ray*>(block_.get()), used_);
-        else
-            file_.Write(block_.get(), int64_t(used_ * recordBytes_));
-        used_ = 0;
-    }
+    CRayFileTarget* target_;
+    size_t capacity_;
+    std::vector<Record> block_;
+};
 
-    // The header as the source has it: its first dataOffset bytes (a Speos
-    // file may have 24 instead of 28).
-    static std::string EncodedHeader(const RayFileLayout& layout) {
-        uint8_t bytes[DatHeader::Bytes] = {};
-        switch (layout.type) {
-            case RayFileZemax:
-            case RayFileTracePro: EncodeHeader(layout.dat, bytes); break;
-            case RayFileAsap: EncodeHeader(layout.dis, bytes); break;
-            case RayFileLucidShape: EncodeHeader(layout.lucidShape, bytes); break;
-            case RayFileSpeos: EncodeHeader(layout.speos, bytes); break;
-            default: return std::string();
-        }
-        return std::string(reinterpret_cast<const char*>(bytes), size_t(layout.dataOffset));
-    }
+inline const Ray& AsRay(const Ray& ray, Ray&) { return ray; }
+inline const Ray& AsRay(const SpeosRay& record, Ray& narrowed) {
+    SpeosRayToRay(record, narrowed);
+    return narrowed;
+}
 
-    static void SetCountAndFlux(RayFileLayout& layout, int64_t count, double flux) {
-        const float f = static_cast<float>(flux);
-        switch (layout.type) {
-            case RayFileZemax:
-            case RayFileTracePro:
-                layout.dat.rayCount = SaturatingCount(count);
-                layout.dat.flux = f;
-                break;
-            case RayFileAsap:
-                layout.dis.flux = f;
-                SetDisCount(layout.dis, count);
-                break;
-            case RayFileLucidShape:
-                layout.lucidShape.flux = f;
-                layout.lucidShape.rayCount = SaturatingCount(count);
-                break;
-            case RayFileSpeos:
-                // The count is the file's length. A 24-byte header keeps its
-                // flux where the fifth marker of the long one stands.
-                if (layout.dataOffset == SpeosHeader::Bytes)
-                    layout.speos.flux = f;
-                else
-                    layout.speos.markers[4] = f;
-                layout.speos.radiantFlux = static_cast<float>(double(f) / LumenPerWatt);
-                break;
-            default: break;
-        }
-    }
-
-    RayFileLayout layout_;
-    size_t recordBytes_;
-    size_t blockRecords_;
-    std::unique_ptr<char[]> block_;  // not zeroed: only what was added is written
-    size_t used_ = 0;
-    COutputFile file_;
-    std::string path_;
-    int64_t fluxOffset_ = 0;
+struct TSplitTotals {
+    int64_t passed = 0, rejected = 0;
+    double passedFlux = 0.0;
+    float passedMinFlux = FLT_MAX;
 };
 
 // Progress of an export goes to the registry; nothing to yield to here.
@@ -159,11 +88,6 @@ private:
     int32_t id_;
 };
 
-bool Refuse(const std::string& text, const char* caption, int32_t jobId) {
-    ShowError(text, caption);
-    JobRegistry::RemoveJob(jobId);
-    return false;
-}
 }  // namespace
 
 // ---- names ------------------------------------------------------------------
@@ -261,106 +185,112 @@ bool PrepareFilteredExport(const IFile& file, int step, bool split, bool reload,
 
 // ---- the export, on any thread --------------------------------------------------
 
+namespace {
+// Sends every record of the source through the step: those that pass to
+// `passed`, the others to `rejected` when given. Records in the source's own
+// form, so that Speos records keep their wavelength. Stopped when a write
+// failed (shown by its target).
+template <class Record>
+StreamResult SplitRecords(const TFilteredExport& job, const RayFileLayout& layout, CRayFileTarget& passed,
+                          CRayFileTarget* rejected, TSplitTotals& totals) {
+    const int64_t records = layout.rayCount >= 0 ? layout.rayCount : job.rayCount;
+    CBlockWriter<Record> pass(&passed, records), reject(rejected, rejected ? records : 1);
+    auto take = [&](const Record* batch, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            Ray narrowed;
+            const Ray& ray = AsRay(batch[i], narrowed);
+            if (job.predicate.Passes(ray)) {
+                if (!pass.Add(batch[i])) return false;
+                ++totals.passed;
+                totals.passedFlux += ray.flux;
+                totals.passedMinFlux = std::min(totals.passedMinFlux, ray.flux);
+            } else if (rejected) {
+                if (!reject.Add(batch[i])) return false;
+                ++totals.rejected;
+            }
+        }
+        return true;
+    };
+    CJobProgress progress(job.jobId);
+    StreamResult result = StreamResult::Complete;
+    if constexpr (std::is_same_v<Record, Ray>) {
+        if (job.loadedRays) {
+            for (int64_t first = 0; first < job.rayCount && result == StreamResult::Complete; first += kRaysPerProgress) {
+                const size_t count = size_t(std::min<int64_t>(kRaysPerProgress, job.rayCount - first));
+                if (!take(job.loadedRays + first, count)) result = StreamResult::Stopped;
+                progress.SetProgress(double(first + int64_t(count)) / double(job.rayCount));
+            }
+        }
+    }
+    if (!std::is_same_v<Record, Ray> || !job.loadedRays) {
+        bool writeFailed = false;
+        result = StreamSourceRecords<Record>(layout, job.sourcePath, &progress,
+                                             [&](const Record* batch, size_t count, int64_t) {
+                                                 writeFailed = !take(batch, count);
+                                                 return !writeFailed;
+                                             });
+        if (writeFailed) result = StreamResult::Stopped;
+        // The LightTools end marker ends the data before the file ends.
+        else if (result == StreamResult::Stopped) result = StreamResult::Complete;
+    }
+    if (result == StreamResult::Complete && (!pass.Flush() || !reject.Flush())) result = StreamResult::Stopped;
+    return result;
+}
+
+bool EndJob(int32_t id) {
+    JobRegistry::RemoveJob(id);
+    return false;
+}
+}  // namespace
+
 bool RunFilteredExport(const TFilteredExport& job) {
     const int32_t id = job.jobId;
     {
         CInputFile source;
-        if (!source.Open(job.sourcePath)) return Refuse(FailedToOpenText + job.sourcePath, ExportErrorCaption, id);
+        if (!source.Open(job.sourcePath)) {
+            ShowError(FailedToOpenText + job.sourcePath, ExportErrorCaption);
+            return EndJob(id);
+        }
     }
     RayFileLayout layout;
-    if (!ReadRayFileLayout(job.sourcePath, job.type, layout, false)) {
-        JobRegistry::RemoveJob(id);  // the refusal is shown
-        return false;
-    }
+    if (!ReadRayFileLayout(job.sourcePath, job.type, layout, false)) return EndJob(id);  // the refusal is shown
+
+    // Targets that are not committed remove their file: a failed export
+    // never leaves a file that looks whole.
     const std::string outputPath = ExportOutputPath(job);
-    // A thinned LightTools document knows its count only from the statistics.
-    const int64_t records = layout.rayCount >= 0 ? layout.rayCount : job.rayCount;
-    CExportFile passed(layout, records), rejected(layout, job.split ? records : 1);
-    if (!passed.Open(outputPath, job.sourcePath))
-        return Refuse(FailedToOpenText + outputPath, ExportErrorCaption, id);
-    if (job.split && !rejected.Open(DiffCompanionPath(outputPath), job.sourcePath)) {
-        // The user asked for both halves: one alone is no split.
-        passed.Finish(0, 0.0);
-        std::remove(outputPath.c_str());
-        return Refuse(FailedToOpenText + DiffCompanionPath(outputPath), ExportErrorCaption, id);
+    CRayFileTarget passed(job.type, outputPath), rejected(job.type, DiffCompanionPath(outputPath));
+    for (CRayFileTarget* target : {&passed, &rejected}) {
+        target->SetFailureTexts(FailedToOpenText, FailedToWriteText, ExportErrorCaption);
+        target->SetDataName(job.sourcePath);
     }
+    if (!passed.Open() || (job.split && !rejected.Open())) return EndJob(id);
     JobRegistry::AddJob(id, outputPath);
 
+    TSplitTotals totals;
+    CRayFileTarget* rejectedTarget = job.split ? &rejected : nullptr;
+    const StreamResult result = job.type == RayFileSpeos
+                                    ? SplitRecords<SpeosRay>(job, layout, passed, rejectedTarget, totals)
+                                    : SplitRecords<Ray>(job, layout, passed, rejectedTarget, totals);
+    if (result == StreamResult::Failed) ShowError(ErrorReadingRaysText + job.sourcePath);
+    if (result != StreamResult::Complete) return EndJob(id);
+
     const double referenceFlux = layout.hasHeaderFlux ? layout.headerFlux : job.totalFlux;
-    int64_t passedCount = 0, rejectedCount = 0;
-    double passedFlux = 0.0;
-    float passedMinFlux = FLT_MAX;
-    auto take = [&](const Ray& ray, const void* record) {
-        if (job.predicate.Passes(ray)) {
-            passed.Add(record);
-            ++passedCount;
-            passedFlux += ray.flux;
-            passedMinFlux = std::min(passedMinFlux, ray.flux);
-        } else if (job.split) {
-            rejected.Add(record);
-            ++rejectedCount;
-        }
-    };
-
-    CJobProgress progress(id);
-    StreamResult result = StreamResult::Complete;
-    if (job.loadedRays && job.type != RayFileSpeos) {
-        for (int64_t i = 0; i < job.rayCount; ++i) {
-            take(job.loadedRays[i], &job.loadedRays[i]);
-            if ((i + 1) % kRaysPerProgress == 0) progress.SetProgress(double(i + 1) / double(job.rayCount));
-        }
-    } else if (job.type == RayFileSpeos) {
-        // Speos records keep their wavelength, which a Ray does not hold:
-        // they are read as they are.
-        CInputFile source;
-        if (!source.Open(job.sourcePath) || !source.Seek(layout.dataOffset)) {
-            result = StreamResult::Failed;
-        } else {
-            int64_t left = layout.rayCount;
-            result = StreamRecords<SpeosRay>(source, layout.chunkBytes, layout.rayCount * layout.recordBytes, &progress,
-                                             [&](const SpeosRay* records, size_t count) {
-                                                 const int64_t n = std::min<int64_t>(left, int64_t(count));
-                                                 for (int64_t i = 0; i < n; ++i) {
-                                                     SpeosRay record;
-                                                     std::memcpy(&record, records + i, sizeof record);
-                                                     Ray ray;
-                                                     SpeosRayToRay(record, ray);
-                                                     take(ray, &record);
-                                                 }
-                                                 left -= n;
-                                                 return left > 0;
-                                             });
-            if (result == StreamResult::Stopped) result = StreamResult::Complete;
-        }
-    } else {
-        result = StreamRayFile(layout, job.sourcePath, &progress, [&](const Ray* rays, size_t count, int64_t) {
-            for (size_t i = 0; i < count; ++i) take(rays[i], &rays[i]);
-            return true;
-        });
-        if (result == StreamResult::Stopped) result = StreamResult::Complete;  // the text's end marker
-    }
-    if (result == StreamResult::Failed) {
-        passed.Finish(passedCount, passedFlux);
-        if (job.split) rejected.Finish(rejectedCount, referenceFlux - passedFlux);
-        return Refuse(ErrorReadingRaysText + job.sourcePath, "Error", id);
-    }
-
-    const bool passedWritten = passed.Finish(passedCount, passedFlux);
-    const bool rejectedWritten = !job.split || rejected.Finish(rejectedCount, referenceFlux - passedFlux);
-    if (!passedWritten) return Refuse(FailedToWriteText + outputPath, ExportErrorCaption, id);
-    if (!rejectedWritten) return Refuse(FailedToWriteText + rejected.Path(), ExportErrorCaption, id);
+    if (!passed.Commit(PatchedHeader(layout, totals.passed, totals.passedFlux))) return EndJob(id);
+    if (job.split && !rejected.Commit(PatchedHeader(layout, totals.rejected, referenceFlux - totals.passedFlux)))
+        return EndJob(id);
 
     FilterState report = job.step;
-    report.resultFlux = passedFlux;
-    report.resultPercent = FluxPercent(passedFlux, referenceFlux);
-    report.resultRayCount = static_cast<int32_t>(std::min<int64_t>(passedCount, INT32_MAX));
+    report.resultFlux = totals.passedFlux;
+    report.resultPercent = FluxPercent(totals.passedFlux, referenceFlux);
+    report.resultRayCount = static_cast<int32_t>(std::min<int64_t>(totals.passed, INT32_MAX));
     // The smallest flux that passed, also for a step entered in the panel,
     // whose own result fields were never filled.
-    report.resultMinFlux = passedCount > 0 ? passedMinFlux : job.fileMinFlux;
+    report.resultMinFlux = totals.passed > 0 ? totals.passedMinFlux : job.fileMinFlux;
     const std::string reportPath = SessionReportPath(job.outputDirectory, ExportStem(job.sourcePath), job.stamp);
-    if (!WriteSessionReport(report, job.sourcePath, job.historyHtml, job.split, reportPath))
-        return Refuse(FailedToWriteText + reportPath, ExportErrorCaption, id);
-
+    if (!WriteSessionReport(report, job.sourcePath, job.historyHtml, job.split, reportPath)) {
+        ShowError(FailedToWriteText + reportPath, ExportErrorCaption);
+        return EndJob(id);
+    }
     if (job.reload)
         JobRegistry::FinishJob(id);
     else

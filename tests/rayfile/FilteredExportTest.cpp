@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -375,4 +378,35 @@ TEST(FilteredExport, BackgroundExportRegistersBeforeItStarts) {
     EXPECT_EQ(listener.saved, std::vector<int32_t>{11});
     EXPECT_TRUE(listener.opened.empty());
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST(FilteredExport, WriteFailureIsShownAndLeavesNoFileThatLooksWhole) {
+    RecordingMessages messages;
+    JobRegistry::Clear();
+    FilteredDocument doc(3000, 5000, 0, 100.0f);
+    doc.file.documentId = 8;
+    FilterState all;
+    all.flags = PlaneFilter;
+    all.planeNormal[2] = 0;
+    ASSERT_TRUE(doc.file.ApplyFilter(&all, false));
+    OutputDirectory output(doc.dir.File("out"));
+    // A full disk, as far as this process can tell: files may not grow past
+    // 20,000 bytes (the export needs 84,000).
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 20000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool exported = doc.file.ExportFiltered(1, false, false);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(doc.file.saved);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text.rfind("Failed to write " + doc.dir.File("out/lamp-=-"), 0), 0u);
+    EXPECT_EQ(messages.Messages()[0].caption, "Export Error");
+    EXPECT_TRUE(std::filesystem::is_empty(doc.dir.File("out")));
+    EXPECT_TRUE(JobRegistry::IsIdle(8));
 }

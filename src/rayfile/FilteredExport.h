@@ -52,8 +52,8 @@ bool PrepareFilteredExport(const IFile& file, int step, bool split, bool reload,
 // The export itself. Registers the job under its id once both files are open
 // and ends it: FinishJob with reload (its output then opens as a new data
 // set), RemoveJob otherwise and on every failure. Failures are shown through
-// the message sink; false when the files are not complete (what was written
-// stays on disk, no report is written).
+// the message sink; false when the files are not complete (they are then
+// removed, so that none looks whole, and no report is written).
 bool RunFilteredExport(const TFilteredExport& job);
 
 // ---- names ------------------------------------------------------------------

@@ -97,6 +97,24 @@ void ExpectViewDefaults() {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Every test starts from the view's defaults and hands the shared canvas
+// back with the state it found: the other GL tests do not expect culling.
+class GeometryDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(GlTestCanvas::Begin());
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        pushed_ = true;
+        SetUpView();
+    }
+    void TearDown() override {
+        if (pushed_) glPopAttrib();
+    }
+
+private:
+    bool pushed_ = false;
+};
+
 std::unique_ptr<CGeometry> Turned(std::unique_ptr<CGeometry> shape, float a, float b, float g) {
     shape->rotation[0] = a;
     shape->rotation[1] = b;
@@ -106,7 +124,7 @@ std::unique_ptr<CGeometry> Turned(std::unique_ptr<CGeometry> shape, float a, flo
 }
 }  // namespace
 
-TEST(GeometryDrawing, EachShapeDrawsWhereItIs) {
+TEST_F(GeometryDrawing, EachShapeDrawsWhereItIs) {
     const DrawCase cases[] = {
         {"sphere", [] { return std::make_unique<CSphere>(Vector3d{1, 0, 0}, 1.0); },
          {{1, 0}, {1.5, 0.5}}, {}, {{-1.5, 0}, {1, 1.5}, {2.5, 0}}},
@@ -127,7 +145,6 @@ TEST(GeometryDrawing, EachShapeDrawsWhereItIs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(GlTestCanvas::Begin());
         SetUpView();
         const auto shape = c.make();
         DrawGeometry(*shape);
@@ -140,9 +157,7 @@ TEST(GeometryDrawing, EachShapeDrawsWhereItIs) {
     }
 }
 
-TEST(GeometryDrawing, AlphaBlendsAndAnEmptyMeshDrawsNothing) {
-    ASSERT_TRUE(GlTestCanvas::Begin());
-    SetUpView();
+TEST_F(GeometryDrawing, AlphaBlendsAndAnEmptyMeshDrawsNothing) {
     auto plane = Turned(std::make_unique<CPlane>(1.0f), 90, 0, 0);
     plane->alpha = 0.5f;
     DrawGeometry(*plane);
@@ -156,9 +171,7 @@ TEST(GeometryDrawing, AlphaBlendsAndAnEmptyMeshDrawsNothing) {
     ExpectViewDefaults();
 }
 
-TEST(GeometryDrawing, TurnedCylinderShowsItsSide) {
-    ASSERT_TRUE(GlTestCanvas::Begin());
-    SetUpView();
+TEST_F(GeometryDrawing, TurnedCylinderShowsItsSide) {
     // Along x now: a 3 x 1 rectangle.
     const auto can = Turned(std::make_unique<CCylinder>(Vector3d{0, 0, 0}, 0.5, 1.5), 0, 90, 0);
     DrawGeometry(*can);

@@ -1,0 +1,74 @@
+// The raytrace result dialog.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/testing.h>
+
+#include "gui/GuiTest.h"
+#include "rayfile/gui/RaytraceInfoDlg.h"
+#include "support/Fakes.h"
+
+namespace {
+RaytraceResult SomeResult() {
+    RaytraceResult result;
+    result.seconds = 0.5;
+    result.hitCount = 12;
+    result.hitFlux = 3.25;
+    result.dumpedCount = 7;
+    result.dumpedFlux = 0.75;
+    return result;
+}
+
+// Checks the lines of the modal result dialog, then answers OK.
+class ExpectResultDialog final : public wxExpectModalBase<CRaytraceInfoDlg> {
+public:
+    mutable bool seen = false;
+
+protected:
+    int OnInvoked(CRaytraceInfoDlg* dialog) const override {
+        seen = true;
+        EXPECT_EQ(dialog->GetTitle(), "Raytracing result");
+        EXPECT_EQ(dialog->SecondLine->GetLabel(), "Number of rays, that hit the geometry := 12 / 3.2 lm");
+        return wxID_OK;
+    }
+};
+}  // namespace
+
+TEST(RaytraceInfoDlg, ShowsTheThreeLinesAndOkCloses) {
+    ScopedGermanLocale german;
+    auto* dialog = new CRaytraceInfoDlg(wxTheApp->GetTopWindow());
+    EXPECT_EQ(dialog->GetTitle(), "Raytracing result");
+    EXPECT_EQ(dialog->FirstLine->GetLabel(), "MyLabel");
+    dialog->SetResult(SomeResult());
+    EXPECT_EQ(dialog->FirstLine->GetLabel(), "All rays were traced for 0.500 sec");
+    EXPECT_EQ(dialog->SecondLine->GetLabel(), "Number of rays, that hit the geometry := 12 / 3.2 lm");
+    EXPECT_EQ(dialog->ThirdLine->GetLabel(), "Number of dumped rays := 7 / 0.8 lm");
+    // The whole text fits once the dialog has fitted itself to it.
+    EXPECT_GE(dialog->GetClientSize().x, dialog->SecondLine->GetBestSize().x);
+    dialog->Show();
+    Pump(50);
+    auto* ok = wxDynamicCast(dialog->FindWindow(wxID_OK), wxButton);
+    ASSERT_NE(ok, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    click.SetEventObject(ok);
+    ok->GetEventHandler()->ProcessEvent(click);
+    EXPECT_FALSE(dialog->IsShown());
+    dialog->Destroy();
+    Pump(20);
+}
+
+TEST(RaytraceInfoDlg, InstalledViewShowsResultsModally) {
+    RecordingMessages messages;
+    {
+        CRaytraceResultDialogView view(wxTheApp->GetTopWindow());
+        ExpectResultDialog expect;
+        wxTEST_DIALOG(ShowRaytraceResult(SomeResult()), expect);
+        EXPECT_TRUE(expect.seen);
+    }
+    EXPECT_TRUE(messages.Texts().empty()) << "the dialog, not the message sink, showed it";
+    // Once the view is gone the engine falls back to the message sink.
+    ShowRaytraceResult(SomeResult());
+    EXPECT_EQ(messages.Texts().size(), 1u);
+}

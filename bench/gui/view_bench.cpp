@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/sizer.h>
@@ -74,7 +75,13 @@ int main(int argc, char** argv) {
     const int frames = argc > 2 ? std::atoi(argv[2]) : 100;
     setenv("GDK_BACKEND", "x11", 1);
     wxApp::SetInstance(new BenchApp);
-    wxEntryStart(argc, argv);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    // Events are pumped by hand, so a loop must be active.
+    wxEventLoop loop;
+    wxEventLoopActivator activate(&loop);
     if (!wxTheApp->CallOnInit()) return 1;
 
     const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/view_bench.dat";
@@ -91,8 +98,25 @@ int main(int argc, char** argv) {
     Pump(500);
     view->Render();
     view->LayoutOverlays();
+    // What every frame costs without rays: clear, swap and the copy to the
+    // window that Mesa's software renderer makes.
+    const auto timeFrames = [&] {
+        for (int i = 0; i < 5; ++i) view->Render();
+        glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            view->Render();
+            glFinish();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto report = [&](const char* name, double seconds) {
+        std::printf("%-16s %7.1f frames/s  (%6.2f ms a frame)\n", name, frames / seconds, 1000 * seconds / frames);
+    };
+    const double empty = timeFrames();
+
     RenderedRayBudget = rays;
-    if (!view->LoadFile(path, rays)) {
+    if (!view->GLInitialised || !view->LoadFile(path, rays)) {
         std::fprintf(stderr, "cannot load %s\n", path.c_str());
         return 1;
     }
@@ -105,17 +129,10 @@ int main(int argc, char** argv) {
         int mode;
         const char* name;
     } modes[] = {{1, "rays"}, {2, "points"}, {4, "coloured points"}};
+    report("empty view", empty);
     for (const auto& m : modes) {
         view->CurrentDataSet->SetDisplayMode(m.mode);
-        for (int i = 0; i < 5; ++i) view->Render();
-        glFinish();
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) {
-            view->Render();
-            glFinish();
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%-16s %7.1f frames/s  (%6.2f ms a frame)\n", m.name, frames / seconds, 1000 * seconds / frames);
+        report(m.name, timeFrames());
     }
     std::fflush(stdout);
     frame->Destroy();

@@ -4,6 +4,7 @@
 
 #include "geometry/gl/GeometryDrawing.h"
 #include "rayfile/RayFileDocument.h"
+#include "rayfile/TransformExport.h"
 #include "view/FilterPanel.h"
 #include "view/RayOverlay.h"
 #include "view/gl/CameraGl.h"
@@ -32,13 +33,6 @@ void DrawRays(IFile& file) {
         file.vertexBuffer->DrawPoints(file.displayMode != 2);
 }
 
-// F x modelMatrix: the preview transform first, then the mirror factors.
-Matrix4d DocumentMatrix(const IFile& file) {
-    Matrix4d factors;
-    for (int i = 0; i < 3; ++i) factors(i, i) = file.transformFactors[i];
-    return Mat4Mul(file.modelMatrix, factors);
-}
-
 void DrawPositionHandles(const RayFileGizmos& gizmos, IFilterPanel& panel, bool withSphere) {
     const int flags = panel.GetFilterFlags();
     if ((flags & BoxFilter) && gizmos.box) gizmos.box->Draw();
@@ -53,7 +47,8 @@ void DrawRayFile(IFile& file, const RayFileGizmos& gizmos, IFilterPanel& panel) 
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glMultMatrixd(Mat4Transpose(DocumentMatrix(file)).m);
+    // The transform preview first, then the mirror factors.
+    glMultMatrixd(Mat4Transpose(DocumentTransform(file.modelMatrix, file.transformFactors)).m);
     DrawRays(file);
     glPopMatrix();
 

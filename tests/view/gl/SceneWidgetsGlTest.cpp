@@ -11,6 +11,7 @@
 #include "view/RenderLoop.h"
 #include "view/gl/CameraGl.h"
 #include "view/gl/GlTestCanvas.h"
+#include "view/gl/HardwareVertexBuffer.h"
 #include "view/gl/RayDisplayGl.h"
 #include "view/gl/SceneWidgetsGl.h"
 
@@ -242,4 +243,42 @@ TEST(SceneWidgetsGl, RaysModeHidesTheHandlesButThePickPassFindsThem) {
     EXPECT_EQ(RedPixels(GlTestCanvas::Read()), 0) << "no box outline in the rays mode";
     const wxPoint arrow = WindowOf(0.7, 0, 0);
     EXPECT_EQ(PickAt(arrow, [&] { DrawRayFileFilterGizmos(*file, gizmos, panel); }), uint32_t(PickBoxArrowX));
+}
+
+TEST(SceneWidgetsGl, RaysFollowTheDocumentTransform) {
+    ASSERT_TRUE(GlTestCanvas::Begin());
+    RestoreCamera restore;
+    SetCameraRotation(0, 0, 0, 1);
+    auto file = CreateRayFileDocument(RayFileZemax, false);
+    file->zoomExtent = 1;  // 60 pixels a unit
+    file->viewportWidth = GlTestCanvas::Width();
+    file->viewportHeight = GlTestCanvas::Height();
+    file->rayCount = 1;
+    file->displayMode = 4;
+    // One white point at (1, 0, 0).
+    auto positions = std::make_unique<float[]>(6);
+    auto colors = std::make_unique<float[]>(6);
+    const float pair[6] = {1, 0, 0, 1, 0.5f, 0};
+    std::copy(pair, pair + 6, positions.get());
+    std::fill(colors.get(), colors.get() + 6, 1.0f);
+    file->vertexBuffer = std::make_unique<CHardwareVertexBuffer>(std::move(positions), std::move(colors), 1, false);
+    RecordingPanel panel;
+    // Lit pixels within 3 of where a scene point lands.
+    const auto litAround = [](const wxImage& image, double x, double y) {
+        const wxPoint p = WindowOf(x, y, 0);
+        const int fromBottom = image.GetHeight() - p.y;
+        return LitPixels(image, p.x - 3, fromBottom - 3, p.x + 4, fromBottom + 4, 200);
+    };
+
+    DrawRayFile(*file, {}, panel);
+    EXPECT_GT(litAround(GlTestCanvas::Read(), 1, 0), 0);
+
+    // Moved 0.5 along y, then mirrored in x: the point lands at (-1, 0.5).
+    ASSERT_TRUE(GlTestCanvas::Begin());
+    file->modelMatrix(1, 3) = 0.5;
+    file->transformFactors[0] = -1;
+    DrawRayFile(*file, {}, panel);
+    const wxImage moved = GlTestCanvas::Read();
+    EXPECT_EQ(litAround(moved, 1, 0), 0);
+    EXPECT_GT(litAround(moved, -1, 0.5), 0);
 }

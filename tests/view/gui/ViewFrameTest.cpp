@@ -337,3 +337,23 @@ TEST_F(ViewFrameTest, RestsUntilTheUserMovesTheMouse) {
     EXPECT_FALSE(more);
     view->SetPlatform(nullptr, nullptr);
 }
+
+TEST_F(ViewFrameTest, WithNoFileCurrentTheViewCountsTheOpenFiles) {
+    ASSERT_TRUE(Load(WriteDiscFile(dir + "/one.dat", 100)));
+    DataSet* first = view->CurrentDataSet;
+    ASSERT_TRUE(Load(WriteDiscFile(dir + "/two.dat", 100)));
+    view->ReturnToGallery();
+    EXPECT_EQ(view->CurrentDataSet, nullptr);
+    const wxImage image = view->RenderAndCapture();
+    const int w = image.GetWidth(), h = image.GetHeight();
+    // "There are 2 loaded files in the gallery." in black, centred.
+    const int text = CountPixels(image, [&](int x, int y) {
+        return std::abs(x - w / 2) < 250 && std::abs(y - h / 2) < 20 && image.GetRed(x, y) < 40;
+    });
+    EXPECT_GT(text, 100);
+    EXPECT_EQ(CountPixels(image, [&](int x, int y) { return std::abs(y - h / 2) > 40 && !IsGrey(image, x, y); }), 0)
+        << "nothing but the text";
+    view->SetCurrentDataSet(first);
+    view->CloseCurrentDataSet();
+    view->SetCurrentDataSet(OpenDocuments->Entries.begin()->second);
+}

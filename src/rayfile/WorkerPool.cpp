@@ -3,16 +3,27 @@
 #include <algorithm>
 
 CWorkerPool::CWorkerPool(int helpers) {
-    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { HelperLoop(); });
+    try {
+        for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { HelperLoop(); });
+    } catch (...) {
+        // Joinable threads left in the vector would terminate the process:
+        // stop the ones that started, then let the caller see the failure.
+        StopHelpers();
+        throw;
+    }
 }
 
-CWorkerPool::~CWorkerPool() {
+CWorkerPool::~CWorkerPool() { StopHelpers(); }
+
+void CWorkerPool::StopHelpers() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
     }
     start_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
+    threads_.clear();
 }
 
 int CWorkerPool::DefaultHelpers() {

@@ -13,6 +13,7 @@
 class CWorkerPool {
 public:
     // `helpers` threads besides the caller; 0 runs everything on the caller.
+    // Throws std::system_error, with no thread left running, when one fails to start.
     explicit CWorkerPool(int helpers);
     ~CWorkerPool();
     CWorkerPool(const CWorkerPool&) = delete;
@@ -33,6 +34,7 @@ public:
 
 private:
     void HelperLoop();
+    void StopHelpers();
     void Drain();
     void Start(size_t count, const std::function<void(size_t)>& task);
     void WaitForHelpers();

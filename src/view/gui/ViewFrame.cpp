@@ -386,6 +386,11 @@ void CViewFrame::OnIdle(wxIdleEvent& event) {
     // Minimised or behind another program the view draws only for the
     // progress of running exports; otherwise it waits for the next event.
     if (InBackground() && !JobRegistry::AnyJobRunning()) return;
+    // Idle follows every event the program handled: a menu command, a tool
+    // window or a finished job may have changed what the view shows, so each
+    // gets a fresh frame. Only the view's own wake-up timer changes nothing.
+    if (!wokenByTimer_) Invalidate();
+    wokenByTimer_ = false;
     bool more = false;
     IdleStep(more);
     if (more) event.RequestMore();
@@ -397,4 +402,7 @@ void CViewFrame::OnPaint(wxPaintEvent&) {
     Render();
 }
 
-void CViewFrame::OnWakeTimer(wxTimerEvent&) { wxWakeUpIdle(); }
+void CViewFrame::OnWakeTimer(wxTimerEvent&) {
+    wokenByTimer_ = true;
+    wxWakeUpIdle();
+}

@@ -133,6 +133,7 @@ private:
     std::unique_ptr<CFrameTimer> housekeepingTimer_;
     std::unique_ptr<CRenderPacer> pacer_;
     bool animating_ = false;  // the last frame asked for the next one
+    bool wokenByTimer_ = false;
     wxTimer wakeTimer_;
     std::unique_ptr<DocumentRegistry> registry_;
 

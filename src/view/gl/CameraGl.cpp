@@ -1,4 +1,5 @@
 #include "view/gl/CameraGl.h"
+#include "view/gl/GlSetup.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -139,16 +140,7 @@ TextureHolder CaptureViewTexture(int side, const std::function<void()>& render) 
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    // Rows of size * 3 bytes are packed tight: with the default alignment of
-    // 4 a 2-pixel row would be padded past the block.
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    glPopClientAttrib();
+    ReadBackBufferRgb(size, size, pixels.data());
     glFlush();
     return CreateOpaqueTexture(pixels.data(), size, size);
 }

@@ -10,3 +10,8 @@ bool InitGlFunctions();
 bool HasBufferObjects();
 // Discards every pending GL error.
 void DrainGlErrors();
+
+// Reads the back buffer's lower-left width x height block as tight RGB rows
+// (bottom row first) into `pixels`. Call before SwapBuffers: the back buffer
+// is undefined after the swap.
+void ReadBackBufferRgb(int width, int height, unsigned char* pixels);

@@ -37,16 +37,7 @@ std::vector<unsigned char> ReadFramePixels(int width, int height) {
     } catch (const std::bad_alloc&) {
         return {};
     }
-    // Rows of width * 3 bytes are packed tight: the default alignment of 4
-    // would pad them and overrun the block.
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    glPopClientAttrib();
+    ReadBackBufferRgb(width, height, bottomUp.data());
     // GL rows run bottom-up, image rows top-down.
     for (int y = 0; y < height; ++y)
         std::copy_n(bottomUp.data() + size_t(height - 1 - y) * row, row, topDown.data() + size_t(y) * row);

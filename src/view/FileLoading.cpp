@@ -7,6 +7,12 @@
 const char* const LoadFailedText = "Failed to Load %s.\nFile type not supported or it contains invalid data.";
 const char* const LoadingFilesProgressText = "Loading files progress";
 
+std::string MainWindowTitle(const std::string& currentPath, bool hasCurrent) {
+    std::string title = "KORVA LumaScope";
+    if (hasCurrent) title += " - " + FormatTypeName(currentPath) + " FILE - " + currentPath + " ";
+    return title;
+}
+
 std::string UpperExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');

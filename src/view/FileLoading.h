@@ -18,6 +18,11 @@ struct LoadingOverlay;
 extern const char* const LoadFailedText;          // "Failed to Load %s.\n..." with the path
 extern const char* const LoadingFilesProgressText;  // the label of the queue's progress window
 
+// The main window's title: "KORVA LumaScope", and while a data set is
+// current " - <format name> FILE - <path> " after it (the format as content
+// detection names it; the title ends with a blank).
+std::string MainWindowTitle(const std::string& currentPath, bool hasCurrent);
+
 // The text after the last "." of the file name (not of a directory),
 // upper-cased in ASCII; "" when the name has none.
 std::string UpperExtension(const std::string& path);

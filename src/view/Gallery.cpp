@@ -364,8 +364,9 @@ void Gallery::CloseAll() {
 }
 
 bool Gallery::IsAnimating() const {
-    if (!closingCards.empty() || openPending || preview.fading || scrollLeft || scrollRight || hoverCooldown > 0)
-        return true;
+    // The hover cooldown is left out: it only spaces hover changes, which
+    // need the mouse to move, and a moving mouse brings frames of its own.
+    if (!closingCards.empty() || openPending || preview.fading || scrollLeft || scrollRight) return true;
     if (preview.zoomIn ? preview.scale < 1 : preview.scale > 0.5f) return true;
     if (!preview.caption.empty() && preview.captionY <= float(height) - float(height) * 0.125f) return true;
     for (const auto& card : liveCards) {

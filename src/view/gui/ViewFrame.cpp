@@ -19,12 +19,11 @@
 #include "tools/gui/RandomCheckFrame.h"
 #include "view/FilterPanel.h"
 #include "view/gl/GlSetup.h"
+#include "view/gui/ViewLoading.h"
 
 // Frames are timed on the steady clock, which every Linux system has: the
 // missing-timer refusal of other platforms cannot happen here.
 static_assert(std::chrono::steady_clock::is_steady, "frame timing needs a steady clock");
-
-const char* const BatchLoadFailedText = "Failed to Load %s.\nFile type not supported or it contains invalid data.";
 
 namespace {
 // While resting, the view still looks for finished exports, queued files
@@ -32,7 +31,6 @@ namespace {
 constexpr int kWakeMilliseconds = 250;
 constexpr int kSecondaryWindowWidth = 342;
 constexpr int kSecondaryWindowHeight = 359;
-const char* const UnknownRayFileText = "File type not supported or it contains invalid data.";
 }  // namespace
 
 wxImage FrameImage(const std::vector<unsigned char>& pixels, int width, int height) {
@@ -65,6 +63,7 @@ CViewFrame::CViewFrame(wxWindow* parent)
       registry_(std::make_unique<DocumentRegistry>()) {
     SetPlatform(nullptr, nullptr);
     OpenDocuments = registry_.get();
+    overlays_ = std::make_unique<CViewOverlays>(*this);
     Show();
     wakeTimer_.Start(kWakeMilliseconds);
 }
@@ -78,6 +77,8 @@ CViewFrame::~CViewFrame() {
     // lists: they go while the context is still current.
     const bool current = context_ && MakeCurrent();
     registry_->DestroyAll();
+    // Thumbnails and overlay textures go while the context is current.
+    overlays_.reset();
     OpenDocuments = nullptr;
     registry_.reset();
     CurrentDataSet = nullptr;
@@ -121,6 +122,7 @@ void CViewFrame::InitGL() {
         return;
     }
     SetVertexDataFactory(&vertexFactory_);
+    overlays_->InitGL(scene_.smallFont.get());
     frameTimer_->Start();
 }
 
@@ -145,17 +147,21 @@ bool CViewFrame::DrawFrame() {
     if (!MakeCurrent()) return false;
     scene_.Clear();
     if (LoadingOverlayShown) {
-        // The loading overlay replaces the scene while a loader runs.
+        overlays_->DrawLoading();
     } else if (GalleryMode && !BatchScreenshotRunning) {
-        // The gallery fills the view.
+        overlays_->UpdateAndDrawGallery(MouseX, MouseY, FrameTime);
     } else if (CurrentDataSet) {
         CurrentDataSet->SetViewportSize(ClientWidth, ClientHeight);
         scene_.DrawDataSet(*CurrentDataSet, FilterPanel());
+        // Drawn over the scene, so that no ray hides it.
+        const bool farFieldOfRays = CurrentDataSet->HasRaysAndFarField() && CurrentDataSet->Kind == KindFarField;
+        if (!ScreenshotDialogShown && !BatchScreenshotRunning && !farFieldOfRays) overlays_->DrawCloseButton();
+        overlays_->DrawSaveIndicator(FrameTime);
         scene_.DrawIntensityReadout(*CurrentDataSet, MouseX, MouseY, ClientHeight);
     }
     if (ScreenshotDialogShown && CurrentDataSet) scene_.DrawScreenshotHint(ClientWidth, ClientHeight);
     if (!CurrentDataSet && !GalleryMode && !ScreenshotDialogShown && !BatchScreenshotRunning && !LoadingOverlayShown)
-        scene_.DrawGalleryHint(OpenDocuments ? int(OpenDocuments->Count()) : 0, ClientWidth, ClientHeight);
+        scene_.DrawGalleryHint(int(overlays_->gallery.CardCount()), ClientWidth, ClientHeight);
     return true;
 }
 
@@ -163,6 +169,7 @@ void CViewFrame::FinishFrame() {
     SwapBuffers();
     FrameTime = frameTimer_->Tick();
     pacer_->FrameDrawn();
+    if (overlays_->IsAnimating()) KeepAnimating();
     animating_ = AnimationRequested();
     ClearAnimationRequest();
 }
@@ -253,32 +260,13 @@ void CViewFrame::LayoutOverlays() {
     MakeCurrent();
     if (CurrentDataSet) CurrentDataSet->SetViewportSize(w, h);
     scene_.Layout(w, h);
+    overlays_->Layout(w, h);
     ClientWidth = w;
     ClientHeight = h;
     Invalidate();
 }
 
 // ---- data sets -------------------------------------------------------------------
-
-bool CViewFrame::LoadFile(const std::string& path, int budget) {
-    const RayFileType type = DetectRayFileType(path);
-    if (type == RayFileUnknown) {
-        ShowError(UnknownRayFileText);
-        return false;
-    }
-    // The vertex buffers go to the card: GL must be set up and current.
-    if (!GLInitialised) Render();
-    if (!GLInitialised || !MakeCurrent()) return false;
-    std::unique_ptr<IFile> document = CreateRayFileDocument(type, HasBufferObjects(), scene_.axisTriad.get(),
-                                                            &scene_.colorLegend, scene_.largeFont.get());
-    if (!document || !document->Load(path, budget)) return false;
-    auto* dataSet = new DataSet(std::move(document));
-    const int32_t id = registry_->Add(dataSet);
-    dataSet->SetId(id);
-    registry_->Acquire(id);
-    SetCurrentDataSet(dataSet);
-    return true;
-}
 
 void CViewFrame::SetCurrentDataSet(DataSet* dataSet) {
     CurrentDataSet = dataSet;
@@ -296,9 +284,12 @@ void CViewFrame::CloseCurrentDataSet() {
     DataSet* dataSet = CurrentDataSet;
     if (!dataSet) return;
     CurrentDataSet = nullptr;
-    // A document its export thread still reads stays open.
-    if (!dataSet->IsExporting() && registry_) {
-        if (MakeCurrent()) registry_->Release(dataSet->Id);
+    // A document its export thread still reads stays open, and so does its card.
+    if (!dataSet->IsExporting() && registry_ && MakeCurrent()) {
+        if (overlays_->gallery.HasCardFor(dataSet->Id))
+            overlays_->gallery.CloseCard(dataSet->Id);
+        else
+            registry_->Release(dataSet->Id);
     }
     Invalidate();
 }
@@ -311,7 +302,7 @@ void CViewFrame::BatchStep() {
         const std::string path = ScreenshotFiles.front();
         if (!LoadFile(path, RenderedRayBudget.load())) {
             CurrentDataSet = nullptr;
-            wxLogError(BatchLoadFailedText, wxString::FromUTF8(path));
+            wxLogError(LoadFailedText, wxString::FromUTF8(path));
         }
         ScreenshotFiles.erase(ScreenshotFiles.begin());
     }
@@ -331,7 +322,9 @@ bool CViewFrame::InBackground() const {
 
 void CViewFrame::IdleStep(bool& wantMore) {
     wantMore = false;
-    BatchStep();
+    // A load in progress yields to the event loop: no second load may start
+    // inside it.
+    if (!IsDocumentBusy()) BatchStep();
     auto busy = [&] { return animating_ || BatchScreenshotRunning || LoadingOverlayShown || !LoadQueue.empty(); };
     if (pacer_->ShouldRender(busy())) Render();
     if (!LayoutDone) {
@@ -344,13 +337,6 @@ void CViewFrame::IdleStep(bool& wantMore) {
     JobRegistry::OpenFinishedFiles(*this);
     ProcessLoadQueue();
     wantMore = pacer_->WantsMoreIdle(busy());
-}
-
-void CViewFrame::ProcessLoadQueue() {
-    if (LoadQueue.empty()) return;
-    const std::string path = LoadQueue.front();
-    LoadQueue.erase(LoadQueue.begin());
-    if (!LoadFile(path, RenderedRayBudget.load())) wxLogError(BatchLoadFailedText, wxString::FromUTF8(path));
 }
 
 void CViewFrame::OpenFinishedFile(const std::string& path) { LoadQueue.push_back(path); }
@@ -367,6 +353,7 @@ void CViewFrame::OnEraseBackground(wxEraseEvent&) {}
 
 void CViewFrame::OnKeyDown(wxKeyEvent& event) {
     pacer_->NoteInput();
+    if (!BatchScreenshotRunning && event.GetKeyCode() == WXK_F12) ToggleGallery();
     event.Skip();
 }
 
@@ -374,6 +361,15 @@ void CViewFrame::OnMouse(wxMouseEvent& event) {
     MouseX = event.GetX();
     MouseY = event.GetY();
     pacer_->NoteInput();
+    if (GLInitialised && !BatchScreenshotRunning) {
+        overlays_->closeButton.UpdateHover(MouseX, MouseY);
+        if (event.LeftDown()) {
+            if (GalleryMode)
+                overlays_->gallery.HandleClick(MouseX, ClientHeight - MouseY);
+            else if (overlays_->closeButton.Contains(MouseX, MouseY))
+                ClickCloseButton();
+        }
+    }
     event.Skip();
 }
 

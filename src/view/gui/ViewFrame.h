@@ -19,19 +19,20 @@
 
 #include "app/Platform.h"
 #include "rayfile/JobRegistry.h"
+#include "rayfile/RayFormat.h"
 #include "view/DataSet.h"
 #include "view/RenderLoop.h"
 #include "view/gl/HardwareVertexBuffer.h"
 #include "view/gl/ViewScene.h"
 
 class CFernfeldVis;
+class CViewOverlays;
+class IFernInterface;
 class CRandomCheckFrame;
 
 // The attributes of every canvas: RGBA, double buffer and a 24-bit depth
 // buffer (without Depth the canvas gets none).
 wxGLAttributes ViewCanvasAttributes();
-
-extern const char* const BatchLoadFailedText;
 
 // Tight RGB rows, top row first, as an image; empty when they do not fit.
 wxImage FrameImage(const std::vector<unsigned char>& pixels, int width, int height);
@@ -58,10 +59,37 @@ public:
     // The client size into the viewport, legend and fonts.
     void LayoutOverlays();
 
-    // Opens a ray file as a new data set, registered with one reference and
-    // made current. False (with the reason shown) when its type is unknown
-    // or it does not load.
+    // ---- opening and closing files, the gallery (ViewLoading.cpp)
+    // Opens a file as a new data set, registered with one reference, given a
+    // gallery card and made current: a ray file by its content, else a
+    // far-field file by its extension. A path already open is made current
+    // instead (true). False when the file is of no kind we open or does not
+    // load (the document has shown why).
     bool LoadFile(const std::string& path, int budget);
+    // Replaces the paths waiting for the idle handler to load them.
+    void QueueFiles(const std::vector<std::string>& paths);
+    // Makes the open data set of `path` current; a path not open changes nothing.
+    void SwitchToDocument(const std::string& path);
+    // Makes the data set current and sets the panels for it (null: none).
+    void SetCurrentDocument(DataSet* dataSet);
+    // A statistics-only ray file, or a far field, outside the registry and
+    // the gallery; the caller owns it. Null when it cannot be opened.
+    std::unique_ptr<DataSet> OpenRayFileStatistics(const std::string& path);
+    std::unique_ptr<IFernInterface> OpenFarFieldFile(const std::string& path);
+    // Close gallery entries; a data set whose export still runs stays.
+    void CloseAllDocuments();
+    void CloseDocumentByPath(const std::string& path);
+    // The loading overlay of long operations.
+    void SetLoadingOverlay(bool on, const std::string& text, bool showBar);
+    void SetLoadingProgress(float fraction);
+    // F12: into the gallery, or open its selected card.
+    void ToggleGallery();
+    // A click on the close button: closes the current data set's card.
+    void ClickCloseButton();
+    // A document is being loaded or filtered (its pass yields to the event
+    // loop): nothing may close a document now.
+    bool IsDocumentBusy() const;
+    CViewOverlays& Overlays() { return *overlays_; }
     // Makes a registered data set current (null: none, the gallery).
     void SetCurrentDataSet(DataSet* dataSet);
     // Closes the current data set's card: drops the view's reference.
@@ -101,6 +129,15 @@ public:
     const CMemoryWatch& MemoryWatch() const { return *memoryWatch_; }
 
 private:
+    friend class CViewOverlays;
+    void YieldToEvents();
+    void CaptureSelectedThumbnail();
+    void RefreshCurrentThumbnail();
+    DataSet* RegisterDataSet(std::unique_ptr<DataSet> dataSet, int width, int height);
+    bool OpenRayDataSet(const std::string& path, RayFileType type, int budget, int width, int height);
+    bool OpenFarFieldDataSet(const std::string& path, const std::string& extension, int width, int height);
+    void BeforeClosingDocuments();
+
     void InitGL();
     // Everything of a frame up to the swap; false when nothing was drawn.
     bool DrawFrame();
@@ -136,6 +173,8 @@ private:
     bool wokenByTimer_ = false;
     wxTimer wakeTimer_;
     std::unique_ptr<DocumentRegistry> registry_;
+    std::unique_ptr<CViewOverlays> overlays_;
+    bool closeInProgress_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

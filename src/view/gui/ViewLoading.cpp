@@ -1,0 +1,478 @@
+// Opening files into the view, switching and closing them, and the layers
+// the view draws over its scene.
+#include "view/gui/ViewLoading.h"
+
+#include <wx/app.h>
+#include <wx/gauge.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+#include "app/gui/App.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/ProgressDialogs.h"
+#include "farfield/FarFieldLoader.h"
+#include "farfield/FernInterface.h"
+#include "farfield/gui/FernfeldVis.h"
+#include "rayfile/RayDetection.h"
+#include "rayfile/JobRegistry.h"
+#include "rayfile/RayFileDocument.h"
+#include "rayfile/Settings.h"
+#include "tools/gui/CorrectRayFileDlg.h"
+#include "tools/gui/RandomCheckFrame.h"
+#include "view/Camera.h"
+#include "view/RenderLoop.h"
+#include "view/gl/CameraGl.h"
+#include "view/gl/GlSetup.h"
+#include "view/gl/OverlayDrawing.h"
+#include "view/gui/ViewFrame.h"
+
+const char* const NoBufferObjectsQuestion =
+    "Your video card does not support VBO. Update your video drivers. \nThe software can be unstable. Do you want "
+    "to continue?";
+
+namespace {
+wxString FromPath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
+
+// Counts a load for as long as it runs, however it ends.
+class LoadScope {
+public:
+    explicit LoadScope(int& running) : running_(running) { ++running_; }
+    ~LoadScope() { --running_; }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    int& running_;
+};
+
+// A document of the format with the view's shared drawing objects, showing
+// its passes in the view's overlay. Needs the view's context current (its
+// vertex buffers go to the card).
+std::unique_ptr<IFile> NewRayDocument(CViewScene& scene, CLoadingOverlayDriver& driver, RayFileType type) {
+    std::unique_ptr<IFile> document = CreateRayFileDocument(type, HasBufferObjects(), scene.axisTriad.get(),
+                                                            &scene.colorLegend, scene.largeFont.get());
+    if (!document) return nullptr;
+    document->SetLoadingOverlay(&driver);
+    document->SetProgress(&driver);
+    return document;
+}
+}  // namespace
+
+// ---- the overlays ------------------------------------------------------------------
+
+CViewOverlays::CViewOverlays(CViewFrame& view)
+    : driver(loading, view.LoadingOverlayShown, clock_, [&view] { view.Render(); }, [] {
+          // Only when no yield runs already: a nested one would process
+          // events out of order.
+          if (wxTheApp) wxTheApp->Yield(true);
+      }),
+      view_(view) {}
+
+CViewOverlays::~CViewOverlays() = default;
+
+void CViewOverlays::InitGL(BitmapFont* smallFont) {
+    loading.font = smallFont;
+    gallery.font = smallFont;
+    saveIndicator.font = smallFont;
+    CreateOverlayTextures(closeButton, saveIndicator, gallery);
+}
+
+void CViewOverlays::Layout(int width, int height) {
+    loading.width = width;
+    loading.height = height;
+    gallery.Layout(width, height);
+    saveIndicator.Layout(width, height);
+    closeButton.Layout(width, height);
+}
+
+void CViewOverlays::DrawLoading() { loading.Draw(); }
+
+void CViewOverlays::UpdateAndDrawGallery(int mouseX, int mouseY, float seconds) {
+    gallery.Update(mouseX, view_.ClientHeight - mouseY, seconds);
+    if (view_.GalleryMode) gallery.Draw();
+}
+
+void CViewOverlays::DrawCloseButton() { closeButton.Draw(); }
+
+void CViewOverlays::DrawSaveIndicator(float seconds) {
+    // One list, taken under the registry's lock: its length is the job count.
+    std::vector<int32_t> percentages;
+    JobRegistry::GetProgressList(percentages);
+    if (percentages.empty()) return;
+    saveIndicator.Animate(seconds);
+    saveIndicator.Draw(percentages);
+}
+
+bool CViewOverlays::IsAnimating() const {
+    if (view_.GalleryMode) return gallery.IsAnimating();
+    return view_.CurrentDataSet && JobRegistry::AnyJobRunning();
+}
+
+// ---- what the gallery asks ----------------------------------------------------------
+
+namespace {
+DataSet* Registered(int32_t id) { return OpenDocuments ? OpenDocuments->Get(id) : nullptr; }
+}  // namespace
+
+std::string CViewOverlays::DataSetPath(int32_t id) {
+    const DataSet* dataSet = Registered(id);
+    return dataSet ? dataSet->GetFilePath() : std::string();
+}
+
+GalleryCardLabel CViewOverlays::CardLabel(int32_t id) {
+    GalleryCardLabel label;
+    const DataSet* dataSet = Registered(id);
+    if (!dataSet) return label;
+    const std::string filter = dataSet->HasRaysAndFarField() ? dataSet->RayFile->GetFileDialogFilter()
+                                                              : dataSet->GetFileDialogFilter();
+    label.caption = GalleryCaption(filter);
+    label.hasRayFile = dataSet->RayFile != nullptr;
+    label.farFieldShown = dataSet->Kind == KindFarField;
+    return label;
+}
+
+bool CViewOverlays::IsCurrent(int32_t id) { return view_.CurrentDataSet && view_.CurrentDataSet->Id == id; }
+
+bool CViewOverlays::IsExporting(int32_t id) {
+    const DataSet* dataSet = Registered(id);
+    return !JobRegistry::IsIdle(id) || (dataSet && dataSet->IsExporting());
+}
+
+bool CViewOverlays::IsSaved(int32_t id) {
+    const DataSet* dataSet = Registered(id);
+    return !dataSet || dataSet->IsSaved();
+}
+
+bool CViewOverlays::IsBusy() { return view_.IsDocumentBusy(); }
+
+void CViewOverlays::ShowFileInUse() {
+    wxMessageBox(wxGetTranslation(FileInUseText), wxGetTranslation(GalleryInfoCaption), wxOK | wxICON_INFORMATION,
+                 MainFrame);
+}
+
+bool CViewOverlays::ConfirmCloseUnsaved() {
+    wxMessageDialog question(MainFrame, wxGetTranslation(UnsavedChangesText), wxGetTranslation(GalleryInfoCaption),
+                             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    return question.ShowModal() == wxID_YES;
+}
+
+void CViewOverlays::ClearCurrent() {
+    view_.CurrentDataSet = nullptr;
+    DataSetShell().UpdateUI();
+}
+
+void CViewOverlays::Release(int32_t id) {
+    if (!OpenDocuments) return;
+    // The random-check window would keep pointing at the freed data set.
+    if (view_.RandomCheckFrame && view_.RandomCheckFrame->RayDataSet &&
+        view_.RandomCheckFrame->RayDataSet->Id == id) {
+        view_.RandomCheckFrame->Hide();
+        view_.RandomCheckFrame->RayDataSet = nullptr;
+    }
+    // A document's vertex buffers go with it: the context must be current.
+    view_.MakeCurrent();
+    OpenDocuments->Release(id);
+    view_.Invalidate();
+}
+
+void CViewOverlays::LeaveGallery() {
+    view_.GalleryMode = false;
+    view_.Invalidate();
+}
+
+void CViewOverlays::OpenFromGallery(int32_t id, const Quaternion& camera) {
+    DataSet* dataSet = Registered(id);
+    if (!dataSet) return;
+    dataSet->SetViewportSize(view_.ClientWidth, view_.ClientHeight);
+    view_.SetCurrentDocument(dataSet);
+    view_.GalleryMode = false;
+    if (MainFrame) MainFrame->UpdateTitle();
+    DataSetShell().UpdateUI();
+    SetCameraRotation(camera.x, camera.y, camera.z, camera.w);
+    dataSet->SetActiveFilterPage(4);
+    if (view_.FarFieldView) view_.FarFieldView->ShowFarField(dataSet->FarField.get());
+    view_.Invalidate();
+}
+
+// ---- the load queue ----------------------------------------------------------------
+
+void CViewOverlays::BeginQueue(size_t count) {
+    progressDialog_ = std::make_unique<CProgressDialog>(&view_, wxEmptyString, wxSize(365, 84));
+    if (count <= 1) return;
+    progressDialog_->StaticText->SetLabel(wxGetTranslation(LoadingFilesProgressText));
+    progressDialog_->Gauge->SetRange(int(count));
+    progressDialog_->Layout();
+    progressDialog_->Move(view_.GetScreenPosition());
+    progressDialog_->Show();
+}
+
+void CViewOverlays::QueueStep(size_t number) {
+    if (progressDialog_ && int(number) <= progressDialog_->Gauge->GetRange())
+        progressDialog_->Gauge->SetValue(int(number));
+}
+
+bool CViewOverlays::LoadFile(const std::string& path) { return view_.LoadFile(path, RenderedRayBudget.load()); }
+
+void CViewOverlays::LoadFailed(const std::string& path) { wxLogError(LoadFailedText, FromPath(path)); }
+
+void CViewOverlays::AfterQueuedLoad() {
+    DataSet* dataSet = view_.CurrentDataSet;
+    if (!dataSet || !dataSet->RayFile || dataSet->RayFile->IsHeaderFluxConsistent()) return;
+    CCorrectRayFileDlg repair(MainFrame, *dataSet->RayFile);
+    repair.Centre(wxBOTH);
+    repair.ShowModal();
+}
+
+void CViewOverlays::EndQueue() {
+    if (MainFrame) MainFrame->UpdateTitle();
+    DataSetShell().UpdateUI();
+    progressDialog_.reset();
+}
+
+// ---- the view's operations -----------------------------------------------------------
+
+void CViewFrame::QueueFiles(const std::vector<std::string>& paths) {
+    LoadQueue = paths;
+    Invalidate();
+}
+
+void CViewFrame::ProcessLoadQueue() { ::ProcessLoadQueue(LoadQueue, *overlays_); }
+
+bool CViewFrame::IsDocumentBusy() const {
+    if (overlays_->loadsRunning > 0 || LoadQueueBusy()) return true;
+    if (!OpenDocuments) return false;
+    for (const auto& [id, dataSet] : OpenDocuments->Entries)
+        if (dataSet && (dataSet->Filtering || (dataSet->RayFile && dataSet->RayFile->IsPassRunning()))) return true;
+    return false;
+}
+
+void CViewFrame::YieldToEvents() {
+    if (wxTheApp) wxTheApp->Yield(true);
+}
+
+void CViewFrame::CaptureSelectedThumbnail() {
+    if (!CurrentDataSet || !GLInitialised || !MakeCurrent()) return;
+    Gallery& gallery = overlays_->gallery;
+    if (!gallery.selectedCard || gallery.selectedCard->dataSetId != CurrentDataSet->Id) return;
+    const wxSize size = GetClientSize();
+    const int side = std::max(1, std::min(size.x, size.y));
+    TextureRef thumbnail = ShareTexture(CaptureViewTexture(side, [this] { RenderThumbnailScene(); }));
+    gallery.SetSelectedThumbnail(std::move(thumbnail), CameraRotation);
+    Invalidate();
+}
+
+void CViewFrame::RefreshCurrentThumbnail() {
+    if (!CurrentDataSet) return;
+    overlays_->gallery.SelectCard(CurrentDataSet->Id);
+    CaptureSelectedThumbnail();
+}
+
+DataSet* CViewFrame::RegisterDataSet(std::unique_ptr<DataSet> dataSet, int width, int height) {
+    DataSet* added = dataSet.release();
+    const int32_t id = OpenDocuments->Add(added);
+    added->SetId(id);
+    OpenDocuments->Acquire(id);
+    SetCurrentDataSet(added);
+    added->SetViewportSize(width, height);
+    overlays_->gallery.AddCard(std::make_unique<GalleryCard>(id));
+    return added;
+}
+
+bool CViewFrame::LoadFile(const std::string& path, int budget) {
+    // Counted from before the first yield: an idle step inside this load must
+    // not start another one (batch screenshots, finished exports).
+    LoadScope loading(overlays_->loadsRunning);
+    YieldToEvents();
+    // Vertex buffers go to the card, so GL must be set up and current.
+    if (!GLInitialised) Render();
+    if (!GLInitialised || !MakeCurrent() || !OpenDocuments) return false;
+    if (!HasBufferObjects()) {
+        wxMessageDialog question(this, wxGetTranslation(NoBufferObjectsQuestion), _("Information"), wxYES_NO);
+        if (question.ShowModal() != wxID_YES) return false;
+    }
+    if (OpenDocuments->FindByPath(path)) {
+        SwitchToDocument(path);
+        return true;
+    }
+
+    if (FarFieldView) FarFieldView->Hide();
+    FrameTime = 0;
+    // Closed by hiding: the window lives as long as the view.
+    if (RandomCheckFrame) RandomCheckFrame->Hide();
+    if (MainFrame) MainFrame->DisableAllCommands();
+    YieldToEvents();
+    const wxSize size = GetClientSize();
+    const int width = std::max(size.x, 1), height = std::max(size.y, 1);
+    if (CurrentDataSet) {
+        Render();
+        RefreshCurrentThumbnail();
+        CurrentDataSet->ShowVisiblePlanesFrame(false);
+    }
+
+    bool loaded = false;
+    const FileKind kind = ClassifyFile(path);
+    if (kind.kind == FileKind::RayFile)
+        loaded = OpenRayDataSet(path, kind.rayType, budget, width, height);
+    else if (kind.kind == FileKind::FarFieldFile)
+        loaded = OpenFarFieldDataSet(path, kind.extension, width, height);
+    DataSetShell().UpdateUI();
+    return loaded;
+}
+
+bool CViewFrame::OpenRayDataSet(const std::string& path, RayFileType type, int budget, int width, int height) {
+    MakeCurrent();
+    std::unique_ptr<IFile> document = NewRayDocument(scene_, overlays_->driver, type);
+    if (!document) return false;
+    if (!document->Load(path, budget)) {
+        MakeCurrent();
+        return false;
+    }
+    MakeCurrent();
+    IFile* file = document.get();
+    RegisterDataSet(std::make_unique<DataSet>(std::move(document)), width, height);
+    Render();
+    CaptureSelectedThumbnail();
+    if (file->farFieldValid) {
+        file->farFieldValid = false;
+        if (FarFieldView) FarFieldView->BuildFarField(&file->farField);
+    }
+    return true;
+}
+
+bool CViewFrame::OpenFarFieldDataSet(const std::string& path, const std::string& extension, int width, int height) {
+    std::unique_ptr<IFernInterface> farField = LoadFarFieldFile(path, extension);
+    if (!farField) return false;
+    MakeCurrent();
+    DataSet* dataSet = RegisterDataSet(std::make_unique<DataSet>(std::move(farField)), width, height);
+    const bool screenshots = ScreenshotDialogShown || BatchScreenshotRunning;
+    if (extension == "LDT") {
+        dataSet->UpdatePlaneCurves();
+        if (screenshots) dataSet->SetDisplayMode(FarFieldSolid);
+    } else {
+        dataSet->SetDisplayMode(screenshots ? FarFieldSolid : FarFieldPolarDiagram);
+        dataSet->UpdatePlaneCurves();
+    }
+    Render();
+    CaptureSelectedThumbnail();
+    return true;
+}
+
+void CViewFrame::SwitchToDocument(const std::string& path) {
+    DataSet* target = OpenDocuments ? OpenDocuments->FindByPath(path) : nullptr;
+    // A path that is not open changes nothing: the current data set stays.
+    if (!target) return;
+    if (CurrentDataSet) {
+        if (CurrentDataSet->GetFilePath() == path) return;
+        RefreshCurrentThumbnail();
+    }
+    SetCurrentDocument(target);
+    DataSetShell().UpdateUI();
+}
+
+void CViewFrame::SetCurrentDocument(DataSet* dataSet) {
+    if (!dataSet) {
+        CurrentDataSet = nullptr;
+        Invalidate();
+        return;
+    }
+    SetCurrentDataSet(dataSet);
+}
+
+std::unique_ptr<DataSet> CViewFrame::OpenRayFileStatistics(const std::string& path) {
+    YieldToEvents();
+    RefreshCurrentThumbnail();
+    const RayFileType type = DetectRayFileType(path);
+    if (type == RayFileUnknown) return nullptr;
+    MakeCurrent();
+    std::unique_ptr<IFile> document = NewRayDocument(scene_, overlays_->driver, type);
+    if (!document) return nullptr;
+    LoadScope loading(overlays_->loadsRunning);
+    if (!document->Load(path, 0)) return nullptr;
+    return std::make_unique<DataSet>(std::move(document));
+}
+
+std::unique_ptr<IFernInterface> CViewFrame::OpenFarFieldFile(const std::string& path) {
+    YieldToEvents();
+    RefreshCurrentThumbnail();
+    const wxSize size = GetClientSize();
+    std::unique_ptr<IFernInterface> farField = LoadFarFieldFile(path, UpperExtension(path));
+    if (farField) farField->SetViewportSize(size.x, size.y);
+    return farField;
+}
+
+void CViewFrame::BeforeClosingDocuments() {
+    if (RandomCheckFrame) RandomCheckFrame->Hide();
+    if (FarFieldView) FarFieldView->ShowFarField(nullptr);
+    MakeCurrent();
+}
+
+void CViewFrame::CloseAllDocuments() {
+    BeforeClosingDocuments();
+    overlays_->gallery.CloseAll();
+    if (MainFrame) MainFrame->UpdateTitle();
+    Invalidate();
+}
+
+void CViewFrame::CloseDocumentByPath(const std::string& path) {
+    BeforeClosingDocuments();
+    overlays_->gallery.CloseByPath(path);
+    if (MainFrame) MainFrame->UpdateTitle();
+    Invalidate();
+}
+
+void CViewFrame::SetLoadingOverlay(bool on, const std::string& text, bool showBar) {
+    overlays_->driver.Set(on, text, showBar);
+    Invalidate();
+}
+
+void CViewFrame::SetLoadingProgress(float fraction) { overlays_->loading.SetProgress(fraction); }
+
+void CViewFrame::ToggleGallery() {
+    Gallery& gallery = overlays_->gallery;
+    if (gallery.CardCount() == 0) return;
+    if (!GalleryMode) {
+        GalleryMode = true;
+        if (CurrentDataSet) RefreshCurrentThumbnail();
+        if (MainFrame) MainFrame->DisableAllCommands();
+    } else {
+        if (gallery.selectedCard) {
+            gallery.openPending = true;
+            gallery.preview.zoomIn = true;
+        }
+        DataSetShell().UpdateUI();
+    }
+    Invalidate();
+}
+
+void CViewFrame::ClickCloseButton() {
+    DataSet* dataSet = CurrentDataSet;
+    if (!dataSet || closeInProgress_) return;
+    // The far field of a ray file is left through the far-field window's switch.
+    if (dataSet->HasRaysAndFarField() && dataSet->Kind == KindFarField) return;
+    // A pass on a document yields to the event loop: closing now would free
+    // the document under it.
+    if (IsDocumentBusy()) return;
+    closeInProgress_ = true;
+    const int32_t id = dataSet->Id;
+    if (overlays_->IsExporting(id)) {
+        overlays_->ShowFileInUse();
+    } else {
+        bool close = dataSet->IsSaved();
+        if (!close) {
+            wxMessageDialog question(this, wxGetTranslation(UnsavedChangesText), _("Warrning"),
+                                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+            close = question.ShowModal() == wxID_YES;
+        }
+        // The question ran the event loop: the data set must still be the one shown.
+        if (close && CurrentDataSet == dataSet && !IsDocumentBusy()) {
+            BeforeClosingDocuments();
+            overlays_->gallery.CloseCard(id);
+            if (MainFrame) MainFrame->UpdateTitle();
+            ToggleGallery();
+        }
+    }
+    closeInProgress_ = false;
+}

@@ -1,7 +1,31 @@
 #include "rayfile/ChunkReader.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
+
+namespace {
+// A chunk buffer, backed by huge pages where the system offers them on
+// request: a pass faults in a few fresh 8 MB buffers, and page by page that
+// costs more than reading the file from the page cache.
+char* AllocateChunkBuffer(size_t bytes) {
+    char* buffer = new (std::nothrow) char[bytes];
+#ifdef MADV_HUGEPAGE
+    if (buffer) {
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t first = reinterpret_cast<uintptr_t>(buffer) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes + page - 1) & ~(page - 1);
+        // Only a hint: the pages around the buffer belong to the same
+        // allocation or heap, and a refusal changes nothing.
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+#endif
+    return buffer;
+}
+}  // namespace
 
 void RayChunkQueue::Push(RayChunk* chunk) {
     {
@@ -12,20 +36,33 @@ void RayChunkQueue::Push(RayChunk* chunk) {
 }
 
 RayChunk* RayChunkQueue::Pop() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (chunks_.empty()) return nullptr;
-    RayChunk* chunk = chunks_.front();
-    chunks_.pop_front();
+    RayChunk* chunk = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (chunks_.empty()) return nullptr;
+        chunk = chunks_.front();
+        chunks_.pop_front();
+    }
+    taken_.notify_all();
     return chunk;
 }
 
 RayChunk* RayChunkQueue::WaitPop(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait_for(lock, timeout, [this] { return !chunks_.empty() || woken_; });
-    if (chunks_.empty()) return nullptr;
-    RayChunk* chunk = chunks_.front();
-    chunks_.pop_front();
+    RayChunk* chunk = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait_for(lock, timeout, [this] { return !chunks_.empty() || woken_; });
+        if (chunks_.empty()) return nullptr;
+        chunk = chunks_.front();
+        chunks_.pop_front();
+    }
+    taken_.notify_all();
     return chunk;
+}
+
+bool RayChunkQueue::WaitForRoom(size_t depth, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return taken_.wait_for(lock, timeout, [&] { return chunks_.size() <= depth; });
 }
 
 bool RayChunkQueue::IsEmpty() {
@@ -66,7 +103,7 @@ std::unique_ptr<char[]> RayChunkQueue::TakeRecycled(size_t bytes) {
 
 CReadThread::CReadThread(IByteSource* file, RayChunkQueue* queue, int32_t chunkSize, std::atomic<bool>* done)
     : file_(file), queue_(queue), chunkSize_(chunkSize), done_(done) {
-    allocator_ = [](size_t bytes) { return new (std::nothrow) char[bytes]; };
+    allocator_ = AllocateChunkBuffer;
 }
 
 CReadThread::~CReadThread() {
@@ -93,8 +130,10 @@ int CReadThread::Entry() {
         return 0;
     }
     while (!cancelled_.load(std::memory_order_relaxed)) {
-        // Slows a fast disk down while the consumer lags, without stalling it.
-        if (queue_->Size() > ThrottleQueueDepth) std::this_thread::sleep_for(ThrottleSleep);
+        // Slows a fast disk down while the consumer lags, without stalling
+        // it. A plain sleep here would starve a consumer that empties the
+        // queue faster than the sleep lasts: the pause ends when it takes a chunk.
+        if (queue_->Size() > ThrottleQueueDepth) queue_->WaitForRoom(ThrottleQueueDepth, ThrottleSleep);
 
         std::unique_ptr<char[]> buffer = queue_->TakeRecycled(static_cast<size_t>(chunkSize_));
         if (!buffer) buffer.reset(allocator_(static_cast<size_t>(chunkSize_)));

@@ -39,6 +39,10 @@ public:
     size_t Size();
     // Wakes a consumer blocked in WaitPop (the reader calls it when it ends).
     void Wake();
+    // Waits up to `timeout` until at most `depth` chunks wait; true when
+    // they do. Every chunk taken wakes the waiter, so a reader that pauses
+    // for a lagging consumer goes on as soon as the consumer catches up.
+    bool WaitForRoom(size_t depth, std::chrono::milliseconds timeout);
 
     // A consumed chunk's buffer handed back for the reader's next read, so a
     // pass touches a few warm buffers instead of faulting in a fresh 8 MB one
@@ -52,6 +56,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable taken_;
     std::deque<RayChunk*> chunks_;
     bool woken_ = false;
     std::vector<std::unique_ptr<char[]>> recycled_;

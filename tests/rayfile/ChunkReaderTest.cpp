@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "rayfile/ChunkReader.h"
@@ -125,6 +127,20 @@ TEST(ChunkReader, ReaderKeepsReadingWhileSlowConsumerLags) {
     CReadThread reader(&source, &queue, 28, &done);
     reader.Entry();
     EXPECT_EQ(queue.Size(), 12u);
+    while (RayChunk* c = queue.Pop()) DeleteRayChunk(c);
+}
+
+TEST(ChunkReader, ThrottledReaderGoesOnAsSoonAsTheConsumerTakesAChunk) {
+    // The reader's pause for a deep queue must end when a chunk is taken, not
+    // last its full length: a consumer faster than the pause would starve.
+    RayChunkQueue queue;
+    for (size_t i = 0; i <= CReadThread::ThrottleQueueDepth; ++i) queue.Push(new RayChunk);
+    EXPECT_FALSE(queue.WaitForRoom(CReadThread::ThrottleQueueDepth, std::chrono::milliseconds(1)));
+    std::atomic<bool> room{false};
+    std::thread reader([&] { room = queue.WaitForRoom(CReadThread::ThrottleQueueDepth, std::chrono::hours(1)); });
+    DeleteRayChunk(queue.Pop());
+    reader.join();
+    EXPECT_TRUE(room);
     while (RayChunk* c = queue.Pop()) DeleteRayChunk(c);
 }
 

@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-// Big enough that handing a slice to a thread costs little against the tests
-// and far-field cells of its rays.
-constexpr size_t kSliceRays = 8192;
-}  // namespace
+#include <functional>
 
 void TFilterDisplay::Place(const Ray& ray, const RayAppearance& appearance, bool linearLengths) {
     const size_t at = size_t(shown) * kFloatsPerRay;
@@ -23,99 +18,118 @@ CFilterPass::CFilterPass(const CFilterPredicate& predicate, const RayAppearance&
       linearLengths_(linearLengths),
       period_(std::max<int64_t>(placementPeriod, 0)),
       preview_(preview),
-      pool_(pool) {
+      pool_(pool),
+      sliced_(std::make_unique<CSlicedPass>(nullptr, pool)) {
     BeginCall();
 }
 
 void CFilterPass::GatherStatistics(FilterState* results, FarField* farField, FluxHistogram* histogram) {
     results_ = results;
-    farField_ = farField && farField->cells ? farField : nullptr;
+    farField_ = results && farField && farField->cells ? farField : nullptr;
     if (farField_) mapper_.emplace(farField_->grid);
-    histogram_ = histogram;
+    histogram_ = results ? histogram : nullptr;
+    // The sums go on from what the results hold.
+    TSliceSums start;
+    if (results_) {
+        start.rays = results_->resultRayCount;
+        start.flux = results_->resultFlux;
+        RayBounds& b = start.bounds;
+        b.minX = results_->resultMin[0], b.minY = results_->resultMin[1], b.minZ = results_->resultMin[2];
+        b.maxX = results_->resultMax[0], b.maxY = results_->resultMax[1], b.maxZ = results_->resultMax[2];
+        b.minFlux = results_->resultMinFlux;
+        b.maxFlux = results_->resultMaxFlux;
+    }
+    if (farField_) start.farFieldFlux = farField_->flux;
+    if (histogram_) start.TakeBins(*histogram_);
+    sliced_ = std::make_unique<CSlicedPass>(farField_, pool_, start);
 }
 
-void CFilterPass::Measure(const Ray* rays, Slice& slice) {
-    const bool statistics = results_ != nullptr;
-    for (size_t i = slice.begin; i < slice.end; ++i) {
+void CFilterPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries) {
+    if (!results_) {
+        for (size_t i = begin; i < end; ++i) passes_[i] = predicate_.Passes(rays[i]);
+        return;
+    }
+    // A local copy keeps the running sums in registers and off the cache
+    // lines that neighbouring slices write.
+    TSliceSums s = sums;
+    for (size_t i = begin; i < end; ++i) {
         const Ray& ray = rays[i];
         const bool passes = predicate_.Passes(ray);
         passes_[i] = passes;
-        if (!passes || !statistics) continue;
-        slice.bounds.Add(ray);
-        if (mapper_) targets_[i] = mapper_->CellOf(ray);
-        if (histogram_) bins_[i] = static_cast<int8_t>(HistogramBinIndex(ray.flux));
+        if (!passes) {
+            if (entries) entries[i] = {CSlicedPass::kNoSlot, 0.0f};
+            continue;
+        }
+        ++s.rays;
+        s.flux += ray.flux;
+        s.bounds.Add(ray);
+        if (entries) {
+            const uint32_t slot = sliced_->SlotOf(mapper_->CellOf(ray));
+            entries[i] = {slot, ray.flux};
+            if (slot != CSlicedPass::kNoSlot) s.farFieldFlux += ray.flux;
+        }
+        if (histogram_) s.AddToBin(HistogramBinIndex(ray.flux), ray.flux);
     }
+    sums = s;
+}
+
+bool CFilterPass::Display(const Ray* rays, size_t count) {
+    TFilterDisplay& d = *display_;
+    for (size_t i = 0; i < count; ++i) {
+        if (!passes_[i]) continue;
+        ++counter_;
+        const bool spareHasRoom = d.spare && d.spareCount < d.spareCapacity;
+        if (spareHasRoom && counter_ != period_) {
+            d.spare[d.spareCount++] = rays[i];
+            continue;
+        }
+        if (d.shown >= d.capacity) {
+            // A preview needs no more rays; a full display with a full spare
+            // buffer takes none of the rest.
+            if (preview_) return false;
+            if (!spareHasRoom) return true;
+            continue;
+        }
+        if (counter_ == period_) {
+            d.Place(rays[i], appearance_, linearLengths_);
+            counter_ = 0;
+        }
+    }
+    return true;
+}
+
+void CFilterPass::WriteResults() {
+    const TSliceSums totals = sliced_->Totals();
+    results_->resultFlux = totals.flux;
+    results_->resultRayCount = static_cast<int32_t>(std::min<int64_t>(totals.rays, INT32_MAX));
+    const RayBounds& b = totals.bounds;
+    results_->resultMin[0] = b.minX, results_->resultMin[1] = b.minY, results_->resultMin[2] = b.minZ;
+    results_->resultMax[0] = b.maxX, results_->resultMax[1] = b.maxY, results_->resultMax[2] = b.maxZ;
+    results_->resultMinFlux = b.minFlux;
+    results_->resultMaxFlux = b.maxFlux;
+    if (farField_) farField_->flux = totals.farFieldFlux;
+    if (histogram_) totals.GiveBins(*histogram_);
 }
 
 bool CFilterPass::Run(const Ray* rays, size_t count) {
     if (count == 0) return true;
-    if (passes_.size() < count) {
-        passes_.resize(count);
-        targets_.resize(count);
-        bins_.resize(count);
-    }
-    const size_t sliceCount = (count + kSliceRays - 1) / kSliceRays;
-    slices_.assign(sliceCount, Slice());
-    for (size_t s = 0; s < sliceCount; ++s) {
-        slices_[s].begin = s * kSliceRays;
-        slices_[s].end = std::min(count, (s + 1) * kSliceRays);
-    }
-    auto measure = [&](size_t s) { Measure(rays, slices_[s]); };
-    if (pool_ && sliceCount > 1)
-        pool_->Run(sliceCount, measure);
-    else
-        for (size_t s = 0; s < sliceCount; ++s) measure(s);
-
-    // In file order: the sums see their terms in the same order whatever the
-    // batches, and the display counter runs ray by ray.
-    double flux = results_ ? results_->resultFlux : 0.0;
-    int64_t passed = 0;
+    if (passes_.size() < count) passes_.resize(count);
     bool more = true;
-    for (size_t i = 0; i < count; ++i) {
-        if (!passes_[i]) continue;
-        const Ray& ray = rays[i];
-        if (results_) {
-            ++passed;
-            flux += ray.flux;
-            if (farField_) farField_->Add(targets_[i], ray.flux);
-            if (histogram_ && bins_[i] >= 0) {
-                HistogramBin& bin = (*histogram_)[size_t(bins_[i])];
-                ++bin.count;
-                bin.fluxSum += ray.flux;
-            }
-        }
-        if (!display_) continue;
-        ++counter_;
-        TFilterDisplay& d = *display_;
-        if (d.spare && d.spareCount < d.spareCapacity && counter_ != period_) {
-            d.spare[d.spareCount++] = ray;
-            continue;
-        }
-        if (d.shown >= d.capacity) {
-            if (preview_) {
-                more = false;
-                break;
-            }
-            continue;
-        }
-        if (counter_ == period_) {
-            d.Place(ray, appearance_, linearLengths_);
-            counter_ = 0;
-        }
+    std::function<void()> display;
+    if (display_) {
+        const TFilterDisplay& d = *display_;
+        const bool saturated = d.shown >= d.capacity && (!d.spare || d.spareCount >= d.spareCapacity);
+        // Once nothing more can go on display, only a preview looks further
+        // (it stops at the next passing ray).
+        if (preview_ || !saturated) display = [&] { more = Display(rays, count); };
     }
-    if (results_) {
-        for (const Slice& slice : slices_) bounds_.Merge(slice.bounds);
-        results_->resultFlux = flux;
-        results_->resultRayCount = static_cast<int32_t>(std::min<int64_t>(results_->resultRayCount + passed, INT32_MAX));
-        results_->resultMin[0] = std::min(results_->resultMin[0], bounds_.minX);
-        results_->resultMin[1] = std::min(results_->resultMin[1], bounds_.minY);
-        results_->resultMin[2] = std::min(results_->resultMin[2], bounds_.minZ);
-        results_->resultMax[0] = std::max(results_->resultMax[0], bounds_.maxX);
-        results_->resultMax[1] = std::max(results_->resultMax[1], bounds_.maxY);
-        results_->resultMax[2] = std::max(results_->resultMax[2], bounds_.maxZ);
-        results_->resultMinFlux = std::min(results_->resultMinFlux, bounds_.minFlux);
-        results_->resultMaxFlux = std::max(results_->resultMaxFlux, bounds_.maxFlux);
-    }
+    sliced_->Run(
+        rays, count,
+        [this](const Ray* r, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries) {
+            Measure(r, begin, end, sums, entries);
+        },
+        display);
+    if (results_) WriteResults();
     return more;
 }
 

@@ -3,16 +3,19 @@
 // statistics of those that do (count, flux, bounds, far field, histogram) and
 // the subset of them that goes on display.
 //
-// The tests and the far-field cells of a batch are worked out in slices on a
-// worker pool; the sums and the display are then gathered on the calling
-// thread in file order, so the results are the same on every run and for
-// every way the rays are cut into batches.
+// The tests and the sums of a batch are worked out on a worker pool, cut
+// into slices of the file as SlicedPass.h tells, so the statistics are the
+// same on every run and for every way the rays are cut into batches (the
+// rays in memory and the file streamed again agree). The display follows the
+// passing rays one by one in file order on the calling thread.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFilter.h"
+#include "rayfile/SlicedPass.h"
 #include "rayfile/WorkerPool.h"
 
 // Below this many rays a pass costs less than starting the pool's threads.
@@ -48,22 +51,23 @@ public:
                 int64_t placementPeriod, bool preview, CWorkerPool* pool);
 
     // The statistics are gathered only when `results` is given; its result
-    // fields are added to. `farField` and `histogram` may be null.
+    // fields are added to. `farField` and `histogram` may be null. Call it
+    // before the first Run.
     void GatherStatistics(FilterState* results, FarField* farField, FluxHistogram* histogram);
     void SetDisplay(TFilterDisplay* display) { display_ = display; }
 
     // Starts a new call: the placement counter restarts.
     void BeginCall() { counter_ = period_ - 1; }
-    // Runs the rays through the step, continuing the current call. False
-    // when a preview's display is full (nothing more need be fed).
+    // Runs the next rays of the file (in file order, from its first ray on)
+    // through the step, continuing the current call. The results, far field
+    // and histogram hold every ray run so far when it returns. False when a
+    // preview's display is full (nothing more need be fed).
     bool Run(const Ray* rays, size_t count);
 
 private:
-    struct Slice {
-        size_t begin = 0, end = 0;
-        RayBounds bounds;
-    };
-    void Measure(const Ray* rays, Slice& slice);
+    void Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries);
+    bool Display(const Ray* rays, size_t count);
+    void WriteResults();
 
     const CFilterPredicate& predicate_;
     const RayAppearance& appearance_;
@@ -75,13 +79,10 @@ private:
     FarField* farField_ = nullptr;
     std::optional<CFarFieldMapper> mapper_;
     FluxHistogram* histogram_ = nullptr;
+    std::unique_ptr<CSlicedPass> sliced_;
     TFilterDisplay* display_ = nullptr;
     int64_t counter_ = 0;
-    RayBounds bounds_;
     std::vector<uint8_t> passes_;
-    std::vector<int32_t> targets_;
-    std::vector<int8_t> bins_;
-    std::vector<Slice> slices_;
 };
 
 // Fills the room left on a filter step's display from its spare rays, with

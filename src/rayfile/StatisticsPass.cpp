@@ -1,89 +1,62 @@
 #include "rayfile/StatisticsPass.h"
 
-#include <algorithm>
-#include <thread>
-
-namespace {
-// Big enough that handing a slice to a thread costs little against the
-// arc tangent, arc cosine and square root of each of its rays.
-constexpr size_t kSliceRays = 8192;
-}  // namespace
+#include <cmath>
 
 CStatisticsPass::CStatisticsPass(bool full, FarField* farField, FluxHistogram* histogram, CWorkerPool* pool)
     : full_(full),
-      farField_(farField),
-      histogram_(histogram),
-      pool_(pool),
-      mapper_(farField ? farField->grid : FarFieldGrid()) {}
+      farField_(farField && farField->cells ? farField : nullptr),
+      histogram_(full ? histogram : nullptr),
+      mapper_(farField_ ? farField_->grid : FarFieldGrid()),
+      sliced_(farField_, pool, StartingSums(farField_, histogram_)) {}
 
-void CStatisticsPass::Measure(const Ray* rays, Slice& slice) {
-    for (size_t i = slice.begin; i < slice.end; ++i) {
-        const Ray& ray = rays[i];
-        targets_[i] = mapper_.CellOf(ray);
-        if (full_) {
-            slice.bounds.Add(ray);
-            bins_[i] = static_cast<int8_t>(HistogramBinIndex(ray.flux));
-        }
-    }
+TSliceSums CStatisticsPass::StartingSums(const FarField* farField, const FluxHistogram* histogram) {
+    TSliceSums start;
+    if (farField) start.farFieldFlux = farField->flux;
+    if (histogram) start.TakeBins(*histogram);
+    return start;
 }
 
-void CStatisticsPass::Merge(const Ray* rays, const Slice& slice) {
-    double fluxSum = result_.fluxSum;
-    for (size_t i = slice.begin; i < slice.end; ++i) {
+void CStatisticsPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums,
+                              TFarFieldEntry* entries) const {
+    // A local copy keeps the running sums in registers and off the cache
+    // lines that neighbouring slices write.
+    TSliceSums s = sums;
+    for (size_t i = begin; i < end; ++i) {
         const Ray& ray = rays[i];
-        fluxSum += ray.flux;
-        if (farField_) farField_->Add(targets_[i], ray.flux);
+        s.flux += ray.flux;
+        bool skipped;
+        if (entries) {
+            const uint32_t slot = sliced_.SlotOf(mapper_.CellOf(ray));
+            entries[i] = {slot, ray.flux};
+            skipped = slot == CSlicedPass::kNoSlot;
+            if (!skipped) s.farFieldFlux += ray.flux;
+        } else {
+            skipped = !std::isfinite(ray.l) || !std::isfinite(ray.m) || !std::isfinite(ray.n) ||
+                      !std::isfinite(ray.flux);
+        }
         if (full_) {
-            if (histogram_ && bins_[i] >= 0) {
-                HistogramBin& bin = (*histogram_)[size_t(bins_[i])];
-                ++bin.count;
-                bin.fluxSum += ray.flux;
-            }
-        } else if (targets_[i] != FarFieldSkip) {
-            result_.fluxVector[0] += ray.flux * ray.l;
-            result_.fluxVector[1] += ray.flux * ray.m;
-            result_.fluxVector[2] += ray.flux * ray.n;
+            s.bounds.Add(ray);
+            if (histogram_) s.AddToBin(HistogramBinIndex(ray.flux), ray.flux);
+        } else if (!skipped) {
+            s.fluxVector[0] += ray.flux * ray.l;
+            s.fluxVector[1] += ray.flux * ray.m;
+            s.fluxVector[2] += ray.flux * ray.n;
         }
     }
-    result_.fluxSum = fluxSum;
-    if (full_) result_.bounds.Merge(slice.bounds);
+    s.rays += int64_t(end - begin);
+    sums = s;
 }
 
 void CStatisticsPass::Add(const Ray* rays, size_t count) {
     if (count == 0) return;
-    if (targets_.size() < count) {
-        targets_.resize(count);
-        if (full_) bins_.resize(count);
-    }
-    const size_t sliceCount = (count + kSliceRays - 1) / kSliceRays;
-    if (sliceCapacity_ < sliceCount) {
-        slices_.reset(new Slice[sliceCount]);
-        sliceCapacity_ = sliceCount;
-    }
-    for (size_t s = 0; s < sliceCount; ++s) {
-        Slice& slice = slices_[s];
-        slice.begin = s * kSliceRays;
-        slice.end = std::min(count, (s + 1) * kSliceRays);
-        slice.bounds = RayBounds();
-        slice.measured.store(false, std::memory_order_relaxed);
-    }
-    auto measure = [&](size_t s) {
-        Measure(rays, slices_[s]);
-        slices_[s].measured.store(true, std::memory_order_release);
-    };
-    // The merge follows the measuring slice by slice; helpers take slices in
-    // order, so the wait for the next one is short.
-    auto merge = [&] {
-        for (size_t s = 0; s < sliceCount; ++s) {
-            while (!slices_[s].measured.load(std::memory_order_acquire)) std::this_thread::yield();
-            Merge(rays, slices_[s]);
-        }
-    };
-    if (pool_) {
-        pool_->RunBeside(sliceCount, measure, merge);
-    } else {
-        for (size_t s = 0; s < sliceCount; ++s) measure(s);
-        merge();
-    }
-    result_.rays += static_cast<int64_t>(count);
+    sliced_.Run(rays, count, [this](const Ray* r, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries) {
+        Measure(r, begin, end, sums, entries);
+    });
+    const TSliceSums totals = sliced_.Totals();
+    result_.fluxSum = totals.flux;
+    result_.rays = totals.rays;
+    result_.bounds = totals.bounds;
+    for (int k = 0; k < 3; ++k) result_.fluxVector[k] = totals.fluxVector[k];
+    if (farField_) farField_->flux = totals.farFieldFlux;
+    if (histogram_) totals.GiveBins(*histogram_);
 }

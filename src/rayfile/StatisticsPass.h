@@ -1,24 +1,21 @@
 #pragma once
-// The statistics of a stream of rays, batch by batch. Each batch is measured
-// in slices on a worker pool (the far-field cell and the histogram bin of
-// every ray: the costly part) while the calling thread merges the measured
-// slices ray by ray in file order, so that every sum sees its terms in the
-// same order whatever the number of threads: results are identical on every
-// run and equal to a plain loop over the rays.
-#include <atomic>
+// The statistics of a stream of rays, batch by batch, spread over a worker
+// pool. The sums are cut into slices of the file as SlicedPass.h tells, so
+// the results are the same on every run, for every number of threads and
+// every cut into batches; they may differ from a plain loop over the rays
+// in the last bits of the sums only.
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "rayfile/RayStatistics.h"
+#include "rayfile/SlicedPass.h"
 #include "rayfile/WorkerPool.h"
 
 struct RayStatistics {
     double fluxSum = 0;
     int64_t rays = 0;
     RayBounds bounds;
-    // Flux-weighted sum of the directions, summed in float as the rays come;
-    // rays the far field skips (non-finite direction or flux) are left out.
+    // Flux-weighted sum of the directions, summed in float; rays the far
+    // field skips (non-finite direction or flux) are left out.
     float fluxVector[3] = {0, 0, 0};
 };
 
@@ -29,26 +26,18 @@ public:
     // may be null) always are. `pool` may be null: all on the caller.
     CStatisticsPass(bool full, FarField* farField, FluxHistogram* histogram, CWorkerPool* pool);
 
+    // The next rays of the file, in file order.
     void Add(const Ray* rays, size_t count);
     const RayStatistics& Result() const { return result_; }
 
 private:
-    struct Slice {
-        size_t begin = 0, end = 0;
-        RayBounds bounds;
-        std::atomic<bool> measured{false};
-    };
-    void Measure(const Ray* rays, Slice& slice);
-    void Merge(const Ray* rays, const Slice& slice);
+    void Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries) const;
+    static TSliceSums StartingSums(const FarField* farField, const FluxHistogram* histogram);
 
     bool full_;
     FarField* farField_;
     FluxHistogram* histogram_;
-    CWorkerPool* pool_;
     CFarFieldMapper mapper_;
+    CSlicedPass sliced_;
     RayStatistics result_;
-    std::vector<int32_t> targets_;
-    std::vector<int8_t> bins_;
-    std::unique_ptr<Slice[]> slices_;
-    size_t sliceCapacity_ = 0;
 };

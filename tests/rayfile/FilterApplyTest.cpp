@@ -78,14 +78,14 @@ TEST(FilterApply, InMemoryAndStreamedPassesAgreeForEveryFormat) {
             const FilterState& b = thinned->history.back();
             ExpectSameResults(a, b);
 
-            // And both are the truth, summed in file order.
+            // And both are the truth: within rounding of a plain loop.
             const CFilterPredicate predicate(named.step, whole->histograms[0].get());
             int32_t count = 0;
             double flux = 0;
             for (const Ray& r : rays)
                 if (predicate.Passes(r)) ++count, flux += r.flux;
             EXPECT_EQ(a.resultRayCount, count);
-            EXPECT_EQ(a.resultFlux, flux);
+            EXPECT_NEAR(a.resultFlux, flux, 1e-12 * flux);
             EXPECT_GT(count, 0);
             EXPECT_LT(count, int32_t(rays.size()));
             EXPECT_DOUBLE_EQ(a.resultPercent, flux / whole->totalFlux * 100.0);
@@ -104,6 +104,36 @@ TEST(FilterApply, InMemoryAndStreamedPassesAgreeForEveryFormat) {
             ExpectDisplayOfStep(*thinned, predicate);
             EXPECT_FALSE(whole->saved);
         }
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
+// A LightTools file of more than one text chunk: streamed again, its rays
+// come in batches cut where the text chunks end, in memory in one batch. The
+// sums go by slices of the file, so the two still agree bit for bit.
+TEST(FilterApply, StreamedBatchesCutElsewhereGiveTheSameStatisticsAsTheRaysInMemory) {
+    TempDir dir;
+    RecordingMessages messages;
+    const std::vector<Ray> source = SpreadRays(120000, 5);
+    const std::string path = dir.File("long.txt");
+    WriteBytes(path, FormatFileBytes(RayFileLightTools, source, 1.0f));
+    ASSERT_GT(FileLength(path), int64_t(TextChunkBytes)) << "the file must stream in more than one chunk";
+    auto whole = Loaded(RayFileLightTools, path, 200000);
+    auto thinned = Loaded(RayFileLightTools, path, 1000);
+    ASSERT_EQ(whole->loadedRayCount, whole->rayCount);
+    ASSERT_LT(thinned->loadedRayCount, thinned->rayCount);
+    for (const NamedStep& named : StepsOfEveryKind()) {
+        if (std::string(named.name) != "minimum percent" && std::string(named.name) != "box, cone and plane") continue;
+        SCOPED_TRACE(named.name);
+        ASSERT_TRUE(whole->ApplyFilter(&named.step, false));
+        ASSERT_TRUE(thinned->ApplyFilter(&named.step, false));
+        ExpectSameResults(whole->history.back(), thinned->history.back());
+        const FluxHistogram& ha = *whole->histograms[size_t(whole->currentStep)];
+        const FluxHistogram& hb = *thinned->histograms[size_t(thinned->currentStep)];
+        for (int i = 0; i < kHistogramBins; ++i) EXPECT_EQ(ha[size_t(i)].fluxSum, hb[size_t(i)].fluxSum);
+        EXPECT_EQ(whole->farField.flux, thinned->farField.flux);
+        EXPECT_EQ(0, std::memcmp(whole->farField.cells.get(), thinned->farField.cells.get(),
+                                 whole->farField.grid.Cells() * sizeof(double)));
     }
     EXPECT_TRUE(messages.Texts().empty());
 }
@@ -290,8 +320,9 @@ TEST(FilterApply, SpareRaysFillTheRoomLeftOnDisplay) {
     }
 }
 
-// The pass measures slices of a batch on worker threads and sums in file
-// order: threads and batch sizes change nothing, bit for bit.
+// The pass sums slices of the file on worker threads and adds the slices up
+// in order: threads and batch sizes change nothing, bit for bit. The far
+// field is gathered in plain file order and equals a plain loop exactly.
 TEST(FilterApply, PassResultsDoNotDependOnThreadsOrBatches) {
     const std::vector<Ray> rays = SpreadRays(150000, 3);
     const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
@@ -322,6 +353,14 @@ TEST(FilterApply, PassResultsDoNotDependOnThreadsOrBatches) {
         };
         CWorkerPool pool(3);
         const Outcome alone = run(nullptr, rays.size());
+        FarField plain;
+        ASSERT_TRUE(plain.Allocate(grid));
+        double plainFlux = 0;
+        for (const Ray& ray : rays)
+            if (predicate.Passes(ray)) plain.Accumulate(ray), plainFlux += ray.flux;
+        EXPECT_EQ(0, std::memcmp(alone.field.cells.get(), plain.cells.get(), grid.Cells() * sizeof(double)));
+        EXPECT_NEAR(alone.results.resultFlux, plainFlux, 1e-12 * plainFlux);
+        EXPECT_NEAR(alone.field.flux, plain.flux, 1e-12 * plain.flux);
         for (size_t batch : {rays.size(), size_t(8191), size_t(100000)}) {
             const Outcome other = run(&pool, batch);
             ExpectSameResults(alone.results, other.results);

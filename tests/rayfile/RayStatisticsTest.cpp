@@ -302,6 +302,10 @@ TEST(FarField, DirectionOnlyStepKeepsTheUnfilteredIntensity) {
     EXPECT_EQ(filtered.cells[outside], all.saved.cells[outside]);
 }
 
+// The pass sums slices of the file on worker threads and adds the slices up
+// in order: threads and batch sizes change nothing, bit for bit, and the sums
+// stay within rounding of a plain loop. Far-field cells are summed in plain
+// file order and equal the plain loop exactly.
 TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
     std::mt19937_64 rng(7);
     std::vector<Ray> rays(100000);
@@ -312,6 +316,7 @@ TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
         r.y = unit();
         r.z = -unit();
     }
+    const std::vector<Ray> clean = rays;
     rays[17].flux = kNaN;
     rays[18].l = kNaN;
     rays[19].flux = -3.0f;
@@ -322,40 +327,72 @@ TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
         std::unique_ptr<FluxHistogram> histogram;
         RayStatistics reduced;
     };
-    auto run = [&](int helpers, size_t batch) {
+    auto run = [](const std::vector<Ray>& input, int helpers, size_t batch) {
         Run r;
         CWorkerPool pool(helpers);
         r.field.Allocate(FarFieldGrid::FromSteps(5.0, 5.0));
         r.histogram = CreateHistogram();
         CStatisticsPass full(true, &r.field, r.histogram.get(), helpers ? &pool : nullptr);
         CStatisticsPass reduced(false, nullptr, nullptr, &pool);
-        for (size_t i = 0; i < rays.size(); i += batch) {
-            const size_t n = std::min(batch, rays.size() - i);
-            full.Add(rays.data() + i, n);
-            reduced.Add(rays.data() + i, n);
+        for (size_t i = 0; i < input.size(); i += batch) {
+            const size_t n = std::min(batch, input.size() - i);
+            full.Add(input.data() + i, n);
+            reduced.Add(input.data() + i, n);
         }
         r.stats = full.Result();
         r.reduced = reduced.Result();
         return r;
     };
-    const Run reference = run(0, rays.size());
+    const Run reference = run(rays, 0, rays.size());
     EXPECT_TRUE(std::isnan(reference.stats.fluxSum)) << "a NaN flux is summed";
     EXPECT_EQ(reference.stats.rays, 100000);
     EXPECT_TRUE(std::isfinite(reference.reduced.fluxVector[0])) << "skipped rays stay out of the flux vector";
     EXPECT_EQ(reference.stats.bounds.minFlux, -3.0f);
-    for (auto [helpers, batch] : {std::pair{1, 299592}, {3, 4096}, {6, 77777}}) {
+    for (auto [helpers, batch] : {std::pair{1, 299592}, {3, 4096}, {6, 77777}, {0, 1}}) {
         SCOPED_TRACE(testing::Message() << helpers << " helpers, batches of " << batch);
-        const Run r = run(helpers, size_t(batch));
+        const Run r = run(rays, helpers, size_t(batch));
         EXPECT_EQ(std::memcmp(&r.stats.bounds, &reference.stats.bounds, sizeof(RayBounds)), 0);
         EXPECT_EQ(std::memcmp(r.reduced.fluxVector, reference.reduced.fluxVector, sizeof(float[3])), 0);
         EXPECT_EQ(std::memcmp(r.field.cells.get(), reference.field.cells.get(), r.field.grid.Cells() * sizeof(double)),
                   0);
         EXPECT_EQ(r.field.flux, reference.field.flux);
+        EXPECT_EQ(r.field.topCap, reference.field.topCap);
+        EXPECT_EQ(r.field.bottomCap, reference.field.bottomCap);
         for (int i = 0; i < kHistogramBins; ++i) {
             EXPECT_EQ((*r.histogram)[i].count, (*reference.histogram)[i].count);
             EXPECT_EQ((*r.histogram)[i].fluxSum, (*reference.histogram)[i].fluxSum);
         }
     }
+
+    // Against a plain loop over the rays in file order.
+    auto close = [](double value, double plain) { EXPECT_NEAR(value, plain, 1e-12 * std::fabs(plain)); };
+    FarField plainField;
+    ASSERT_TRUE(plainField.Allocate(FarFieldGrid::FromSteps(5.0, 5.0)));
+    auto plainHistogram = CreateHistogram();
+    float plainVector[3] = {0, 0, 0};
+    for (const Ray& ray : rays) {
+        plainField.Accumulate(ray);
+        AddToHistogram(plainHistogram.get(), ray.flux);
+        if (std::isfinite(ray.l) && std::isfinite(ray.flux)) {
+            plainVector[0] += ray.flux * ray.l;
+            plainVector[1] += ray.flux * ray.m;
+            plainVector[2] += ray.flux * ray.n;
+        }
+    }
+    EXPECT_EQ(std::memcmp(plainField.cells.get(), reference.field.cells.get(),
+                          plainField.grid.Cells() * sizeof(double)), 0);
+    EXPECT_EQ(plainField.topCap, reference.field.topCap);
+    EXPECT_EQ(plainField.bottomCap, reference.field.bottomCap);
+    close(reference.field.flux, plainField.flux);
+    for (int i = 0; i < kHistogramBins; ++i) {
+        EXPECT_EQ((*reference.histogram)[i].count, (*plainHistogram)[i].count);
+        close((*reference.histogram)[i].fluxSum, (*plainHistogram)[i].fluxSum);
+    }
+    // Float sums of 100,000 terms: their rounding differs at float precision.
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(reference.reduced.fluxVector[k], plainVector[k], 1e-4 * std::fabs(plainVector[k]));
+    double plainSum = 0;
+    for (const Ray& ray : clean) plainSum += ray.flux;
+    close(run(clean, 3, 30000).stats.fluxSum, plainSum);
 }
 
 TEST(DecadeExponent, ShortcutAgreesWithTheScalingLoop) {

@@ -1,0 +1,141 @@
+#include "rayfile/SlicedPass.h"
+
+#include <algorithm>
+
+void TSliceSums::Append(const TSliceSums& later) {
+    rays += later.rays;
+    flux += later.flux;
+    farFieldFlux += later.farFieldFlux;
+    for (int k = 0; k < 3; ++k) fluxVector[k] += later.fluxVector[k];
+    bounds.Merge(later.bounds);
+    for (int i = 0; i < kHistogramBins; ++i) {
+        binCount[i] += later.binCount[i];
+        binFlux[i] += later.binFlux[i];
+    }
+}
+
+void TSliceSums::TakeBins(const FluxHistogram& histogram) {
+    for (int i = 0; i < kHistogramBins; ++i) {
+        binCount[i] = histogram[size_t(i)].count;
+        binFlux[i] = histogram[size_t(i)].fluxSum;
+    }
+}
+
+void TSliceSums::GiveBins(FluxHistogram& histogram) const {
+    for (int i = 0; i < kHistogramBins; ++i) {
+        histogram[size_t(i)].count = binCount[i];
+        histogram[size_t(i)].fluxSum = binFlux[i];
+    }
+}
+
+CSlicedPass::CSlicedPass(FarField* farField, CWorkerPool* pool, const TSliceSums& start)
+    : farField_(farField && farField->cells ? farField : nullptr), pool_(pool), closed_(start) {
+    if (!farField_) return;
+    cells_ = uint32_t(farField_->grid.Cells());
+    // Ranges of a power of two slots, so a shift tells a slot's range.
+    const uint32_t slots = cells_ + 2;
+    const uint32_t threads = std::min<uint32_t>(uint32_t(pool_ ? pool_->Helpers() : 0) + 1, kMaxRanges);
+    while ((slots - 1) >> rangeShift_ >= threads) ++rangeShift_;
+    ranges_ = ((slots - 1) >> rangeShift_) + 1;
+}
+
+TSliceSums CSlicedPass::Totals() const {
+    TSliceSums totals = closed_;
+    if (next_ % int64_t(kSliceRays) != 0) totals.Append(open_);
+    return totals;
+}
+
+void CSlicedPass::SortByRange(size_t segment) {
+    // A counting sort: stable, so each range keeps its rays in file order.
+    const Segment& seg = segments_[segment];
+    uint32_t* starts = rangeStarts_.data() + segment * (ranges_ + 1);
+    std::fill(starts, starts + ranges_ + 1, 0u);
+    const TFarFieldEntry* entries = entries_.get();
+    for (size_t i = seg.begin; i < seg.end; ++i)
+        if (entries[i].slot != kNoSlot) ++starts[(entries[i].slot >> rangeShift_) + 1];
+    for (uint32_t r = 0; r < ranges_; ++r) starts[r + 1] += starts[r];
+    uint32_t next[kMaxRanges];
+    std::copy(starts, starts + ranges_, next);
+    TFarFieldEntry* sorted = sorted_.get() + seg.begin;
+    for (size_t i = seg.begin; i < seg.end; ++i)
+        if (entries[i].slot != kNoSlot) sorted[next[entries[i].slot >> rangeShift_]++] = entries[i];
+}
+
+void CSlicedPass::GatherRange(uint32_t range) {
+    double* cells = farField_->cells.get();
+    for (size_t s = 0; s < segments_.size(); ++s) {
+        const uint32_t* starts = rangeStarts_.data() + s * (ranges_ + 1);
+        const TFarFieldEntry* sorted = sorted_.get() + segments_[s].begin;
+        for (uint32_t j = starts[range]; j < starts[range + 1]; ++j) {
+            const uint32_t slot = sorted[j].slot;
+            if (slot < cells_)
+                cells[slot] += sorted[j].flux;
+            else
+                caps_[slot - cells_] += sorted[j].flux;
+        }
+    }
+}
+
+void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure, const std::function<void()>& beside) {
+    if (count == 0) {
+        if (beside) beside();
+        return;
+    }
+    // Cut the batch where the slices of the file begin.
+    segments_.clear();
+    for (size_t begin = 0; begin < count;) {
+        const int64_t index = next_ + int64_t(begin);
+        const size_t toSliceEnd = kSliceRays - size_t(index % int64_t(kSliceRays));
+        const size_t end = std::min(count, begin + toSliceEnd);
+        segments_.push_back({begin, end, end - begin == toSliceEnd});
+        begin = end;
+    }
+    // The first segment goes on with the slice the last batch left open.
+    segmentSums_.assign(segments_.size(), TSliceSums());
+    segmentSums_[0] = next_ % int64_t(kSliceRays) != 0 ? open_ : TSliceSums();
+    if (farField_) {
+        if (entryCapacity_ < count) {
+            entries_.reset(new TFarFieldEntry[count]);
+            sorted_.reset(new TFarFieldEntry[count]);
+            entryCapacity_ = count;
+        }
+        rangeStarts_.resize(segments_.size() * (ranges_ + 1));
+    }
+    TFarFieldEntry* entries = farField_ ? entries_.get() : nullptr;
+
+    auto measureSegment = [&](size_t s) {
+        measure(rays, segments_[s].begin, segments_[s].end, segmentSums_[s], entries);
+        if (entries) SortByRange(s);
+    };
+    if (pool_)
+        pool_->Run(segments_.size(), measureSegment);
+    else
+        for (size_t s = 0; s < segments_.size(); ++s) measureSegment(s);
+
+    if (farField_) {
+        caps_[0] = farField_->bottomCap;
+        caps_[1] = farField_->topCap;
+        auto gather = [&](size_t range) { GatherRange(uint32_t(range)); };
+        if (pool_ && pool_->Helpers() > 0 && beside) {
+            pool_->RunBeside(ranges_, gather, beside);
+        } else {
+            if (pool_)
+                pool_->Run(ranges_, gather);
+            else
+                for (uint32_t r = 0; r < ranges_; ++r) gather(r);
+            if (beside) beside();
+        }
+        farField_->bottomCap = caps_[0];
+        farField_->topCap = caps_[1];
+    } else if (beside) {
+        beside();
+    }
+
+    for (size_t s = 0; s < segments_.size(); ++s) {
+        if (segments_[s].closesSlice)
+            closed_.Append(segmentSums_[s]);
+        else
+            open_ = segmentSums_[s];  // only the last segment can be left open
+    }
+    next_ += int64_t(count);
+}

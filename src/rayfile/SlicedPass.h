@@ -1,0 +1,112 @@
+#pragma once
+// The sums of a pass over the rays of a file, spread over worker threads and
+// still the same on every run, for every number of threads and for every way
+// the rays are cut into batches (chunks of a stream, slices of the rays held
+// in memory): a file streamed again and the same rays in memory agree.
+//
+// The rays are cut into slices by their index in the file: slice s holds the
+// rays s * kSliceRays up to (s + 1) * kSliceRays. Each slice is summed on its
+// own, ray by ray in file order, and the slices' sums are added up in slice
+// order; a slice cut by the end of a batch goes on with the next batch from
+// the sums it had. The far-field cells are gathered in plain file order
+// instead: the rays of a batch are sorted (stably) by ranges of cells, and
+// each thread adds up the rays of its own range, so no cell depends on the
+// slicing or on the threads at all.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "rayfile/RayStatistics.h"
+#include "rayfile/WorkerPool.h"
+
+// What a pass adds up over the rays it counts.
+struct TSliceSums {
+    int64_t rays = 0;
+    double flux = 0;
+    double farFieldFlux = 0;  // of the rays that reached the far field
+    float fluxVector[3] = {0, 0, 0};
+    RayBounds bounds;
+    uint32_t binCount[kHistogramBins] = {};
+    double binFlux[kHistogramBins] = {};
+
+    void AddToBin(int bin, float rayFlux) {
+        if (bin < 0) return;
+        ++binCount[bin];
+        binFlux[bin] += rayFlux;
+    }
+    // Adds the sums of the rays that come after these.
+    void Append(const TSliceSums& later);
+    // The histogram's counts and sums, and back.
+    void TakeBins(const FluxHistogram& histogram);
+    void GiveBins(FluxHistogram& histogram) const;
+};
+
+// Where a ray's flux goes in the far field: a cell, one of the caps (the
+// slots after the cells), or nowhere.
+struct TFarFieldEntry {
+    uint32_t slot;
+    float flux;
+};
+
+class CSlicedPass {
+public:
+    // Small enough that a batch of a chunk's rays makes work for every
+    // thread, big enough that a slice's own sums cost nothing beside it.
+    static constexpr size_t kSliceRays = 8192;
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+
+    // Measures rays [begin, end) of a batch in file order into `sums`, and
+    // writes the far-field entry of each of them when the pass has a far field.
+    using MeasureRays =
+        std::function<void(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries)>;
+
+    // The far field's cells and caps gather the flux of every entry (null: no
+    // far field); the sums start from `start`. `pool` may be null: all on the caller.
+    CSlicedPass(FarField* farField, CWorkerPool* pool, const TSliceSums& start = TSliceSums());
+
+    // The slot of a FarFieldTarget of the pass's grid.
+    uint32_t SlotOf(int32_t target) const {
+        if (target >= 0) return uint32_t(target);
+        if (target == FarFieldBottomCap) return cells_;
+        if (target == FarFieldTopCap) return cells_ + 1;
+        return kNoSlot;
+    }
+    bool HasFarField() const { return farField_ != nullptr; }
+
+    // The next `count` rays of the file: `measure` runs on the pool's threads,
+    // then the far field gathers the entries while the calling thread runs
+    // `beside` (may be empty). Returns when all is done.
+    void Run(const Ray* rays, size_t count, const MeasureRays& measure, const std::function<void()>& beside = {});
+    // The sums of every ray so far, the open slice's included.
+    TSliceSums Totals() const;
+    int64_t RaysSeen() const { return next_; }
+
+private:
+    struct Segment {
+        size_t begin = 0, end = 0;
+        bool closesSlice = false;
+    };
+    static constexpr uint32_t kMaxRanges = 64;
+    void SortByRange(size_t segment);
+    void GatherRange(uint32_t range);
+
+    FarField* farField_;
+    CWorkerPool* pool_;
+    uint32_t cells_ = 0;
+    // Slot s belongs to range s >> rangeShift_; a range for each thread.
+    uint32_t rangeShift_ = 0;
+    uint32_t ranges_ = 1;
+    int64_t next_ = 0;       // file index of the next ray
+    TSliceSums closed_;      // every finished slice, in order
+    TSliceSums open_;        // the slice the last batch ended in
+    std::vector<Segment> segments_;
+    std::vector<TSliceSums> segmentSums_;
+    // Not zeroed when allocated: the measuring threads touch their own pages.
+    std::unique_ptr<TFarFieldEntry[]> entries_;  // as measured, in file order
+    std::unique_ptr<TFarFieldEntry[]> sorted_;   // each segment's, by range
+    size_t entryCapacity_ = 0;
+    std::vector<uint32_t> rangeStarts_;    // per segment: ranges_ + 1 offsets
+    double caps_[2] = {0, 0};  // bottom and top, while a batch is gathered
+};

@@ -18,7 +18,11 @@ public:
     // The far field the canvas shows; null shows none.
     void ShowFarField(IFernInterface* farField) { ShownFarField = farField; }
     void RenderCanvas();
+    // The label of the switch between rays and far field ("Switch to
+    // far-field", "Switch back to near-field"); empty hides the switch.
+    void SetSwitchLabel(const wxString& label) { SwitchLabel = label; }
 
     IFernInterface* ShownFarField = nullptr;
     bool HasGrid = false;
+    wxString SwitchLabel;
 };

@@ -86,7 +86,9 @@ void CLoadingOverlayDriver::Set(bool on, const std::string& text, bool withBar) 
 
 void CLoadingOverlayDriver::ShowLoadingOverlay(const std::string& text, bool withBar) {
     Set(true, text, withBar);
-    Redraw();  // a new step shows at once
+    // The first step shows at once; steps that follow within the interval
+    // wait for the next frame like the bar does.
+    RedrawWhenDue();
 }
 
 void CLoadingOverlayDriver::HideLoadingOverlay() { Set(false, "", false); }
@@ -94,9 +96,13 @@ void CLoadingOverlayDriver::HideLoadingOverlay() { Set(false, "", false); }
 void CLoadingOverlayDriver::SetProgress(double fraction) { overlay_.SetProgress(float(fraction)); }
 
 void CLoadingOverlayDriver::Yield() {
+    RedrawWhenDue();
+    if (yield_) yield_();
+}
+
+void CLoadingOverlayDriver::RedrawWhenDue() {
     // Frames cost far more than the pass's steps between them.
     if (!redrawn_ || clock_.Ticks() - lastRedraw_ >= redrawTicks_) Redraw();
-    if (yield_) yield_();
 }
 
 void CLoadingOverlayDriver::Redraw() {

@@ -64,12 +64,13 @@ void ProcessLoadQueue(std::vector<std::string>& queue, ILoadQueueHost& host);
 bool LoadQueueBusy();
 
 // Shows a document's passes in the view: the overlay's text and bar follow
-// the pass, the view redraws at most every `redrawSeconds` of the clock, and
-// every yield of the pass lets the event loop run.
+// the pass, the view redraws at most every `redrawSeconds` of the clock (a
+// frame of the software renderer costs as much as a tenth of a large file's
+// load), and every yield of the pass lets the event loop run.
 class CLoadingOverlayDriver final : public ILoadingOverlay, public IProgress {
 public:
     CLoadingOverlayDriver(LoadingOverlay& overlay, bool& shown, IFrameClock& clock, std::function<void()> redraw,
-                          std::function<void()> yield, double redrawSeconds = 0.04);
+                          std::function<void()> yield, double redrawSeconds = 0.1);
 
     void ShowLoadingOverlay(const std::string& text, bool withBar) override;
     void HideLoadingOverlay() override;
@@ -80,6 +81,7 @@ public:
     void Set(bool on, const std::string& text, bool withBar);
 
 private:
+    void RedrawWhenDue();
     void Redraw();
 
     LoadingOverlay& overlay_;

@@ -348,16 +348,19 @@ void Gallery::CloseByPath(const std::string& path) {
 void Gallery::CloseAll() {
     host_.ClearCurrent();
     bool kept = false;
-    for (auto it = liveCards.begin(); it != liveCards.end();) {
-        const int32_t id = (*it)->dataSetId;
-        if (host_.IsExporting(id)) {
-            kept = true;
-            ++it;
-            continue;
+    // Cards still fading out go too: their data sets would otherwise wait
+    // for gallery frames that may not come.
+    for (auto* cards : {&liveCards, &closingCards})
+        for (auto it = cards->begin(); it != cards->end();) {
+            const int32_t id = (*it)->dataSetId;
+            if (host_.IsExporting(id)) {
+                kept = kept || cards == &liveCards;
+                ++it;
+                continue;
+            }
+            it = cards->erase(it);
+            host_.Release(id);
         }
-        it = liveCards.erase(it);
-        host_.Release(id);
-    }
     Deselect();
     LayoutCards();
     if (kept) host_.ShowFileInUse();

@@ -116,13 +116,15 @@ TEST(LoadingOverlayDriver, FollowsThePassAndRedrawsAtMostEveryFortyMilliseconds)
     bool shown = false;
     FakeClock clock;
     int redraws = 0, yields = 0;
-    CLoadingOverlayDriver driver(overlay, shown, clock, [&] { ++redraws; }, [&] { ++yields; });
+    CLoadingOverlayDriver driver(overlay, shown, clock, [&] { ++redraws; }, [&] { ++yields; }, 0.04);
 
     driver.ShowLoadingOverlay("Reading data from a.dat", true);
     EXPECT_TRUE(shown);
     EXPECT_EQ(overlay.text, "Reading data from a.dat");
     EXPECT_TRUE(overlay.showBar);
-    EXPECT_EQ(redraws, 1) << "a new step shows at once";
+    EXPECT_EQ(redraws, 1) << "the first step shows at once";
+    driver.ShowLoadingOverlay("Reading data from a.dat", true);
+    EXPECT_EQ(redraws, 1) << "a step right after waits for the next frame";
 
     driver.SetProgress(0.25);
     EXPECT_EQ(overlay.progress, 0.25f);

@@ -253,11 +253,14 @@ TEST_F(GalleryTest, ACardClosedWhileItOpensDoesNotLockTheGallery) {
 }
 
 TEST_F(GalleryTest, CloseAllSkipsCardsWhoseExportRuns) {
-    AddCards(3);
+    AddCards(4);
+    Click(CloseBoxCentre(3));  // fading out
+    ASSERT_EQ(gallery.closingCards.size(), 1u);
     host.current = 2;
     host.exporting.insert(1);
     gallery.CloseAll();
-    EXPECT_EQ(host.released, (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(host.released, (std::vector<int32_t>{0, 2, 3}));
+    EXPECT_TRUE(gallery.closingCards.empty());
     ASSERT_EQ(gallery.CardCount(), 1u);
     EXPECT_EQ(gallery.liveCards[0]->dataSetId, 1);
     EXPECT_EQ(host.inUseMessages, 1);

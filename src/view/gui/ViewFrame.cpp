@@ -245,6 +245,8 @@ void CViewFrame::RenderThumbnailScene() {
 void CViewFrame::ReturnToGallery() {
     if (!CurrentDataSet) return;
     Render();
+    RefreshCurrentThumbnail();
+    overlays_->gallery.preview.Reset();
     CurrentDataSet = nullptr;
     Invalidate();
 }
@@ -326,7 +328,9 @@ void CViewFrame::IdleStep(bool& wantMore) {
     // inside it.
     if (!IsDocumentBusy()) BatchStep();
     auto busy = [&] { return animating_ || BatchScreenshotRunning || LoadingOverlayShown || !LoadQueue.empty(); };
-    if (pacer_->ShouldRender(busy())) Render();
+    // A document's pass draws its own overlay frames, spaced in time; a frame
+    // at each of its yields would cost more than the pass itself.
+    if (!IsDocumentBusy() && pacer_->ShouldRender(busy())) Render();
     if (!LayoutDone) {
         LayoutOverlays();
         LayoutDone = true;

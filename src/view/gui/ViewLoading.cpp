@@ -270,6 +270,10 @@ void CViewFrame::RefreshCurrentThumbnail() {
     CaptureSelectedThumbnail();
 }
 
+// The new card gets its picture when it is next seen in the gallery: every
+// way there (F12, the screenshot dialog, loading or switching to another
+// file) captures the current data set first. A capture now would draw the
+// whole ray set once more and cost a fifth of a large file's load.
 DataSet* CViewFrame::RegisterDataSet(std::unique_ptr<DataSet> dataSet, int width, int height) {
     DataSet* added = dataSet.release();
     const int32_t id = OpenDocuments->Add(added);
@@ -306,8 +310,9 @@ bool CViewFrame::LoadFile(const std::string& path, int budget) {
     YieldToEvents();
     const wxSize size = GetClientSize();
     const int width = std::max(size.x, 1), height = std::max(size.y, 1);
+    // The file shown so far leaves its look in its card (the capture draws
+    // the scene itself).
     if (CurrentDataSet) {
-        Render();
         RefreshCurrentThumbnail();
         CurrentDataSet->ShowVisiblePlanesFrame(false);
     }
@@ -333,8 +338,6 @@ bool CViewFrame::OpenRayDataSet(const std::string& path, RayFileType type, int b
     MakeCurrent();
     IFile* file = document.get();
     RegisterDataSet(std::make_unique<DataSet>(std::move(document)), width, height);
-    Render();
-    CaptureSelectedThumbnail();
     if (file->farFieldValid) {
         file->farFieldValid = false;
         if (FarFieldView) FarFieldView->BuildFarField(&file->farField);
@@ -355,8 +358,6 @@ bool CViewFrame::OpenFarFieldDataSet(const std::string& path, const std::string&
         dataSet->SetDisplayMode(screenshots ? FarFieldSolid : FarFieldPolarDiagram);
         dataSet->UpdatePlaneCurves();
     }
-    Render();
-    CaptureSelectedThumbnail();
     return true;
 }
 

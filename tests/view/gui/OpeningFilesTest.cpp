@@ -7,6 +7,7 @@
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
 // Failed expectations of modal dialogs become test failures.
@@ -29,6 +30,7 @@ protected:
 #include "app/gui/ProgressDialogs.h"
 #include "farfield/FarFieldLoader.h"
 #include "gui/GuiTest.h"
+#include "rayfile/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/Settings.h"
 #include "support/Fakes.h"
@@ -119,15 +121,19 @@ protected:
     size_t Cards() { return view->Overlays().gallery.CardCount(); }
     std::string Title() { return std::string(MainFrame->GetTitle().fn_str()); }
     std::string CurrentPath() { return view->CurrentDataSet ? view->CurrentDataSet->GetFilePath() : std::string(); }
-    // The middle of a card's picture, in mouse coordinates (y from the top).
+    // A point of a card's quad, in mouse coordinates (y from the top), where
+    // the card is now (scrolled, and slid while raised).
+    wxPoint At(const QuadWidget& quad, int dx, int dy) {
+        return {quad.x + int(quad.offsetX) + dx + int(view->Overlays().gallery.scroll),
+                view->ClientHeight - (quad.y + int(quad.offsetY) + dy)};
+    }
     wxPoint CardCentre(size_t index) {
         const QuadWidget& picture = view->Overlays().gallery.liveCards[index]->picture;
-        return {picture.x + picture.w / 2 + int(view->Overlays().gallery.scroll),
-                view->ClientHeight - (picture.y + picture.h / 3)};
+        return At(picture, picture.w / 2, picture.h / 3);
     }
     wxPoint CloseBoxCentre(size_t index) {
         const QuadWidget& box = view->Overlays().gallery.liveCards[index]->closeBox;
-        return {box.x + box.w / 2 + int(view->Overlays().gallery.scroll), view->ClientHeight - (box.y + box.h / 2)};
+        return At(box, box.w / 2, box.h / 2);
     }
     void Mouse(wxEventType type, wxPoint at) {
         wxMouseEvent event(type);
@@ -180,7 +186,12 @@ TEST_F(OpeningFilesTest, LoadFileCommandQueuesTheChosenFileAndShowsIt) {
     EXPECT_EQ(Cards(), 1u);
     EXPECT_EQ(Title(), "KORVA LumaScope - ZEMAX FILE - " + path + " ");
     EXPECT_FALSE(view->LoadingOverlayShown);
-    ASSERT_TRUE(view->Overlays().gallery.liveCards[0]->thumbnail) << "the card got its picture";
+    // The card takes its picture on the way into the gallery.
+    PressF12();
+    EXPECT_TRUE(view->GalleryMode);
+    ASSERT_TRUE(view->Overlays().gallery.liveCards[0]->thumbnail);
+    EXPECT_TRUE(view->Overlays().gallery.preview.ShowsInFront(view->Overlays().gallery.liveCards[0]->thumbnail) ||
+                view->Overlays().gallery.preview.fading);
 }
 
 TEST_F(OpeningFilesTest, EverySixFormatsLoadsByContentWhateverItsExtension) {
@@ -350,6 +361,53 @@ TEST_F(OpeningFilesTest, GalleryCloseBoxClosesTheCardAndItsDataSet) {
     EXPECT_EQ(OpenDocuments->Count(), 1u);
     EXPECT_FALSE(view->GalleryMode) << "the view leaves the gallery when the closed card has gone";
     EXPECT_EQ(view->CurrentDataSet, nullptr);
+}
+
+TEST_F(OpeningFilesTest, CloseBoxAsksBeforeClosingUnsavedOrExportedFiles) {
+    const std::vector<std::string> paths = {RayFile("u1.dat", RayFileZemax), RayFile("u2.dat", RayFileZemax)};
+    LoadQueued(paths);
+    PressF12();
+    SettleGallery();
+    DataSet* first = OpenDocuments->FindByPath(paths[0]);
+    ASSERT_TRUE(first);
+
+    // An export of it runs: the card stays and the user is told.
+    JobRegistry::AddJob(first->Id, "export");
+    wxTEST_DIALOG(Click(CloseBoxCentre(0)),
+                  wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Can not close file. File is in use."));
+    JobRegistry::RemoveJob(first->Id);
+    EXPECT_EQ(Cards(), 2u);
+
+    // Unsaved changes: No keeps it, and it still opens with a click.
+    first->RayFile->saved = false;
+    wxTEST_DIALOG(Click(CloseBoxCentre(0)), wxExpectModal<wxMessageDialog>(wxID_NO));
+    EXPECT_EQ(Cards(), 2u);
+    EXPECT_TRUE(OpenDocuments->Get(first->Id));
+    // Yes closes it.
+    wxTEST_DIALOG(Click(CloseBoxCentre(0)), wxExpectModal<wxMessageDialog>(wxID_YES));
+    EXPECT_EQ(Cards(), 1u);
+}
+
+TEST_F(OpeningFilesTest, SaveIndicatorShowsWhileExportsRun) {
+    LoadQueued({RayFile("saving.dat", RayFileZemax)});
+    const SaveIndicator& indicator = view->Overlays().saveIndicator;
+    auto iconPixels = [&] {
+        const wxImage frame = view->RenderAndCapture();
+        int differing = 0;
+        for (int y = frame.GetHeight() - indicator.quad.y - indicator.quad.h; y < frame.GetHeight() - indicator.quad.y;
+             ++y)
+            for (int x = indicator.quad.x; x < indicator.quad.x + indicator.quad.w; ++x)
+                differing += std::abs(frame.GetRed(x, y) - 127) + std::abs(frame.GetBlue(x, y) - 127) > 40;
+        return differing;
+    };
+    EXPECT_LT(iconPixels(), 50) << "no job: no indicator";
+    JobRegistry::AddJob(901, "a");
+    JobRegistry::AddJob(907, "b");
+    JobRegistry::SetProgress(907, 0.5f);
+    EXPECT_GT(iconPixels(), 300);
+    JobRegistry::RemoveJob(901);
+    JobRegistry::RemoveJob(907);
+    EXPECT_LT(iconPixels(), 50);
 }
 
 TEST_F(OpeningFilesTest, NothingClosesWhileADocumentLoads) {

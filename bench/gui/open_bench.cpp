@@ -1,0 +1,139 @@
+// Opening a large ray file from the GUI against the engine's own full load
+// of the same file: what the loading overlay, the yields to the event loop,
+// the registration and the gallery thumbnail add. Needs a display:
+//   tests/gui/run.sh build/bench/open_bench [path] [repeats]
+// The file is load_bench's (run load_bench once to write it): a Zemax file
+// of 10,000,000 rays at /tmp/lumascope_load_bench.dat.
+#include <GL/glew.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/gui/App.h"
+#include "app/gui/MainFrame.h"
+#include "rayfile/InputFile.h"
+#include "rayfile/RayDetection.h"
+#include "rayfile/RayFileDocument.h"
+#include "rayfile/Settings.h"
+#include "view/FileLoading.h"
+#include "view/gui/ViewFrame.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+class BenchApp : public CApp {
+public:
+    bool OnInit() override {
+        wxString dir = wxFileName::CreateTempFileName("open-bench");
+        wxRemoveFile(dir);
+        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+        StartUp(std::string(dir.fn_str()));
+        return true;
+    }
+};
+
+// Answers every modal dialog at once (a repair offer would wait for a user).
+class DialogSkipper : public wxModalDialogHook {
+public:
+    int skipped = 0;
+
+protected:
+    int Enter(wxDialog*) override {
+        ++skipped;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void Pump(int milliseconds) {
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Clock::now() < end) {
+        while (wxTheApp->Pending()) wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    }
+}
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string path = argc > 1 ? argv[1] : "/tmp/lumascope_load_bench.dat";
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (DetectRayFileType(path) == RayFileUnknown) {
+        std::fprintf(stderr, "%s is no ray file: run load_bench first\n", path.c_str());
+        return 1;
+    }
+    const int budget = kDefaultRenderedRayBudget;
+
+    setenv("GDK_BACKEND", "x11", 1);
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    wxEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    if (!wxTheApp->CallOnInit()) return 1;
+    DialogSkipper skipper;
+    skipper.Register();
+    Pump(500);
+    CViewFrame* view = MainFrame->GetView();
+    view->Render();
+    view->LayoutOverlays();
+    RenderedRayBudget = budget;
+
+    // Taken in turns, so that the three see the same machine: the engine's
+    // load alone (vertex data in memory, no overlay, no yields), the view's
+    // loader, and the whole road of "Load file" (queue, idle handler,
+    // progress window, title).
+    double engineBest = 1e30, directBest = 1e30, queuedBest = 1e30;
+    int64_t rays = 0;
+    for (int i = 0; i < repeats; ++i) {
+        auto document = CreateRayFileDocument(DetectRayFileType(path), false);
+        auto start = Clock::now();
+        if (!document->Load(path, budget)) return 1;
+        engineBest = std::min(engineBest, Seconds(start));
+        rays = document->rayCount;
+        document.reset();
+
+        start = Clock::now();
+        if (!view->LoadFile(path, budget)) return 1;
+        directBest = std::min(directBest, Seconds(start));
+        view->CloseAllDocuments();
+
+        start = Clock::now();
+        view->QueueFiles({path});
+        while (!view->LoadQueue.empty() || LoadQueueBusy() || !view->CurrentDataSet) {
+            while (wxTheApp->Pending()) wxTheApp->Dispatch();
+            wxTheApp->ProcessIdle();
+        }
+        queuedBest = std::min(queuedBest, Seconds(start));
+        view->CloseAllDocuments();
+        Pump(50);
+    }
+    const wxSize size = view->GetClientSize();
+    std::printf("%lld rays (%.0f MB), budget %d, view %d x %d, best of %d\n", static_cast<long long>(rays),
+                double(FileLength(path)) / 1e6, budget, size.x, size.y, repeats);
+    std::printf("engine full load      %7.3f s\n", engineBest);
+    std::printf("view LoadFile         %7.3f s  (%.2f x the engine)\n", directBest, directBest / engineBest);
+    std::printf("Load file, queued     %7.3f s  (%.2f x the engine)\n", queuedBest, queuedBest / engineBest);
+    std::printf("modal dialogs skipped %d\n", skipper.skipped);
+    std::fflush(stdout);
+    skipper.Unregister();
+    MainFrame->Destroy();
+    Pump(50);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

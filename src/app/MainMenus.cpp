@@ -194,9 +194,3 @@ std::optional<std::string> ToolStatusTextFor(CommandId tool, int dataSetKind) {
             return std::nullopt;
     }
 }
-
-std::string MainWindowTitle(bool hasDataSet, const std::string& formatName, const std::string& path) {
-    std::string title = "KORVA LumaScope";
-    if (hasDataSet) title += " - " + formatName + " FILE - " + path + " ";
-    return title;
-}

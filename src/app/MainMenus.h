@@ -65,10 +65,6 @@ std::optional<std::string> ToolStatusTextFor(CommandId tool, int dataSetKind);
 // The status-bar text before any tool was hovered.
 extern const char* const InitialStatusText;
 
-// The main window's title: the program name, then for a current data set
-// " - <format> FILE - <path> " (it ends with a blank).
-std::string MainWindowTitle(bool hasDataSet, const std::string& formatName, const std::string& path);
-
 // The file-type filter and title of the open-file dialogs.
 extern const char* const OpenFileWildcard;
 extern const char* const OpenFileMessage;

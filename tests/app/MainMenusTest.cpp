@@ -53,11 +53,6 @@ TEST(MainMenus, StatusTextOfTheHoveredTool) {
         }
 }
 
-TEST(MainMenus, WindowTitle) {
-    EXPECT_EQ(MainWindowTitle(false, "ZEMAX", "/a.dat"), "KORVA LumaScope");
-    EXPECT_EQ(MainWindowTitle(true, "ZEMAX", "/data/a b.dat"), "KORVA LumaScope - ZEMAX FILE - /data/a b.dat ");
-}
-
 TEST(MainMenus, IntensityKeyAnswersLowerUpperAndShiftedLetter) {
     int letters = 0, shifted = 0, upper = 0;
     for (const AcceleratorDef& a : ViewAccelerators()) {

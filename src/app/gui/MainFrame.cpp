@@ -1,51 +1,339 @@
 #include "app/gui/MainFrame.h"
 
-#include <wx/accel.h>
+#include <wx/busyinfo.h>
+#include <wx/button.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
 
-#include "app/gui/App.h"
+#include "app/AppSettings.h"
+#include "app/CameraPresets.h"
 #include "app/MainMenus.h"
+#include "app/gui/AboutDlg.h"
+#include "app/gui/App.h"
 #include "app/gui/CommandIds.h"
+#include "app/gui/OpenedFilesDlg.h"
+#include "app/gui/ScreenshotDialog.h"
+#include "app/gui/ToolBitmaps.h"
+#include "app/gui/ViewAccelerators.h"
+#include "farfield/FernInterface.h"
+#include "farfield/gui/CompareLDT.h"
+#include "farfield/gui/FernfeldTools.h"
+#include "farfield/gui/FernfeldVis.h"
+#include "farfield/gui/LdtEditDlg.h"
+#include "rayfile/JobRegistry.h"
+#include "rayfile/RayFileDocument.h"
+#include "rayfile/Settings.h"
+#include "tools/gui/CmpFilesFrame.h"
+#include "tools/gui/DisShuffleDlg.h"
+#include "tools/gui/FileConverter.h"
+#include "tools/gui/FileHistoryLog.h"
+#include "tools/gui/FileUndoListFrame.h"
+#include "tools/gui/GeometryDlg.h"
+#include "tools/gui/Histogram.h"
+#include "tools/gui/RandomCheckFrame.h"
+#include "tools/gui/RayFilterPanel.h"
+#include "tools/gui/RaysetDlg.h"
+#include "tools/gui/TransformDlg.h"
+#include "tools/gui/UnitConverterDlg.h"
+#include "view/Camera.h"
 #include "view/FileLoading.h"
+#include "view/RenderLoop.h"
+#include "view/gui/FilterViews.h"
 #include "view/gui/ViewFrame.h"
+#include "view/gui/ViewLoading.h"
+
+namespace {
+std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+// Documents rebuild their vertex buffers in the view's context.
+void MakeViewCurrent(CViewFrame* view) {
+    if (view && view->Context() && view->IsShownOnScreen()) view->SetCurrent(*view->Context());
+}
+
+const char* const CloseAllQuestion =
+    "You are about to close all files. All unsaved data will be lost. Do you want to continue?";
+const char* const GalleryCloseQuestion = "There are opened files in the gallery.\nAre you sure you want to close the programm?";
+const char* const LowMemoryForRandomizeText =
+    "You are running out of memory. This may cause program instability. Please free some memory.";
+const char* const RaytraceReloadQuestion =
+    "To continue you must reload all your data. This will delete all applyed filters until now.\nDo you wish to continue?";
+const char* const WaitingForExportsText = "Waiting for the running exports to finish ...";
+constexpr int64_t kRandomizeMemoryMegabytes = 250;
+}  // namespace
 
 CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
-    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition,
-              wxSize(ScreenWidth > 0 ? ScreenWidth : 1024, ScreenHeight > 0 ? int(ScreenHeight * 0.975) : 768)) {
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN,
+              "frame"),
+      ToolStatusText(_(InitialStatusText)) {
+    BuildMenus();
+    CreateStatusBar(1, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE, 0, "status_line");
+    wxFont bold = wxNORMAL_FONT->Bold();
+    GetStatusBar()->SetFont(bold);
+    BuildToolBar();
+
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     View = new CViewFrame(this);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(View, 1, wxEXPAND);
     SetSizer(sizer);
+    // Screenshots are written as PNG or BMP.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
     SetDataSetShell(this);
 
-    // Only "Load file" and the gallery key for now; the other commands come
-    // with the full menus.
-    auto* fileMenu = new wxMenu;
-    loadFileItem_ = fileMenu->Append(WxId(ID_LoadFile), _("Load file"), _("Load file"));
-    auto* menuBar = new wxMenuBar;
-    menuBar->Append(fileMenu, _("File"));
-    SetMenuBar(menuBar);
-    Bind(wxEVT_MENU, &CMainFrame::OnLoadFile, this, WxId(ID_LoadFile));
-    Bind(wxEVT_MENU, &CMainFrame::OnToggleGallery, this, WxId(ID_GalleryKey));
-    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F12, WxId(ID_GalleryKey)}};
-    SetAcceleratorTable(wxAcceleratorTable(1, keys));
+    CreateToolWindows();
+    for (wxWindow* window : std::initializer_list<wxWindow*>{this, Histogram, FilterPanel, HistoryLog, FarFieldTools,
+                                                             GeometryDialog, TransformDialog, ScreenshotDialog})
+        InstallViewAccelerators(window);
+    sizer->Add(View, 1, wxEXPAND);
+    BindCommands();
+    UpdateUI();
+
+    const int width = ScreenWidth > 0 ? ScreenWidth : 1024;
+    const int height = ScreenHeight > 0 ? ScreenHeight - int(0.025 * ScreenHeight) : 768;
+    SetSize(0, 0, width, height, wxSIZE_AUTO);
+    Maximize();
+    const int top = GetPosition().y;
+    FilterPanel->Move(0, top + FilterPanel->GetSize().y - 10);
+    Histogram->Move(0, top + 84);
+    GeometryDialog->Move(0, 0);
+    GeometryDialog->CentreOnScreen(wxVERTICAL);
 }
 
 CMainFrame::~CMainFrame() {
     if (&DataSetShell() == this) SetDataSetShell(nullptr);
+    if (MainFrame == this) MainFrame = nullptr;
+}
+
+void CMainFrame::BuildMenus() {
+    auto* bar = new wxMenuBar;
+    for (const MenuDef& def : MainMenus()) {
+        auto* menu = new wxMenu;
+        for (const MenuItemDef& item : def.items) {
+            if (item.kind == ItemKind::Separator) {
+                menu->AppendSeparator();
+                continue;
+            }
+            const wxItemKind kind = item.kind == ItemKind::Radio ? wxITEM_RADIO : wxITEM_NORMAL;
+            menu->Append(WxId(item.id), _(item.label), _(item.help), kind);
+            if (item.id == ID_VideoHigh) menu->Check(WxId(VideoItemForBudget(RenderedRayBudget.load())), true);
+        }
+        bar->Append(menu, _(def.title));
+    }
+    SetMenuBar(bar);
+    for (const MenuDef& def : MainMenus())
+        for (const MenuItemDef& item : def.items)
+            if (item.kind != ItemKind::Separator && !item.enabledAtStart) bar->Enable(WxId(item.id), false);
+}
+
+void CMainFrame::BuildToolBar() {
+    toolBar_ = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxNO_BORDER, WxId(ID_Toolbar), "toolbar");
+    toolBar_->SetToolBitmapSize(wxSize(32, 32));
+    for (const ToolDef& tool : MainToolbar()) {
+        if (tool.kind == ItemKind::Separator) {
+            toolBar_->AddSeparator();
+            continue;
+        }
+        const wxBitmap bitmap = MakeToolBitmap(tool.id);
+        const wxBitmap disabled = bitmap.ConvertToDisabled();
+        toolBar_->AddTool(WxId(tool.id), wxEmptyString, bitmap, disabled,
+                          tool.kind == ItemKind::Check ? wxITEM_CHECK : wxITEM_NORMAL, _(tool.shortHelp),
+                          wxEmptyString);
+    }
+    for (const ToolDef& tool : MainToolbar()) {
+        if (tool.kind == ItemKind::Separator) continue;
+        if (tool.toggledAtStart) toolBar_->ToggleTool(WxId(tool.id), true);
+        if (!tool.enabledAtStart) toolBar_->EnableTool(WxId(tool.id), false);
+    }
+    toolBar_->Realize();
+}
+
+void CMainFrame::CreateToolWindows() {
+    TransformDialog = new CTransformDlg(this);
+    ScreenshotDialog = new CScreenshotDialog(this);
+    ShuffleDialog = new CDisShuffleDlg(this);
+    HistoryLog = new CFileHistoryLog(this);
+    Histogram = new CHistogram(this, _("Histogram"));
+    FilterPanel = new CRayFilter(this);
+    GeometryDialog = new CGeometryDlg(this);
+    FileConverterDialog = new FileConverter(this);
+    FarFieldTools = new CFernfeldToolsImp(this);
+
+    // A show-window tool comes back when its window goes.
+    Histogram->Closed = [this] { UpdateUI(); };
+    FilterPanel->Closed = [this] { UpdateUI(); };
+    FarFieldTools->Closed = [this] {
+        farFieldToolsOpen_ = false;
+        UpdateUI();
+    };
+    FilterPanel->FilterApplied = [this] {
+        UpdateUI();
+        RefreshUndoList();
+        if (DataSet* dataSet = GetCurrentDataSet())
+            Histogram->SetData(dataSet->GetCurrentHistogram(), dataSet->GetRayFileType());
+    };
+    FilterPanel->PositionPageSelected = [this] { SwitchToPointsView(); };
+}
+
+void CMainFrame::BindCommands() {
+    auto on = [this](CommandId id, void (CMainFrame::*handler)(wxCommandEvent&)) {
+        Bind(wxEVT_MENU, handler, this, WxId(id));
+    };
+    on(ID_Quit, &CMainFrame::OnQuit);
+    on(ID_TransformRays, &CMainFrame::OnTransformRays);
+    on(ID_About, &CMainFrame::OnAbout);
+    on(ID_LoadFile, &CMainFrame::OnLoadFile);
+    on(ID_LoadFileTool, &CMainFrame::OnLoadFile);
+    for (CommandId id : {ID_CameraIsometric, ID_CameraTop, ID_CameraBottom, ID_CameraLeft, ID_CameraRight,
+                         ID_CameraFront, ID_CameraBack})
+        on(id, &CMainFrame::OnCamera);
+    on(ID_SaveUserCamera, &CMainFrame::OnSaveUserCamera);
+    on(ID_ApplyUserCamera, &CMainFrame::OnApplyUserCamera);
+    on(ID_RandomizeFile, &CMainFrame::OnRandomizeFile);
+    on(ID_ExportRaySubset, &CMainFrame::OnExportRaySubset);
+    on(ID_History, &CMainFrame::OnHistory);
+    on(ID_UndoList, &CMainFrame::OnUndoList);
+    on(ID_RandomCheck, &CMainFrame::OnRandomCheck);
+    on(ID_TakeScreenshots, &CMainFrame::OnTakeScreenshots);
+    on(ID_RaytraceOnGeometry, &CMainFrame::OnRaytraceOnGeometry);
+    on(ID_ConvertRayFile, &CMainFrame::OnConvertRayFile);
+    on(ID_CompareFiles, &CMainFrame::OnCompareFiles);
+    on(ID_ConvertUnits, &CMainFrame::OnConvertUnits);
+    on(ID_ExportVrml, &CMainFrame::OnExportVrml);
+    on(ID_LoadSecondFarField, &CMainFrame::OnLoadSecondFarField);
+    on(ID_ViewEulumdatInfo, &CMainFrame::OnViewEulumdatInfo);
+    on(ID_CloseAll, &CMainFrame::OnCloseAll);
+    on(ID_ListOpenedFiles, &CMainFrame::OnListOpenedFiles);
+    for (CommandId id : {ID_VideoLow, ID_VideoMiddle, ID_VideoHigh}) on(id, &CMainFrame::OnVideo);
+    on(ID_SelectOutputDir, &CMainFrame::OnSelectOutputDir);
+    on(ID_OpenOutputDir, &CMainFrame::OnOpenOutputDir);
+    on(ID_ToggleGallery, &CMainFrame::OnToggleGallery);
+    on(ID_GalleryKey, &CMainFrame::OnToggleGallery);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_TOOL_ENTER, &CMainFrame::OnToolEnter, this, WxId(ID_Toolbar));
+    on(ID_ShowFilterTools, &CMainFrame::OnShowFilterTools);
+    on(ID_ShowHistogram, &CMainFrame::OnShowHistogram);
+    on(ID_LinearScaling, &CMainFrame::OnScaling);
+    on(ID_AnalyticalScaling, &CMainFrame::OnScaling);
+    on(ID_PointsView, &CMainFrame::OnRayDisplayMode);
+    on(ID_ColorPointsView, &CMainFrame::OnRayDisplayMode);
+    on(ID_RaysView, &CMainFrame::OnRayDisplayMode);
+    on(ID_ToggleIntensityReadout, &CMainFrame::OnToggleIntensityReadout);
+    on(ID_IntensityKey, &CMainFrame::OnToggleIntensityReadout);
+    on(ID_Undo, &CMainFrame::OnUndo);
+    on(ID_Redo, &CMainFrame::OnRedo);
+    on(ID_Export, &CMainFrame::OnExport);
+    on(ID_Split, &CMainFrame::OnSplit);
+    on(ID_Reload, &CMainFrame::OnReload);
+    on(ID_View2DDiagram, &CMainFrame::OnView2DDiagram);
+    on(ID_View3DWireframe, &CMainFrame::OnView3D);
+    on(ID_View3DMesh, &CMainFrame::OnView3D);
+    on(ID_ShowFarFieldTools, &CMainFrame::OnShowFarFieldTools);
+    Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
+}
+
+void CMainFrame::SetPlatform(IFileManagerLauncher* launcher, IMemoryProbe* memory) {
+    launcher_ = launcher ? launcher : &xdgOpen_;
+    memory_ = memory ? memory : &procMemory_;
 }
 
 DataSet* CMainFrame::GetCurrentDataSet() const { return View ? View->CurrentDataSet : nullptr; }
 
+// ---- command states ------------------------------------------------------------------
+
+CommandSituation CMainFrame::Situation() const {
+    CommandSituation s;
+    const DataSet* dataSet = GetCurrentDataSet();
+    s.galleryMode = View && View->GalleryMode;
+    s.screenshotDialogShown = ScreenshotDialogShown;
+    s.batchScreenshotRunning = BatchScreenshotRunning;
+    s.histogramShown = Histogram && Histogram->IsShown();
+    s.filterPanelShown = FilterPanel && FilterPanel->IsShown();
+    s.farFieldToolsOpen = farFieldToolsOpen_;
+    s.userCameraSaved = userCameraSaved_;
+    s.intensityReadout = ShowIntensityUnderCursor;
+    if (!dataSet) return s;
+    s.hasDataSet = true;
+    s.kind = dataSet->Kind;
+    s.hasRayFile = dataSet->RayFile != nullptr;
+    s.hasFarField = dataSet->FarField != nullptr;
+    if (const IFile* file = dataSet->RayFile.get()) {
+        s.singleFlux = file->singleFlux;
+        s.linearRayLengths = file->linearRayLengths;
+        s.hasHistory = file->historyHtml != wxGetTranslation(NoHistoryHtml).utf8_str().data();
+    }
+    s.displayMode = dataSet->GetDisplayMode();
+    s.canUndo = dataSet->CanUndo();
+    s.canRedo = dataSet->CanRedo();
+    s.hasFilterSteps = dataSet->HasFilterSteps();
+    s.exportRunning = !JobRegistry::IsIdle(dataSet->Id);
+    return s;
+}
+
+void CMainFrame::EnableCommand(CommandId id, bool enable) {
+    wxMenuBar* bar = GetMenuBar();
+    if (bar && bar->FindItem(WxId(id))) bar->Enable(WxId(id), enable);
+    if (toolBar_ && toolBar_->FindById(WxId(id))) toolBar_->EnableTool(WxId(id), enable);
+}
+
+void CMainFrame::ToggleTool(CommandId id, bool pressed) {
+    if (toolBar_ && toolBar_->GetToolState(WxId(id)) != pressed) toolBar_->ToggleTool(WxId(id), pressed);
+}
+
+void CMainFrame::PressOne(std::initializer_list<CommandId> group, CommandId pressed) {
+    for (CommandId id : group) ToggleTool(id, id == pressed);
+}
+
+void CMainFrame::ApplyStates(const CommandStates& states) {
+    // Idle events recompute the states hundreds of times a second: only
+    // what changed is touched, so nothing repaints for nothing.
+    for (int i = 0; i < ID_Toolbar; ++i) {
+        const auto id = CommandId(i);
+        const bool enable = states.enabled.count(id) != 0;
+        if (!statesApplied_ || enable != (applied_.enabled.count(id) != 0)) EnableCommand(id, enable);
+    }
+    for (CommandId id : CheckTools()) ToggleTool(id, states.toggled.count(id) != 0);
+    if (FilterPanel) FilterPanel->FilterButton->Enable(states.filterButtonEnabled);
+    if (FarFieldTools && FarFieldTools->IsShown() != states.farFieldToolsShown) {
+        if (states.farFieldToolsShown) {
+            FarFieldTools->UpdateInfo();
+            FarFieldTools->Show();
+        } else {
+            FarFieldTools->ResetPickModes();
+            FarFieldTools->Hide();
+        }
+    }
+    applied_ = states;
+    statesApplied_ = true;
+}
+
 void CMainFrame::UpdateUI() {
-    // While the gallery is shown even "Load file" waits; F12 leaves it.
-    if (loadFileItem_) loadFileItem_->Enable(!(View && View->GalleryMode));
+    CommandSet toggled;
+    if (toolBar_)
+        for (CommandId id : CheckTools())
+            if (toolBar_->GetToolState(WxId(id))) toggled.insert(id);
+    const CommandStates states = ComputeCommandStates(Situation(), toggled);
+    ApplyStates(states);
+    DataSet* dataSet = GetCurrentDataSet();
+    if (dataSet && states.visiblePlanes != WindowChange::Keep)
+        dataSet->ShowVisiblePlanesFrame(states.visiblePlanes == WindowChange::Show);
+    if (states.showHistoryPage && dataSet && HistoryLog)
+        HistoryLog->SetPage(wxString::FromUTF8(dataSet->GetHistoryHtml()));
+    if (states.setSwitchLabel && View && View->FarFieldView)
+        View->FarFieldView->SetSwitchLabel(_(states.switchLabel));
 }
 
 void CMainFrame::DisableAllCommands() {
-    if (loadFileItem_) loadFileItem_->Enable(false);
+    CommandSet toggled;
+    for (CommandId id : CheckTools())
+        if (toolBar_->GetToolState(WxId(id))) toggled.insert(id);
+    CommandSituation s = Situation();
+    s.suspended = true;
+    ApplyStates(ComputeCommandStates(s, toggled));
 }
 
 void CMainFrame::UpdateTitle() {
@@ -54,11 +342,60 @@ void CMainFrame::UpdateTitle() {
     SetTitle(wxString(title.c_str(), *wxConvFileName));
 }
 
+void CMainFrame::HideToolWindows() {
+    Histogram->Hide();
+    FilterPanel->Hide();
+    if (View && View->RandomCheckFrame && View->RandomCheckFrame->IsShown()) View->RandomCheckFrame->Close();
+    HistoryLog->Hide();
+    TransformDialog->Hide();
+    FarFieldTools->Hide();
+    farFieldToolsOpen_ = false;
+    if (DataSet* dataSet = GetCurrentDataSet()) dataSet->ShowVisiblePlanesFrame(false);
+    if (UndoList) UndoList->Close();
+    if (GeometryDialog->IsShown()) GeometryDialog->Close();
+}
+
+void CMainFrame::RefreshUndoList() {
+    const DataSet* dataSet = GetCurrentDataSet();
+    if (UndoList && dataSet) UndoList->RefreshList(dataSet->Id);
+}
+
+void CMainFrame::ShowUndoList(bool show) {
+    if (UndoList) UndoList->Show(show);
+}
+
+FileConverter* CMainFrame::GetShownFileConverter() const {
+    return FileConverterDialog && FileConverterDialog->IsShown() ? FileConverterDialog : nullptr;
+}
+
+void CMainFrame::RepaintShuffleDialog() {
+    if (ShuffleDialog) ShuffleDialog->Update();
+}
+
+void CMainFrame::SwitchToPointsView() {
+    PressOne({ID_PointsView, ID_ColorPointsView, ID_RaysView}, ID_PointsView);
+    if (DataSet* dataSet = GetCurrentDataSet()) dataSet->SetDisplayMode(2);
+    if (View) View->Invalidate();
+}
+
+void CMainFrame::FocusMainWindow() { SetFocus(); }
+
+bool CMainFrame::RunFarFieldSaveDialog(DataSet&, bool markRequiredFields) {
+    CLdtEditDlg dialog(this, false);
+    if (markRequiredFields) dialog.MarkRequiredFields();
+    dialog.CentreOnParent(wxBOTH);
+    dialog.ShowModal();
+    return dialog.DocumentClosed;
+}
+
+bool CMainFrame::IsTransformDialogShown() { return TransformDialog && TransformDialog->IsShown(); }
+
+// ---- files ------------------------------------------------------------------------
+
 void CMainFrame::OnLoadFile(wxCommandEvent&) {
-    wxFileDialog dialog(this, wxGetTranslation(OpenFileMessage), wxEmptyString, wxEmptyString,
-                        wxGetTranslation(OpenFileWildcard), wxFD_OPEN | wxFD_MULTIPLE, wxDefaultPosition,
-                        wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK || !View) return;
+    wxFileDialog dialog(this, _(OpenFileMessage), wxEmptyString, wxEmptyString, _(OpenFileWildcard),
+                        wxFD_OPEN | wxFD_MULTIPLE, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK) return;
     wxArrayString chosen;
     dialog.GetPaths(chosen);
     // GTK lists the chosen files only for a dialog it showed itself; a path
@@ -70,18 +407,404 @@ void CMainFrame::OnLoadFile(wxCommandEvent&) {
     View->QueueFiles(paths);
 }
 
-void CMainFrame::OnToggleGallery(wxCommandEvent&) {
+void CMainFrame::OnCloseAll(wxCommandEvent&) {
+    if (!GetCurrentDataSet()) return;
+    wxMessageDialog question(this, _(CloseAllQuestion), _("Warrning"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    if (question.ShowModal() == wxID_YES) View->CloseAllDocuments();
+}
+
+void CMainFrame::OnListOpenedFiles(wxCommandEvent&) {
+    if (!OpenDocuments || OpenDocuments->Count() < 2) return;
+    COpenedFilesDlg dialog(this, *OpenDocuments, [this](const std::string& path) { View->SwitchToDocument(path); });
+    dialog.ShowModal();
+}
+
+bool CMainFrame::ConfirmClose(const wxString& caption) {
+    HideToolWindows();
+    if (View && View->Overlays().gallery.CardCount() > 0 && !GetCurrentDataSet()) {
+        wxMessageDialog question(this, _(GalleryCloseQuestion), caption, wxYES_NO);
+        if (question.ShowModal() != wxID_YES) return false;
+    }
+    return true;
+}
+
+bool CMainFrame::WaitForExports() {
+    if (LiveJobThreads() == 0) return false;
+    // The export threads write into documents the view is about to free.
+    wxBusyInfo note(_(WaitingForExportsText), this);
+    WaitForAllJobs();
+    return true;
+}
+
+void CMainFrame::OnQuit(wxCommandEvent&) {
+    if (closing_ || !ConfirmClose(_("Iformation"))) return;
+    closing_ = true;
+    WaitForExports();
+    Destroy();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    if (closing_) {
+        event.Skip();
+        return;
+    }
+    if (!ConfirmClose(_("Information")) && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    closing_ = true;
+    WaitForExports();
+    Destroy();
+}
+
+void CMainFrame::OnAbout(wxCommandEvent&) {
+    CAboutDlg about(this, wxEmptyString, wxSize(370, 270));
+    about.CentreOnParent();
+    about.ShowModal();
+}
+
+// ---- camera -------------------------------------------------------------------------
+
+void CMainFrame::OnCamera(wxCommandEvent& event) {
+    const auto rotation = CameraPreset(CommandOf(event.GetId()));
+    if (!rotation) return;
+    SetCameraRotation(rotation->x, rotation->y, rotation->z, rotation->w);
+    View->RefreshSecondaryViews();
+    View->Invalidate();
+}
+
+void CMainFrame::OnSaveUserCamera(wxCommandEvent&) {
+    SavedUserCamera = CameraRotation;
+    userCameraSaved_ = true;
+    EnableCommand(ID_ApplyUserCamera, true);
+    applied_.enabled.insert(ID_ApplyUserCamera);
+}
+
+void CMainFrame::OnApplyUserCamera(wxCommandEvent&) {
+    CameraRotation = SavedUserCamera;
+    View->RefreshSecondaryViews();
+    View->Invalidate();
+}
+
+// ---- ray-file tools -------------------------------------------------------------------
+
+void CMainFrame::OnExportRaySubset(wxCommandEvent&) {
+    if (!GetCurrentDataSet()) return;
+    CRaysetDlg dialog(this);
+    dialog.CentreOnParent();
+    dialog.ShowModal();
+}
+
+void CMainFrame::OnRandomizeFile(wxCommandEvent&) {
+    if (!GetCurrentDataSet()) return;
+    const int64_t available = memory_->AvailableBytes();
+    if (available >= 0 && available / 1048576 < kRandomizeMemoryMegabytes) {
+        wxMessageDialog warning(this, _(LowMemoryForRandomizeText), _("Warning"), wxOK | wxICON_EXCLAMATION | wxCENTRE);
+        warning.ShowModal();
+    }
+    ShuffleDialog->CentreOnParent();
+    ShuffleDialog->ShowModal();
+}
+
+void CMainFrame::OnConvertUnits(wxCommandEvent&) {
+    CUnitConverterDlg dialog(this, _("Units converter"), wxSize(393, 293));
+    dialog.ShowModal();
+}
+
+void CMainFrame::OnConvertRayFile(wxCommandEvent&) {
+    const DataSet* dataSet = GetCurrentDataSet();
+    if (!dataSet) return;
+    FileConverterDialog->UpdateButtons(dataSet->GetRayFileType());
+    FileConverterDialog->CentreOnParent();
+    FileConverterDialog->ShowModal();
+}
+
+void CMainFrame::OnRaytraceOnGeometry(wxCommandEvent&) {
+    wxMessageDialog question(this, _(RaytraceReloadQuestion), _("Warning"), wxOK | wxCANCEL | wxCENTRE);
+    if (question.ShowModal() != wxID_OK) return;
+    FilterPanel->Close();
+    DataSet* dataSet = GetCurrentDataSet();
+    if (dataSet) dataSet->Reload();
+    UpdateUI();
+    // While the shape is set up only the display tools stay usable.
+    CommandStates states = applied_;
+    for (CommandId id : {ID_UndoList, ID_RandomCheck, ID_History, ID_RaytraceOnGeometry, ID_TransformRays,
+                         ID_ShowHistogram, ID_ShowFilterTools, ID_Split})
+        states.enabled.erase(id);
+    states.filterButtonEnabled = false;
+    ApplyStates(states);
+    GeometryDialog->Show();
+}
+
+void CMainFrame::OnTransformRays(wxCommandEvent&) {
+    FilterPanel->Close();
+    TransformDialog->Reset();
+    TransformDialog->Move(4, GetPosition().y + (ScreenHeight / 2 - TransformDialog->GetSize().y / 2));
+    TransformDialog->Show();
+}
+
+void CMainFrame::OnHistory(wxCommandEvent&) {
+    HistoryLog->CentreOnParent();
+    HistoryLog->Show();
+}
+
+void CMainFrame::OnUndoList(wxCommandEvent&) {
+    const DataSet* dataSet = GetCurrentDataSet();
+    if (!dataSet) return;
+    if (!UndoList) {
+        UndoList = new CFileUndoListFrame(this, dataSet->Id);
+        InstallViewAccelerators(UndoList);
+        UndoList->Move(0, GetPosition().y + 68);
+    } else {
+        UndoList->RefreshList(dataSet->Id);
+    }
+    UndoList->Show();
+}
+
+void CMainFrame::OnRandomCheck(wxCommandEvent&) {
+    DataSet* dataSet = GetCurrentDataSet();
+    if (!dataSet || !View->RandomCheckFrame) return;
+    View->RandomCheckFrame->SetRayFile(dataSet);
+    View->RandomCheckFrame->Show();
+    View->RandomCheckFrame->RenderCanvas();
+}
+
+void CMainFrame::OnCompareFiles(wxCommandEvent&) {
+    CCmpFilesFrame dialog(this);
+    dialog.CentreOnScreen();
+    dialog.ShowModal();
+}
+
+// ---- far-field tools ------------------------------------------------------------------
+
+void CMainFrame::OnLoadSecondFarField(wxCommandEvent&) {
+    CCompareLDT dialog(this, _("Second far-field file"), wxSize(311, 95));
+    dialog.CentreOnScreen();
+    dialog.ShowModal();
+}
+
+void CMainFrame::OnViewEulumdatInfo(wxCommandEvent&) {
+    CLdtEditDlg dialog(this, true);
+    dialog.CentreOnParent();
+    dialog.ShowModal();
+}
+
+void CMainFrame::OnExportVrml(wxCommandEvent&) {
+    wxFileDialog dialog(this, _("Save file"), wxEmptyString, wxEmptyString, _("VRML files|*.vrml"),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    dialog.ShowModal();
+}
+
+// ---- settings -------------------------------------------------------------------------
+
+void CMainFrame::WriteConfig() {
+    // A settings file that cannot be written is not reported: the setting
+    // still holds for this run.
+    WriteConfigFile(ConfigFilePath, RenderedRayBudget.load(), GetOutputDirectory());
+}
+
+void CMainFrame::OnVideo(wxCommandEvent& event) {
+    const int budget = BudgetForVideoItem(CommandOf(event.GetId()));
+    if (budget <= 0) return;
+    RenderedRayBudget = budget;
+    WriteConfig();
+}
+
+void CMainFrame::OnSelectOutputDir(wxCommandEvent&) {
+    wxMessageDialog warning(this, _("Please don't select path with unicode symbols."), _("Warning"), wxOK | wxCENTRE);
+    warning.ShowModal();
+    wxDirDialog chooser(this, _("Please select output directory"), wxEmptyString,
+                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
+    if (chooser.ShowModal() != wxID_OK) return;
+    SetOutputDirectory(Utf8(chooser.GetPath()) + "/");
+    WriteConfig();
+}
+
+void CMainFrame::OnOpenOutputDir(wxCommandEvent&) {
+    launcher_->OpenDirectory(wxString::FromUTF8(GetOutputDirectory()));
+}
+
+// ---- view ------------------------------------------------------------------------------
+
+void CMainFrame::OnTakeScreenshots(wxCommandEvent&) {
+    HideToolWindows();
+    DisableAllCommands();
+    View->ReturnToGallery();
+    ScreenshotDialogShown = true;
+    const int height = ScreenshotDialog->GetSize().y;
+    ScreenshotDialog->Move(4, GetPosition().y + ScreenHeight - height - 48);
+    ScreenshotDialog->Show();
+}
+
+void CMainFrame::SendKeyToView(int keyCode) {
     SetFocus();
-    if (!View) return;
     View->SetFocus();
     wxKeyEvent key(wxEVT_KEY_DOWN);
-    key.m_keyCode = WXK_F12;
+    key.m_keyCode = keyCode;
     key.SetEventObject(View);
     View->GetEventHandler()->ProcessEvent(key);
 }
 
-void CMainFrame::FocusMainWindow() { SetFocus(); }
+void CMainFrame::OnToggleGallery(wxCommandEvent&) { SendKeyToView(WXK_F12); }
 
-bool CMainFrame::RunFarFieldSaveDialog(DataSet&, bool) { return false; }
+void CMainFrame::OnToggleIntensityReadout(wxCommandEvent&) { SendKeyToView('i'); }
 
-bool CMainFrame::IsTransformDialogShown() { return false; }
+void CMainFrame::OnExport(wxCommandEvent&) {
+    DataSet* dataSet = GetCurrentDataSet();
+    if (!dataSet || !JobRegistry::IsIdle(dataSet->Id)) return;
+    dataSet->Export();  // may close the data set: not touched again
+    UpdateUI();
+}
+
+void CMainFrame::OnSplit(wxCommandEvent&) {
+    DataSet* dataSet = GetCurrentDataSet();
+    if (!dataSet || !JobRegistry::IsIdle(dataSet->Id)) return;
+    dataSet->Split();
+    UpdateUI();
+}
+
+void CMainFrame::OnReload(wxCommandEvent&) {
+    DataSet* dataSet = GetCurrentDataSet();
+    if (!dataSet) return;
+    MakeViewCurrent(View);
+    dataSet->Reload();
+    FilterPanel->Reset();
+    UpdateUI();
+    RefreshUndoList();
+    View->Invalidate();
+}
+
+void CMainFrame::OnUndo(wxCommandEvent&) { StepThroughHistory(false); }
+
+void CMainFrame::OnRedo(wxCommandEvent&) { StepThroughHistory(true); }
+
+void CMainFrame::StepThroughHistory(bool forward) {
+    DisableAllCommands();
+    if (DataSet* dataSet = GetCurrentDataSet()) {
+        MakeViewCurrent(View);
+        if (forward)
+            dataSet->Redo();
+        else
+            dataSet->Undo();
+        // After a redo the file is always at a filter step.
+        if (forward || dataSet->IsFiltered()) FilterPanel->FilterAndReloadButton->Enable();
+    }
+    UpdateUI();
+    RefreshUndoList();
+    View->Invalidate();
+}
+
+void CMainFrame::OnShowFilterTools(wxCommandEvent&) {
+    if (View->GalleryMode) return;
+    DataSet* dataSet = GetCurrentDataSet();
+    const IFile* file = dataSet && dataSet->Kind == KindNearField ? dataSet->RayFile.get() : nullptr;
+    FilterPanel->ShowIntensityPage(!(file && file->singleFlux));
+    FilterPanel->Notebook->SetSelection(0);
+    if (dataSet) {
+        const int page = FilterPanel->GetActivePageCode();
+        dataSet->SetActiveFilterPage(page);
+        if (page & 1) dataSet->SetDisplayMode(2);
+    }
+    FilterPanel->Show();
+    if (file) {
+        const int flags = file->GetCurrentFilter().flags;
+        // A pyramid is a direction filter like the cone: its page opens too.
+        if (flags & (BoxFilter | SphereFilter))
+            FilterPanel->SelectPageByCode(1);
+        else if (flags & (ConusDirectionFilter | PyramidDirectionFilter))
+            FilterPanel->SelectPageByCode(2);
+        else if (flags & PlaneFilter)
+            FilterPanel->SelectPageByCode(8);
+    }
+    if (dataSet && dataSet->IsFiltered()) FilterPanel->FilterAndReloadButton->Enable();
+    UpdateUI();
+    View->Invalidate();
+}
+
+void CMainFrame::OnShowHistogram(wxCommandEvent&) {
+    if (View->GalleryMode) return;
+    if (const DataSet* dataSet = GetCurrentDataSet())
+        Histogram->SetData(dataSet->GetCurrentHistogram(), dataSet->GetRayFileType());
+    Histogram->Show();
+    UpdateUI();
+}
+
+void CMainFrame::OnScaling(wxCommandEvent& event) {
+    const bool linear = CommandOf(event.GetId()) == ID_LinearScaling;
+    PressOne({ID_LinearScaling, ID_AnalyticalScaling}, linear ? ID_LinearScaling : ID_AnalyticalScaling);
+    DataSet* dataSet = GetCurrentDataSet();
+    if (dataSet && dataSet->Kind == KindNearField && dataSet->RayFile) {
+        MakeViewCurrent(View);
+        dataSet->RayFile->SetRayLengthMode(linear);
+        View->Invalidate();
+    }
+}
+
+void CMainFrame::OnRayDisplayMode(wxCommandEvent& event) {
+    const CommandId tool = CommandOf(event.GetId());
+    PressOne({ID_PointsView, ID_ColorPointsView, ID_RaysView}, tool);
+    if (DataSet* dataSet = GetCurrentDataSet())
+        dataSet->SetDisplayMode(tool == ID_PointsView ? 2 : tool == ID_ColorPointsView ? 4 : 1);
+    View->Invalidate();
+}
+
+void CMainFrame::OnView2DDiagram(wxCommandEvent&) {
+    PressOne({ID_View2DDiagram, ID_View3DWireframe, ID_View3DMesh}, ID_View2DDiagram);
+    if (FarFieldTools->IsShown()) FarFieldTools->Hide();
+    if (DataSet* dataSet = GetCurrentDataSet()) {
+        dataSet->SetDisplayMode(1);
+        dataSet->ShowVisiblePlanesFrame(true);
+    }
+    UpdateUI();
+    View->Invalidate();
+}
+
+void CMainFrame::OnView3D(wxCommandEvent& event) {
+    const CommandId tool = CommandOf(event.GetId());
+    PressOne({ID_View2DDiagram, ID_View3DWireframe, ID_View3DMesh}, tool);
+    if (DataSet* dataSet = GetCurrentDataSet()) {
+        dataSet->SetDisplayMode(tool == ID_View3DWireframe ? 2 : 4);
+        dataSet->ShowVisiblePlanesFrame(false);
+    }
+    // The tools window comes back when the user had it open.
+    UpdateUI();
+    View->Invalidate();
+}
+
+void CMainFrame::OnShowFarFieldTools(wxCommandEvent&) {
+    farFieldToolsOpen_ = true;
+    FarFieldTools->UpdateInfo();
+    FarFieldTools->Show();
+    UpdateUI();
+}
+
+// ---- status bar, idle, iconize --------------------------------------------------------
+
+void CMainFrame::OnToolEnter(wxCommandEvent& event) {
+    const int id = event.GetSelection();
+    const DataSet* dataSet = GetCurrentDataSet();
+    const CommandId tool = id < 0 ? ID_Toolbar : CommandOf(id);
+    if (const auto text = ToolStatusTextFor(tool, dataSet ? dataSet->Kind : 0)) ToolStatusText = _(*text);
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (closing_) return;
+    if (ScreenshotDialogShown) DisableAllCommands();
+    // An export that started or ended changes what may be exported again.
+    const DataSet* dataSet = GetCurrentDataSet();
+    if (statesApplied_ && dataSet && !ScreenshotDialogShown && !BatchScreenshotRunning && !View->GalleryMode) {
+        const bool exporting = !JobRegistry::IsIdle(dataSet->Id);
+        const bool exportable = applied_.enabled.count(ID_Reload) == 0;
+        if (exporting != exportable) UpdateUI();
+    }
+    // Idle events come hundreds of times a second; the bar repaints only
+    // when its text changes.
+    wxStatusBar* bar = GetStatusBar();
+    if (bar && bar->GetStatusText(0) != ToolStatusText) bar->SetStatusText(ToolStatusText, 0);
+}
+
+void CMainFrame::OnIconize(wxIconizeEvent& event) {
+    if (event.IsIconized()) FilterViewList::HideAll();
+    event.Skip();
+}

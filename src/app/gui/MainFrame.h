@@ -1,14 +1,30 @@
 #pragma once
+// The main window: the 3D view fills it, with the menus, the toolbar and the
+// status bar around it and the tool windows beside it. It creates every
+// tool window once, up front and hidden (the undo list on first use), so
+// that commands only show, hide or re-target them.
 #include <wx/frame.h>
 
+#include <memory>
+
+#include "app/CommandStates.h"
+#include "app/Platform.h"
+#include "app/gui/FileManager.h"
 #include "view/DataSet.h"
 
 class CViewFrame;
-class wxMenuItem;
+class CRayFilter;
+class CHistogram;
+class CDisShuffleDlg;
+class CFileHistoryLog;
+class CFileUndoListFrame;
+class CScreenshotDialog;
+class CGeometryDlg;
+class FileConverter;
+class CFernfeldToolsImp;
+class CTransformDlg;
+class wxToolBar;
 
-// The main window: the 3D view fills it. Menus, toolbar, status bar and the
-// tool windows come with their own work; until then the command states have
-// nothing to update.
 class CMainFrame : public wxFrame, public IDataSetShell {
 public:
     CMainFrame(wxWindow* parent, const wxString& title);
@@ -18,25 +34,124 @@ public:
     DataSet* GetCurrentDataSet() const;
     CViewFrame* GetView() const { return View; }
 
-    // "KORVA LumaScope", with the current data set's format and path.
+    // Recomputes every enabled and pressed state from the current data set
+    // and the open windows.
+    void UpdateUI() override;
     void UpdateTitle();
-    // Every command off while a long operation runs; UpdateUI turns on what
-    // the state allows.
+    // Every data-dependent command off until the next UpdateUI.
     void DisableAllCommands();
+    void HideToolWindows();
+    void RefreshUndoList();
+    void ShowUndoList(bool show);
+    // The converter dialog while it is shown, else null.
+    FileConverter* GetShownFileConverter() const;
+    void RepaintShuffleDialog();
+    // The filter panel's Position page became the selected page.
+    void SwitchToPointsView();
 
     // IDataSetShell
-    void UpdateUI() override;
     void FocusMainWindow() override;
     bool RunFarFieldSaveDialog(DataSet& dataSet, bool markRequiredFields) override;
     bool IsTransformDialogShown() override;
 
+    // The platform services of the commands; tests replace them (null
+    // restores xdg-open and /proc/meminfo).
+    void SetPlatform(IFileManagerLauncher* launcher, IMemoryProbe* memory);
+    // Waits for running exports before the documents go, with a note on
+    // screen while it waits. True when it had to wait.
+    bool WaitForExports();
+    // The pressed and enabled state last applied.
+    const CommandStates& AppliedStates() const { return applied_; }
+
     CViewFrame* View = nullptr;
+    CRayFilter* FilterPanel = nullptr;
+    CHistogram* Histogram = nullptr;
+    CDisShuffleDlg* ShuffleDialog = nullptr;
+    CFileHistoryLog* HistoryLog = nullptr;
+    CFileUndoListFrame* UndoList = nullptr;
+    CScreenshotDialog* ScreenshotDialog = nullptr;
+    CGeometryDlg* GeometryDialog = nullptr;
+    FileConverter* FileConverterDialog = nullptr;
+    CFernfeldToolsImp* FarFieldTools = nullptr;
+    CTransformDlg* TransformDialog = nullptr;
+
+    // What the idle handler writes into the status bar.
+    wxString ToolStatusText;
 
 private:
-    // "Load file": the chosen paths go to the view's load queue.
-    void OnLoadFile(wxCommandEvent& event);
-    // F12: the gallery key, handed to the view as the key itself.
-    void OnToggleGallery(wxCommandEvent& event);
+    void BuildMenus();
+    void BuildToolBar();
+    void CreateToolWindows();
+    void BindCommands();
 
-    wxMenuItem* loadFileItem_ = nullptr;
+    CommandSituation Situation() const;
+    void ApplyStates(const CommandStates& states);
+    void EnableCommand(CommandId id, bool enable);
+    void ToggleTool(CommandId id, bool pressed);
+    // Presses one tool of a group and releases the others.
+    void PressOne(std::initializer_list<CommandId> group, CommandId pressed);
+    // Sends a key to the view as if typed there.
+    void SendKeyToView(int keyCode);
+    void WriteConfig();
+    // Undo (false) or redo (true) on the current data set.
+    void StepThroughHistory(bool forward);
+    // Closing with a question when files wait in the gallery; false when
+    // the user keeps the program open.
+    bool ConfirmClose(const wxString& caption);
+
+    void OnLoadFile(wxCommandEvent& event);
+    void OnCloseAll(wxCommandEvent& event);
+    void OnListOpenedFiles(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnCamera(wxCommandEvent& event);
+    void OnSaveUserCamera(wxCommandEvent& event);
+    void OnApplyUserCamera(wxCommandEvent& event);
+    void OnExportRaySubset(wxCommandEvent& event);
+    void OnRandomizeFile(wxCommandEvent& event);
+    void OnConvertUnits(wxCommandEvent& event);
+    void OnConvertRayFile(wxCommandEvent& event);
+    void OnRaytraceOnGeometry(wxCommandEvent& event);
+    void OnTransformRays(wxCommandEvent& event);
+    void OnHistory(wxCommandEvent& event);
+    void OnUndoList(wxCommandEvent& event);
+    void OnRandomCheck(wxCommandEvent& event);
+    void OnLoadSecondFarField(wxCommandEvent& event);
+    void OnViewEulumdatInfo(wxCommandEvent& event);
+    void OnVideo(wxCommandEvent& event);
+    void OnSelectOutputDir(wxCommandEvent& event);
+    void OnOpenOutputDir(wxCommandEvent& event);
+    void OnTakeScreenshots(wxCommandEvent& event);
+    void OnToggleGallery(wxCommandEvent& event);
+    void OnToggleIntensityReadout(wxCommandEvent& event);
+    void OnExport(wxCommandEvent& event);
+    void OnSplit(wxCommandEvent& event);
+    void OnReload(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnShowFilterTools(wxCommandEvent& event);
+    void OnShowHistogram(wxCommandEvent& event);
+    void OnScaling(wxCommandEvent& event);
+    void OnRayDisplayMode(wxCommandEvent& event);
+    void OnView2DDiagram(wxCommandEvent& event);
+    void OnView3D(wxCommandEvent& event);
+    void OnShowFarFieldTools(wxCommandEvent& event);
+    void OnExportVrml(wxCommandEvent& event);
+    void OnCompareFiles(wxCommandEvent& event);
+    void OnToolEnter(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnIconize(wxIconizeEvent& event);
+
+    wxToolBar* toolBar_ = nullptr;
+    CommandStates applied_;
+    bool statesApplied_ = false;
+    bool farFieldToolsOpen_ = false;
+    bool userCameraSaved_ = false;
+    bool closing_ = false;
+    CXdgOpenLauncher xdgOpen_;
+    CProcMemoryProbe procMemory_;
+    IFileManagerLauncher* launcher_ = &xdgOpen_;
+    IMemoryProbe* memory_ = &procMemory_;
 };
+

@@ -37,7 +37,7 @@ CScreenshotsDlg::CScreenshotsDlg(wxWindow* parent, const wxString& title, const 
     row->Add(AddDirectoryButton, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     AddFilesButton = new wxButton(this, wxID_ANY, _("Add files"));
     row->Add(AddFilesButton, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    sizer->Add(row, 0, wxEXPAND | wxALIGN_CENTER_HORIZONTAL, 5);
+    sizer->Add(row, 0, wxEXPAND, 5);
     DirectoryPicker = new wxDirPickerCtrl(this, wxID_ANY, _("Output directory for screenshots"),
                                           _("Select a output folder"), wxDefaultPosition, wxDefaultSize,
                                           wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST, wxDefaultValidator,

@@ -197,13 +197,18 @@ int32_t CellOfAngles(const FarFieldGrid& grid, double gamma, double azimuth) {
 }
 
 // atan2(y, x) for y, x >= 0, not both 0, by a minimax polynomial of the
-// ratio: within 1.7e-6 rad (1e-4 degrees), one division, no branch.
+// ratio: within 1.7e-6 rad (1e-4 degrees), one division. No branch: the signs
+// of random directions would mispredict half of them.
 double RoughAtan2(double y, double x) {
     const double t = std::min(x, y) / std::max(x, y);
     const double z = t * t;
     const double p =
         t * (0.99997726 + z * (-0.33262347 + z * (0.19354346 + z * (-0.11643287 + z * (0.05265332 + z * -0.01172120)))));
-    return y > x ? kPi / 2.0 - p : p;
+    // Past the diagonal the ratio was taken the other way up: pi/2 - p.
+    // y > x from the bits (non-negative doubles order like their patterns),
+    // so that the compiler keeps a select instead of splitting on it.
+    const double past = static_cast<double>((std::bit_cast<int64_t>(x) - std::bit_cast<int64_t>(y)) >> 63 & 1);
+    return p + past * (kPi / 2.0 - 2.0 * p);
 }
 
 // Ten times the error of the rough angles (the exact formula errs by less
@@ -211,13 +216,13 @@ double RoughAtan2(double y, double x) {
 // edge, the rough angle and the exact one fall in the same cell.
 constexpr double kEdgeMargin = 1e-3;
 
-// angle / step + 0.5 truncated, or -1 within the margin of an edge.
-int RoughIndex(double angle, double inverseStep, double lastEdge) {
+// angle / step + 0.5 truncated; `nearEdge` is set within the margin of an
+// edge (`margin` is kEdgeMargin in steps).
+int RoughIndex(double angle, double inverseStep, double margin, double lastEdge, bool& nearEdge) {
     const double v = angle * inverseStep + 0.5;
     const int index = static_cast<int>(v);
     const double fraction = v - index;
-    const double margin = kEdgeMargin * inverseStep;
-    if (fraction < margin || fraction > 1.0 - margin || std::fabs(angle - lastEdge) < kEdgeMargin) return -1;
+    nearEdge |= (fraction < margin) | (fraction > 1.0 - margin) | (std::fabs(angle - lastEdge) < kEdgeMargin);
     return index;
 }
 }  // namespace
@@ -226,6 +231,8 @@ CFarFieldMapper::CFarFieldMapper(const FarFieldGrid& grid)
     : grid_(grid),
       inverseCStep_(1.0 / grid.cStep),
       inverseGammaStep_(1.0 / grid.gammaStep),
+      cMargin_(kEdgeMargin / grid.cStep),
+      gammaMargin_(kEdgeMargin / grid.gammaStep),
       topEdge_(180.0 - grid.gammaStep / 2.0),
       lastPlaneEdge_(360.0 - grid.cStep / 2.0) {}
 
@@ -244,20 +251,24 @@ int32_t CFarFieldMapper::CellOfExactly(const Ray& ray) const {
 }
 
 int32_t CFarFieldMapper::CellOf(const Ray& ray) const {
-    if (!std::isfinite(ray.l) || !std::isfinite(ray.m) || !std::isfinite(ray.n) || !std::isfinite(ray.flux))
-        return FarFieldSkip;
+    // One test for all four: their sum in double is finite unless one is not.
+    if (!std::isfinite(double(ray.l) + double(ray.m) + double(ray.n) + double(ray.flux))) return FarFieldSkip;
     if (ray.l == 0.0f && ray.m == 0.0f) return CellOfExactly(ray);
-    // The same decisions as CellOfAngles on rough angles, at half the cost of
-    // atan and acos; rays near an edge take the exact route.
-    const double s = std::sqrt(double(ray.l) * ray.l + double(ray.m) * ray.m);
-    const double elevation = RoughAtan2(std::fabs(double(ray.n)), s);
-    const double gamma = 90.0 + (ray.n >= 0.0f ? elevation : -elevation) * kDegreesPerRadian;
-    const double m = std::fabs(double(ray.m)), l = ray.l;
-    const double a = (l >= 0.0 ? RoughAtan2(m, l) : kPi - RoughAtan2(m, -l)) * kDegreesPerRadian;
-    const double azimuth = ray.m >= 0.0f ? a : 360.0 - a;
-    const int row = RoughIndex(gamma, inverseGammaStep_, topEdge_);
-    const int plane = RoughIndex(azimuth, inverseCStep_, lastPlaneEdge_);
-    if (row < 0 || plane < 0) return CellOfExactly(ray);
+    // The same decisions as CellOfAngles on rough angles, at a fraction of
+    // the cost of atan and acos; rays near an edge take the exact route.
+    const double l = ray.l, m = ray.m, n = ray.n;
+    const double s = std::sqrt(l * l + m * m);
+    const double gamma = 90.0 + std::copysign(RoughAtan2(std::fabs(n), s), n) * kDegreesPerRadian;
+    // The angle from +x in the upper half plane, mirrored for m < 0. (The
+    // sign bits tell -0 apart from 0, which changes no cell: an azimuth of
+    // 360 degrees for (1, -0) falls in plane 0 as 0 does.)
+    const double q = RoughAtan2(std::fabs(m), std::fabs(l));
+    const double half = q + static_cast<double>(std::signbit(l)) * (kPi - 2.0 * q);
+    const double azimuth = (half + static_cast<double>(std::signbit(m)) * (2.0 * kPi - 2.0 * half)) * kDegreesPerRadian;
+    bool nearEdge = false;
+    const int row = RoughIndex(gamma, inverseGammaStep_, gammaMargin_, topEdge_, nearEdge);
+    const int plane = RoughIndex(azimuth, inverseCStep_, cMargin_, lastPlaneEdge_, nearEdge);
+    if (nearEdge) return CellOfExactly(ray);
     if (row < 1) return FarFieldBottomCap;
     if (gamma >= topEdge_) return FarFieldTopCap;
     const bool firstPlane = plane < 1 || azimuth >= lastPlaneEdge_;

@@ -132,7 +132,7 @@ public:
 
 private:
     FarFieldGrid grid_;
-    double inverseCStep_, inverseGammaStep_, topEdge_, lastPlaneEdge_;
+    double inverseCStep_, inverseGammaStep_, cMargin_, gammaMargin_, topEdge_, lastPlaneEdge_;
 };
 int32_t FarFieldCellOf(const FarFieldGrid& grid, const Ray& ray);
 

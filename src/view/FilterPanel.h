@@ -35,6 +35,15 @@ public:
     virtual void MoveSphereZ(double delta) = 0;
     // Replaces the text of the sphere-radius field.
     virtual void SetSphereRadiusText(const std::string& text) = 0;
+
+    // The selected page: 1 Position, 2 Direction, 4 Intensity, 8 Plane, 0 none.
+    virtual int GetActivePageCode() = 0;
+    // The angles (degrees) the view's right button aims the direction filter
+    // and the plane normal at, written into the fields as typing would.
+    virtual void SetDirectionHorizontalAngle(double degrees) = 0;
+    virtual void SetDirectionVerticalAngle(double degrees) = 0;
+    virtual void SetPlaneHorizontalAngle(float degrees) = 0;
+    virtual void SetPlaneVerticalAngle(float degrees) = 0;
 };
 
 // Every filter off, angles 0, edits ignored. Tests derive their panels
@@ -56,6 +65,11 @@ public:
     void MoveSphereY(double) override {}
     void MoveSphereZ(double) override {}
     void SetSphereRadiusText(const std::string&) override {}
+    int GetActivePageCode() override { return 0; }
+    void SetDirectionHorizontalAngle(double) override {}
+    void SetDirectionVerticalAngle(double) override {}
+    void SetPlaneHorizontalAngle(float) override {}
+    void SetPlaneVerticalAngle(float) override {}
 };
 
 // The process-wide panel (GUI thread only); the null panel until one is set.

@@ -51,11 +51,6 @@
 namespace {
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
-// Documents rebuild their vertex buffers in the view's context.
-void MakeViewCurrent(CViewFrame* view) {
-    if (view && view->Context() && view->IsShownOnScreen()) view->SetCurrent(*view->Context());
-}
-
 const char* const CloseAllQuestion =
     "You are about to close all files. All unsaved data will be lost. Do you want to continue?";
 const char* const GalleryCloseQuestion = "There are opened files in the gallery.\nAre you sure you want to close the programm?";
@@ -316,8 +311,10 @@ void CMainFrame::UpdateUI() {
     if (toolBar_)
         for (CommandId id : CheckTools())
             if (toolBar_->GetToolState(WxId(id))) toggled.insert(id);
-    const CommandStates states = ComputeCommandStates(Situation(), toggled);
+    const CommandSituation situation = Situation();
+    const CommandStates states = ComputeCommandStates(situation, toggled);
     ApplyStates(states);
+    appliedExportRunning_ = situation.exportRunning;
     DataSet* dataSet = GetCurrentDataSet();
     if (dataSet && states.visiblePlanes != WindowChange::Keep)
         dataSet->ShowVisiblePlanesFrame(states.visiblePlanes == WindowChange::Show);
@@ -666,7 +663,7 @@ void CMainFrame::OnSplit(wxCommandEvent&) {
 void CMainFrame::OnReload(wxCommandEvent&) {
     DataSet* dataSet = GetCurrentDataSet();
     if (!dataSet) return;
-    MakeViewCurrent(View);
+    View->MakeContextCurrent();
     dataSet->Reload();
     FilterPanel->Reset();
     UpdateUI();
@@ -681,7 +678,7 @@ void CMainFrame::OnRedo(wxCommandEvent&) { StepThroughHistory(true); }
 void CMainFrame::StepThroughHistory(bool forward) {
     DisableAllCommands();
     if (DataSet* dataSet = GetCurrentDataSet()) {
-        MakeViewCurrent(View);
+        View->MakeContextCurrent();
         if (forward)
             dataSet->Redo();
         else
@@ -734,7 +731,7 @@ void CMainFrame::OnScaling(wxCommandEvent& event) {
     PressOne({ID_LinearScaling, ID_AnalyticalScaling}, linear ? ID_LinearScaling : ID_AnalyticalScaling);
     DataSet* dataSet = GetCurrentDataSet();
     if (dataSet && dataSet->Kind == KindNearField && dataSet->RayFile) {
-        MakeViewCurrent(View);
+        View->MakeContextCurrent();
         dataSet->RayFile->SetRayLengthMode(linear);
         View->Invalidate();
     }
@@ -793,11 +790,7 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
     if (ScreenshotDialogShown) DisableAllCommands();
     // An export that started or ended changes what may be exported again.
     const DataSet* dataSet = GetCurrentDataSet();
-    if (statesApplied_ && dataSet && !ScreenshotDialogShown && !BatchScreenshotRunning && !View->GalleryMode) {
-        const bool exporting = !JobRegistry::IsIdle(dataSet->Id);
-        const bool exportable = applied_.enabled.count(ID_Reload) == 0;
-        if (exporting != exportable) UpdateUI();
-    }
+    if (statesApplied_ && dataSet && !JobRegistry::IsIdle(dataSet->Id) != appliedExportRunning_) UpdateUI();
     // Idle events come hundreds of times a second; the bar repaints only
     // when its text changes.
     wxStatusBar* bar = GetStatusBar();

@@ -146,6 +146,7 @@ private:
     wxToolBar* toolBar_ = nullptr;
     CommandStates applied_;
     bool statesApplied_ = false;
+    bool appliedExportRunning_ = false;  // of the current data set at the last UpdateUI
     bool farFieldToolsOpen_ = false;
     bool userCameraSaved_ = false;
     bool closing_ = false;

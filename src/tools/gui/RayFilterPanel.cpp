@@ -16,6 +16,7 @@
 #include "view/DataSet.h"
 #include "view/TextFormat.h"
 #include "view/gui/FilterViews.h"
+#include "view/gui/ViewFrame.h"
 
 namespace {
 constexpr double kRadiansPerDegree = M_PI / 180.0;
@@ -98,6 +99,7 @@ CRayFilter::CRayFilter(wxWindow* parent) : CToolFrame(parent, _("Ray filter tool
             grid->Add(new wxStaticText(page, wxID_ANY, _(label)), 0, wxALIGN_CENTER_VERTICAL);
             Fields[field] = new wxTextCtrl(page, wxID_ANY, "0.0");
             grid->Add(Fields[field], 1, wxEXPAND);
+            if (def.code == 1) Fields[field]->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { UpdateGizmos(); });
         }
         column->Add(grid, 1, wxALL | wxEXPAND, 5);
         page->SetSizer(column);
@@ -206,6 +208,7 @@ void CRayFilter::WriteFilterState(const FilterState& state, bool statisticsOnly)
         put(PyramidHorizontalOffset, state.horizontalOffset);
         put(PyramidVerticalOffset, state.verticalOffset);
         for (int s = 0; s < SwitchCount; ++s) Switches[s]->SetValue((state.flags & kSwitchFlags[s]) != 0);
+        UpdateGizmos();
     }
     State = state;
 }
@@ -228,7 +231,7 @@ void CRayFilter::ShowIntensityPage(bool show) {
     for (Switch s : {Decade, Interval, Percent}) Switches[s]->Enable(show);
 }
 
-int CRayFilter::GetActivePageCode() const {
+int CRayFilter::GetActivePageCode() {
     const int selection = Notebook->GetSelection();
     if (selection == wxNOT_FOUND) return 0;
     const wxString name = Notebook->GetPageText(size_t(selection));
@@ -281,12 +284,40 @@ void CRayFilter::OnFilter() {
     dataSet->Filtering = true;
     FilterViewList::HideAll();
     const FilterState step = ReadFilterState();
+    // The pass rebuilds the rays on display in the view's context.
+    if (CViewFrame* view = MainFrame->GetView()) view->MakeContextCurrent();
     dataSet->ApplyFilter(&step);
     dataSet->Filtering = false;
     if (FilterApplied) FilterApplied();
 }
 
+void CRayFilter::UpdateGizmos() {
+    CViewFrame* view = MainFrame ? MainFrame->GetView() : nullptr;
+    if (!view) return;
+    CViewScene& scene = view->Scene();
+    for (int i = 0; i < 3; ++i) {
+        if (scene.moveGizmo) {
+            scene.moveGizmo->center[i] = FieldValue(Field(BoxCenterX + i));
+            scene.moveGizmo->halfSize[i] = FieldValue(Field(BoxHalfX + i));
+        }
+        if (scene.sphereGizmo) scene.sphereGizmo->center[i] = FieldValue(Field(SphereCenterX + i));
+    }
+    if (scene.sphereGizmo) scene.sphereGizmo->radius = FieldValue(SphereRadius);
+    view->Invalidate();
+}
+
 void CRayFilter::OnPageChanged(wxBookCtrlEvent& event) {
     event.Skip();
-    if (GetActivePageCode() == 1 && PositionPageSelected) PositionPageSelected();
+    const int code = GetActivePageCode();
+    CViewFrame* view = MainFrame ? MainFrame->GetView() : nullptr;
+    DataSet* dataSet = MainFrame ? MainFrame->GetCurrentDataSet() : nullptr;
+    // The view shows the handles or the outline of the page being edited.
+    if (dataSet) dataSet->SetActiveFilterPage(code);
+    if (view && (code == 2 || code == 8) && view->Scene().filterRegionGizmo) {
+        FilterRegionGizmo& region = *view->Scene().filterRegionGizmo;
+        region.pageCode = code;
+        if (dataSet && (dataSet->RayFile || dataSet->FarField)) region.size = 1.5f * dataSet->GetSceneExtent();
+    }
+    if (view) view->Invalidate();
+    if (code == 1 && PositionPageSelected) PositionPageSelected();
 }

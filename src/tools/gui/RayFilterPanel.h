@@ -59,15 +59,15 @@ public:
     // The "Intensity" page first (true) or not at all (false).
     void ShowIntensityPage(bool show);
     // 1 Position, 2 Direction, 4 Intensity, 8 Plane, 0 none.
-    int GetActivePageCode() const;
+    int GetActivePageCode() override;
     // Selects the page of that code; false when it is not there.
     bool SelectPageByCode(int code);
 
     // Aimed by the view's right button; a value that is not finite changes nothing.
-    void SetDirectionHorizontalAngle(double degrees);
-    void SetDirectionVerticalAngle(double degrees);
-    void SetPlaneHorizontalAngle(float degrees);
-    void SetPlaneVerticalAngle(float degrees);
+    void SetDirectionHorizontalAngle(double degrees) override;
+    void SetDirectionVerticalAngle(double degrees) override;
+    void SetPlaneHorizontalAngle(float degrees) override;
+    void SetPlaneVerticalAngle(float degrees) override;
 
     // The "Filter" button: applies the panel's step to the current data set.
     void OnFilter();
@@ -88,6 +88,8 @@ private:
     double FieldValue(Field field) const;
     void SetField(Field field, const std::string& text);
     void MoveField(Field field, double delta, bool notBelowZero);
+    // The view's box and sphere handles follow the position fields.
+    void UpdateGizmos();
     void OnPageChanged(wxBookCtrlEvent& event);
 
     wxWindow* IntensityPage = nullptr;

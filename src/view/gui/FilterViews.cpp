@@ -165,7 +165,8 @@ void FilterGLCanvas::OnMouse(wxMouseEvent& event) {
     }
     const int movedX = canvasLastMouseX - event.GetX();
     const int movedY = canvasLastMouseY - event.GetY();
-    if (event.LeftIsDown() && mainView_) {
+    // The main view's handles move from here too; otherwise the one camera turns.
+    if (event.LeftIsDown() && mainView_ && !mainView_->DragSelectedGizmo(event.GetX(), event.GetY(), movedX, movedY)) {
         DragCameraSteps(movedX, movedY, CameraStepX, CameraStepY);
         RefreshAllViews();
     }

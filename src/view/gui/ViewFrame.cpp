@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "app/BatchScreenshots.h"
 #include "app/gui/App.h"
 #include "farfield/FernInterface.h"
 #include "farfield/gui/FernfeldVis.h"
@@ -179,7 +180,8 @@ void CViewFrame::Render() {
     // A batch frame is read before the swap: the back buffer is undefined
     // after it.
     std::vector<unsigned char> capture;
-    DataSet* captured = BatchScreenshotRunning ? CurrentDataSet : nullptr;
+    // Each file of a batch is captured once, in the first frame it is shown.
+    DataSet* captured = BatchScreenshotRunning && !pendingScreenshotImage_.empty() ? CurrentDataSet : nullptr;
     if (captured) {
         if (captured->FarField) captured->FarField->SetViewMode(FarFieldSolid);
         capture = ReadFramePixels(ClientWidth, ClientHeight);
@@ -224,17 +226,22 @@ void CViewFrame::CaptureBatchFrame(const std::vector<unsigned char>& pixels) {
     if (!pixels.empty() && CurrentDataSet) {
         const wxImage image = FrameImage(pixels, ClientWidth, ClientHeight);
         const bool png = wxString::FromUTF8(ScreenshotFormat) == _("PNG");
-        const std::string path =
-            BatchScreenshotPath(ScreenshotDirectory, CurrentDataSet->GetFilePath(), png ? "PNG" : "BMP");
         // A failed save is not reported: the batch goes on.
         wxLogNull quiet;
-        image.SaveFile(wxString::FromUTF8(path), png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP);
+        image.SaveFile(wxString::FromUTF8(pendingScreenshotImage_), png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP);
     }
-    if (ScreenshotFiles.empty()) {
-        CloseCurrentDataSet();
-        BatchScreenshotRunning = false;
-        DataSetShell().UpdateUI();
-    }
+    pendingScreenshotImage_.clear();
+    if (ScreenshotFiles.empty()) EndBatch();
+}
+
+void CViewFrame::EndBatch() {
+    CloseCurrentDataSet();
+    BatchScreenshotRunning = false;
+    screenshotImages_.clear();
+    nextScreenshotImage_ = 0;
+    pendingScreenshotImage_.clear();
+    DataSetShell().UpdateUI();
+    Invalidate();
 }
 
 void CViewFrame::RenderThumbnailScene() {
@@ -300,21 +307,30 @@ void CViewFrame::CloseCurrentDataSet() {
 
 void CViewFrame::BatchStep() {
     if (BatchScreenshotRunning && !ScreenshotFiles.empty()) {
+        // The names are fixed for the whole list at its start: files of the
+        // same name from different directories each get their own image.
+        if (screenshotImages_.empty()) {
+            const bool png = wxString::FromUTF8(ScreenshotFormat) == _("PNG");
+            screenshotImages_ = BatchScreenshotImagePaths(ScreenshotDirectory, ScreenshotFiles, png ? "PNG" : "BMP");
+            nextScreenshotImage_ = 0;
+        }
         if (CurrentDataSet) CloseCurrentDataSet();
         const std::string path = ScreenshotFiles.front();
-        if (!LoadFile(path, RenderedRayBudget.load())) {
+        const std::string image =
+            nextScreenshotImage_ < screenshotImages_.size() ? screenshotImages_[nextScreenshotImage_] : std::string();
+        ++nextScreenshotImage_;
+        if (LoadFile(path, RenderedRayBudget.load())) {
+            pendingScreenshotImage_ = image;
+        } else {
             CurrentDataSet = nullptr;
+            pendingScreenshotImage_.clear();
             wxLogError(LoadFailedText, wxString::FromUTF8(path));
         }
         ScreenshotFiles.erase(ScreenshotFiles.begin());
     }
     // Only a frame of a loaded file ends the batch; when the last file
     // failed to load no such frame comes.
-    if (BatchScreenshotRunning && ScreenshotFiles.empty() && !CurrentDataSet) {
-        BatchScreenshotRunning = false;
-        DataSetShell().UpdateUI();
-        Invalidate();
-    }
+    if (BatchScreenshotRunning && ScreenshotFiles.empty() && !CurrentDataSet) EndBatch();
 }
 
 bool CViewFrame::InBackground() const {
@@ -354,28 +370,6 @@ void CViewFrame::ExportSaved(int32_t jobId) {
 // ---- events ----------------------------------------------------------------------
 
 void CViewFrame::OnEraseBackground(wxEraseEvent&) {}
-
-void CViewFrame::OnKeyDown(wxKeyEvent& event) {
-    pacer_->NoteInput();
-    if (!BatchScreenshotRunning && event.GetKeyCode() == WXK_F12) ToggleGallery();
-    event.Skip();
-}
-
-void CViewFrame::OnMouse(wxMouseEvent& event) {
-    MouseX = event.GetX();
-    MouseY = event.GetY();
-    pacer_->NoteInput();
-    if (GLInitialised && !BatchScreenshotRunning) {
-        overlays_->closeButton.UpdateHover(MouseX, MouseY);
-        if (event.LeftDown()) {
-            if (GalleryMode)
-                overlays_->gallery.HandleClick(MouseX, ClientHeight - MouseY);
-            else if (overlays_->closeButton.Contains(MouseX, MouseY))
-                ClickCloseButton();
-        }
-    }
-    event.Skip();
-}
 
 void CViewFrame::OnSize(wxSizeEvent& event) {
     if (MainWindowShown() && GLInitialised) LayoutOverlays();

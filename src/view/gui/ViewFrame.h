@@ -105,6 +105,15 @@ public:
     bool InBackground() const;
 
     wxGLContext* Context() const { return context_.get(); }
+    // The view's context current (documents rebuild their buffers in it);
+    // false before the window can have one.
+    bool MakeContextCurrent() { return MakeCurrent(); }
+
+    // ---- input (ViewInputHandlers.cpp)
+    // A left drag of (dx, dy) pixels (old minus new) at (x, y) moves the
+    // selected box or sphere handle; false when none is selected. Also used
+    // by the small canvases, which drag the main view's handles.
+    bool DragSelectedGizmo(int x, int y, int dx, int dy);
     CViewScene& Scene() { return scene_; }
 
     int MouseX = 0, MouseY = 0;
@@ -148,6 +157,9 @@ private:
     void UpdateFarFieldWindow();
     void CaptureBatchFrame(const std::vector<unsigned char>& pixels);
     void BatchStep();
+    // The last image is written (or the last file failed): the batch ends
+    // with no data set current.
+    void EndBatch();
     void ProcessLoadQueue();
     void OpenFinishedFile(const std::string& path) override;
     void ExportSaved(int32_t jobId) override;
@@ -155,6 +167,18 @@ private:
     void OnEraseBackground(wxEraseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnMouse(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    // The main view's viewport, projection and camera for picks and drags:
+    // a small canvas may have drawn in the shared context since.
+    bool PrepareScenePick();
+    // Highlights the handle under the mouse.
+    void PickHover();
+    // The right button aims the direction filter, or the plane filter's
+    // normal, at the point of the scene under the mouse.
+    void PickFilterDirection();
+    void PickFilterPlane();
+    // The view and the small canvases that show the same camera.
+    void RenderAllViews();
     void OnSize(wxSizeEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnPaint(wxPaintEvent& event);
@@ -175,6 +199,14 @@ private:
     std::unique_ptr<DocumentRegistry> registry_;
     std::unique_ptr<CViewOverlays> overlays_;
     bool closeInProgress_ = false;
+    // The previous mouse event's position, from the first event on.
+    bool mouseSeen_ = false;
+    int lastMouseX_ = 0, lastMouseY_ = 0;
+    // Batch screenshots: the image of each listed file, in list order, and
+    // whether the shown file's image is written.
+    std::vector<std::string> screenshotImages_;
+    size_t nextScreenshotImage_ = 0;
+    std::string pendingScreenshotImage_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -405,6 +405,8 @@ std::unique_ptr<IFernInterface> CViewFrame::OpenFarFieldFile(const std::string& 
 }
 
 void CViewFrame::BeforeClosingDocuments() {
+    // The tool windows show the file that goes.
+    if (MainFrame) MainFrame->HideToolWindows();
     if (RandomCheckFrame) RandomCheckFrame->Hide();
     if (FarFieldView) FarFieldView->ShowFarField(nullptr);
     MakeCurrent();
@@ -437,7 +439,10 @@ void CViewFrame::ToggleGallery() {
     if (!GalleryMode) {
         GalleryMode = true;
         if (CurrentDataSet) RefreshCurrentThumbnail();
-        if (MainFrame) MainFrame->DisableAllCommands();
+        if (MainFrame) {
+            MainFrame->HideToolWindows();
+            MainFrame->DisableAllCommands();
+        }
     } else {
         if (gallery.selectedCard) {
             gallery.openPending = true;

@@ -1,28 +1,15 @@
 #include "rayfile/ChunkReader.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <new>
 
+#include "rayfile/LargeArrays.h"
+
 namespace {
-// A chunk buffer, backed by huge pages where the system offers them on
-// request: a pass faults in a few fresh 8 MB buffers, and page by page that
-// costs more than reading the file from the page cache.
 char* AllocateChunkBuffer(size_t bytes) {
+    // A pass faults in a few fresh 8 MB buffers.
     char* buffer = new (std::nothrow) char[bytes];
-#ifdef MADV_HUGEPAGE
-    if (buffer) {
-        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-        const uintptr_t first = reinterpret_cast<uintptr_t>(buffer) & ~(page - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes + page - 1) & ~(page - 1);
-        // Only a hint: the pages around the buffer belong to the same
-        // allocation or heap, and a refusal changes nothing.
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-    }
-#endif
+    AdviseHugePages(buffer, bytes);
     return buffer;
 }
 }  // namespace

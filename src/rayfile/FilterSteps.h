@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "rayfile/LargeArrays.h"
 #include "rayfile/RayFileDocument.h"
 
 extern const char* const CanNotOpenForFilteringText;
@@ -29,16 +30,6 @@ double FluxPercent(double flux, double referenceFlux);
 void AppendFilterStep(IFile& file, const FilterState& step, std::unique_ptr<FluxHistogram> histogram);
 // Forgets every step (and its histogram); the file itself stays step 0.
 void ClearFilterSteps(IFile& file);
-
-// An array, zeroed or as it comes, or null when memory is short.
-template <typename T>
-std::unique_ptr<T[]> TryAllocateZeroed(int64_t count) {
-    return std::unique_ptr<T[]>(new (std::nothrow) T[size_t(std::max<int64_t>(count, 0))]());
-}
-template <typename T>
-std::unique_ptr<T[]> TryAllocate(int64_t count) {
-    return std::unique_ptr<T[]>(new (std::nothrow) T[size_t(std::max<int64_t>(count, 0))]);
-}
 
 // Runs `action` when the scope ends, however it ends.
 template <typename Action>

@@ -1,5 +1,21 @@
 #include "rayfile/Ray.h"
 
+#include "rayfile/LargeArrays.h"
+
+void* Ray::operator new[](size_t bytes) {
+    void* rays = ::operator new[](bytes);
+    AdviseHugePages(rays, bytes);
+    return rays;
+}
+
+void* Ray::operator new[](size_t bytes, const std::nothrow_t&) noexcept {
+    void* rays = ::operator new[](bytes, std::nothrow);
+    AdviseHugePages(rays, bytes);
+    return rays;
+}
+
+void Ray::operator delete[](void* rays) noexcept { ::operator delete[](rays); }
+
 void SpeosRayToRay(const SpeosRay& source, Ray& target) {
     target.x = source.x;
     target.y = source.y;

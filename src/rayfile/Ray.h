@@ -1,8 +1,10 @@
 #pragma once
 // The plain records every part of the ray engine passes around.
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 // One ray; also the 28-byte little-endian record of the Zemax, TracePro,
 // ASAP and LucidShape files. Directions are stored as read, never normalised.
@@ -10,6 +12,12 @@ struct Ray {
     float x = 0, y = 0, z = 0;  // start point, in the file's length unit
     float l = 0, m = 0, n = 0;  // direction cosines
     float flux = 0;             // lumen
+
+    // Arrays of rays run to many megabytes and are set to zero as they are
+    // made: they ask for huge pages (LargeArrays.h) before that first touch.
+    static void* operator new[](size_t bytes);
+    static void* operator new[](size_t bytes, const std::nothrow_t&) noexcept;
+    static void operator delete[](void* rays) noexcept;
 };
 static_assert(sizeof(Ray) == 28, "Ray is the on-disk record and must stay 28 bytes");
 

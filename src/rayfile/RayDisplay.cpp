@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "rayfile/LargeArrays.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayStream.h"
 #include "rayfile/Settings.h"
@@ -18,11 +19,6 @@ const char* const MaximalRangeText = "The maximal number of rays you can read is
 // Yields of LoadRange while it builds the vertex pairs: often enough to keep
 // the window alive, rarely enough not to cost more than the work.
 constexpr int64_t kRangeRaysPerYield = 16384;
-
-template <typename T>
-std::unique_ptr<T[]> TryAllocateZeroed(int64_t count) {
-    return std::unique_ptr<T[]>(new (std::nothrow) T[size_t(std::max<int64_t>(count, 0))]());
-}
 
 // Extent of one axis; 0 while the bounds hold no ray (they still stand at
 // their running start values), so that nobody turns -2 * FLT_MAX into a size.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "rayfile/InputFile.h"
+#include "rayfile/LargeArrays.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayStream.h"
 #include "rayfile/StatisticsPass.h"
@@ -21,11 +22,6 @@ namespace {
 // The display-set copy yields this often; a yield per ray would spend more
 // time in the event loop than in the copy.
 constexpr int64_t kRaysPerYield = 65536;
-
-template <typename T>
-std::unique_ptr<T[]> TryAllocate(int64_t count) {
-    return std::unique_ptr<T[]>(new (std::nothrow) T[size_t(std::max<int64_t>(count, 0))]);
-}
 
 // Hides the view's overlay however the load ends.
 class OverlayScope {

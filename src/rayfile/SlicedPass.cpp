@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rayfile/LargeArrays.h"
+
 void TSliceSums::Append(const TSliceSums& later) {
     rays += later.rays;
     flux += later.flux;
@@ -97,6 +99,8 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
         if (entryCapacity_ < count) {
             entries_.reset(new TFarFieldEntry[count]);
             sorted_.reset(new TFarFieldEntry[count]);
+            AdviseHugePages(entries_.get(), count * sizeof(TFarFieldEntry));
+            AdviseHugePages(sorted_.get(), count * sizeof(TFarFieldEntry));
             entryCapacity_ = count;
         }
         rangeStarts_.resize(segments_.size() * (ranges_ + 1));

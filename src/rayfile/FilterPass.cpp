@@ -1,7 +1,9 @@
 #include "rayfile/FilterPass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 void TFilterDisplay::Place(const Ray& ray, const RayAppearance& appearance, bool linearLengths) {
@@ -44,7 +46,7 @@ void CFilterPass::GatherStatistics(FilterState* results, FarField* farField, Flu
     sliced_ = std::make_unique<CSlicedPass>(farField_, pool_, start);
 }
 
-void CFilterPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries) {
+void CFilterPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink) {
     if (!results_) {
         for (size_t i = begin; i < end; ++i) passes_[i] = predicate_.Passes(rays[i]);
         return;
@@ -57,16 +59,20 @@ void CFilterPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceSums&
         const bool passes = predicate_.Passes(ray);
         passes_[i] = passes;
         if (!passes) {
-            if (entries) entries[i] = {CSlicedPass::kNoSlot, 0.0f};
+            if (sink.Active()) sink.PutNowhere(i);
             continue;
         }
         ++s.rays;
         s.flux += ray.flux;
         s.bounds.Add(ray);
-        if (entries) {
+        if (sink.Active()) {
             const uint32_t slot = sliced_->SlotOf(mapper_->CellOf(ray));
-            entries[i] = {slot, ray.flux};
-            if (slot != CSlicedPass::kNoSlot) s.farFieldFlux += ray.flux;
+            if (slot == kNoFarFieldSlot) {
+                sink.PutNowhere(i);
+            } else {
+                sink.Put(i, slot, ray.flux);
+                s.farFieldFlux += ray.flux;
+            }
         }
         if (histogram_) s.AddToBin(HistogramBinIndex(ray.flux), ray.flux);
     }
@@ -75,12 +81,30 @@ void CFilterPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceSums&
 
 bool CFilterPass::Display(const Ray* rays, size_t count) {
     TFilterDisplay& d = *display_;
-    for (size_t i = 0; i < count; ++i) {
-        if (!passes_[i]) continue;
-        ++counter_;
+    const uint8_t* passes = passes_.data();
+    for (size_t i = 0; i < count;) {
         const bool spareHasRoom = d.spare && d.spareCount < d.spareCapacity;
+        // Without room in the spare buffer, only the ray that brings the
+        // counter to the period is placed: eight rays whose passing ones
+        // cannot get there are counted at once (a pass flag is 0 or 1).
+        if (!spareHasRoom && i + 8 <= count) {
+            uint64_t flags;
+            std::memcpy(&flags, passes + i, sizeof flags);
+            const int64_t passing = std::popcount(flags);
+            const bool displayFull = d.shown >= d.capacity;
+            if (passing == 0 || (!displayFull && (counter_ >= period_ || counter_ + passing < period_))) {
+                counter_ += passing;
+                i += 8;
+                continue;
+            }
+        }
+        if (!passes[i]) {
+            ++i;
+            continue;
+        }
+        ++counter_;
         if (spareHasRoom && counter_ != period_) {
-            d.spare[d.spareCount++] = rays[i];
+            d.spare[d.spareCount++] = rays[i++];
             continue;
         }
         if (d.shown >= d.capacity) {
@@ -88,12 +112,14 @@ bool CFilterPass::Display(const Ray* rays, size_t count) {
             // buffer takes none of the rest.
             if (preview_) return false;
             if (!spareHasRoom) return true;
+            ++i;
             continue;
         }
         if (counter_ == period_) {
             d.Place(rays[i], appearance_, linearLengths_);
             counter_ = 0;
         }
+        ++i;
     }
     return true;
 }
@@ -125,8 +151,8 @@ bool CFilterPass::Run(const Ray* rays, size_t count) {
     }
     sliced_->Run(
         rays, count,
-        [this](const Ray* r, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries) {
-            Measure(r, begin, end, sums, entries);
+        [this](const Ray* r, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink) {
+            Measure(r, begin, end, sums, sink);
         },
         display);
     if (results_) WriteResults();

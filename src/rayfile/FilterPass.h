@@ -65,7 +65,7 @@ public:
     bool Run(const Ray* rays, size_t count);
 
 private:
-    void Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries);
+    void Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink);
     bool Display(const Ray* rays, size_t count);
     void WriteResults();
 

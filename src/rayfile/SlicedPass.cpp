@@ -48,25 +48,29 @@ TSliceSums CSlicedPass::Totals() const {
 }
 
 void CSlicedPass::SortByRange(size_t segment) {
-    // A counting sort: stable, so each range keeps its rays in file order.
+    // A counting sort on the counts the sink took: stable, so each range
+    // keeps its rays in file order. Entries without a slot go to one more
+    // range that nobody gathers.
     const Segment& seg = segments_[segment];
-    uint32_t* starts = rangeStarts_.data() + segment * (ranges_ + 1);
-    std::fill(starts, starts + ranges_ + 1, 0u);
+    uint32_t* starts = rangeStarts_.data() + segment * (ranges_ + 2);
+    uint32_t counted = 0;
+    for (uint32_t r = 0; r < ranges_; ++r) counted += starts[r + 1];
+    starts[ranges_ + 1] = uint32_t(seg.end - seg.begin) - counted;
+    for (uint32_t r = 0; r <= ranges_; ++r) starts[r + 1] += starts[r];
+    uint32_t next[kMaxRanges + 1];
+    std::copy(starts, starts + ranges_ + 1, next);
     const TFarFieldEntry* entries = entries_.get();
-    for (size_t i = seg.begin; i < seg.end; ++i)
-        if (entries[i].slot != kNoSlot) ++starts[(entries[i].slot >> rangeShift_) + 1];
-    for (uint32_t r = 0; r < ranges_; ++r) starts[r + 1] += starts[r];
-    uint32_t next[kMaxRanges];
-    std::copy(starts, starts + ranges_, next);
     TFarFieldEntry* sorted = sorted_.get() + seg.begin;
-    for (size_t i = seg.begin; i < seg.end; ++i)
-        if (entries[i].slot != kNoSlot) sorted[next[entries[i].slot >> rangeShift_]++] = entries[i];
+    for (size_t i = seg.begin; i < seg.end; ++i) {
+        const uint32_t slot = entries[i].slot;
+        sorted[next[slot == kNoSlot ? ranges_ : slot >> rangeShift_]++] = entries[i];
+    }
 }
 
 void CSlicedPass::GatherRange(uint32_t range) {
     double* cells = farField_->cells.get();
     for (size_t s = 0; s < segments_.size(); ++s) {
-        const uint32_t* starts = rangeStarts_.data() + s * (ranges_ + 1);
+        const uint32_t* starts = rangeStarts_.data() + s * (ranges_ + 2);
         const TFarFieldEntry* sorted = sorted_.get() + segments_[s].begin;
         for (uint32_t j = starts[range]; j < starts[range + 1]; ++j) {
             const uint32_t slot = sorted[j].slot;
@@ -103,13 +107,25 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
             AdviseHugePages(sorted_.get(), count * sizeof(TFarFieldEntry));
             entryCapacity_ = count;
         }
-        rangeStarts_.resize(segments_.size() * (ranges_ + 1));
+        rangeStarts_.resize(segments_.size() * (ranges_ + 2));
     }
-    TFarFieldEntry* entries = farField_ ? entries_.get() : nullptr;
-
     auto measureSegment = [&](size_t s) {
-        measure(rays, segments_[s].begin, segments_[s].end, segmentSums_[s], entries);
-        if (entries) SortByRange(s);
+        // The counts stay on this thread's stack while the rays are counted:
+        // beside the counts of the neighbouring segments they would share
+        // cache lines with other threads.
+        uint32_t counts[kMaxRanges + 1] = {};
+        TFarFieldSink sink;
+        if (farField_) {
+            sink.entries_ = entries_.get();
+            sink.counts_ = counts;
+            sink.shift_ = rangeShift_;
+        }
+        measure(rays, segments_[s].begin, segments_[s].end, segmentSums_[s], sink);
+        if (!farField_) return;
+        uint32_t* starts = rangeStarts_.data() + s * (ranges_ + 2);
+        starts[0] = 0;
+        std::copy(counts, counts + ranges_, starts + 1);
+        SortByRange(s);
     };
     if (pool_)
         pool_->Run(segments_.size(), measureSegment);

@@ -49,18 +49,41 @@ struct TFarFieldEntry {
     uint32_t slot;
     float flux;
 };
+constexpr uint32_t kNoFarFieldSlot = UINT32_MAX;
+
+// Takes the far-field slot of each ray a measuring loop sees: its entry in
+// file order, counted by the range of cells it falls in (counting here, among
+// the loop's other work, costs less than a pass of its own). Every ray of
+// the loop goes through Put with a slot or through PutNowhere.
+class TFarFieldSink {
+public:
+    bool Active() const { return entries_ != nullptr; }
+    void Put(size_t index, uint32_t slot, float flux) {
+        entries_[index] = {slot, flux};
+        ++counts_[slot >> shift_];
+    }
+    // A ray that goes nowhere (counted by what the others leave over).
+    void PutNowhere(size_t index) { entries_[index] = {kNoFarFieldSlot, 0.0f}; }
+
+private:
+    friend class CSlicedPass;
+    TFarFieldEntry* entries_ = nullptr;
+    uint32_t* counts_ = nullptr;
+    uint32_t shift_ = 0;
+};
 
 class CSlicedPass {
 public:
     // Small enough that a batch of a chunk's rays makes work for every
     // thread, big enough that a slice's own sums cost nothing beside it.
     static constexpr size_t kSliceRays = 8192;
-    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    static constexpr uint32_t kNoSlot = kNoFarFieldSlot;
 
     // Measures rays [begin, end) of a batch in file order into `sums`, and
-    // writes the far-field entry of each of them when the pass has a far field.
+    // puts the far-field slot of each of them into the sink when it is active
+    // (the pass has a far field).
     using MeasureRays =
-        std::function<void(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries)>;
+        std::function<void(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink)>;
 
     // The far field's cells and caps gather the flux of every entry (null: no
     // far field); the sums start from `start`. `pool` may be null: all on the caller.
@@ -107,6 +130,8 @@ private:
     std::unique_ptr<TFarFieldEntry[]> entries_;  // as measured, in file order
     std::unique_ptr<TFarFieldEntry[]> sorted_;   // each segment's, by range
     size_t entryCapacity_ = 0;
-    std::vector<uint32_t> rangeStarts_;    // per segment: ranges_ + 1 offsets
+    // Per segment: where each range starts in sorted_, and the end of the
+    // last; the range after the last holds the entries without a slot.
+    std::vector<uint32_t> rangeStarts_;
     double caps_[2] = {0, 0};  // bottom and top, while a batch is gathered
 };

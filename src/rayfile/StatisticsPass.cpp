@@ -17,7 +17,7 @@ TSliceSums CStatisticsPass::StartingSums(const FarField* farField, const FluxHis
 }
 
 void CStatisticsPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums,
-                              TFarFieldEntry* entries) const {
+                              TFarFieldSink& sink) const {
     // A local copy keeps the running sums in registers and off the cache
     // lines that neighbouring slices write.
     TSliceSums s = sums;
@@ -25,11 +25,15 @@ void CStatisticsPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceS
         const Ray& ray = rays[i];
         s.flux += ray.flux;
         bool skipped;
-        if (entries) {
+        if (sink.Active()) {
             const uint32_t slot = sliced_.SlotOf(mapper_.CellOf(ray));
-            entries[i] = {slot, ray.flux};
-            skipped = slot == CSlicedPass::kNoSlot;
-            if (!skipped) s.farFieldFlux += ray.flux;
+            skipped = slot == kNoFarFieldSlot;
+            if (skipped) {
+                sink.PutNowhere(i);
+            } else {
+                sink.Put(i, slot, ray.flux);
+                s.farFieldFlux += ray.flux;
+            }
         } else {
             skipped = !std::isfinite(ray.l) || !std::isfinite(ray.m) || !std::isfinite(ray.n) ||
                       !std::isfinite(ray.flux);
@@ -49,8 +53,8 @@ void CStatisticsPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceS
 
 void CStatisticsPass::Add(const Ray* rays, size_t count) {
     if (count == 0) return;
-    sliced_.Run(rays, count, [this](const Ray* r, size_t begin, size_t end, TSliceSums& sums, TFarFieldEntry* entries) {
-        Measure(r, begin, end, sums, entries);
+    sliced_.Run(rays, count, [this](const Ray* r, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink) {
+        Measure(r, begin, end, sums, sink);
     });
     const TSliceSums totals = sliced_.Totals();
     result_.fluxSum = totals.flux;

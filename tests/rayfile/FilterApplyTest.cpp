@@ -320,6 +320,82 @@ TEST(FilterApply, SpareRaysFillTheRoomLeftOnDisplay) {
     }
 }
 
+// The display takes the passing rays one by one in file order, whatever
+// shortcuts the pass takes through runs of rays that cannot be placed: the
+// rays placed and spared are those of the rule applied ray by ray.
+TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
+    const std::vector<Ray> rays = SpreadRays(60000, 8);
+    FilterState step;
+    step.flags = SphereFilter | SphereFilterNegated;
+    step.sphereRadius = 9;  // passes about two rays in three
+    const CFilterPredicate predicate(step, nullptr);
+    const RayAppearance appearance;
+    struct Case {
+        const char* name;
+        int capacity;
+        int64_t period;
+        bool spare, preview, restartEachBatch;
+    };
+    const Case cases[] = {
+        {"spare fills, then every third", 1000, 3, true, false, false},
+        {"long period", 200, 50, true, false, false},
+        {"no spare buffer", 500, 7, false, false, false},
+        {"period 0 places only the first", 300, 0, true, false, false},
+        {"display fills before the end", 50, 2, true, false, false},
+        {"counter restarts with each batch", 400, 40, true, false, true},
+        {"preview stops once full", 100, 20, true, true, false},
+    };
+    CWorkerPool pool(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t batch = 7777;
+        // The rule, ray by ray.
+        std::vector<float> expectShown, expectSpare;
+        bool expectStopped = false;
+        int64_t counter = c.period - 1;
+        for (size_t first = 0; first < rays.size() && !expectStopped; first += batch) {
+            if (c.restartEachBatch) counter = c.period - 1;
+            for (size_t i = first; i < std::min(rays.size(), first + batch); ++i) {
+                if (!predicate.Passes(rays[i])) continue;
+                ++counter;
+                if (c.spare && expectSpare.size() < size_t(c.capacity) && counter != c.period) {
+                    expectSpare.push_back(rays[i].x);
+                    continue;
+                }
+                if (expectShown.size() >= size_t(c.capacity)) {
+                    if (c.preview) {
+                        expectStopped = true;
+                        break;
+                    }
+                    continue;
+                }
+                if (counter == c.period) {
+                    expectShown.push_back(rays[i].x);
+                    counter = 0;
+                }
+            }
+        }
+        // The pass.
+        std::vector<float> positions(6 * size_t(c.capacity)), colors(6 * size_t(c.capacity));
+        std::vector<Ray> shown(size_t(c.capacity)), spare(size_t(c.capacity));
+        TFilterDisplay display(positions.data(), colors.data(), shown.data(), c.capacity,
+                               c.spare ? spare.data() : nullptr);
+        CFilterPass pass(predicate, appearance, true, c.period, c.preview, &pool);
+        pass.SetDisplay(&display);
+        bool stopped = false;
+        for (size_t first = 0; first < rays.size() && !stopped; first += batch) {
+            if (c.restartEachBatch) pass.BeginCall();
+            stopped = !pass.Run(rays.data() + first, std::min(batch, rays.size() - first));
+        }
+        EXPECT_EQ(stopped, expectStopped);
+        std::vector<float> gotShown, gotSpare;
+        for (int i = 0; i < display.shown; ++i) gotShown.push_back(shown[size_t(i)].x);
+        for (int i = 0; i < display.spareCount; ++i) gotSpare.push_back(spare[size_t(i)].x);
+        EXPECT_EQ(gotShown, expectShown);
+        EXPECT_EQ(gotSpare, expectSpare);
+    }
+}
+
 // The pass sums slices of the file on worker threads and adds the slices up
 // in order: threads and batch sizes change nothing, bit for bit. The far
 // field is gathered in plain file order and equals a plain loop exactly.

@@ -1,6 +1,7 @@
 #include "rayfile/SlicedPass.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "rayfile/LargeArrays.h"
 
@@ -127,28 +128,45 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
         std::copy(counts, counts + ranges_, starts + 1);
         SortByRange(s);
     };
-    if (pool_)
-        pool_->Run(segments_.size(), measureSegment);
-    else
-        for (size_t s = 0; s < segments_.size(); ++s) measureSegment(s);
-
+    // One run of the pool for the batch: the segments are handed out first,
+    // then the ranges of the far field, each of which waits until every
+    // segment is sorted (they are all taken by then, so the wait is short).
+    // One run instead of two halves the threads' meetings per batch.
+    const size_t segmentCount = segments_.size();
+    const size_t gatherCount = farField_ ? ranges_ : 0;
+    measuredSegments_.store(0, std::memory_order_relaxed);
+    auto allMeasured = [&] {
+        while (measuredSegments_.load(std::memory_order_acquire) < segmentCount) std::this_thread::yield();
+    };
     if (farField_) {
         caps_[0] = farField_->bottomCap;
         caps_[1] = farField_->topCap;
-        auto gather = [&](size_t range) { GatherRange(uint32_t(range)); };
-        if (pool_ && pool_->Helpers() > 0 && beside) {
-            pool_->RunBeside(ranges_, gather, beside);
+    }
+    auto task = [&](size_t t) {
+        if (t < segmentCount) {
+            measureSegment(t);
+            measuredSegments_.fetch_add(1, std::memory_order_release);
         } else {
-            if (pool_)
-                pool_->Run(ranges_, gather);
-            else
-                for (uint32_t r = 0; r < ranges_; ++r) gather(r);
-            if (beside) beside();
+            allMeasured();
+            GatherRange(uint32_t(t - segmentCount));
         }
+    };
+    // The calling thread takes its share of the tasks, then runs `beside`
+    // (which may need every ray measured) while the helpers finish.
+    auto thenBeside = [&] {
+        if (!beside) return;
+        allMeasured();
+        beside();
+    };
+    if (pool_) {
+        pool_->Run(segmentCount + gatherCount, task, thenBeside);
+    } else {
+        for (size_t t = 0; t < segmentCount + gatherCount; ++t) task(t);
+        thenBeside();
+    }
+    if (farField_) {
         farField_->bottomCap = caps_[0];
         farField_->topCap = caps_[1];
-    } else if (beside) {
-        beside();
     }
 
     for (size_t s = 0; s < segments_.size(); ++s) {

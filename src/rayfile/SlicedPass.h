@@ -12,6 +12,7 @@
 // instead: the rays of a batch are sorted (stably) by ranges of cells, and
 // each thread adds up the rays of its own range, so no cell depends on the
 // slicing or on the threads at all.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -99,8 +100,9 @@ public:
     bool HasFarField() const { return farField_ != nullptr; }
 
     // The next `count` rays of the file: `measure` runs on the pool's threads,
-    // then the far field gathers the entries while the calling thread runs
-    // `beside` (may be empty). Returns when all is done.
+    // then the far field gathers the entries. The calling thread runs
+    // `beside` (may be empty) once every ray is measured, while the far field
+    // may still be gathered. Returns when all is done.
     void Run(const Ray* rays, size_t count, const MeasureRays& measure, const std::function<void()>& beside = {});
     // The sums of every ray so far, the open slice's included.
     TSliceSums Totals() const;
@@ -134,4 +136,5 @@ private:
     // last; the range after the last holds the entries without a slot.
     std::vector<uint32_t> rangeStarts_;
     double caps_[2] = {0, 0};  // bottom and top, while a batch is gathered
+    std::atomic<size_t> measuredSegments_{0};
 };

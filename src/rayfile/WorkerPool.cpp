@@ -79,14 +79,16 @@ void CWorkerPool::WaitForHelpers() {
     task_ = nullptr;
 }
 
-void CWorkerPool::Run(size_t count, const std::function<void(size_t)>& task) {
-    if (count == 0) return;
-    if (threads_.empty() || count == 1) {
+void CWorkerPool::Run(size_t count, const std::function<void(size_t)>& task,
+                      const std::function<void()>& thenOnCaller) {
+    if (threads_.empty() || count <= 1) {
         for (size_t i = 0; i < count; ++i) task(i);
+        if (thenOnCaller) thenOnCaller();
         return;
     }
     Start(count, task);
     Drain();
+    if (thenOnCaller) thenOnCaller();
     WaitForHelpers();
 }
 

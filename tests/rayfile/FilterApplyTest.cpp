@@ -389,7 +389,12 @@ TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
         }
         EXPECT_EQ(stopped, expectStopped);
         std::vector<float> gotShown, gotSpare;
-        for (int i = 0; i < display.shown; ++i) gotShown.push_back(shown[size_t(i)].x);
+        for (int i = 0; i < display.shown; ++i) {
+            gotShown.push_back(shown[size_t(i)].x);
+            // Each placed ray has its vertex pair, starting where it starts.
+            ASSERT_EQ(positions[6 * size_t(i)], shown[size_t(i)].x) << i;
+            ASSERT_EQ(positions[6 * size_t(i) + 2], shown[size_t(i)].z) << i;
+        }
         for (int i = 0; i < display.spareCount; ++i) gotSpare.push_back(spare[size_t(i)].x);
         EXPECT_EQ(gotShown, expectShown);
         EXPECT_EQ(gotSpare, expectSpare);

@@ -1,9 +1,7 @@
 #include "rayfile/FilterPass.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 void TFilterDisplay::Place(const Ray& ray, const RayAppearance& appearance, bool linearLengths) {
@@ -46,22 +44,25 @@ void CFilterPass::GatherStatistics(FilterState* results, FarField* farField, Flu
     sliced_ = std::make_unique<CSlicedPass>(farField_, pool_, start);
 }
 
-void CFilterPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink) {
+void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
+    uint32_t* passing = passing_.data() + segment.begin;
+    uint32_t passed = 0;
     if (!results_) {
-        for (size_t i = begin; i < end; ++i) passes_[i] = predicate_.Passes(rays[i]);
+        for (size_t i = segment.begin; i < segment.end; ++i)
+            if (predicate_.Passes(rays[i])) passing[passed++] = uint32_t(i);
+        passingCount_[segment.index] = passed;
         return;
     }
     // A local copy keeps the running sums in registers and off the cache
     // lines that neighbouring slices write.
     TSliceSums s = sums;
-    for (size_t i = begin; i < end; ++i) {
+    for (size_t i = segment.begin; i < segment.end; ++i) {
         const Ray& ray = rays[i];
-        const bool passes = predicate_.Passes(ray);
-        passes_[i] = passes;
-        if (!passes) {
+        if (!predicate_.Passes(ray)) {
             if (sink.Active()) sink.PutNowhere(i);
             continue;
         }
+        passing[passed++] = uint32_t(i);
         ++s.rays;
         s.flux += ray.flux;
         s.bounds.Add(ray);
@@ -76,50 +77,42 @@ void CFilterPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceSums&
         }
         if (histogram_) s.AddToBin(HistogramBinIndex(ray.flux), ray.flux);
     }
+    passingCount_[segment.index] = passed;
     sums = s;
 }
 
-bool CFilterPass::Display(const Ray* rays, size_t count) {
+bool CFilterPass::Display(const Ray* rays, const TSegment& segment) {
     TFilterDisplay& d = *display_;
-    const uint8_t* passes = passes_.data();
-    for (size_t i = 0; i < count;) {
-        const bool spareHasRoom = d.spare && d.spareCount < d.spareCapacity;
-        // Without room in the spare buffer, only the ray that brings the
-        // counter to the period is placed: eight rays whose passing ones
-        // cannot get there are counted at once (a pass flag is 0 or 1).
-        if (!spareHasRoom && i + 8 <= count) {
-            uint64_t flags;
-            std::memcpy(&flags, passes + i, sizeof flags);
-            const int64_t passing = std::popcount(flags);
-            const bool displayFull = d.shown >= d.capacity;
-            if (passing == 0 || (!displayFull && (counter_ >= period_ || counter_ + passing < period_))) {
-                counter_ += passing;
-                i += 8;
-                continue;
+    const uint32_t* passing = passing_.data() + segment.begin;
+    const size_t count = passingCount_[segment.index];
+    for (size_t p = 0; p < count;) {
+        if (!d.spare || d.spareCount >= d.spareCapacity) {
+            // No room to spare: a preview needs nothing more of a full
+            // display, nor a pass anything at all. Otherwise only the ray
+            // that brings the counter to the period is placed; the passing
+            // rays before it are only counted.
+            if (d.shown >= d.capacity) return !preview_;
+            const int64_t left = int64_t(count - p);
+            if (counter_ >= period_ || counter_ + left < period_) {
+                counter_ += left;
+                return true;
             }
-        }
-        if (!passes[i]) {
-            ++i;
+            p += size_t(period_ - counter_ - 1);
+            d.Place(rays[passing[p++]], appearance_, linearLengths_);
+            counter_ = 0;
             continue;
         }
-        ++counter_;
-        if (spareHasRoom && counter_ != period_) {
-            d.spare[d.spareCount++] = rays[i++];
+        const Ray& ray = rays[passing[p++]];
+        if (++counter_ != period_) {
+            d.spare[d.spareCount++] = ray;
             continue;
         }
         if (d.shown >= d.capacity) {
-            // A preview needs no more rays; a full display with a full spare
-            // buffer takes none of the rest.
             if (preview_) return false;
-            if (!spareHasRoom) return true;
-            ++i;
             continue;
         }
-        if (counter_ == period_) {
-            d.Place(rays[i], appearance_, linearLengths_);
-            counter_ = 0;
-        }
-        ++i;
+        d.Place(ray, appearance_, linearLengths_);
+        counter_ = 0;
     }
     return true;
 }
@@ -139,20 +132,24 @@ void CFilterPass::WriteResults() {
 
 bool CFilterPass::Run(const Ray* rays, size_t count) {
     if (count == 0) return true;
-    if (passes_.size() < count) passes_.resize(count);
+    if (passing_.size() < count) passing_.resize(count);
+    if (passingCount_.size() < CSlicedPass::MaxSegments(count)) passingCount_.resize(CSlicedPass::MaxSegments(count));
     bool more = true;
-    std::function<void()> display;
+    CSlicedPass::FollowRays display;
     if (display_) {
         const TFilterDisplay& d = *display_;
         const bool saturated = d.shown >= d.capacity && (!d.spare || d.spareCount >= d.spareCapacity);
         // Once nothing more can go on display, only a preview looks further
         // (it stops at the next passing ray).
-        if (preview_ || !saturated) display = [&] { more = Display(rays, count); };
+        if (preview_ || !saturated)
+            display = [&](const TSegment& segment) {
+                if (more) more = Display(rays, segment);
+            };
     }
     sliced_->Run(
         rays, count,
-        [this](const Ray* r, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink) {
-            Measure(r, begin, end, sums, sink);
+        [this](const Ray* r, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
+            Measure(r, segment, sums, sink);
         },
         display);
     if (results_) WriteResults();

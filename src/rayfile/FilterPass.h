@@ -65,8 +65,9 @@ public:
     bool Run(const Ray* rays, size_t count);
 
 private:
-    void Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink);
-    bool Display(const Ray* rays, size_t count);
+    void Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink);
+    // Takes the passing rays of a segment; false when a preview needs no more.
+    bool Display(const Ray* rays, const TSegment& segment);
     void WriteResults();
 
     const CFilterPredicate& predicate_;
@@ -82,7 +83,9 @@ private:
     std::unique_ptr<CSlicedPass> sliced_;
     TFilterDisplay* display_ = nullptr;
     int64_t counter_ = 0;
-    std::vector<uint8_t> passes_;
+    // Per segment of a batch, from its first ray on: the passing rays.
+    std::vector<uint32_t> passing_;
+    std::vector<uint32_t> passingCount_;
 };
 
 // Fills the room left on a filter step's display from its spare rays, with

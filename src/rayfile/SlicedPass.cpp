@@ -83,18 +83,20 @@ void CSlicedPass::GatherRange(uint32_t range) {
     }
 }
 
-void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure, const std::function<void()>& beside) {
-    if (count == 0) {
-        if (beside) beside();
-        return;
-    }
+void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow) {
+    if (count == 0) return;
     // Cut the batch where the slices of the file begin.
     segments_.clear();
     for (size_t begin = 0; begin < count;) {
         const int64_t index = next_ + int64_t(begin);
         const size_t toSliceEnd = kSliceRays - size_t(index % int64_t(kSliceRays));
         const size_t end = std::min(count, begin + toSliceEnd);
-        segments_.push_back({begin, end, end - begin == toSliceEnd});
+        Segment segment;
+        segment.index = segments_.size();
+        segment.begin = begin;
+        segment.end = end;
+        segment.closesSlice = end - begin == toSliceEnd;
+        segments_.push_back(segment);
         begin = end;
     }
     // The first segment goes on with the slice the last batch left open.
@@ -121,7 +123,7 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
             sink.counts_ = counts;
             sink.shift_ = rangeShift_;
         }
-        measure(rays, segments_[s].begin, segments_[s].end, segmentSums_[s], sink);
+        measure(rays, segments_[s], segmentSums_[s], sink);
         if (!farField_) return;
         uint32_t* starts = rangeStarts_.data() + s * (ranges_ + 2);
         starts[0] = 0;
@@ -134,6 +136,11 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
     // One run instead of two halves the threads' meetings per batch.
     const size_t segmentCount = segments_.size();
     const size_t gatherCount = farField_ ? ranges_ : 0;
+    if (segmentCapacity_ < segmentCount) {
+        segmentMeasured_.reset(new std::atomic<bool>[segmentCount]);
+        segmentCapacity_ = segmentCount;
+    }
+    for (size_t t = 0; t < segmentCount; ++t) segmentMeasured_[t].store(false, std::memory_order_relaxed);
     measuredSegments_.store(0, std::memory_order_relaxed);
     auto allMeasured = [&] {
         while (measuredSegments_.load(std::memory_order_acquire) < segmentCount) std::this_thread::yield();
@@ -142,27 +149,36 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
         caps_[0] = farField_->bottomCap;
         caps_[1] = farField_->topCap;
     }
+    // The calling thread follows the measured segments in order whenever it
+    // is between tasks, and waits for the rest once no task is left.
+    const std::thread::id caller = std::this_thread::get_id();
+    size_t followed = 0;
+    auto followMeasured = [&](bool wait) {
+        while (follow && followed < segmentCount) {
+            if (!segmentMeasured_[followed].load(std::memory_order_acquire)) {
+                if (!wait) return;
+                std::this_thread::yield();
+                continue;
+            }
+            follow(segments_[followed]);
+            ++followed;
+        }
+    };
     auto task = [&](size_t t) {
         if (t < segmentCount) {
             measureSegment(t);
+            segmentMeasured_[t].store(true, std::memory_order_release);
             measuredSegments_.fetch_add(1, std::memory_order_release);
+            if (std::this_thread::get_id() == caller) followMeasured(false);
         } else {
             allMeasured();
             GatherRange(uint32_t(t - segmentCount));
         }
     };
-    // The calling thread takes its share of the tasks, then runs `beside`
-    // (which may need every ray measured) while the helpers finish.
-    auto thenBeside = [&] {
-        if (!beside) return;
-        allMeasured();
-        beside();
-    };
     if (pool_) {
-        pool_->Run(segmentCount + gatherCount, task, thenBeside);
+        pool_->Run(segmentCount + gatherCount, task, [&] { followMeasured(true); });
     } else {
         for (size_t t = 0; t < segmentCount + gatherCount; ++t) task(t);
-        thenBeside();
     }
     if (farField_) {
         farField_->bottomCap = caps_[0];

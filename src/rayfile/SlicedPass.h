@@ -73,6 +73,12 @@ private:
     uint32_t shift_ = 0;
 };
 
+// A run of consecutive rays of a batch that lie in one slice of the file.
+struct TSegment {
+    size_t index = 0;           // of the segment in its batch, from 0
+    size_t begin = 0, end = 0;  // rays of the batch
+};
+
 class CSlicedPass {
 public:
     // Small enough that a batch of a chunk's rays makes work for every
@@ -80,11 +86,11 @@ public:
     static constexpr size_t kSliceRays = 8192;
     static constexpr uint32_t kNoSlot = kNoFarFieldSlot;
 
-    // Measures rays [begin, end) of a batch in file order into `sums`, and
-    // puts the far-field slot of each of them into the sink when it is active
-    // (the pass has a far field).
+    // Measures the rays of a segment in file order into `sums`, and puts the
+    // far-field slot of each of them into the sink when it is active (the
+    // pass has a far field).
     using MeasureRays =
-        std::function<void(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink)>;
+        std::function<void(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink)>;
 
     // The far field's cells and caps gather the flux of every entry (null: no
     // far field); the sums start from `start`. `pool` may be null: all on the caller.
@@ -99,18 +105,24 @@ public:
     }
     bool HasFarField() const { return farField_ != nullptr; }
 
+    // Looks at the measured rays of a segment on the calling thread.
+    using FollowRays = std::function<void(const TSegment& segment)>;
+
+    // Segments a batch of `count` rays is cut into, at most.
+    static size_t MaxSegments(size_t count) { return count / kSliceRays + 2; }
+
     // The next `count` rays of the file: `measure` runs on the pool's threads,
-    // then the far field gathers the entries. The calling thread runs
-    // `beside` (may be empty) once every ray is measured, while the far field
-    // may still be gathered. Returns when all is done.
-    void Run(const Ray* rays, size_t count, const MeasureRays& measure, const std::function<void()>& beside = {});
+    // then the far field gathers the entries. `follow` (may be empty) gets
+    // every ray of the batch, in file order and on the calling thread, as
+    // soon as it is measured: between the tasks the calling thread takes,
+    // so that it keeps pace with the measuring. Returns when all is done.
+    void Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow = {});
     // The sums of every ray so far, the open slice's included.
     TSliceSums Totals() const;
     int64_t RaysSeen() const { return next_; }
 
 private:
-    struct Segment {
-        size_t begin = 0, end = 0;
+    struct Segment : TSegment {
         bool closesSlice = false;
     };
     static constexpr uint32_t kMaxRanges = 64;
@@ -137,4 +149,6 @@ private:
     std::vector<uint32_t> rangeStarts_;
     double caps_[2] = {0, 0};  // bottom and top, while a batch is gathered
     std::atomic<size_t> measuredSegments_{0};
+    std::unique_ptr<std::atomic<bool>[]> segmentMeasured_;
+    size_t segmentCapacity_ = 0;
 };

@@ -16,8 +16,8 @@ TSliceSums CStatisticsPass::StartingSums(const FarField* farField, const FluxHis
     return start;
 }
 
-void CStatisticsPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums,
-                              TFarFieldSink& sink) const {
+void CStatisticsPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) const {
+    const size_t begin = segment.begin, end = segment.end;
     // A local copy keeps the running sums in registers and off the cache
     // lines that neighbouring slices write.
     TSliceSums s = sums;
@@ -53,8 +53,8 @@ void CStatisticsPass::Measure(const Ray* rays, size_t begin, size_t end, TSliceS
 
 void CStatisticsPass::Add(const Ray* rays, size_t count) {
     if (count == 0) return;
-    sliced_.Run(rays, count, [this](const Ray* r, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink) {
-        Measure(r, begin, end, sums, sink);
+    sliced_.Run(rays, count, [this](const Ray* r, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
+        Measure(r, segment, sums, sink);
     });
     const TSliceSums totals = sliced_.Totals();
     result_.fluxSum = totals.flux;

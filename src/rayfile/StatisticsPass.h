@@ -31,7 +31,7 @@ public:
     const RayStatistics& Result() const { return result_; }
 
 private:
-    void Measure(const Ray* rays, size_t begin, size_t end, TSliceSums& sums, TFarFieldSink& sink) const;
+    void Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) const;
     static TSliceSums StartingSums(const FarField* farField, const FluxHistogram* histogram);
 
     bool full_;

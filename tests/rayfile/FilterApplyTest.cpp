@@ -335,6 +335,7 @@ TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
         int capacity;
         int64_t period;
         bool spare, preview, restartEachBatch;
+        int spareCapacity = 0;  // 0: as large as the display
     };
     const Case cases[] = {
         {"spare fills, then every third", 1000, 3, true, false, false},
@@ -344,6 +345,9 @@ TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
         {"display fills before the end", 50, 2, true, false, false},
         {"counter restarts with each batch", 400, 40, true, false, true},
         {"preview stops once full", 100, 20, true, true, false},
+        // Placing to the end of the rays, across every segment and batch end.
+        {"every second ray to the end", 30000, 2, false, false, false},
+        {"small spare buffer, every seventh to the end", 8000, 7, true, false, false, 10},
     };
     CWorkerPool pool(2);
     for (const Case& c : cases) {
@@ -358,7 +362,8 @@ TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
             for (size_t i = first; i < std::min(rays.size(), first + batch); ++i) {
                 if (!predicate.Passes(rays[i])) continue;
                 ++counter;
-                if (c.spare && expectSpare.size() < size_t(c.capacity) && counter != c.period) {
+                const size_t spareCapacity = size_t(c.spareCapacity ? c.spareCapacity : c.capacity);
+                if (c.spare && expectSpare.size() < spareCapacity && counter != c.period) {
                     expectSpare.push_back(rays[i].x);
                     continue;
                 }
@@ -380,6 +385,7 @@ TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
         std::vector<Ray> shown(size_t(c.capacity)), spare(size_t(c.capacity));
         TFilterDisplay display(positions.data(), colors.data(), shown.data(), c.capacity,
                                c.spare ? spare.data() : nullptr);
+        if (c.spareCapacity) display.spareCapacity = c.spareCapacity;
         CFilterPass pass(predicate, appearance, true, c.period, c.preview, &pool);
         pass.SetDisplay(&display);
         bool stopped = false;

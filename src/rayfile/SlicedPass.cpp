@@ -64,7 +64,7 @@ void CSlicedPass::SortByRange(size_t segment) {
     TFarFieldEntry* sorted = sorted_.get() + seg.begin;
     for (size_t i = seg.begin; i < seg.end; ++i) {
         const uint32_t slot = entries[i].slot;
-        sorted[next[slot == kNoSlot ? ranges_ : slot >> rangeShift_]++] = entries[i];
+        sorted[next[slot == kNoFarFieldSlot ? ranges_ : slot >> rangeShift_]++] = entries[i];
     }
 }
 

@@ -84,7 +84,6 @@ public:
     // Small enough that a batch of a chunk's rays makes work for every
     // thread, big enough that a slice's own sums cost nothing beside it.
     static constexpr size_t kSliceRays = 8192;
-    static constexpr uint32_t kNoSlot = kNoFarFieldSlot;
 
     // Measures the rays of a segment in file order into `sums`, and puts the
     // far-field slot of each of them into the sink when it is active (the
@@ -101,9 +100,8 @@ public:
         if (target >= 0) return uint32_t(target);
         if (target == FarFieldBottomCap) return cells_;
         if (target == FarFieldTopCap) return cells_ + 1;
-        return kNoSlot;
+        return kNoFarFieldSlot;
     }
-    bool HasFarField() const { return farField_ != nullptr; }
 
     // Looks at the measured rays of a segment on the calling thread.
     using FollowRays = std::function<void(const TSegment& segment)>;
@@ -113,8 +111,8 @@ public:
 
     // The next `count` rays of the file: `measure` runs on the pool's threads,
     // then the far field gathers the entries. `follow` (may be empty) gets
-    // every ray of the batch, in file order and on the calling thread, as
-    // soon as it is measured: between the tasks the calling thread takes,
+    // the segments of the batch in file order, on the calling thread, each
+    // as soon as it is measured: between the tasks the calling thread takes,
     // so that it keeps pace with the measuring. Returns when all is done.
     void Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow = {});
     // The sums of every ray so far, the open slice's included.

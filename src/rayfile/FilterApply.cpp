@@ -150,7 +150,7 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
         // step's; the reader has told the user what went wrong.
         if (streamed != StreamResult::Complete) return false;
     }
-    FillDisplayFromSpare(display, appearance);
+    FillDisplayFromSpare(display, appearance, pool ? &*pool : nullptr);
     spare.reset();
 
     std::unique_ptr<IVertexData> vertices;

@@ -156,7 +156,7 @@ bool CFilterPass::Run(const Ray* rays, size_t count) {
     return more;
 }
 
-void FillDisplayFromSpare(TFilterDisplay& display, const RayAppearance& appearance) {
+void FillDisplayFromSpare(TFilterDisplay& display, const RayAppearance& appearance, CWorkerPool* pool) {
     const int64_t room = int64_t(display.capacity) - display.shown;
     const int64_t n = display.spareCount;
     if (room <= 0 || n == 0) return;
@@ -165,8 +165,29 @@ void FillDisplayFromSpare(TFilterDisplay& display, const RayAppearance& appearan
         stride = n / room;
         if (stride == 1) stride = 3;
     }
+    if (!display.rays) {
+        for (int64_t i = 0; i < n && display.shown < display.capacity; i += stride)
+            display.Place(display.spare[i], appearance, true);
+        return;
+    }
+    // The rays first, then their vertex pairs, a block of them per task.
+    const int32_t first = display.shown;
     for (int64_t i = 0; i < n && display.shown < display.capacity; i += stride)
-        display.Place(display.spare[i], appearance, true);
+        display.rays[display.shown++] = display.spare[i];
+    constexpr int32_t kRaysPerTask = 4096;
+    const int32_t count = display.shown - first;
+    auto fill = [&](size_t task) {
+        const int32_t from = first + int32_t(task) * kRaysPerTask;
+        const int32_t rays = std::min(kRaysPerTask, display.shown - from);
+        const size_t at = size_t(from) * kFloatsPerRay;
+        appearance.FillVertexPairs(display.rays + from, size_t(rays), true, 1.0f, display.positions + at,
+                                   display.colors + at);
+    };
+    const size_t tasks = size_t((count + kRaysPerTask - 1) / kRaysPerTask);
+    if (pool)
+        pool->Run(tasks, fill);
+    else
+        for (size_t t = 0; t < tasks; ++t) fill(t);
 }
 
 void FillPreviewFromSpare(TFilterDisplay& display, const RayAppearance& appearance) {

@@ -91,8 +91,9 @@ private:
 // Fills the room left on a filter step's display from its spare rays, with
 // the linear length rule: all of them when they fit, else every stride-th,
 // stride = spare / room, where a stride of 1 becomes 3 (so that the rays come
-// from the whole spare set rather than from its first part).
-void FillDisplayFromSpare(TFilterDisplay& display, const RayAppearance& appearance);
+// from the whole spare set rather than from its first part). The vertex
+// pairs are filled on `pool` (may be null) when the display keeps copies.
+void FillDisplayFromSpare(TFilterDisplay& display, const RayAppearance& appearance, CWorkerPool* pool = nullptr);
 // The same for a preview: every b-th spare ray, b = ceil(spare / room) (at
 // least 1), which never overfills the room.
 void FillPreviewFromSpare(TFilterDisplay& display, const RayAppearance& appearance);

@@ -134,6 +134,10 @@ TEST(FilterApply, StreamedBatchesCutElsewhereGiveTheSameStatisticsAsTheRaysInMem
         EXPECT_EQ(whole->farField.flux, thinned->farField.flux);
         EXPECT_EQ(0, std::memcmp(whole->farField.cells.get(), thinned->farField.cells.get(),
                                  whole->farField.grid.Cells() * sizeof(double)));
+        // Passes this long run on worker threads, the display's included.
+        const CFilterPredicate predicate(named.step, whole->histograms[0].get());
+        ExpectDisplayOfStep(*whole, predicate);
+        ExpectDisplayOfStep(*thinned, predicate);
     }
     EXPECT_TRUE(messages.Texts().empty());
 }
@@ -317,6 +321,22 @@ TEST(FilterApply, SpareRaysFillTheRoomLeftOnDisplay) {
         std::vector<float> taken;
         for (int i = c.alreadyShown; i < display.shown; ++i) taken.push_back(shown[size_t(i)].x);
         EXPECT_EQ(taken, c.taken);
+    }
+
+    // A large fill shares out the vertex pairs on a pool; each ray gets its own.
+    std::vector<Ray> many(50000);
+    for (size_t i = 0; i < many.size(); ++i) many[i].x = float(i), many[i].flux = 1.0f;
+    const size_t capacity = 30000;
+    std::vector<float> positions(capacity * 6), colors(capacity * 6);
+    std::vector<Ray> shown(capacity);
+    TFilterDisplay display(positions.data(), colors.data(), shown.data(), int32_t(capacity), many.data());
+    display.spareCount = int32_t(many.size());
+    CWorkerPool pool(3);
+    FillDisplayFromSpare(display, appearance, &pool);
+    ASSERT_EQ(display.shown, 16667) << "stride 1 becomes 3";
+    for (int i = 0; i < display.shown; ++i) {
+        ASSERT_EQ(shown[size_t(i)].x, float(3 * i)) << i;
+        ASSERT_EQ(positions[6 * size_t(i)], float(3 * i)) << i;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "view/TextFormat.h"
+#include "view/gl/Textures.h"
 
 namespace {
 
@@ -91,28 +92,127 @@ FT_UInt GlyphIndexOfByte(FT_Face face, int byte) {
     return FT_Get_Char_Index(face, FT_ULong(byte));
 }
 
-// A rendered 1-bit glyph turned into glBitmap's layout: rows bottom-up, each
-// ceil(width / 8) bytes (unpack alignment 1), most significant bit first.
-void CompileBitmapGlyph(FT_GlyphSlot slot) {
+// --- bitmap glyphs --------------------------------------------------------
+
+// One rendered glyph: its inked box as coverage bytes (0 or 255, rows
+// bottom-up), placed relative to the pen on the baseline, and where the box
+// lands in the atlas.
+struct AtlasGlyph {
+    bool present = false;      // false: the byte has no glyph and its list stays empty
+    int left = 0, bottom = 0;  // lower-left corner of the box from the pen
+    int width = 0, rows = 0;
+    float advance = 0;
+    std::vector<GLubyte> coverage;
+    int atlasX = 0, atlasY = 0;
+};
+
+// Renders the byte's glyph with FreeType's 1-bit rasteriser, so that texels
+// are either fully inked or empty and the text stays as crisp as a bitmap.
+AtlasGlyph RenderAtlasGlyph(FT_Face face, int byte) {
+    AtlasGlyph glyph;
+    const FT_UInt index = GlyphIndexOfByte(face, byte);
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return glyph;
+    const FT_GlyphSlot slot = face->glyph;
+    glyph.present = true;
+    glyph.advance = float(std::lround(slot->advance.x / 64.0));
     const FT_Bitmap& bitmap = slot->bitmap;
-    const GLfloat advance = GLfloat(std::lround(slot->advance.x / 64.0));
     const int w = int(bitmap.width);
     const int rows = int(bitmap.rows);
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || w == 0 || rows == 0 || !bitmap.buffer) {
-        glBitmap(0, 0, 0, 0, advance, 0, nullptr);
-        return;
-    }
-    const size_t rowBytes = size_t(w + 7) / 8;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || w == 0 || rows == 0 || !bitmap.buffer) return glyph;
+    glyph.left = slot->bitmap_left;
+    glyph.bottom = slot->bitmap_top - rows;
+    glyph.width = w;
+    glyph.rows = rows;
+    glyph.coverage.resize(size_t(w) * size_t(rows));
     const size_t pitch = size_t(std::abs(bitmap.pitch));
-    std::vector<GLubyte> bits(rowBytes * size_t(rows));
     for (int r = 0; r < rows; ++r) {
         // A negative pitch means FreeType already stored the rows bottom-up.
         const int sourceRow = bitmap.pitch > 0 ? r : rows - 1 - r;
         const GLubyte* source = bitmap.buffer + size_t(sourceRow) * pitch;
-        std::copy_n(source, rowBytes, bits.data() + size_t(rows - 1 - r) * rowBytes);
+        GLubyte* target = glyph.coverage.data() + size_t(rows - 1 - r) * size_t(w);
+        for (int x = 0; x < w; ++x) target[x] = (source[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
     }
-    glBitmap(GLsizei(w), GLsizei(rows), GLfloat(-slot->bitmap_left), GLfloat(rows - slot->bitmap_top), advance, 0,
-             bits.data());
+    return glyph;
+}
+
+struct AtlasSize {
+    int width = 0, height = 0;
+};
+
+// Places the inked boxes on shelves, one texel apart so that no glyph picks
+// up its neighbour's edge. Power-of-two sides keep the texture usable on
+// OpenGL 1.x; the width grows until the shelves fit in a square. A zero size
+// when the atlas would exceed `maxSide`.
+AtlasSize PackAtlas(std::vector<AtlasGlyph>& glyphs, int maxSide) {
+    constexpr int kGap = 1;
+    for (int side = 64; side <= maxSide; side *= 2) {
+        int x = kGap, y = kGap, shelf = 0;
+        bool fits = true;
+        for (AtlasGlyph& g : glyphs) {
+            if (g.coverage.empty()) continue;
+            if (g.width + 2 * kGap > side) {
+                fits = false;
+                break;
+            }
+            if (x + g.width + kGap > side) {
+                x = kGap;
+                y += shelf + kGap;
+                shelf = 0;
+            }
+            g.atlasX = x;
+            g.atlasY = y;
+            x += g.width + kGap;
+            shelf = std::max(shelf, g.rows);
+        }
+        const int used = y + shelf + kGap;
+        if (fits && used <= side) {
+            int height = 1;
+            while (height < used) height *= 2;
+            return {side, height};
+        }
+    }
+    return {};
+}
+
+// The atlas as alpha texels, glyph rows bottom-up like the texture's rows.
+std::vector<GLubyte> FillAtlas(const std::vector<AtlasGlyph>& glyphs, AtlasSize size) {
+    std::vector<GLubyte> texels(size_t(size.width) * size_t(size.height), 0);
+    for (const AtlasGlyph& g : glyphs)
+        for (int r = 0; r < g.rows; ++r)
+            std::copy_n(g.coverage.data() + size_t(r) * size_t(g.width), g.width,
+                        texels.data() + size_t(g.atlasY + r) * size_t(size.width) + size_t(g.atlasX));
+    return texels;
+}
+
+// Corners and texel edges both fall on whole pixels, so with nearest
+// filtering every pixel shows exactly one texel.
+BitmapGlyph PlaceInAtlas(const AtlasGlyph& g, AtlasSize size) {
+    BitmapGlyph placed;
+    placed.advance = g.advance;
+    if (g.coverage.empty()) return placed;
+    placed.inked = true;
+    placed.x0 = float(g.left);
+    placed.x1 = float(g.left + g.width);
+    placed.y0 = float(g.bottom);
+    placed.y1 = float(g.bottom + g.rows);
+    placed.s0 = float(g.atlasX) / float(size.width);
+    placed.s1 = float(g.atlasX + g.width) / float(size.width);
+    placed.t0 = float(g.atlasY) / float(size.height);
+    placed.t1 = float(g.atlasY + g.rows) / float(size.height);
+    return placed;
+}
+
+// The glyph's quad with the pen `penX` pixels right of the origin, inside a
+// glBegin(GL_QUADS).
+void EmitGlyphQuad(const BitmapGlyph& g, float penX) {
+    glTexCoord2f(g.s0, g.t0);
+    glVertex2f(penX + g.x0, g.y0);
+    glTexCoord2f(g.s1, g.t0);
+    glVertex2f(penX + g.x1, g.y0);
+    glTexCoord2f(g.s1, g.t1);
+    glVertex2f(penX + g.x1, g.y1);
+    glTexCoord2f(g.s0, g.t1);
+    glVertex2f(penX + g.x0, g.y1);
 }
 
 // --- outline glyphs -------------------------------------------------------
@@ -269,32 +369,58 @@ std::unique_ptr<BitmapFont> BitmapFont::Create(int pixelHeight) {
     if (pixelHeight <= 0) return font;
     FreeTypeFace face;
     if (!face.OpenFirst(kBitmapFaces) || FT_Set_Pixel_Sizes(face.Face(), 0, FT_UInt(pixelHeight)) != 0) return font;
-    const GLuint base = glGenLists(kListCount);
-    if (base == 0) return font;
-    font->listBase = base;
-    font->fontFile = face.File();
+    std::vector<AtlasGlyph> glyphs;
+    glyphs.reserve(kListCount);
+    for (int c = kFirstChar; c < kFirstChar + kListCount; ++c) glyphs.push_back(RenderAtlasGlyph(face.Face(), c));
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    const AtlasSize size = PackAtlas(glyphs, maxSide);
+    if (size.width == 0) return font;
 
-    // glBitmap copies its pixels when the list is compiled, under the unpack
-    // state of that moment: rows are packed tight.
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    for (int c = kFirstChar; c < kFirstChar + kListCount; ++c) {
-        glNewList(base + GLuint(c - kFirstChar), GL_COMPILE);
-        const FT_UInt glyph = GlyphIndexOfByte(face.Face(), c);
-        if (glyph != 0 && FT_Load_Glyph(face.Face(), glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0)
-            CompileBitmapGlyph(face.Face()->glyph);
+    // The caller's texture binding and enables survive the upload.
+    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) {
+        glPopAttrib();
+        return font;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    UploadTightTexture(GL_ALPHA8, size.width, size.height, GL_ALPHA, FillAtlas(glyphs, size).data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPopAttrib();
+
+    const GLuint base = glGenLists(kListCount);
+    if (base == 0) {
+        glDeleteTextures(1, &texture);
+        return font;
+    }
+    font->listBase = base;
+    font->atlasTexture = texture;
+    font->fontFile = face.File();
+    for (int i = 0; i < kListCount; ++i) {
+        const AtlasGlyph& rendered = glyphs[size_t(i)];
+        const BitmapGlyph placed = PlaceInAtlas(rendered, size);
+        font->glyphs_[size_t(i)] = placed;
+        glNewList(base + GLuint(i), GL_COMPILE);
+        if (placed.inked) {
+            glBegin(GL_QUADS);
+            EmitGlyphQuad(placed, 0);
+            glEnd();
+        }
+        // A byte without a glyph keeps an empty list, as it never moves the pen.
+        if (rendered.present) glTranslatef(placed.advance, 0, 0);
         glEndList();
     }
-    glPopClientAttrib();
     return font;
 }
 
 BitmapFont::~BitmapFont() {
     if (listBase != 0) glDeleteLists(listBase, kListCount);
+    if (atlasTexture != 0) glDeleteTextures(1, &atlasTexture);
 }
 
 void BitmapFont::Begin(bool centredText, float r, float g, float b, bool useOwnViewport) {
@@ -325,21 +451,55 @@ void BitmapFont::Printf(int x, int y, const char* format, ...) {
 
 void BitmapFont::Print(int x, int y, const std::string& latin1) {
     if (listBase == 0) return;
-    // Bytes below the first glyph would call lists outside this font's block.
+    // Bytes below the first glyph have neither glyph nor list.
     std::string text;
     text.reserve(latin1.size());
     for (char c : latin1)
         if (static_cast<unsigned char>(c) >= kFirstChar) text.push_back(c);
     if (text.empty()) return;
     const int startX = BitmapTextStartX(x, centred, pixelHeight, text.size());
-    // A raster position outside the viewport would drop the whole text, so
-    // the pen starts at the origin (always inside) and moves to its place
-    // with an empty bitmap: a label that runs off an edge is clipped instead.
-    glRasterPos2i(0, 0);
-    glBitmap(0, 0, 0, 0, GLfloat(startX), GLfloat(y), nullptr);
-    glPushAttrib(GL_LIST_BIT);
-    glListBase(listBase - kFirstChar);
-    DrawLatin1Lists(text);
+    // The glyphs are quads, clipped like any geometry: a label that runs off
+    // an edge loses only what lies outside. Overlay text lies over the scene
+    // whatever the depth buffer holds. The glyph texels are fully inked or
+    // empty: the alpha test cuts the background out and the inked pixels take
+    // the current colour unblended.
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT |
+                 GL_POLYGON_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    // Texturing switches, binding, environment and matrix are per unit.
+    if (glActiveTexture) glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(GLfloat(startX), GLfloat(y), 0);
+    // The quads the lists hold, but in one batch: Mesa replays a display list
+    // as a draw of its own, and one draw per glyph cost the software renderer
+    // several milliseconds a frame for a few lines of text. Advances are
+    // whole pixels, so the summed pen lands where the lists' moves would.
+    glBegin(GL_QUADS);
+    float penX = 0;
+    for (char c : text) {
+        const BitmapGlyph& glyph = glyphs_[size_t(static_cast<unsigned char>(c) - kFirstChar)];
+        if (glyph.inked) EmitGlyphQuad(glyph, penX);
+        penX += glyph.advance;
+    }
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
     glPopAttrib();
 }
 

@@ -11,15 +11,29 @@
 #include <memory>
 #include <string>
 
+// Where a bitmap glyph draws, in window pixels from the pen on the baseline,
+// which texels of the font's atlas it shows, and how far it moves the pen.
+struct BitmapGlyph {
+    bool inked = false;  // false: nothing to draw (a space, or a byte with no glyph)
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+    float advance = 0;
+};
+
 class BitmapFont {
 public:
-    // Glyph lists exist for the characters kFirstChar..255, one list each.
+    // Glyph lists exist for the characters kFirstChar..255, one list each:
+    // a quad textured from `atlasTexture` (alpha only; drawn in window pixels,
+    // so texels map one to one), then a move of the pen by the advance. A
+    // caller of the lists binds the atlas with 2D texturing and an alpha test
+    // on; Print needs none of that.
     static constexpr int kFirstChar = 32;
     static constexpr int kListCount = 256 - kFirstChar;
 
     // Renders the glyphs at `pixelHeight` pixels per em. When no font file
-    // can be loaded or GL has no list names left, the font is empty
-    // (IsValid() false) and draws nothing.
+    // can be loaded, the glyphs do not fit in one texture or GL has no list
+    // or texture names left, the font is empty (IsValid() false) and draws
+    // nothing. Leaves the texture binding and the pixel unpacking as they were.
     static std::unique_ptr<BitmapFont> Create(int pixelHeight);
     ~BitmapFont();
     BitmapFont(const BitmapFont&) = delete;
@@ -35,6 +49,9 @@ public:
     // Draws a printf-formatted text (C locale, cut to 255 bytes) with its
     // baseline starting at (x, y); a centred text is shifted left by an
     // estimate of half its width (see BitmapTextStartX). Null draws nothing.
+    // The text lies over the scene whatever the depth buffer holds, is
+    // clipped where it runs out of the viewport, and leaves every GL state
+    // but those of Begin as it found it.
     void Printf(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void Print(int x, int y, const std::string& latin1);
     // Pops the matrices of Begin and clears the centred flag.
@@ -42,13 +59,15 @@ public:
 
     int pixelHeight = 0;
     bool centred = false;
-    unsigned listBase = 0;  // list of character c is listBase + c - kFirstChar
-    int width = 0;          // own viewport, kept equal to the view's client size
+    unsigned listBase = 0;      // list of character c is listBase + c - kFirstChar
+    unsigned atlasTexture = 0;  // every glyph's pixels, in one texture
+    int width = 0;              // own viewport, kept equal to the view's client size
     int height = 0;
     std::string fontFile;  // what fontconfig chose; empty when nothing was made
 
 private:
     BitmapFont() = default;
+    std::array<BitmapGlyph, kListCount> glyphs_{};  // what the lists hold, for drawing a text in one batch
 };
 
 // Size and placement of one outline glyph, in ems.

@@ -26,7 +26,7 @@ void BindOverlayTexture(const TextureHolder& texture);
 // Unit 0 active, 2D texturing off, no texture bound.
 void UnbindOverlayTexture();
 
-// Uploads tightly packed pixel rows (format GL_RGB or GL_RGBA) into the bound
-// 2D texture's level 0. The unpack alignment is 1 during the upload: rows of
-// an odd width times 3 bytes are not padded.
+// Uploads tightly packed pixel rows (format GL_RGB, GL_RGBA or GL_ALPHA) into
+// the bound 2D texture's level 0. The unpack alignment is 1 during the upload:
+// rows of an odd width times 3 bytes are not padded.
 void UploadTightTexture(int internalFormat, int width, int height, unsigned format, const unsigned char* pixels);

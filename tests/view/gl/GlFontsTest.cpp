@@ -2,7 +2,11 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "view/gl/GlFonts.h"
 #include "view/gl/GlTestCanvas.h"
@@ -81,14 +85,17 @@ TEST(BitmapFont, CentredTextMovesLeftByItsEstimatedHalfWidth) {
     EXPECT_NEAR(LitColumns(image, 20, 32).first, 150, 2);
 }
 
-TEST(BitmapFont, TextStartingLeftOfTheWindowIsClippedNotDropped) {
+TEST(BitmapFont, TextStartingLeftOfOrBelowTheWindowIsClippedNotDropped) {
     ASSERT_TRUE(GlTestCanvas::Begin());
     auto font = BitmapFont::Create(16);
     ASSERT_TRUE(font->IsValid());
     font->Begin(false, 1, 1, 1, false);
     font->Printf(-6, 50, "HHHH");
+    font->Printf(200, -6, "HHHH");
     font->End();
-    EXPECT_GT(LitPixels(GlTestCanvas::Read(), 0, 50, 60, 67), 40);
+    const wxImage image = GlTestCanvas::Read();
+    EXPECT_GT(LitPixels(image, 0, 50, 60, 67), 40);
+    EXPECT_GT(LitPixels(image, 200, 0, 260, 11), 40);
 }
 
 TEST(BitmapFont, OverlongTextsAndControlBytesAreHarmless) {
@@ -123,6 +130,173 @@ TEST(BitmapFont, OwnViewportIsTheRecordsSize) {
     EXPECT_EQ(viewport[2], 100);
     EXPECT_EQ(viewport[3], 80);
     EXPECT_GT(LitPixels(GlTestCanvas::Read(), 10, 10, 30, 30), 10);
+}
+
+namespace {
+// The states a caller may have set that text drawing touches, by name.
+std::vector<std::pair<std::string, double>> TextRelevantState() {
+    std::vector<std::pair<std::string, double>> state;
+    const auto integers = [&](const char* name, GLenum what, int count) {
+        GLint values[16] = {};
+        glGetIntegerv(what, values);
+        for (int i = 0; i < count; ++i) state.emplace_back(name + std::to_string(i), values[i]);
+    };
+    const auto floats = [&](const char* name, GLenum what, int count) {
+        GLfloat values[16] = {};
+        glGetFloatv(what, values);
+        for (int i = 0; i < count; ++i) state.emplace_back(name + std::to_string(i), values[i]);
+    };
+    integers("active texture", GL_ACTIVE_TEXTURE, 1);
+    integers("matrix mode", GL_MATRIX_MODE, 1);
+    integers("model-view depth", GL_MODELVIEW_STACK_DEPTH, 1);
+    integers("projection depth", GL_PROJECTION_STACK_DEPTH, 1);
+    floats("model-view ", GL_MODELVIEW_MATRIX, 16);
+    floats("projection ", GL_PROJECTION_MATRIX, 16);
+    integers("blend src", GL_BLEND_SRC, 1);
+    integers("blend dst", GL_BLEND_DST, 1);
+    integers("alpha func", GL_ALPHA_TEST_FUNC, 1);
+    floats("alpha ref", GL_ALPHA_TEST_REF, 1);
+    integers("depth func", GL_DEPTH_FUNC, 1);
+    integers("cull face", GL_CULL_FACE_MODE, 1);
+    integers("polygon mode ", GL_POLYGON_MODE, 2);
+    integers("list base", GL_LIST_BASE, 1);
+    integers("unpack alignment", GL_UNPACK_ALIGNMENT, 1);
+    const GLint active = state.front().second;
+    glActiveTexture(GL_TEXTURE0);
+    for (const auto& [name, cap] : std::initializer_list<std::pair<const char*, GLenum>>{
+             {"depth test", GL_DEPTH_TEST}, {"blend", GL_BLEND}, {"alpha test", GL_ALPHA_TEST},
+             {"lighting", GL_LIGHTING}, {"cull", GL_CULL_FACE}, {"texture 2D", GL_TEXTURE_2D},
+             {"texgen s", GL_TEXTURE_GEN_S}})
+        state.emplace_back(name, glIsEnabled(cap));
+    integers("texture binding", GL_TEXTURE_BINDING_2D, 1);
+    integers("texture matrix depth", GL_TEXTURE_STACK_DEPTH, 1);
+    floats("texture matrix ", GL_TEXTURE_MATRIX, 16);
+    floats("texture coords ", GL_CURRENT_TEXTURE_COORDS, 4);
+    GLint envMode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    state.emplace_back("texture env", envMode);
+    glActiveTexture(GLenum(active));
+    return state;
+}
+
+// A scene's worth of state that would hide or spoil overlay text: a depth
+// buffer nearer than anything, blending to black, culled and wire-frame
+// polygons, a foreign texture replacing the colour through a texture matrix
+// that squashes every coordinate, lighting without lights, and an alpha test
+// that rejects opaque pixels. Undone when it goes, for the tests that follow.
+class HostileScene {
+public:
+    HostileScene() {
+        glClearDepth(0.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_ZERO);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_LESS, 0.25f);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glActiveTexture(GL_TEXTURE0);
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        const GLubyte black[4] = {0, 0, 0, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_TEXTURE_GEN_S);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glTexCoord4f(0.25f, 0.5f, 0, 1);
+        glMatrixMode(GL_TEXTURE);
+        glScalef(0, 0, 1);
+        glMatrixMode(GL_PROJECTION);
+        glTranslatef(0.5f, 0, 0);
+        glMatrixMode(GL_MODELVIEW);
+        glRotatef(30, 0, 0, 1);
+        glListBase(7);
+        glActiveTexture(GL_TEXTURE1);
+    }
+    ~HostileScene() {
+        glActiveTexture(GL_TEXTURE0);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glDisable(GL_TEXTURE_GEN_S);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &texture_);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_ALWAYS, 0);
+        glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glListBase(0);
+    }
+    HostileScene(const HostileScene&) = delete;
+    HostileScene& operator=(const HostileScene&) = delete;
+
+private:
+    GLuint texture_ = 0;
+};
+}  // namespace
+
+TEST(BitmapFont, TextShowsOverAnySceneStateAndLeavesItAsItWas) {
+    ASSERT_TRUE(GlTestCanvas::Begin());
+    const HostileScene scene;
+    const auto before = TextRelevantState();
+    auto font = BitmapFont::Create(16);
+    ASSERT_TRUE(font->IsValid());
+    font->Begin(false, 1, 1, 0, false);
+    font->Printf(40, 100, "H8");
+    font->Printf(40, 140, "H8");
+    font->End();
+    const wxImage image = GlTestCanvas::Read();
+    // Shown, crisp (every lit pixel fully inked), and the second text as the
+    // first: a Print leaves nothing behind that spoils the next one.
+    EXPECT_GT(LitPixels(image, 40, 100, 80, 117), 40);
+    EXPECT_EQ(LitPixels(image, 40, 100, 80, 117), LitPixels(image, 40, 100, 80, 117, 254));
+    EXPECT_EQ(LitPixels(image, 40, 100, 80, 117), LitPixels(image, 40, 140, 80, 157));
+    const auto after = TextRelevantState();
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i].second, after[i].second) << before[i].first;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(BitmapFont, GlyphListsDrawWhatPrintDraws) {
+    ASSERT_TRUE(GlTestCanvas::Begin());
+    auto font = BitmapFont::Create(16);
+    ASSERT_TRUE(font->IsValid());
+    const std::string text = "Wg8\xB0 j";
+    font->Begin(false, 1, 1, 1, false);
+    font->Print(40, 100, text);
+    font->End();
+    const wxImage printed = GlTestCanvas::Read();
+
+    ASSERT_TRUE(GlTestCanvas::Begin());
+    font->Begin(false, 1, 1, 1, false);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, font->atlasTexture);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glTranslatef(40, 100, 0);
+    glListBase(font->listBase - BitmapFont::kFirstChar);
+    glCallLists(GLsizei(text.size()), GL_UNSIGNED_BYTE, text.data());
+    glListBase(0);
+    glDisable(GL_ALPHA_TEST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    font->End();
+    const wxImage called = GlTestCanvas::Read();
+
+    EXPECT_GT(LitPixels(printed, 0, 0, GlTestCanvas::Width(), GlTestCanvas::Height()), 60);
+    ASSERT_EQ(printed.GetWidth(), called.GetWidth());
+    ASSERT_EQ(printed.GetHeight(), called.GetHeight());
+    EXPECT_TRUE(std::equal(printed.GetData(), printed.GetData() + printed.GetWidth() * printed.GetHeight() * 3,
+                           called.GetData()));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(OutlineFont, GlyphsAreMadeForEveryByteAndDeletedWithTheFont) {

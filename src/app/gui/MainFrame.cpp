@@ -315,6 +315,8 @@ void CMainFrame::UpdateUI() {
     const CommandStates states = ComputeCommandStates(situation, toggled);
     ApplyStates(states);
     appliedExportRunning_ = situation.exportRunning;
+    // Every change of the current data set comes through here.
+    UpdateTitle();
     DataSet* dataSet = GetCurrentDataSet();
     if (dataSet && states.visiblePlanes != WindowChange::Keep)
         dataSet->ShowVisiblePlanesFrame(states.visiblePlanes == WindowChange::Show);
@@ -336,7 +338,8 @@ void CMainFrame::DisableAllCommands() {
 void CMainFrame::UpdateTitle() {
     const DataSet* current = GetCurrentDataSet();
     const std::string title = MainWindowTitle(current ? current->GetFilePath() : std::string(), current != nullptr);
-    SetTitle(wxString(title.c_str(), *wxConvFileName));
+    const wxString text(title.c_str(), *wxConvFileName);
+    if (GetTitle() != text) SetTitle(text);
 }
 
 void CMainFrame::HideToolWindows() {
@@ -612,7 +615,8 @@ void CMainFrame::OnSelectOutputDir(wxCommandEvent&) {
     warning.ShowModal();
     wxDirDialog chooser(this, _("Please select output directory"), wxEmptyString,
                         wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
-    if (chooser.ShowModal() != wxID_OK) return;
+    // An empty answer must not make the root the output directory.
+    if (chooser.ShowModal() != wxID_OK || chooser.GetPath().empty()) return;
     SetOutputDirectory(Utf8(chooser.GetPath()) + "/");
     WriteConfig();
 }

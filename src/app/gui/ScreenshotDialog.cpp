@@ -110,8 +110,12 @@ void CScreenshotDialog::OnAddFiles(wxCommandEvent&) {
     if (dialog.ShowModal() != wxID_OK) return;
     wxArrayString chosen;
     dialog.GetPaths(chosen);
+    // GTK lists the chosen files only for a dialog it showed itself; a path
+    // set on the dialog is kept by the base class.
+    if (chosen.empty()) dialog.wxFileDialogBase::GetPaths(chosen);
     std::vector<std::string> paths;
-    for (const wxString& path : chosen) paths.push_back(Utf8(path));
+    for (const wxString& path : chosen)
+        if (!path.empty()) paths.push_back(Utf8(path));
     AddPaths(paths);
 }
 

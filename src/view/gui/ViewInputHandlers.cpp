@@ -169,11 +169,14 @@ void CViewFrame::OnKeyDown(wxKeyEvent& event) {
         return;
     }
     DataSet* dataSet = GalleryMode ? nullptr : CurrentDataSet;
+    // A pass over the document yields to the event loop: its rays must not
+    // be rebuilt or reloaded under it.
+    const bool raysMayChange = dataSet && !IsDocumentBusy() && MakeCurrent();
     if (dataSet) {
         if (effect.zoomFrames != 0) dataSet->Zoom(float(effect.zoomFrames) * FrameTime);
-        if (effect.rayLengthSteps != 0 && dataSet->Kind == KindNearField && dataSet->RayFile && MakeCurrent())
+        if (effect.rayLengthSteps != 0 && dataSet->Kind == KindNearField && dataSet->RayFile && raysMayChange)
             dataSet->RayFile->AdjustRayLengthScale(float(effect.rayLengthSteps));
-        if (effect.reload && MakeCurrent()) {
+        if (effect.reload && raysMayChange) {
             dataSet->Reload();
             if (MainFrame) {
                 MainFrame->Histogram->SetData(dataSet->GetCurrentHistogram(), dataSet->GetRayFileType());

@@ -1002,6 +1002,8 @@ TEST_F(MainFrameTest, RealInputTurnsTheViewAndTogglesGalleryAndReadout) {
 
     input.Char('i');
     EXPECT_TRUE(PumpUntil([] { return ShowIntensityUnderCursor; }, 3000)) << "a real i press";
+    Pump(100);
+    EXPECT_TRUE(ShowIntensityUnderCursor) << "one press flips the readout once";
     input.Char(WXK_F12);
     EXPECT_TRUE(PumpUntil([&] { return view->GalleryMode; }, 3000)) << "a real F12 press";
 }

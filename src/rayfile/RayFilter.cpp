@@ -1,6 +1,8 @@
 #include "rayfile/RayFilter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -138,6 +140,13 @@ TDirectionTest::TDirectionTest(const FilterState& step) {
         high_ = NormalizedAzimuth(high);
         oppositeLow_ = NormalizedAzimuth(double(low) + 180.0);
         oppositeHigh_ = NormalizedAzimuth(double(high) + 180.0);
+        // The polar angle only falls as its cosine rises, and a difference
+        // of angles is at least the difference of their cosines; so beyond
+        // kRimMargin from these cosines the angles lie beyond the rounding
+        // of the exact test. A bound past a pole holds every ray on its side.
+        const double inf = std::numeric_limits<double>::infinity();
+        bandLowCosine_ = polar_ + verticalOffset_ >= kPi ? -inf : std::cos(polar_ + verticalOffset_) - kRimMargin;
+        bandHighCosine_ = polar_ - verticalOffset_ <= 0.0 ? inf : std::cos(polar_ - verticalOffset_) + kRimMargin;
     }
 }
 
@@ -150,6 +159,10 @@ bool TDirectionTest::ExactConeTest(const Ray& ray) const {
 }
 
 bool TDirectionTest::InsidePyramid(const Ray& ray) const {
+    // Most rays lie well outside a narrow band: their cosine tells so alone.
+    // (Where the band reaches over a pole, all it reaches there lies within
+    // the band's own bounds too: the pole tests only choose the window.)
+    if (double(ray.n) < bandLowCosine_ || double(ray.n) > bandHighCosine_) return false;
     const double rayPolar = ClampedAcos(ray.n);
     // The vertical band around the direction's polar angle; where it reaches
     // over a pole it continues on the far side of that pole, in the opposite

@@ -128,6 +128,9 @@ private:
     double polar_ = 0, verticalOffset_ = 0;
     double low_ = 0, high_ = 0, oppositeLow_ = 0, oppositeHigh_ = 0;
     bool fullTurn_ = false;
+    // The band as cosines of the ray's polar angle, widened by kRimMargin: a
+    // ray whose cosine lies outside is outside, without an arc cosine.
+    double bandLowCosine_ = 0, bandHighCosine_ = 0;
 };
 
 // The half space the plane's normal points into, the plane itself included.

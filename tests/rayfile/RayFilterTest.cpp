@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "rayfile/RayFilter.h"
 
@@ -251,4 +253,41 @@ TEST(RayFilter, MinPercentMustLieAboveZeroAndAtMostHundred) {
     FilterState off = MinPercent(0, false);
     off.flags = BoxFilter;
     EXPECT_TRUE(HasValidMinPercent(off));
+}
+
+// The pyramid turns most rays away by the cosine of their polar angle alone;
+// that shortcut must never disagree with the vertical rule measured in
+// angles, least of all next to the edges of the band and the poles' reach.
+// A pyramid of a full turn leaves the vertical rule alone to decide.
+TEST(RayFilter, PyramidBandDecidesAsItsAnglesDo) {
+    for (uint64_t seed = 0; seed < 200; ++seed) {
+        std::mt19937_64 rng(seed);
+        auto unit = [&] { return double(rng() >> 11) * (1.0 / 9007199254740992.0); };
+        const float polar = float(unit() * 180.0), vertical = float(0.01 + unit() * 100.0);
+        const FilterState step = Pyramid(float(unit() * 360.0), polar, 180.0f, vertical);
+        const double directionPolar = std::acos(std::clamp(double(step.direction[2]), -1.0, 1.0));
+        const double v = double(vertical) * (M_PI / 180.0);
+        auto inside = [&](const Ray& ray) {
+            const double p = std::acos(std::clamp(double(ray.n), -1.0, 1.0));
+            return std::fabs(p - directionPolar) <= v || p + directionPolar <= v ||
+                   2.0 * M_PI - p - directionPolar <= v;
+        };
+        // Rays at the edges' cosines and a few floats to either side, then
+        // rays anywhere.
+        std::vector<double> cosines;
+        for (double edge : {directionPolar - v, directionPolar + v, v - directionPolar, 2.0 * M_PI - directionPolar - v})
+            cosines.push_back(std::cos(edge));
+        for (int i = 0; i < 50; ++i) cosines.push_back(2.0 * unit() - 1.0);
+        for (double c : cosines) {
+            float n = float(std::clamp(c, -1.0, 1.0));
+            for (int k = 0; k < 4; ++k) n = std::nextafter(n, -2.0f);
+            for (int k = 0; k < 9; ++k, n = std::nextafter(n, 2.0f)) {
+                const float planar = std::sqrt(std::max(0.0f, 1.0f - n * n));
+                const double azimuth = unit() * 2.0 * M_PI;
+                const Ray ray = Going(planar * std::cos(azimuth), planar * std::sin(azimuth), n);
+                ASSERT_EQ(PassesDirectionFilter(ray, step), inside(ray))
+                    << "seed " << seed << " n " << std::hexfloat << n;
+            }
+        }
+    }
 }

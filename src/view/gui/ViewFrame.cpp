@@ -141,6 +141,7 @@ bool CViewFrame::DrawFrame() {
         RandomCheckFrame->SetBackgroundColour(main->GetBackgroundColour());
         FarFieldView = new CFernfeldVis(main, wxEmptyString, secondary);
         FarFieldView->SetBackgroundColour(main->GetBackgroundColour());
+
         GLInitialised = true;
     }
     UpdateFarFieldWindow();
@@ -217,9 +218,16 @@ void CViewFrame::UpdateFarFieldWindow() {
     }
     if (FarFieldView->IsShown())
         FarFieldView->RenderCanvas();
-    else
+    else {
+        // Into the view's bottom-right corner: left to itself the window lands
+        // in the screen's top-left corner, over the menus and the toolbar.
+        const wxRect viewArea = GetScreenRect();
+        const wxSize size = FarFieldView->GetSize();
+        FarFieldView->Move(std::max(0, viewArea.GetRight() - size.x - 5),
+                           std::max(0, viewArea.GetBottom() - size.y - 5));
         // The view keeps the keyboard: the window beside it must not take it.
         FarFieldView->ShowWithoutActivating();
+    }
 }
 
 void CViewFrame::CaptureBatchFrame(const std::vector<unsigned char>& pixels) {

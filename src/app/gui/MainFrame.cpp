@@ -1,4 +1,5 @@
 #include "app/gui/MainFrame.h"
+#include "app/gui/FileChooser.h"
 
 #include <wx/busyinfo.h>
 #include <wx/button.h>
@@ -393,18 +394,9 @@ bool CMainFrame::IsTransformDialogShown() { return TransformDialog && TransformD
 // ---- files ------------------------------------------------------------------------
 
 void CMainFrame::OnLoadFile(wxCommandEvent&) {
-    wxFileDialog dialog(this, _(OpenFileMessage), wxEmptyString, wxEmptyString, _(OpenFileWildcard),
-                        wxFD_OPEN | wxFD_MULTIPLE, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK) return;
-    wxArrayString chosen;
-    dialog.GetPaths(chosen);
-    // GTK lists the chosen files only for a dialog it showed itself; a path
-    // set on the dialog (as tests do) is kept by the base class.
-    if (chosen.empty()) dialog.wxFileDialogBase::GetPaths(chosen);
     std::vector<std::string> paths;
-    for (const wxString& path : chosen)
-        if (!path.empty()) paths.emplace_back(path.fn_str());
-    View->QueueFiles(paths);
+    for (const wxString& path : ChooseFilesToOpen(this)) paths.emplace_back(path.fn_str());
+    if (!paths.empty()) View->QueueFiles(paths);
 }
 
 void CMainFrame::OnCloseAll(wxCommandEvent&) {

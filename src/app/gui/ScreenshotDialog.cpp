@@ -1,4 +1,5 @@
 #include "app/gui/ScreenshotDialog.h"
+#include "app/gui/FileChooser.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -105,18 +106,9 @@ void CScreenshotDialog::AddPaths(const std::vector<std::string>& paths) {
 }
 
 void CScreenshotDialog::OnAddFiles(wxCommandEvent&) {
-    wxFileDialog dialog(this, _(OpenFileMessage), wxEmptyString, wxEmptyString, _(OpenFileWildcard),
-                        wxFD_OPEN | wxFD_MULTIPLE, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK) return;
-    wxArrayString chosen;
-    dialog.GetPaths(chosen);
-    // GTK lists the chosen files only for a dialog it showed itself; a path
-    // set on the dialog is kept by the base class.
-    if (chosen.empty()) dialog.wxFileDialogBase::GetPaths(chosen);
     std::vector<std::string> paths;
-    for (const wxString& path : chosen)
-        if (!path.empty()) paths.push_back(Utf8(path));
-    AddPaths(paths);
+    for (const wxString& path : ChooseFilesToOpen(this)) paths.push_back(Utf8(path));
+    if (!paths.empty()) AddPaths(paths);
 }
 
 void CScreenshotDialog::OnSelectDirectory(wxCommandEvent&) {

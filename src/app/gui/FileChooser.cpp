@@ -1,0 +1,20 @@
+#include "app/gui/FileChooser.h"
+
+#include <wx/filedlg.h>
+
+#include "app/MainMenus.h"
+
+wxArrayString ChooseFilesToOpen(wxWindow* parent) {
+    wxFileDialog dialog(parent, _(OpenFileMessage), wxEmptyString, wxEmptyString, _(OpenFileWildcard),
+                        wxFD_OPEN | wxFD_MULTIPLE, wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxArrayString chosen;
+    if (dialog.ShowModal() != wxID_OK) return chosen;
+    dialog.GetPaths(chosen);
+    // GTK lists the chosen files only for a dialog it showed itself; a path
+    // set on the dialog (as tests do) is kept by the base class.
+    if (chosen.empty()) dialog.wxFileDialogBase::GetPaths(chosen);
+    wxArrayString paths;
+    for (const wxString& path : chosen)
+        if (!path.empty()) paths.Add(path);
+    return paths;
+}

@@ -67,15 +67,29 @@ bool EnoughDiskSpace(int64_t freeBytes, int64_t sourceBytes, int64_t factor) {
     return freeBytes > sourceBytes * factor;
 }
 
+int64_t FreeDiskBytes(const std::string& directory) {
+    struct statvfs disk {};
+    if (directory.empty() || ::statvfs(directory.c_str(), &disk) != 0) return -1;
+    const unsigned __int128 freeBytes = (unsigned __int128)disk.f_bavail * disk.f_frsize;
+    return freeBytes > (unsigned __int128)std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
+                                                                               : int64_t(freeBytes);
+}
+
 bool HasDiskSpace(const std::string& sourcePath, const std::string& directory, int64_t factor) {
     const int64_t sourceBytes = FileLength(sourcePath);
-    struct statvfs disk {};
-    if (sourceBytes < 0 || ::statvfs(directory.c_str(), &disk) != 0) return false;
-    const unsigned __int128 freeBytes = (unsigned __int128)disk.f_bavail * disk.f_frsize;
-    const int64_t capped = freeBytes > (unsigned __int128)std::numeric_limits<int64_t>::max()
-                               ? std::numeric_limits<int64_t>::max()
-                               : int64_t(freeBytes);
-    return EnoughDiskSpace(capped, sourceBytes, factor);
+    if (sourceBytes < 0) return false;
+    return EnoughDiskSpace(FreeDiskBytes(directory), sourceBytes, factor);
+}
+
+bool HasRoomForBytes(int64_t neededBytes, const std::string& directory) {
+    return EnoughDiskSpace(FreeDiskBytes(directory), neededBytes, 1);
+}
+
+bool HasRoomForFile(const std::string& sourcePath, const std::string& directory) {
+    const int64_t free = FreeDiskBytes(directory);
+    if (free < 0) return false;
+    const int64_t sourceBytes = FileLength(sourcePath);
+    return sourceBytes < 0 || EnoughDiskSpace(free, sourceBytes, 1);
 }
 
 namespace {

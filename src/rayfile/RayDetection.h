@@ -38,6 +38,20 @@ bool HasDiskSpace(const std::string& sourcePath, const std::string& directory, i
 // The comparison itself: strictly more free bytes than needed, no overflow.
 bool EnoughDiskSpace(int64_t freeBytes, int64_t sourceBytes, int64_t factor);
 
+// Bytes an unprivileged writer may still put on the volume that holds
+// `directory`; -1 when that cannot be queried (a missing directory).
+int64_t FreeDiskBytes(const std::string& directory);
+// True when the volume of `directory` has strictly more free bytes than
+// `neededBytes` (what the caller estimates it will write); false when the
+// free space cannot be queried or the need is negative.
+bool HasRoomForBytes(int64_t neededBytes, const std::string& directory);
+// Room in `directory` for a file as long as `sourcePath`: for a rewrite in
+// the source's own format, where the output is as long as its source. A
+// source that cannot be opened passes, so that the operation that follows
+// says why it cannot read it; a directory without a measurable volume has
+// no room. Outputs of another size are checked with HasRoomForBytes.
+bool HasRoomForFile(const std::string& sourcePath, const std::string& directory);
+
 // Every ray file (whose content fits its extension) and far-field file
 // (.ldt, .ies, .ttl, not tested) below `directory`, hidden ones included,
 // extensions matched in any case. Groups in reverse pattern order (".ttl"

@@ -162,6 +162,38 @@ TEST(RayDetection, DiskSpaceIsFalseWhenEqualOrUnmeasurable) {
     EXPECT_FALSE(HasDiskSpace(dir.File("src.dat"), dir.File("no/such/dir"), 1));
 }
 
+TEST(RayDetection, RoomForFileAndForAnEstimate) {
+    TempDir dir;
+    WriteBytes(dir.File("src.dat"), std::string(1000, 'x'));
+    const int64_t free = FreeDiskBytes(dir.Path());
+    ASSERT_GT(free, 1000);
+    EXPECT_EQ(FreeDiskBytes(dir.File("no/such/dir")), -1);
+    EXPECT_EQ(FreeDiskBytes(""), -1);
+
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string directory;
+        bool room;
+    };
+    const Case fileCases[] = {
+        {"a small source", dir.File("src.dat"), dir.Path(), true},
+        {"an unreadable source is left to the operation", dir.File("missing.dat"), dir.Path(), true},
+        {"a missing directory has no room", dir.File("src.dat"), dir.File("no/such/dir"), false},
+        {"an empty directory path has no room", dir.File("src.dat"), "", false},
+    };
+    for (const Case& c : fileCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HasRoomForFile(c.source, c.directory), c.room);
+    }
+
+    EXPECT_TRUE(HasRoomForBytes(0, dir.Path()));
+    EXPECT_TRUE(HasRoomForBytes(1000, dir.Path()));
+    EXPECT_FALSE(HasRoomForBytes(std::numeric_limits<int64_t>::max(), dir.Path()));
+    EXPECT_FALSE(HasRoomForBytes(-1, dir.Path()));
+    EXPECT_FALSE(HasRoomForBytes(0, dir.File("no/such/dir")));
+}
+
 TEST(RayDetection, CollectSupportedFilesByContentInReversePatternOrder) {
     TempDir dir;
     const auto rays = NumberedRays(2);

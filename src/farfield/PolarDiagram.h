@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "farfield/FernVertex.h"
-#include "view/ColorScheme.h"
+#include "core/ColorScheme.h"
 
 // One visible C-plane pair phi / phi + 180 of a far-field document, kept in the
 // document's list of plane curves and drawn by its diagram.

@@ -17,7 +17,7 @@
 #include "rayfile/RayFormat.h"
 #include "rayfile/RayStatistics.h"
 #include "rayfile/UserInterface.h"
-#include "view/ColorScheme.h"
+#include "core/ColorScheme.h"
 #include "view/VertexData.h"
 
 class CAxisTriad;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "view/ColorScheme.h"
+#include "core/ColorScheme.h"
 
 namespace {
 // Truncated, as the ramp's bytes always were; the clamp only keeps a rounding

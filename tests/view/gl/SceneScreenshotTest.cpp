@@ -11,7 +11,7 @@
 #include <random>
 
 #include "gui/GuiTest.h"
-#include "view/ColorScheme.h"
+#include "core/ColorScheme.h"
 #include "view/gl/CameraGl.h"
 #include "view/gl/ColorLegend.h"
 #include "view/gl/GlFonts.h"

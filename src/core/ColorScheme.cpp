@@ -1,4 +1,4 @@
-#include "view/ColorScheme.h"
+#include "core/ColorScheme.h"
 
 #include <array>
 

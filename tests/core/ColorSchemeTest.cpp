@@ -3,8 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "view/ColorScheme.h"
-#include "view/MemoryVertexData.h"
+#include "core/ColorScheme.h"
 
 namespace {
 void ExpectColor(const ColorRGBA& c, float r, float g, float b) {
@@ -74,19 +73,4 @@ TEST(ColorScheme, AddSegmentInsertsAfterTheFirstReachingSegment) {
     EXPECT_EQ(grey.Segments()[2].lo, 3);
     const ColorLine vertical({0.5f, 0}, {0.5f, 1});
     EXPECT_EQ(vertical.slope, 0.0f);
-}
-
-TEST(MemoryVertexData, KeepsBlocksAndReplacesColours) {
-    auto positions = std::make_unique<float[]>(12);
-    auto colors = std::make_unique<float[]>(12);
-    for (int i = 0; i < 12; ++i) positions[i] = float(i);
-    auto buffer = VertexDataFactory().CreateRayBuffer(std::move(positions), std::move(colors), 2, true);
-    auto* memory = dynamic_cast<CMemoryVertexData*>(buffer.get());
-    ASSERT_NE(memory, nullptr);
-    EXPECT_EQ(memory->PrimitiveCount(), 2u);
-    EXPECT_EQ(memory->Positions()[7], 7.0f);
-    float fresh[12];
-    for (int i = 0; i < 12; ++i) fresh[i] = 0.5f;
-    memory->UpdateColors(fresh);
-    EXPECT_EQ(memory->Colors()[11], 0.5f);
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 
 namespace {
 constexpr double kRadiansPerDegree = M_PI / 180.0;

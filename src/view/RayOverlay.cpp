@@ -1,7 +1,7 @@
 #include "view/RayOverlay.h"
 
 #include "rayfile/RayFileDocument.h"
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 
 std::vector<OverlayLine> RayOverlayLines(const IFile& file) {
     // The values of the step on show, else of the whole file.

@@ -5,7 +5,7 @@
 #include "farfield/FernInterface.h"
 #include "farfield/SphericalCoordinates.h"
 #include "rayfile/Settings.h"
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 
 float FrameTime = 0;
 bool ScreenshotDialogShown = false;

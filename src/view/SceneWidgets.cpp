@@ -5,7 +5,7 @@
 
 #include "farfield/SphericalCoordinates.h"
 #include "view/FilterPanel.h"
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 
 PulseAnimation PulsingArrowState;
 

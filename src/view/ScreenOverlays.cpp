@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 
 const char* const ProcessingText = "Processing...";
 const char* const FarFieldStepTexts[5] = {"Smoothing", "Rotating", "Resampling", "Mirroring planes",

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;

@@ -5,7 +5,7 @@
 #include <wx/stattext.h>
 
 #include "rayfile/RayFileDocument.h"
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 
 const char* const RepairNotAvailableText =
     "The flux in the header of this file (%g) differs from the sum of its rays (%g).\n"

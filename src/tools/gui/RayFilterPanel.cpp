@@ -14,7 +14,7 @@
 #include "app/gui/MainFrame.h"
 #include "tools/FilterPanelFields.h"
 #include "view/DataSet.h"
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 #include "view/gui/FilterViews.h"
 #include "view/gui/ViewFrame.h"
 

@@ -13,7 +13,7 @@
 #include <deque>
 #include <vector>
 
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 #include "view/gl/Textures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 
 #include <clocale>
 #include <cstdio>

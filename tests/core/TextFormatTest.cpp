@@ -3,7 +3,7 @@
 #include <string>
 
 #include "support/Fakes.h"
-#include "view/TextFormat.h"
+#include "core/TextFormat.h"
 
 TEST(FormatGlText, NumbersUseAPointUnderAGermanLocale) {
     ScopedGermanLocale german;

@@ -185,7 +185,7 @@ int Rand15() {
     uint32_t state = rand15State.load(std::memory_order_relaxed);
     uint32_t next;
     do {
-        next = state * 214013u + 2531011u;
+        next = NextRand15State(state);
     } while (!rand15State.compare_exchange_weak(state, next, std::memory_order_relaxed));
     return static_cast<int>((next >> 16) & 0x7FFF);
 }

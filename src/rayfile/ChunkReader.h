@@ -133,7 +133,23 @@ StreamResult StreamRecords(IByteSource& file, int32_t chunkBytes, int64_t totalB
 // The process-wide 15-bit generator (0..32767) used for display thinning and
 // shuffling. Our own, so that results do not depend on the C library's rand.
 int Rand15();
+// One step of its state; the value drawn is bits 16..30 of the new state.
+constexpr uint32_t NextRand15State(uint32_t state) { return state * 214013u + 2531011u; }
 void SeedRand15(uint32_t seed);
+
+// The same generator with a state of its own, for a pass that must not
+// share its sequence with the display (and that tests replay by its seed).
+class Rand15Generator {
+public:
+    explicit Rand15Generator(uint32_t seed = 1) : state_(seed) {}
+    int Next() {
+        state_ = NextRand15State(state_);
+        return static_cast<int>((state_ >> 16) & 0x7FFF);
+    }
+
+private:
+    uint32_t state_;
+};
 
 // A random position in [start, start + width): the sum of two 15-bit draws
 // taken modulo width, so widths up to 65,535 are reachable.

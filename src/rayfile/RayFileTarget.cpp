@@ -162,7 +162,7 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 // ---- the target file ---------------------------------------------------------
 
 CRayFileTarget::CRayFileTarget(RayFileType type, std::string path)
-    : type_(type), path_(std::move(path)), dataName_(path_), createText_(CanNotCreateFileText),
+    : type_(type), path_(std::move(path)), dataName_(path_), commit_(path_), createText_(CanNotCreateFileText),
       writeText_(CanNotWriteFileText) {}
 
 void CRayFileTarget::SetFailureTexts(const char* createText, const char* writeText, const char* caption) {
@@ -171,23 +171,18 @@ void CRayFileTarget::SetFailureTexts(const char* createText, const char* writeTe
     caption_ = caption;
 }
 
-CRayFileTarget::~CRayFileTarget() {
-    writer_.reset();
-    if (!created_ || committed_) return;
-    // Only a file of our own making goes; a device or a link named as the
-    // target is left alone.
-    std::error_code error;
-    if (fs::is_regular_file(fs::symlink_status(path_, error))) fs::remove(path_, error);
-}
+// The writer closes before the commit step drops its temporary file.
+CRayFileTarget::~CRayFileTarget() { writer_.reset(); }
 
 bool CRayFileTarget::Open() {
-    writer_ = CreateWriter(type_, path_);
+    writer_.reset();
+    if (commit_.Create()) writer_ = CreateWriter(type_, commit_.TempPath());
     if (!writer_ || !writer_->IsOpen()) {
         writer_.reset();
+        commit_.Discard();
         ShowError(createText_ + path_, caption_);
         return false;
     }
-    created_ = true;
     if (auto* text = dynamic_cast<CTxtSaveFile*>(writer_.get())) text->targetPath = dataName_;
     // A header now holds the place of the final one, which Commit writes.
     return writer_->WriteHeader() > 0 || Failed();
@@ -235,7 +230,7 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
     const int64_t recordBytes = traits->recordBytes;
     // The target's header is on disk; the records go after it.
     const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-    const int target = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    const int target = ::open(commit_.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
     if (source < 0 || target < 0) {
         if (source >= 0) ::close(source);
         if (target >= 0) ::close(target);
@@ -288,7 +283,7 @@ bool CRayFileTarget::Commit(const RayFileLayout& header) {
     }
     if (type_ != RayFileLightTools) ok = writer_->WriteHeader() > 0;
     ok = writer_->Close() && ok;
-    if (!ok) return Failed();
+    if (!ok || !commit_.Commit()) return Failed();
     committed_ = true;
     return true;
 }

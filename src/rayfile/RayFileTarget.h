@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "rayfile/FileCommit.h"
 #include "rayfile/RayFormat.h"
 #include "rayfile/RayStream.h"
 #include "rayfile/SaveFile.h"
@@ -38,11 +39,12 @@ RayFileLayout TranslateHeader(const RayFileLayout& source, RayFileType target);
 // True when both paths name one existing file (through links too).
 bool IsSameFile(const std::string& a, const std::string& b);
 
-// A ray file being written. Open creates (or empties) it; the records go in
-// the target's form (Speos records get 555 nm unless they bring their own
-// wavelength; text becomes data lines); Commit writes the final header and
-// closes. A file that was created but not committed is removed when the
-// target is destroyed, so a failure never leaves a file that looks whole.
+// A ray file being written. Open starts it under a temporary name beside
+// the target; the records go in the target's form (Speos records get 555 nm
+// unless they bring their own wavelength; text becomes data lines); Commit
+// writes the final header, closes and renames it over the target. A target
+// not committed is dropped with the object: a failure never leaves a file
+// that looks whole, and an existing file of the name stays as it was.
 class CRayFileTarget {
 public:
     CRayFileTarget(RayFileType type, std::string path);
@@ -85,13 +87,13 @@ private:
     RayFileType type_;
     std::string path_;
     std::string dataName_;
+    CFileCommit commit_;
     const char* createText_;
     const char* writeText_;
     const char* caption_ = "Error";
     std::unique_ptr<CSaveFile> writer_;
     RayChunk block_;  // raw Speos records on their way out
     int64_t written_ = 0;
-    bool created_ = false;
     bool committed_ = false;
     bool reported_ = false;
 };

@@ -157,22 +157,3 @@ bool ExportSubset(RayFileType sourceType, const std::string& sourcePath, int64_t
                                      gauge);
     return WriteSubset<Ray>(layout, sourcePath, selection, targetPath, targetType, equalFlux, targetFlux, gauge);
 }
-
-bool ShuffleBlock::Fill(IByteSource& source, bool speos) {
-    Release();
-    count = 0;
-    const size_t recordBytes = speos ? sizeof(SpeosRay) : sizeof(Ray);
-    char* bytes = nullptr;
-    if (speos) {
-        speosRays.reset(new (std::nothrow) SpeosRay[ShuffleBlockRecords]());
-        bytes = reinterpret_cast<char*>(speosRays.get());
-    } else {
-        rays.reset(new (std::nothrow) Ray[ShuffleBlockRecords]());
-        bytes = reinterpret_cast<char*>(rays.get());
-    }
-    if (!bytes) return false;
-    const int64_t got = source.Read(bytes, int64_t(ShuffleBlockRecords * recordBytes));
-    if (got < 0) return false;
-    count = int32_t(size_t(got) / recordBytes);
-    return true;
-}

@@ -39,23 +39,3 @@ extern const char* const NoFluxToRescaleText;
 bool ExportSubset(RayFileType sourceType, const std::string& sourcePath, int64_t count, std::string targetPath,
                   IProgress* gauge, int64_t start, RayFileType targetType, bool equalFlux, double targetFlux,
                   int64_t totalRays = -1);
-
-// Rays read by the randomizer for one block: at most ShuffleBlockRecords
-// records of a file, as Ray, or as SpeosRay for a Speos file.
-struct ShuffleBlock {
-    static constexpr int32_t ShuffleBlockRecords = 5000;
-
-    std::unique_ptr<Ray[]> rays;            // every format but Speos; null otherwise
-    std::unique_ptr<SpeosRay[]> speosRays;  // Speos files; null otherwise
-    int32_t count = 0;                      // whole records read
-
-    // Releases the records; `count` keeps its value.
-    void Release() {
-        rays.reset();
-        speosRays.reset();
-    }
-    // One read of up to ShuffleBlockRecords whole records from where
-    // `source` stands into a fresh zero-filled array (SpeosRay when
-    // `speos`). False when the array cannot be had or the read failed.
-    bool Fill(IByteSource& source, bool speos);
-};

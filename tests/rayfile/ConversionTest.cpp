@@ -268,13 +268,15 @@ TEST(ConvertTo, FailuresAreReportedAndLeaveNoPartialTarget) {
 }
 
 // A full disk, made by a file-size limit: the write fails part-way.
-TEST(ConvertTo, ShortWriteFailsAndRemovesThePartialTarget) {
+TEST(ConvertTo, ShortWriteFailsAndKeepsAnEarlierTarget) {
     TempDir dir;
     const std::string source = dir.File("big.dat");
     WriteSourceFile(RayFileZemax, source, DistinctRays(20000));
     for (RayFileType target : {RayFileAsap, RayFileSpeos, RayFileLightTools}) {
         SCOPED_TRACE(FormatName(target));
         const std::string path = NameIn(dir, "out", target);
+        // An earlier output of the name stays as it was.
+        WriteBytes(path, "earlier output");
         RecordingMessages messages;
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -287,8 +289,9 @@ TEST(ConvertTo, ShortWriteFailsAndRemovesThePartialTarget) {
         signal(SIGXFSZ, previousHandler);
         EXPECT_FALSE(ok);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + path});
-        EXPECT_FALSE(FileExists(path));
+        EXPECT_EQ(ReadBytes(path), "earlier output");
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
 }
 
 // Headers beyond what int32 and float fields hold: counts saturate, the

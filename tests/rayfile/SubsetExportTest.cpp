@@ -7,6 +7,7 @@
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileTarget.h"
 #include "rayfile/SubsetExport.h"
+#include "rayfile/RayShuffle.h"
 #include "support/Fakes.h"
 
 namespace {

@@ -1,0 +1,43 @@
+#pragma once
+// The one way an output file comes into being: it is written under a fresh
+// temporary name in its own directory and renamed over the real name only
+// when whole. A failure at any point leaves an existing file of that name
+// exactly as it was and no partial file behind.
+#include <string>
+
+// Creates a new file with a name no other file has, in `directory`, made of
+// `stem`, a random part and `suffix`, exclusively (an existing file is never
+// opened). `path` gets its name. False when no such file can be made.
+bool CreateUniqueFile(const std::string& directory, const std::string& stem, const std::string& suffix,
+                      std::string& path);
+
+// The directory part of `path` ("." when it has none); paths are cut at '/'.
+std::string DirectoryOf(const std::string& path);
+
+class CFileCommit {
+public:
+    explicit CFileCommit(std::string path);
+    // Removes the temporary file unless it was committed.
+    ~CFileCommit();
+    CFileCommit(const CFileCommit&) = delete;
+    CFileCommit& operator=(const CFileCommit&) = delete;
+
+    // Makes the temporary file beside the target. False when the directory
+    // does not take a new file (missing, read-only, a full table).
+    bool Create();
+    // The name the writer writes to until Commit.
+    const std::string& TempPath() const { return temp_; }
+    const std::string& Path() const { return path_; }
+    // Puts the whole file in place under its real name. False, the
+    // temporary removed, when the rename fails (the target is a directory,
+    // the directory went away).
+    bool Commit();
+    // Drops the temporary file now.
+    void Discard();
+    bool Committed() const { return committed_; }
+
+private:
+    std::string path_;
+    std::string temp_;
+    bool committed_ = false;
+};

@@ -1,0 +1,378 @@
+#include "rayfile/RayShuffle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "rayfile/FileCommit.h"
+#include "rayfile/OutputFile.h"
+#include "rayfile/RayDetection.h"
+#include "rayfile/RayFileTarget.h"
+
+const char* const CanNotReadFileText = "Can not read file ";
+const char* const NotEnoughMemoryForText = "Not enough memory to shuffle ";
+const char* const CanNotShuffleText = "This file can not be shuffled: ";
+
+namespace {
+// How far ahead the loops over random positions ask for the memory they
+// will touch; a random read otherwise waits for memory on every record.
+constexpr int64_t kPrefetchAhead = 16;
+
+int64_t DrawBelow(Rand15Generator& random, int64_t bound) {
+    const int64_t a = random.Next();
+    const int64_t b = random.Next();
+    return (a * 32768 + b) % bound;
+}
+
+template <int R>
+void CopyRecord(char* to, const char* from) {
+    std::memcpy(to, from, R);
+}
+}  // namespace
+
+void MakeRandomPermutation(int64_t n, uint32_t* out, Rand15Generator& random) {
+    for (int64_t i = 0; i < n; ++i) out[i] = uint32_t(i);
+    // The places still free are out[j..n-1]; place j takes one of them.
+    // The draws are made ahead, so that the place they choose can be
+    // fetched before it is needed.
+    int64_t ahead[kPrefetchAhead];
+    const int64_t primed = std::min(n, kPrefetchAhead);
+    for (int64_t d = 0; d < primed; ++d) ahead[d] = d + DrawBelow(random, n - d);
+    for (int64_t j = 0; j < n; ++j) {
+        const int64_t k = ahead[j % kPrefetchAhead];
+        const int64_t next = j + kPrefetchAhead;
+        if (next < n) {
+            ahead[next % kPrefetchAhead] = next + DrawBelow(random, n - next);
+            __builtin_prefetch(out + ahead[next % kPrefetchAhead], 1);
+        }
+        std::swap(out[j], out[k]);
+    }
+}
+
+bool ShuffleBlock::Fill(IByteSource& source, bool speos, int32_t records) {
+    Release();
+    count = 0;
+    records = std::max<int32_t>(records, 0);
+    const size_t recordBytes = speos ? sizeof(SpeosRay) : sizeof(Ray);
+    char* bytes = nullptr;
+    if (speos) {
+        speosRays.reset(new (std::nothrow) SpeosRay[size_t(records)]());
+        bytes = reinterpret_cast<char*>(speosRays.get());
+    } else {
+        rays.reset(new (std::nothrow) Ray[size_t(records)]());
+        bytes = reinterpret_cast<char*>(rays.get());
+    }
+    if (!bytes) return false;
+    const int64_t got = source.Read(bytes, int64_t(size_t(records) * recordBytes));
+    if (got < 0) return false;
+    count = int32_t(size_t(got) / recordBytes);
+    return true;
+}
+
+void CThrottledYield::Yield() {
+    if (!progress_ || (++calls_ & 1023) != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(30)) return;
+    last_ = now;
+    progress_->Yield();
+}
+
+// ---- the blocks of one half -------------------------------------------------
+
+RayBlockPool::RayBlockPool(const std::string& path, const RayFileLayout& layout, const ShuffleSizes& sizes,
+                           Rand15Generator& random)
+    : path_(path), layout_(layout), sizes_(sizes), random_(random) {
+    blockPermutation_.resize(size_t(sizes_.blockRecords));
+    MakeRandomPermutation(sizes_.blockRecords, blockPermutation_.data(), random_);
+}
+
+bool RayBlockPool::LoadHalf(int parity, IProgress* progress) {
+    blocks_.clear();
+    shortPermutation_.clear();
+    shortCount_ = 0;
+    blockIndex_ = slot_ = remaining_ = 0;
+
+    const int64_t n = layout_.rayCount;
+    const int64_t b = sizes_.blockRecords;
+    const int64_t fileBlocks = (n + b - 1) / b;
+    const int64_t halfBlocks = parity == 0 ? (fileBlocks + 1) / 2 : fileBlocks / 2;
+    const bool speos = layout_.recordBytes == int32_t(sizeof(SpeosRay));
+    CInputFile file;
+    if (!file.Open(path_)) {
+        ShowError(CanNotReadFileText + path_);
+        return false;
+    }
+    CThrottledYield yields(progress);
+    blocks_.resize(size_t(halfBlocks));
+    for (int64_t i = 0; i < halfBlocks; ++i) {
+        const int64_t fileBlock = 2 * i + parity;
+        const int64_t records = std::min(b, n - fileBlock * b);
+        ShuffleBlock& block = blocks_[size_t(i)];
+        if (!file.Seek(layout_.dataOffset + fileBlock * b * layout_.recordBytes) ||
+            !block.Fill(file, speos, int32_t(records)) || block.count != records) {
+            const bool noMemory = !block.rays && !block.speosRays;
+            ShowError((noMemory ? NotEnoughMemoryForText : CanNotReadFileText) + path_);
+            blocks_.clear();
+            remaining_ = 0;
+            return false;
+        }
+        remaining_ += records;
+        if (records < b) {
+            shortCount_ = int32_t(records);
+            shortPermutation_.resize(size_t(records));
+            MakeRandomPermutation(records, shortPermutation_.data(), random_);
+        }
+        yields.Yield();
+    }
+    return true;
+}
+
+bool RayBlockPool::NextRecord(char* out) {
+    if (remaining_ <= 0 || blocks_.empty()) return false;
+    if (blockIndex_ == int64_t(blocks_.size())) {
+        blockIndex_ = 0;
+        ++slot_;
+    }
+    // Every record came out by the last sweep; a further one would read
+    // past the permutations.
+    if (slot_ >= sizes_.blockRecords) {
+        remaining_ = 0;
+        return false;
+    }
+    const int64_t b = blockIndex_++;
+    int64_t pick;
+    if (b == int64_t(blocks_.size()) - 1 && shortCount_ != 0) {
+        if (slot_ >= shortCount_) return false;
+        pick = shortPermutation_[size_t(slot_)];
+    } else {
+        pick = blockPermutation_[size_t(slot_)];
+    }
+    const ShuffleBlock& block = blocks_[size_t(b)];
+    if (pick >= block.count) return false;
+    std::memcpy(out, block.Bytes() + pick * layout_.recordBytes, size_t(layout_.recordBytes));
+    --remaining_;
+    return true;
+}
+
+// ---- the engine -----------------------------------------------------------------
+
+// The output under its temporary name; one message on the first failure.
+class RayShuffler::COutput {
+public:
+    explicit COutput(const std::string& path) : commit_(path) {}
+    bool Create() {
+        if (commit_.Create() && file_.Open(commit_.TempPath(), true)) return true;
+        commit_.Discard();
+        ShowError(CanNotCreateFileText + commit_.Path());
+        return false;
+    }
+    bool Write(const char* bytes, int64_t count) { return file_.Write(bytes, count) || Fail(); }
+    bool Commit() {
+        if (!file_.Close()) return Fail();
+        return commit_.Commit() || Fail();
+    }
+
+private:
+    bool Fail() {
+        if (!reported_) ShowError(CanNotWriteFileText + commit_.Path());
+        reported_ = true;
+        return false;
+    }
+    CFileCommit commit_;  // dropped after the file closes
+    COutputFile file_;
+    bool reported_ = false;
+};
+
+void RayShuffler::SetFiles(const std::string& input, const std::string& output) {
+    if (running_) return;
+    input_ = input;
+    output_ = output;
+    written_ = 0;
+    phase_ = Idle;
+    type_ = DetectRayFileType(input);
+}
+
+void RayShuffler::Refresh() {
+    if (!progress_) return;
+    progress_->SetProgress(count_ > 0 ? double(written_) / double(count_) : 0.0);
+    progress_->Yield();
+}
+
+void RayShuffler::SetPhase(Phase phase) { phase_ = phase; }
+
+bool RayShuffler::Run(uint32_t seed, IProgress* progress) {
+    if (running_) return false;
+    running_ = true;
+    progress_ = progress;
+    written_ = 0;
+    count_ = 0;
+    struct End {
+        RayShuffler& self;
+        ~End() {
+            self.phase_ = Idle;
+            self.Refresh();
+            self.running_ = false;
+            self.progress_ = nullptr;
+        }
+    } end{*this};
+
+    const RayFormatTraits* traits = FindRayFormat(type_);
+    if (!traits || traits->recordBytes == 0) {
+        ShowError((type_ == RayFileUnknown && !FileExists(input_) ? CanNotReadFileText : CanNotShuffleText) +
+                  input_);
+        return false;
+    }
+    RayFileLayout layout;
+    if (!ReadRayFileLayout(input_, type_, layout, true)) return false;
+    if (IsSameFile(input_, output_)) {
+        ShowError(WriteOntoSourceText + output_);
+        return false;
+    }
+    count_ = layout.rayCount;
+    recordBytes_ = layout.recordBytes;
+
+    // The header as the file has it, byte for byte.
+    std::vector<char> header(size_t(layout.dataOffset));
+    {
+        CInputFile in(input_);
+        if (!in.IsOpen() || in.Read(header.data(), layout.dataOffset) != layout.dataOffset) {
+            ShowError(CanNotReadFileText + input_);
+            return false;
+        }
+    }
+    COutput out(output_);
+    if (!out.Create() || !out.Write(header.data(), layout.dataOffset)) return false;
+    Rand15Generator random(seed);
+    const bool ok = count_ <= sizes_.memoryLimit ? RunInMemory(layout, out, random)
+                                                 : RunInHalves(layout, out, random);
+    return ok && out.Commit();
+}
+
+bool RayShuffler::RunInMemory(const RayFileLayout& layout, COutput& out, Rand15Generator& random) {
+    const int64_t n = count_;
+    const int64_t r = layout.recordBytes;
+    const int64_t bufferRecords = std::max<int64_t>(1, sizes_.bufferRecords);
+
+    SetPhase(GeneratingTable);
+    Refresh();
+    std::unique_ptr<uint32_t[]> perm(new (std::nothrow) uint32_t[size_t(n)]);
+    std::unique_ptr<char[]> data(perm ? new (std::nothrow) char[size_t(n * r)] : nullptr);
+    std::unique_ptr<char[]> buffer(data ? new (std::nothrow) char[size_t(bufferRecords * r)] : nullptr);
+    if (!buffer) {
+        ShowError(NotEnoughMemoryForText + input_);
+        return false;
+    }
+    MakeRandomPermutation(n, perm.get(), random);
+
+    SetPhase(ReadingData);
+    Refresh();
+    {
+        CInputFile in(input_);
+        if (!in.Seek(layout.dataOffset)) {
+            ShowError(CanNotReadFileText + input_);
+            return false;
+        }
+        // Exactly the N records counted: stray bytes after them stay behind,
+        // and a read that brings less than asked ends the run.
+        for (int64_t done = 0; done < n;) {
+            const int64_t want = std::min(bufferRecords, n - done) * r;
+            if (in.Read(data.get() + done * r, want) != want) {
+                ShowError(CanNotReadFileText + input_);
+                return false;
+            }
+            done += want / r;
+            if (progress_) progress_->Yield();
+        }
+    }
+
+    SetPhase(ShufflingData);
+    const auto place = [&](auto copy) {
+        int64_t filled = 0;
+        for (int64_t j = 0; j < n; ++j) {
+            if (j + kPrefetchAhead < n) __builtin_prefetch(data.get() + int64_t(perm[j + kPrefetchAhead]) * r);
+            copy(buffer.get() + filled * r, data.get() + int64_t(perm[j]) * r);
+            if (++filled == bufferRecords || j + 1 == n) {
+                if (!out.Write(buffer.get(), filled * r)) return false;
+                written_ += filled;
+                filled = 0;
+                Refresh();
+            }
+        }
+        return true;
+    };
+    return r == 28 ? place(CopyRecord<28>) : place(CopyRecord<32>);
+}
+
+bool RayShuffler::RunInHalves(const RayFileLayout& layout, COutput& out, Rand15Generator& random) {
+    const int64_t batch = std::max<int32_t>(1, sizes_.batchRecords);
+    std::vector<uint32_t> scatter;
+    SetPhase(GeneratingTable);
+    Refresh();
+    try {
+        scatter.resize(size_t(batch));
+    } catch (const std::bad_alloc&) {
+        ShowError(NotEnoughMemoryForText + input_);
+        return false;
+    }
+    MakeRandomPermutation(batch, scatter.data(), random);
+    RayBlockPool pool(input_, layout, sizes_, random);
+
+    SetPhase(ReadingData);
+    Refresh();
+    if (!pool.LoadEvenBlocks(progress_)) return false;
+    SetPhase(ShufflingData);
+    if (!ShuffleHalf(pool, out, scatter, random)) return false;
+
+    SetPhase(ReadingData);
+    Refresh();
+    if (!pool.LoadOddBlocks(progress_)) return false;
+    SetPhase(ShufflingData);
+    return ShuffleHalf(pool, out, scatter, random);
+}
+
+bool RayShuffler::ShuffleHalf(RayBlockPool& pool, COutput& out, const std::vector<uint32_t>& scatter,
+                              Rand15Generator& random) {
+    const int64_t r = recordBytes_;
+    const int64_t batch = int64_t(scatter.size());
+    // Whole batches fill the output buffer.
+    const int64_t bufferRecords = std::max<int64_t>(1, sizes_.bufferRecords / batch) * batch;
+    std::vector<char> staging, buffer;
+    try {
+        staging.resize(size_t(batch * r));
+        buffer.resize(size_t(bufferRecords * r));
+    } catch (const std::bad_alloc&) {
+        ShowError(NotEnoughMemoryForText + input_);
+        return false;
+    }
+    const auto flush = [&](const char* bytes, int64_t records) {
+        if (!out.Write(bytes, records * r)) return false;
+        written_ += records;
+        Refresh();
+        return true;
+    };
+    CThrottledYield yields(progress_);
+    int64_t filled = 0, staged = 0;
+    while (pool.RaysRemaining() > 0) {
+        if (pool.NextRecord(staging.data() + staged * r)) ++staged;
+        if (staged == batch) {
+            for (int64_t a = 0; a < batch; ++a)
+                std::memcpy(buffer.data() + (filled + scatter[size_t(a)]) * r, staging.data() + a * r, size_t(r));
+            filled += batch;
+            staged = 0;
+        }
+        if (filled == bufferRecords) {
+            if (!flush(buffer.data(), filled)) return false;
+            filled = 0;
+        }
+        yields.Yield();
+    }
+    if (filled > 0 && !flush(buffer.data(), filled)) return false;
+    if (staged > 0) {
+        std::vector<uint32_t> tailPermutation(static_cast<size_t>(staged));
+        MakeRandomPermutation(staged, tailPermutation.data(), random);
+        for (int64_t a = 0; a < staged; ++a)
+            std::memcpy(buffer.data() + int64_t(tailPermutation[size_t(a)]) * r, staging.data() + a * r, size_t(r));
+        if (!flush(buffer.data(), staged)) return false;
+    }
+    return true;
+}

@@ -278,15 +278,7 @@ TEST(ConvertTo, ShortWriteFailsAndKeepsAnEarlierTarget) {
         // An earlier output of the name stays as it was.
         WriteBytes(path, "earlier output");
         RecordingMessages messages;
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 100000;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool ok = ConvertTo(RayFileZemax, source, path, target);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, previousHandler);
+        const bool ok = WithFileSizeLimit(100000, [&] { return ConvertTo(RayFileZemax, source, path, target); });
         EXPECT_FALSE(ok);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + path});
         EXPECT_EQ(ReadBytes(path), "earlier output");

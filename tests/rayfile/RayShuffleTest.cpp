@@ -265,19 +265,11 @@ TEST(RayShuffler, ReadOnlyDirectoryAndFullDiskKeepTheOldOutput) {
     for (int64_t limit : {100000, 1000}) {
         SCOPED_TRACE(limit);
         RecordingMessages messages;
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 100000;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         ShuffleSizes sizes;
         sizes.memoryLimit = limit;
         RayShuffler shuffler(sizes);
         shuffler.SetFiles(source, output);
-        const bool ok = shuffler.Run(5, nullptr);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, previousHandler);
+        const bool ok = WithFileSizeLimit(100000, [&] { return shuffler.Run(5, nullptr); });
         EXPECT_FALSE(ok);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + output});
         EXPECT_EQ(ReadBytes(output), "old output");

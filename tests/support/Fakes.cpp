@@ -1,5 +1,8 @@
 #include "support/Fakes.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,3 +73,16 @@ ScopedGermanLocale::ScopedGermanLocale() {
 }
 
 ScopedGermanLocale::~ScopedGermanLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+bool WithFileSizeLimit(long bytes, const std::function<bool()>& body) {
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(bytes);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) ADD_FAILURE() << "cannot limit the file size";
+    const bool result = body();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+    return result;
+}

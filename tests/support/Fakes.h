@@ -1,5 +1,6 @@
 #pragma once
 // Recording fakes of the engine's user interfaces.
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ private:
 };
 
 void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Runs `body` with files limited to `bytes` (writes beyond it fail, as on a
+// full disk) and returns what it returned; the limit is lifted afterwards.
+bool WithFileSizeLimit(long bytes, const std::function<bool()>& body);
 std::string ReadBytes(const std::string& path);
 
 // Switches the C locale to German (decimal comma) for its lifetime, so that

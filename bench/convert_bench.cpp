@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "rayfile/Conversion.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileTarget.h"
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "rayfile/InputFile.h"
-#include "rayfile/OutputFile.h"
+#include "core/InputFile.h"
+#include "core/OutputFile.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFormat.h"
-#include "rayfile/Settings.h"
-#include "rayfile/WorkerPool.h"
+#include "core/Settings.h"
+#include "core/WorkerPool.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

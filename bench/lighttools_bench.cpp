@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/LightTools.h"
 #include "rayfile/RayFormat.h"
 #include "rayfile/RayStream.h"

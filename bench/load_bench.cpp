@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "rayfile/ChunkReader.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFormat.h"
-#include "rayfile/Settings.h"
-#include "rayfile/WorkerPool.h"
+#include "core/Settings.h"
+#include "core/WorkerPool.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

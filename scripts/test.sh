@@ -23,9 +23,10 @@ cmake --build build-asan -j "$jobs"
 echo "== job registry and export threads with ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLS_BUILD_GUI=OFF -DLS_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-cmake --build build-tsan -j "$jobs" --target test_rayfile
+cmake --build build-tsan -j "$jobs" --target test_core test_rayfile
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_core --gtest_filter='JobRegistry.*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_rayfile \
-  --gtest_filter='JobRegistry.*:FilteredExport.BackgroundExport*:FilterApply.PassResults*'
+  --gtest_filter='FilteredExport.BackgroundExport*:FilterApply.PassResults*'
 
 if [ -d tests/fuzz ]; then
   echo "== fuzzers (clang, libFuzzer, fixed number of runs)"

@@ -21,10 +21,10 @@
 
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileDocument.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 #include "view/FileLoading.h"
 #include "view/gui/ViewFrame.h"
 

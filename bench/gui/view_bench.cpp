@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "rayfile/OutputFile.h"
+#include "core/OutputFile.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFormat.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 #include "view/gl/GlSetup.h"
 #include "view/gui/ViewFrame.h"
 

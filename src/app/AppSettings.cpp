@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "rayfile/InputFile.h"
-#include "rayfile/Settings.h"
+#include "core/InputFile.h"
+#include "core/Settings.h"
 
 namespace {
 // Splits off the next line, without its "\n" or "\r\n"; false when there is none.

@@ -1,6 +1,6 @@
 #include "farfield/FarFieldLoader.h"
 
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 const char* const FarFieldNotSupportedText = "Far-field files (LDT, TTL, IES) can not be opened in this version:\n";
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 namespace {
 // Longer lines keep only their start: every value the reader needs comes

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "geometry/ObjMesh.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 
 // Reads the file into `mesh`. On any fault (the file cannot be opened or
 // read, a number is missing, malformed, NaN or infinite, a face has fewer

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "rayfile/LargeArrays.h"
+#include "core/LargeArrays.h"
 
 namespace {
 char* AllocateChunkBuffer(size_t bytes) {

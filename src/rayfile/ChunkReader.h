@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/Ray.h"
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 // Chunk sizes shared by every streaming loop; full chunks hold whole records.
 constexpr int32_t RecordChunkBytes = 8388576;  // 299,592 Ray records

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "rayfile/RayFormat.h"
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 // The label of a conversion's progress: "Converting : " and the file name.
 extern const char* const ConvertingText;

@@ -6,7 +6,7 @@
 #include "rayfile/FilterSteps.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/Raytrace.h"
-#include "rayfile/WorkerPool.h"
+#include "core/WorkerPool.h"
 
 namespace {
 const char* const TracingText = "Tracing rays ...";

@@ -7,7 +7,7 @@
 
 #include "rayfile/FilterPass.h"
 #include "rayfile/FilterSteps.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayStream.h"
 

@@ -16,7 +16,7 @@
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFilter.h"
 #include "rayfile/SlicedPass.h"
-#include "rayfile/WorkerPool.h"
+#include "core/WorkerPool.h"
 
 // Below this many rays a pass costs less than starting the pool's threads.
 constexpr int64_t kRaysWorthThreads = 65536;

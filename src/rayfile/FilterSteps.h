@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "rayfile/LargeArrays.h"
+#include "core/LargeArrays.h"
 #include "rayfile/RayFileDocument.h"
 
 extern const char* const CanNotOpenForFilteringText;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "rayfile/FilterSteps.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/RayFileTarget.h"
 #include "rayfile/RayStream.h"
 #include "rayfile/SessionReport.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 
 const char* const FailedToOpenText = "Failed to open ";
 const char* const FailedToWriteText = "Failed to write ";

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "rayfile/JobRegistry.h"
+#include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFilter.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/Ray.h"
 
 // ---- Writing -------------------------------------------------------------

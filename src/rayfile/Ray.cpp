@@ -1,6 +1,6 @@
 #include "rayfile/Ray.h"
 
-#include "rayfile/LargeArrays.h"
+#include "core/LargeArrays.h"
 
 void* Ray::operator new[](size_t bytes) {
     void* rays = ::operator new[](bytes);

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/LightTools.h"
-#include "rayfile/LittleEndian.h"
+#include "core/LittleEndian.h"
 
 RayFileType DetectRayFileTypeInBytes(const char* bytes, size_t size) {
     size = std::min(size, RayFileSniffBytes);

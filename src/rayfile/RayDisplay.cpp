@@ -6,10 +6,10 @@
 #include <new>
 #include <string>
 
-#include "rayfile/LargeArrays.h"
+#include "core/LargeArrays.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayStream.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 
 namespace {
 const char* const BadStartRayText = "Bad start ray number.";

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <new>
 
-#include "rayfile/InputFile.h"
-#include "rayfile/LargeArrays.h"
+#include "core/InputFile.h"
+#include "core/LargeArrays.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayStream.h"
 #include "rayfile/StatisticsPass.h"

@@ -16,7 +16,7 @@
 #include "rayfile/Ray.h"
 #include "rayfile/RayFormat.h"
 #include "rayfile/RayStatistics.h"
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 #include "core/ColorScheme.h"
 #include "view/VertexData.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "rayfile/ChunkReader.h"
-#include "rayfile/InputFile.h"
-#include "rayfile/UserInterface.h"
+#include "core/InputFile.h"
+#include "core/UserInterface.h"
 
 const char* const CanNotCreateFileText = "Can not create file ";
 const char* const CanNotWriteFileText = "Can not write file ";

@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "rayfile/ChunkReader.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/LightTools.h"
-#include "rayfile/LittleEndian.h"
-#include "rayfile/UserInterface.h"
+#include "core/LittleEndian.h"
+#include "core/UserInterface.h"
 
 const char* const CanNotOpenFileText = "Can not open file ";
 const char* const NoRaysText = "They are no rays in this file.";

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 
 // ---- flux histogram --------------------------------------------------------
 

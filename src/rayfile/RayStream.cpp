@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "rayfile/LightTools.h"
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 // Ray records are copied byte for byte into Ray: the host must share the
 // files' byte order.

@@ -10,8 +10,8 @@
 
 #include "rayfile/RayFileTarget.h"
 #include "rayfile/RayStream.h"
-#include "rayfile/Settings.h"
-#include "rayfile/WorkerPool.h"
+#include "core/Settings.h"
+#include "core/WorkerPool.h"
 
 const char* const RaytraceResultCaption = "Raytracing result";
 const char* const NoGeometryText = "There is no geometry to trace the rays on.";

@@ -12,7 +12,7 @@
 #include "geometry/Geometry.h"
 #include "rayfile/Ray.h"
 #include "rayfile/RayFormat.h"
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 class CWorkerPool;
 

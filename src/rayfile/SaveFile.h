@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "rayfile/OutputFile.h"
+#include "core/OutputFile.h"
 #include "rayfile/Ray.h"
 #include "rayfile/RayFormat.h"
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "rayfile/InputFile.h"
-#include "rayfile/OutputFile.h"
+#include "core/InputFile.h"
+#include "core/OutputFile.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayStatistics.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "rayfile/LargeArrays.h"
+#include "core/LargeArrays.h"
 
 void TSliceSums::Append(const TSliceSums& later) {
     rays += later.rays;

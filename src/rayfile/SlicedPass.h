@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "rayfile/RayStatistics.h"
-#include "rayfile/WorkerPool.h"
+#include "core/WorkerPool.h"
 
 // What a pass adds up over the rays it counts.
 struct TSliceSums {

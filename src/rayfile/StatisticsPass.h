@@ -8,7 +8,7 @@
 
 #include "rayfile/RayStatistics.h"
 #include "rayfile/SlicedPass.h"
-#include "rayfile/WorkerPool.h"
+#include "core/WorkerPool.h"
 
 struct RayStatistics {
     double fluxSum = 0;

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/Ray.h"
 #include "rayfile/RayFormat.h"
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 extern const char* const InvalidRayCountText;   // "Please enter a valid target rays count."
 extern const char* const InvalidTargetFluxText; // "Please enter a valid target lightflux."

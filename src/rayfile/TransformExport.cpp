@@ -8,9 +8,9 @@
 
 #include "rayfile/ChunkReader.h"
 #include "rayfile/FilteredExport.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/RayFileTarget.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 
 // ---- the algebra --------------------------------------------------------------
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "geometry/Matrix.h"
-#include "rayfile/JobRegistry.h"
+#include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 
 // ---- the algebra --------------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include "farfield/FernInterface.h"
 #include "rayfile/FilteredExport.h"
-#include "rayfile/JobRegistry.h"
+#include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/TransformExport.h"
 #include "view/FilterPanel.h"

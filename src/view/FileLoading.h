@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Platform.h"
+#include "core/Platform.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFormat.h"
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 struct LoadingOverlay;
 

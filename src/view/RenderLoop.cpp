@@ -4,7 +4,7 @@
 
 #include "farfield/FernInterface.h"
 #include "farfield/SphericalCoordinates.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 #include "core/TextFormat.h"
 
 float FrameTime = 0;

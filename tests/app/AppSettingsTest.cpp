@@ -3,8 +3,8 @@
 #include <set>
 
 #include "app/AppSettings.h"
-#include "rayfile/InputFile.h"
-#include "rayfile/Settings.h"
+#include "core/InputFile.h"
+#include "core/Settings.h"
 #include "support/Fakes.h"
 
 struct ConfigCase {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 class QuietMessages final : public IMessageSink {
 public:

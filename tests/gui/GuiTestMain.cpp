@@ -19,7 +19,7 @@
 
 #include "app/gui/App.h"
 #include "gui/GuiTest.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 
 namespace {
 wxString tempRoot;

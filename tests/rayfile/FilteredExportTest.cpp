@@ -10,10 +10,10 @@
 
 #include "FilterFixtures.h"
 #include "rayfile/FilteredExport.h"
-#include "rayfile/JobRegistry.h"
+#include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/SessionReport.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 #include "support/Fakes.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFileFixtures.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 #include "support/Fakes.h"
 #include "view/MemoryVertexData.h"
 

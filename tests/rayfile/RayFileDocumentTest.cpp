@@ -8,7 +8,7 @@
 
 #include "rayfile/ChunkReader.h"
 #include "rayfile/RayFileDocument.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 #include "rayfile/RayFileFixtures.h"
 #include "support/Fakes.h"
 #include "view/MemoryVertexData.h"

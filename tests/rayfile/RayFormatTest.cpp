@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "rayfile/LittleEndian.h"
+#include "core/LittleEndian.h"
 #include "rayfile/RayFormat.h"
 #include "rayfile/RayStream.h"
 #include "support/Fakes.h"

@@ -13,7 +13,7 @@
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFileTarget.h"
 #include "rayfile/Raytrace.h"
-#include "rayfile/WorkerPool.h"
+#include "core/WorkerPool.h"
 #include "support/Fakes.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "ConversionFixtures.h"
 #include "rayfile/FilteredExport.h"
-#include "rayfile/JobRegistry.h"
+#include "core/JobRegistry.h"
 #include "rayfile/RayFileTarget.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 #include "rayfile/TransformExport.h"
 #include "support/Fakes.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 struct RecordedMessage {
     std::string text;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "farfield/FernInterface.h"
-#include "rayfile/JobRegistry.h"
+#include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFileFixtures.h"
 #include "support/Fakes.h"

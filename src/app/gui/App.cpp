@@ -10,7 +10,7 @@
 #include "app/AppSettings.h"
 #include "app/gui/GuiMessages.h"
 #include "app/gui/MainFrame.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 
 CMainFrame* MainFrame = nullptr;
 int ScreenWidth = 0;

@@ -6,7 +6,7 @@
 #include <memory>
 
 class CMainFrame;
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 // Process-wide pointers set at start-up.
 extern CMainFrame* MainFrame;

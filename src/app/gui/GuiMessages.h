@@ -1,5 +1,5 @@
 #pragma once
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 // Message boxes for the engine. Calls from worker threads are posted to the
 // GUI thread, since windows exist only there.

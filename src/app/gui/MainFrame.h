@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/CommandStates.h"
-#include "app/Platform.h"
+#include "core/Platform.h"
 #include "app/gui/FileManager.h"
 #include "view/DataSet.h"
 

@@ -9,14 +9,14 @@
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 
-#include "app/BatchScreenshots.h"
+#include "view/BatchScreenshots.h"
 #include "app/MainMenus.h"
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/RayDetection.h"
-#include "rayfile/Settings.h"
-#include "rayfile/UserInterface.h"
+#include "core/Settings.h"
+#include "core/UserInterface.h"
 #include "view/RenderLoop.h"
 #include "view/gui/ViewFrame.h"
 

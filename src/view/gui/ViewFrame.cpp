@@ -10,13 +10,13 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/BatchScreenshots.h"
+#include "view/BatchScreenshots.h"
 #include "app/gui/App.h"
 #include "farfield/FernInterface.h"
 #include "farfield/gui/FernfeldVis.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileDocument.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 #include "tools/gui/RandomCheckFrame.h"
 #include "view/FilterPanel.h"
 #include "view/gl/GlSetup.h"

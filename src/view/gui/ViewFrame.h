@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Platform.h"
-#include "rayfile/JobRegistry.h"
+#include "core/Platform.h"
+#include "core/JobRegistry.h"
 #include "rayfile/RayFormat.h"
 #include "view/DataSet.h"
 #include "view/RenderLoop.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Platform.h"
+#include "core/Platform.h"
 #include "view/FileLoading.h"
 #include "view/Gallery.h"
 #include "view/ScreenOverlays.h"

@@ -11,7 +11,7 @@
 #include "app/gui/MainFrame.h"
 #include "gui/GuiTest.h"
 #include "rayfile/RayFileDocument.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 #include "view/Camera.h"
 #include "view/DataSet.h"
 #include "view/ViewInput.h"

@@ -18,7 +18,7 @@
 #include "gui/GuiTest.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFileFixtures.h"
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 #include "support/Fakes.h"
 #include "view/gui/ViewFrame.h"
 

@@ -1,4 +1,4 @@
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 #include <atomic>
 #include <cstdio>

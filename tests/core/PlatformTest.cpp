@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Platform.h"
+#include "core/Platform.h"
 
 TEST(MemAvailable, Table) {
     struct Case { const char* name; const char* text; int64_t bytes; };

@@ -1,4 +1,4 @@
-#include "app/BatchScreenshots.h"
+#include "view/BatchScreenshots.h"
 
 #include <algorithm>
 #include <set>

@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "rayfile/JobRegistry.h"
+#include "core/JobRegistry.h"
 
 namespace {
 class RecordingJobListener : public IJobListener {

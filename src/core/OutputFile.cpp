@@ -1,4 +1,4 @@
-#include "rayfile/OutputFile.h"
+#include "core/OutputFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "rayfile/LargeArrays.h"
+#include "core/LargeArrays.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "rayfile/WorkerPool.h"
+#include "core/WorkerPool.h"
 
 #include <algorithm>
 

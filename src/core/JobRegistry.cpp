@@ -1,4 +1,4 @@
-#include "rayfile/JobRegistry.h"
+#include "core/JobRegistry.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

@@ -1,4 +1,4 @@
-#include "rayfile/Settings.h"
+#include "core/Settings.h"
 
 #include <mutex>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 
 class COutputFile final : public IByteSource {
 public:

@@ -8,7 +8,7 @@
 #include <wx/utils.h>
 
 #include "app/AppSettings.h"
-#include "app/gui/GuiMessages.h"
+#include "ui/gui/GuiMessages.h"
 #include "app/gui/MainFrame.h"
 #include "core/Settings.h"
 

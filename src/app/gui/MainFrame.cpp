@@ -1,5 +1,5 @@
 #include "app/gui/MainFrame.h"
-#include "app/gui/FileChooser.h"
+#include "ui/gui/FileChooser.h"
 
 #include <wx/busyinfo.h>
 #include <wx/button.h>
@@ -395,7 +395,7 @@ bool CMainFrame::IsTransformDialogShown() { return TransformDialog && TransformD
 
 void CMainFrame::OnLoadFile(wxCommandEvent&) {
     std::vector<std::string> paths;
-    for (const wxString& path : ChooseFilesToOpen(this)) paths.emplace_back(path.fn_str());
+    for (const wxString& path : ChooseFilesToOpen(this, _(OpenFileMessage), _(OpenFileWildcard))) paths.emplace_back(path.fn_str());
     if (!paths.empty()) View->QueueFiles(paths);
 }
 

@@ -1,5 +1,5 @@
 #include "app/gui/ScreenshotDialog.h"
-#include "app/gui/FileChooser.h"
+#include "ui/gui/FileChooser.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -107,7 +107,7 @@ void CScreenshotDialog::AddPaths(const std::vector<std::string>& paths) {
 
 void CScreenshotDialog::OnAddFiles(wxCommandEvent&) {
     std::vector<std::string> paths;
-    for (const wxString& path : ChooseFilesToOpen(this)) paths.push_back(Utf8(path));
+    for (const wxString& path : ChooseFilesToOpen(this, _(OpenFileMessage), _(OpenFileWildcard))) paths.push_back(Utf8(path));
     if (!paths.empty()) AddPaths(paths);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // "Second far-field file": loads or clears a far field to compare the
 // current one with.
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class CCompareLDT : public CPlaceholderDialog {
 public:

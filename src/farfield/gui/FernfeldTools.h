@@ -1,7 +1,7 @@
 #pragma once
 // The far-field tools window: maxima, resolution, smoothing, rotation,
 // mirroring and symmetry of the current far field.
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class CFernfeldToolsImp : public CToolFrame {
 public:

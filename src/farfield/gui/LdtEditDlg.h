@@ -1,7 +1,7 @@
 #pragma once
 // "Eulumdat information": the EULUMDAT header of the current far field,
 // read-only or editable with its save paths.
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class CLdtEditDlg : public CPlaceholderDialog {
 public:

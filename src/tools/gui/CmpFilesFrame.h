@@ -1,6 +1,6 @@
 #pragma once
 // The compare-files dialog: the flux vectors of several ray files side by side, saved as a CSV table.
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class CCmpFilesFrame : public CPlaceholderDialog {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // The randomize dialog: writes the rays of a ray file in random order, so that any range of them is a fair sample.
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class CDisShuffleDlg : public CPlaceholderDialog {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // The "History" window: the filter history of the current ray file as HTML.
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class wxHtmlWindow;
 

@@ -3,7 +3,7 @@
 // a filter view of the rays it keeps.
 #include <cstdint>
 
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class wxTreeCtrl;
 class wxTreeEvent;

@@ -1,7 +1,7 @@
 #pragma once
 // "Raytrace geometry": the shape the current rays are traced against, and
 // the trace and trace-and-export buttons.
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class CGeometryDlg : public CToolDialog {
 public:

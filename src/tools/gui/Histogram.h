@@ -4,7 +4,7 @@
 #include <array>
 
 #include "rayfile/RayStatistics.h"
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class CHistogram : public CToolFrame {
 public:

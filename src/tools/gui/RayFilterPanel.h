@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "rayfile/Ray.h"
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 #include "view/FilterPanel.h"
 
 class wxButton;

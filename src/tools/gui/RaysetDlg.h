@@ -1,6 +1,6 @@
 #pragma once
 // The ray-subset export dialog: writes a range or a random share of the current ray file's rays.
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class CRaysetDlg : public CPlaceholderDialog {
 public:

@@ -3,7 +3,7 @@
 // file, previewed in the view and exported as a new file.
 #include <array>
 
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class wxTextCtrl;
 

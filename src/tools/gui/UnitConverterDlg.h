@@ -1,7 +1,7 @@
 #pragma once
 // The unit converter: rewrites ray files chosen in the dialog in another
 // length unit. It needs no current data set.
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 class CUnitConverterDlg : public CPlaceholderDialog {
 public:

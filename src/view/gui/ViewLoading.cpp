@@ -12,7 +12,7 @@
 
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
-#include "app/gui/ProgressDialogs.h"
+#include "ui/gui/ProgressDialogs.h"
 #include "farfield/FarFieldLoader.h"
 #include "farfield/FernInterface.h"
 #include "farfield/gui/FernfeldVis.h"

@@ -13,7 +13,7 @@
 
 #include "app/gui/AboutDlg.h"
 #include "app/gui/OpenedFilesDlg.h"
-#include "app/gui/ProgressDialogs.h"
+#include "ui/gui/ProgressDialogs.h"
 #include "farfield/FernInterface.h"
 #include "gui/GuiTest.h"
 #include "view/DataSet.h"

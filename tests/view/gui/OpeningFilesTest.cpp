@@ -27,7 +27,7 @@ protected:
 #include "app/gui/App.h"
 #include "app/gui/CommandIds.h"
 #include "app/gui/MainFrame.h"
-#include "app/gui/ProgressDialogs.h"
+#include "ui/gui/ProgressDialogs.h"
 #include "farfield/FarFieldLoader.h"
 #include "gui/GuiTest.h"
 #include "core/JobRegistry.h"

@@ -4,7 +4,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/GuiTest.h"
-#include "rayfile/gui/Validators.h"
+#include "ui/gui/Validators.h"
 
 TEST(NumberValidators, EachAcceptsOnlyItsCharacters) {
     struct Case {

@@ -1,4 +1,4 @@
-#include "app/gui/GuiMessages.h"
+#include "ui/gui/GuiMessages.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>

@@ -1,11 +1,9 @@
-#include "app/gui/FileChooser.h"
+#include "ui/gui/FileChooser.h"
 
 #include <wx/filedlg.h>
 
-#include "app/MainMenus.h"
-
-wxArrayString ChooseFilesToOpen(wxWindow* parent) {
-    wxFileDialog dialog(parent, _(OpenFileMessage), wxEmptyString, wxEmptyString, _(OpenFileWildcard),
+wxArrayString ChooseFilesToOpen(wxWindow* parent, const wxString& message, const wxString& wildcard) {
+    wxFileDialog dialog(parent, message, wxEmptyString, wxEmptyString, wildcard,
                         wxFD_OPEN | wxFD_MULTIPLE, wxDefaultPosition, wxDefaultSize, "filedlg");
     wxArrayString chosen;
     if (dialog.ShowModal() != wxID_OK) return chosen;

@@ -1,4 +1,4 @@
-#include "rayfile/gui/Validators.h"
+#include "ui/gui/Validators.h"
 
 namespace {
 constexpr char UnsignedFloatChars[] = "0123456789.,e";

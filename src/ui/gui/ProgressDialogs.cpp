@@ -1,4 +1,4 @@
-#include "app/gui/ProgressDialogs.h"
+#include "ui/gui/ProgressDialogs.h"
 
 #include <wx/gauge.h>
 #include <wx/sizer.h>

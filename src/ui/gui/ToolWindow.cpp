@@ -1,4 +1,4 @@
-#include "tools/gui/ToolWindow.h"
+#include "ui/gui/ToolWindow.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "farfield/FarField.h"
 #include "rayfile/Ray.h"
 
 // ---- flux histogram --------------------------------------------------------
@@ -90,85 +91,8 @@ struct DecadeLengthTable {
 // False (table unchanged) when memory is short.
 bool BuildDecadeLengthTable(const FluxHistogram& bins, float maxLength, DecadeLengthTable& table);
 
-// ---- far field from rays ---------------------------------------------------
-
-// The C-plane / gamma grid. Every user of the grid (allocation, clearing,
-// accumulation, smoothing, hand-over) takes its dimensions from here, so they
-// can never disagree for steps such as 0.3 that do not divide exactly.
-struct FarFieldGrid {
-    double cStep = 5.0;      // degrees between C-planes
-    double gammaStep = 5.0;  // degrees between gamma rows
-    int planes = 72;         // nC
-    int gammaSteps = 36;     // nG: rows 0 .. nG
-
-    // 360 / cStep and 180 / gammaStep rounded to the nearest integer (at
-    // least 1 each). Non-finite or non-positive steps fall back to 5 degrees.
-    static FarFieldGrid FromSteps(double cStep, double gammaStep);
-    // From FarFieldCStep and FarFieldGammaStep.
-    static FarFieldGrid FromSettings();
-
-    int Rows() const { return gammaSteps + 1; }
-    size_t Cells() const { return size_t(planes) * size_t(Rows()); }
-    size_t Index(int plane, int row) const { return size_t(plane) * size_t(Rows()) + size_t(row); }
-    bool operator==(const FarFieldGrid& other) const = default;
-};
-
-// Where a ray's flux goes in the far field.
-enum FarFieldTarget : int32_t {
-    FarFieldBottomCap = -1,  // within half a gamma step of -z
-    FarFieldTopCap = -2,     // within half a gamma step of +z
-    FarFieldSkip = -3,       // a non-finite direction or flux: counted nowhere
-};
-// Maps directions to cells of one grid. CellOf takes rough angles and falls
-// back to atan and acos within 1e-3 degrees of a cell edge, so it always
-// gives the cell of the exact formula, which CellOfExactly computes alone.
-class CFarFieldMapper {
-public:
-    explicit CFarFieldMapper(const FarFieldGrid& grid);
-    // The cell index (>= 0, always inside the grid) or a FarFieldTarget.
-    int32_t CellOf(const Ray& ray) const;
-    // The same without the skip test, by the formula alone.
-    int32_t CellOfExactly(const Ray& ray) const;
-
-private:
-    FarFieldGrid grid_;
-    double inverseCStep_, inverseGammaStep_, cMargin_, gammaMargin_, topEdge_, lastPlaneEdge_;
-};
-int32_t FarFieldCellOf(const FarFieldGrid& grid, const Ray& ray);
-
-// The gathered fluxes and, after ComputeFarField, the intensities (cd/klm).
-struct FarField {
-    FarFieldGrid grid;
-    std::unique_ptr<double[]> cells;  // grid.Cells() values
-    double flux = 0;                  // lm while gathering, then klm
-    double topCap = 0;                // flux, then intensity
-    double bottomCap = 0;
-
-    // Sizes the cells for `grid` (all zero); false when memory is short.
-    bool Allocate(const FarFieldGrid& grid);
-    void Clear();
-    void Add(int32_t target, float rayFlux) {
-        if (target >= 0)
-            cells[size_t(target)] += rayFlux;
-        else if (target == FarFieldBottomCap)
-            bottomCap += rayFlux;
-        else if (target == FarFieldTopCap)
-            topCap += rayFlux;
-        else
-            return;
-        flux += rayFlux;
-    }
-    // One ray; a pass over many uses a CFarFieldMapper and Add.
-    void Accumulate(const Ray& ray) { Add(FarFieldCellOf(grid, ray), ray.flux); }
-};
-
-// Turns the gathered fluxes into intensities in cd/klm, smoothing poles and
-// azimuth, or (restore) copies the saved grid back. A direction-only filter
-// step selects cells of the saved (unfiltered) distribution instead. A
-// gathered flux of 0 gives a zero field. keepCopy stores the result in saved.
-// `saved` must have the same grid.
-void ComputeFarField(FarField& field, FarField& saved, bool restore, bool keepCopy, bool directionOnly);
-// A step whose only active filters look at directions.
+// A filter step whose only active filters look at directions: the far field
+// of its rays is read from the unfiltered one (ComputeFarField).
 bool IsDirectionOnlyFilter(int32_t flags);
 
 // ---- locale-independent number texts ---------------------------------------

@@ -1,18 +1,60 @@
-# Fails when an engine file includes a wx or GL header, or a GL file includes wx.
-file(GLOB engine ${SRC}/*/*.h ${SRC}/*/*.cpp)
-file(GLOB gl ${SRC}/*/gl/*.h ${SRC}/*/gl/*.cpp)
+# Fails on an include that crosses the layers of the source tree SRC:
+#  - folders stand in the order of LS_LAYER_ORDER (Layers.cmake); a folder
+#    includes only itself and the folders before it, and every folder of
+#    SRC has its place in that order;
+#  - files directly in a folder (the engine) include no wx, no OpenGL header
+#    and nothing of a gl/ or gui/ folder;
+#  - gl/ files include no wx and nothing of a gui/ folder.
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+# Includes that still cross the folder order until the windows reach the
+# main window through their host and the ray document gives up its display
+# state; each entry is "<file below SRC>><folder it may still include>".
+set(pending
+  "rayfile/RayFileDocument.h>view"
+  "tools/gui/TransformDlg.cpp>app"
+  "tools/gui/RayFilterPanel.cpp>app"
+  "view/gui/ViewInputHandlers.cpp>app"
+  "view/gui/ViewInputHandlers.cpp>tools"
+  "view/gui/FilterViews.cpp>app"
+  "view/gui/ViewFrame.cpp>app"
+  "view/gui/ViewFrame.cpp>tools"
+  "view/gui/ViewLoading.cpp>app"
+  "view/gui/ViewLoading.cpp>tools")
+
 set(bad "")
-foreach(f ${engine})
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](wx/|GL/|glew)")
-  if(lines)
-    list(APPEND bad "${f}: ${lines}")
+file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SRC} ${SRC}/*)
+foreach(folder ${folders})
+  if(NOT IS_DIRECTORY ${SRC}/${folder})
+    continue()
   endif()
-endforeach()
-foreach(f ${gl})
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](wx/|.*/gui/)")
-  if(lines)
-    list(APPEND bad "${f}: ${lines}")
+  file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/${folder}/*.h ${SRC}/${folder}/*.cpp)
+  list(FIND LS_LAYER_ORDER ${folder} rank)
+  if(rank EQUAL -1)
+    foreach(f ${files})
+      list(APPEND bad "${SRC}/${f}: ${folder} is not a folder of the layer order (${LS_LAYER_ORDER})")
+    endforeach()
+    continue()
   endif()
+  foreach(f ${files})
+    file(STRINGS ${SRC}/${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    string(REGEX MATCH "^[^/]+/[^/]+$" engine "${f}")
+    string(REGEX MATCH "/gl/" gl "${f}")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+      if(engine AND target MATCHES "^(wx/|GL/|glew)|/(gl|gui)/")
+        list(APPEND bad "${SRC}/${f}: the engine includes ${target}")
+      elseif(gl AND target MATCHES "^wx/|/gui/")
+        list(APPEND bad "${SRC}/${f}: a gl file includes ${target}")
+      endif()
+      string(REGEX MATCH "^[^/]+" other "${target}")
+      list(FIND LS_LAYER_ORDER "${other}" otherRank)
+      if(otherRank GREATER rank AND NOT "${f}>${other}" IN_LIST pending)
+        list(APPEND bad "${SRC}/${f}: ${folder} includes ${target} of the later folder ${other}")
+      endif()
+    endforeach()
+  endforeach()
 endforeach()
 if(bad)
   string(REPLACE ";" "\n" bad "${bad}")

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "rayfile/FileCommit.h"
-#include "rayfile/OutputFile.h"
+#include "core/OutputFile.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileTarget.h"
 

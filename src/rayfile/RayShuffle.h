@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "rayfile/ChunkReader.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/Ray.h"
 #include "rayfile/RayFormat.h"
-#include "rayfile/UserInterface.h"
+#include "core/UserInterface.h"
 
 // The sizes the engine works in, in records; tests lower them.
 struct ShuffleSizes {

@@ -8,7 +8,7 @@
 
 #include "ConversionFixtures.h"
 #include "RayFileFixtures.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/RayFileTarget.h"
 #include "rayfile/RayShuffle.h"
 #include "support/Fakes.h"

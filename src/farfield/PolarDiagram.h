@@ -3,7 +3,7 @@
 // outlines over five rings and 24 spokes, gamma 0 (the nadir) at the bottom.
 // This is the arithmetic the drawing follows (scale, projection box, grid,
 // label texts and their pixels, the curve points in diagram units); the GL
-// drawing is in farfield/gl/PolarDiagramGl.h.
+// drawing is in farfield/gl/FarFieldDrawing.h.
 //
 // Diagram units: the shorter side of the viewport spans -12000..12000; a curve
 // point at the scale lies at 10000, the rings at 2000..10000.

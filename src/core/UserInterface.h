@@ -23,6 +23,9 @@ public:
     virtual void SetProgress(double fraction) = 0;
     // Lets the event loop run (redraw, input) between chunks of work.
     virtual void Yield() = 0;
+    // True once the user asked to stop. Passes that can stop look at it
+    // after each Yield and end as if they failed, leaving no output behind.
+    virtual bool Cancelled() const { return false; }
 };
 
 // The process-wide message sink. Before any is installed, messages go to

@@ -168,6 +168,10 @@ StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBy
         }
         queue.Recycle(std::move(owned->data), static_cast<size_t>(chunkBytes));
         if (progress) progress->Yield();
+        if (!stopped && progress && progress->Cancelled()) {
+            stopped = true;
+            reader.Cancel();
+        }
     }
     reader.Wait();
     while (RayChunk* rest = queue.Pop()) DeleteRayChunk(rest);

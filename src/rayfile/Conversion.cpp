@@ -1,7 +1,13 @@
 #include "rayfile/Conversion.h"
 
+#include <cfloat>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <vector>
 
+#include "core/InputFile.h"
+#include "rayfile/LightTools.h"
 #include "rayfile/RayFileTarget.h"
 
 const char* const ConvertingText = "Converting : ";
@@ -27,7 +33,8 @@ bool ConvertTo(RayFileType sourceType, const std::string& sourcePath, const std:
     // Records that stay as they are need not pass through this process.
     if (source.recordBytes == FindRayFormat(targetType)->recordBytes) {
         const auto copy = target.CopyRecords(sourcePath, source.dataOffset, source.rayCount, progress);
-        if (copy == CRayFileTarget::CopyResult::Failed) return false;
+        if (copy == CRayFileTarget::CopyResult::Failed || copy == CRayFileTarget::CopyResult::Cancelled)
+            return false;
         if (copy == CRayFileTarget::CopyResult::Copied)
             return target.Commit(TranslateHeader(PatchedHeader(source, target.RecordsWritten(), std::nullopt), targetType));
     }
@@ -44,4 +51,49 @@ bool ConvertTo(RayFileType sourceType, const std::string& sourcePath, const std:
     const std::optional<double> flux =
         source.hasHeaderFlux ? std::nullopt : std::optional<double>(fluxSum);
     return target.Commit(TranslateHeader(PatchedHeader(source, target.RecordsWritten(), flux), targetType));
+}
+
+size_t LightToolsLongestLineBytes() {
+    // "%e" is widest for the largest negative magnitude with a two-digit
+    // exponent: NaN and infinity are written shorter.
+    const Ray widest{-FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX};
+    char line[LightToolsMaxLineBytes];
+    return FormatLightToolsRay(widest, line);
+}
+
+int64_t RayCountBound(const RayFileLayout& layout, const std::string& path) {
+    if (layout.type != RayFileLightTools) return layout.rayCount;
+    CInputFile file;
+    if (!file.Open(path) || !file.Seek(layout.dataOffset)) return -1;
+    std::vector<char> buffer(size_t(4) << 20);
+    int64_t lines = 0;
+    bool pending = false;  // bytes after the last line end form one more line
+    for (;;) {
+        const int64_t got = file.Read(buffer.data(), int64_t(buffer.size()));
+        if (got < 0) return -1;
+        if (got == 0) break;
+        const char* cursor = buffer.data();
+        const char* end = cursor + got;
+        while (const void* found = std::memchr(cursor, '\n', size_t(end - cursor))) {
+            ++lines;
+            cursor = static_cast<const char*>(found) + 1;
+        }
+        pending = cursor != end;
+    }
+    return lines + (pending ? 1 : 0);
+}
+
+int64_t EstimateRayFileBytes(RayFileType type, int64_t rayCount, const std::string& path) {
+    const RayFormatTraits* traits = FindRayFormat(type);
+    if (!traits || rayCount < 0) return 0;
+    int64_t fixed = traits->headerBytes;
+    int64_t perRay = traits->recordBytes;
+    if (type == RayFileLightTools) {
+        fixed = int64_t(FormatLightToolsHeader(path, std::string(LightToolsFluxFieldBytes, ' ')).size() +
+                        std::strlen(LightToolsEndMarker));
+        perRay = int64_t(LightToolsLongestLineBytes());
+    }
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    if (rayCount > (kMax - fixed) / perRay) return kMax;
+    return fixed + rayCount * perRay;
 }

@@ -258,6 +258,10 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
         if (progress) {
             progress->SetProgress(double(copied) / double(total));
             progress->Yield();
+            if (progress->Cancelled()) {
+                result = CopyResult::Cancelled;
+                break;
+            }
         }
     }
     ::close(source);

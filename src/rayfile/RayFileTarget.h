@@ -70,7 +70,8 @@ public:
     // Progress gets the fraction copied and a yield per slice. A source that
     // ends early ends the copy. Unsupported: the kernel cannot copy between
     // these files and nothing was written (stream the records instead).
-    enum class CopyResult { Copied, Unsupported, Failed };
+    // Cancelled: the progress asked to stop; nothing is shown.
+    enum class CopyResult { Copied, Unsupported, Failed, Cancelled };
     CopyResult CopyRecords(const std::string& sourcePath, int64_t offset, int64_t records, IProgress* progress);
     // `header` is a header of this target's format (TranslateHeader,
     // PatchedHeader). False, the file removed and the failure shown, when

@@ -99,7 +99,11 @@ StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, i
     const StreamResult reading = StreamChunks(source, chunkBytes, totalBytes, progress, [&](const RayChunk& chunk) {
         return decoder.Feed(chunk.data.get(), size_t(chunk.bytes));
     });
-    return decoder.Finish(reading);
+    const StreamResult result = decoder.Finish(reading);
+    // A cancelled pass stops short of the data, whatever the decoder made
+    // of the part it saw.
+    if (reading == StreamResult::Stopped && progress && progress->Cancelled()) return StreamResult::Stopped;
+    return result;
 }
 
 StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path, IProgress* progress,

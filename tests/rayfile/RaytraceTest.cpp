@@ -186,6 +186,30 @@ TEST(Raytrace, ChunksAreTracedInOrderAcrossTheirBoundaries) {
     EXPECT_GT(progress.yields, 0);
 }
 
+TEST(Raytrace, ACancelledTraceLeavesNeitherHitNorDumpFile) {
+    TempDir dir;
+    const std::string source = dir.File("big.dat");
+    std::vector<Ray> rays(size_t(RecordsPerChunk) * 3, Ray{-5, 0, 0, 1, 0, 0, 1});
+    for (size_t i = 0; i < rays.size(); i += 2) rays[i].y = 3;  // half miss
+    WriteSourceFile(RayFileZemax, source, rays);
+    const CSphere sphere({0, 0, 0}, 1.0);
+    class CancelAfterFirstChunk final : public IProgress {
+    public:
+        void SetProgress(double fraction) override { fraction_ = fraction; }
+        void Yield() override {}
+        bool Cancelled() const override { return fraction_ > 0; }
+
+    private:
+        double fraction_ = 0;
+    } progress;
+    RecordingMessages messages;
+    RaytraceResult result;
+    EXPECT_FALSE(TraceRayFile(RayFileZemax, source, &sphere, dir.File("hit.dat"), &progress, result));
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_FALSE(Exists(dir.File("hit.dat")));
+    EXPECT_FALSE(Exists(dir.File("hit[DUMP].dat")));
+}
+
 TEST(Raytrace, RefusalsLeaveNoFilesBehind) {
     TempDir dir;
     const std::string source = dir.File("source.dat");

@@ -15,8 +15,8 @@ std::string FileNameOfPath(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::vector<OverlayLine> FarFieldOverlayLines(const FarFieldOverlayValues& values, int viewportHeight) {
-    std::vector<OverlayLine> lines;
+std::vector<FarFieldTextLine> FarFieldOverlayLines(const FarFieldOverlayValues& values, int viewportHeight) {
+    std::vector<FarFieldTextLine> lines;
     if (values.hasCompared)
         lines.push_back({FormatGlText("Second far-field: %s", FileNameOfPath(values.comparedPath).c_str()),
                          viewportHeight - 22, false});

@@ -23,7 +23,7 @@ struct FarFieldOverlayValues {
 };
 
 // One line of the overlay, written at x = 10 pixels, y from the bottom.
-struct OverlayLine {
+struct FarFieldTextLine {
     std::string text;
     int y = 0;
     bool red = false;  // else black
@@ -33,7 +33,7 @@ struct OverlayLine {
 // name without its directory) only when there is a compared far field, at
 // viewportHeight - 22. The lamp flux is red while the flux stands outside
 // 99..101 % of the flux at load.
-std::vector<OverlayLine> FarFieldOverlayLines(const FarFieldOverlayValues& values, int viewportHeight);
+std::vector<FarFieldTextLine> FarFieldOverlayLines(const FarFieldOverlayValues& values, int viewportHeight);
 
 // The part of a path after its last '/' or '\'.
 std::string FileNameOfPath(const std::string& path);

@@ -29,7 +29,7 @@ TEST(FarFieldOverlay, LinesInGermanLocaleKeepPointsAndDegreeBytes) {
     const ScopedGermanLocale german;
     const auto lines = FarFieldOverlayLines(SampleValues(), 600);
     ASSERT_EQ(lines.size(), 5u);
-    const OverlayLine expected[] = {
+    const FarFieldTextLine expected[] = {
         {"File(lamp) name: Downlight 2x26W", 110, false},
         {"Maximum: 347.12[cd/klm] @ Phi: 15.00\xB0, Theta: 22.50\xB0", 88, false},
         {"Phi: 15.00\xB0 step, Theta: 2.50\xB0 step", 66, false},
@@ -61,7 +61,7 @@ TEST(FarFieldOverlay, LampFluxTurnsRedOutsideOnePercent) {
         values.fluxPercentage = c.percentage;
         const auto lines = FarFieldOverlayLines(values, 600);
         int fluxLines = 0;
-        for (const OverlayLine& line : lines) {
+        for (const FarFieldTextLine& line : lines) {
             const bool isFlux = line.text.rfind("Total luminous flux", 0) == 0;
             fluxLines += isFlux;
             EXPECT_EQ(line.red, isFlux && c.red) << line.text;

@@ -2,6 +2,90 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
+#include "farfield/PolarDiagram.h"
+
+namespace {
+
+constexpr int kImageSide = 512;
+
+void DrawPolarPictures(std::span<FarFieldPicture> chain, IFarFieldView& view, int width, int height,
+                       bool withTexts) {
+    view.BeginOverlay2D(width, height);
+    // Every list is in place before the scale is taken, so that the first
+    // frame already draws all diagrams over one scale.
+    int32_t radius = 0;
+    bool any = false;
+    for (FarFieldPicture& picture : chain) {
+        if (!picture.diagram) continue;
+        picture.diagram->SetCurves(picture.curves);
+        picture.diagram->SetViewportSize(width, height);
+        radius = any ? std::max(radius, picture.diagram->GetMaxRadius()) : picture.diagram->GetMaxRadius();
+        any = true;
+    }
+    for (size_t i = 0; i < chain.size(); ++i) {
+        CPolarDiagram* diagram = chain[i].diagram;
+        if (!diagram) continue;
+        diagram->SetScale(radius);
+        LoadPolarDiagramProjection(*diagram);
+        DrawPolarDiagram(*diagram, i > 0, view);
+    }
+    if (withTexts) DrawOverlayLines(FarFieldOverlayLines(chain[0].overlay, height), view);
+}
+
+// The solids of the chain under the camera already applied; then, for the
+// document alone, what goes around it. Returns the mirror side.
+bool DrawSolidPictures(std::span<FarFieldPicture> chain, IFarFieldView& view, bool forImage) {
+    const FarFieldPicture& document = chain[0];
+    DrawSolidTriangles(document.drawTriangles, document.viewMode, false);
+    // Read before the compared solids: the pointer picks the document's own surface.
+    if (!forImage) view.UpdateCursorPoint();
+    for (size_t i = 1; i < chain.size(); ++i) DrawSolidTriangles(chain[i].drawTriangles, chain[i].viewMode, true);
+
+    view.DrawAxisTriad(0.8f * view.Zoom());
+    const bool texts = document.textsShown && !forImage;
+    // The legend carries numbers: it goes with the texts, never into an image.
+    if (texts) view.DrawColorLegend(0, document.maximum / 5);
+    bool mirrorSide = false;
+    if (document.cuttingPlaneShown)
+        mirrorSide = DrawCuttingPlane(document.cuttingPlaneAngle, 0.7f * document.cuttingPlaneExtent,
+                                      forImage ? 0 : document.pickMode, view);
+    if (!forImage && document.pickMode == 1)
+        DrawMirrorPrompt(view);
+    else if (texts && !view.ScreenshotDialogShown())
+        DrawOverlayLines(FarFieldOverlayLines(document.overlay, view.ClientHeight()), view);
+    return mirrorSide;
+}
+
+}  // namespace
+
+bool DrawFarFieldPictures(std::span<FarFieldPicture> chain, IFarFieldView& view) {
+    if (chain.empty()) return false;
+    const FarFieldPicture& document = chain[0];
+    if (document.viewMode == 1) {
+        DrawPolarPictures(chain, view, document.width, document.height, document.textsShown);
+        return false;
+    }
+    view.SetViewportSize(document.width, document.height);
+    const float* compared = chain.size() > 1 ? &chain[1].sceneExtent : nullptr;
+    view.SetZoomAndProjection(SolidViewExtent(document.sceneExtent, compared));
+    view.ApplyCamera();
+    return DrawSolidPictures(chain, view, false);
+}
+
+void DrawFarFieldPicturesForImage(std::span<FarFieldPicture> chain, IFarFieldView& view) {
+    if (chain.empty()) return;
+    const FarFieldPicture& document = chain[0];
+    if (document.viewMode == 1) {
+        DrawPolarPictures(chain, view, kImageSide, kImageSide, false);
+        return;
+    }
+    view.SetZoomAndProjection(SolidViewExtent(1.5f * document.sceneExtent, nullptr));
+    view.ApplyCamera();
+    DrawSolidPictures(chain, view, true);
+}
+
 void DrawSolidTriangles(const std::function<void()>& drawTriangles, int viewMode, bool compared) {
     glPolygonMode(GL_FRONT_AND_BACK, viewMode == 2 ? GL_LINE : GL_FILL);
     if (compared) {
@@ -57,8 +141,8 @@ bool DrawCuttingPlane(float phi, float halfSize, int pickMode, IFarFieldView& vi
     return mirrorSide;
 }
 
-void DrawOverlayLines(const std::vector<OverlayLine>& lines, IFarFieldView& view) {
-    for (const OverlayLine& line : lines)
+void DrawOverlayLines(const std::vector<FarFieldTextLine>& lines, IFarFieldView& view) {
+    for (const FarFieldTextLine& line : lines)
         view.DrawText(IFarFieldView::Font::Text, 10, line.y, line.red ? 1.0f : 0.0f, 0, 0, false, line.text);
 }
 

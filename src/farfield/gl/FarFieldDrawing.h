@@ -8,13 +8,16 @@
 // The view comes in through IFarFieldView: its camera, fonts, axis triad,
 // colour legend and pointer belong to the view, which builds on this folder.
 // Every call needs the view's GL context current.
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "farfield/FarFieldOverlay.h"
 
 class CPolarDiagram;
+struct PlaneCurve;
 
 // What the far-field drawing needs of the view that draws it.
 class IFarFieldView {
@@ -58,6 +61,38 @@ public:
     virtual void DrawSceneText(float x, float y, float z, float size, const std::string& latin1) = 0;
 };
 
+// ---- a far field and its compared ones ------------------------------------------
+
+// One far field as a frame draws it, gathered from its document.
+struct FarFieldPicture {
+    int32_t viewMode = 1;             // 1 polar diagram, 2 wireframe, 4 solid
+    int32_t width = 0, height = 0;    // the document's viewport
+    float sceneExtent = 0;            // half-size of the drawing volume (zoomed)
+    float cuttingPlaneExtent = 0;     // 1.85 x the maximum: the plane is 0.7 times it
+    float maximum = 0;                // cd/klm, the top of the legend
+    bool textsShown = true;
+    int32_t pickMode = 0;             // 1 while the mirror command waits for its click
+    bool cuttingPlaneShown = false;
+    float cuttingPlaneAngle = 0;      // degrees
+    std::function<void()> drawTriangles;  // the uploaded solid; empty draws none
+    CPolarDiagram* diagram = nullptr;     // the document's diagram and curves
+    const std::vector<PlaneCurve>* curves = nullptr;
+    FarFieldOverlayValues overlay;
+};
+
+// The per-frame drawing of a document (chain[0]) and its compared far fields
+// (chain[1..], drawn translucent or dashed over the same scale). Mode 1: the
+// diagrams in a pixel projection of the viewport. Otherwise: the viewport,
+// the camera at the larger scene extent of the first two, the solids, the
+// cursor point from the depth buffer, the axis triad, the legend, the cutting
+// plane, then the prompt of the mirror command or the text overlay. Only the
+// document draws texts, legend and cutting plane. Returns the mirror side.
+bool DrawFarFieldPictures(std::span<FarFieldPicture> chain, IFarFieldView& view);
+// The same for an image file: no texts and no legend; the solid at 1.5 times
+// the scene extent, the diagram at 512 x 512 pixels. Changes no document and
+// leaves the cursor point alone.
+void DrawFarFieldPicturesForImage(std::span<FarFieldPicture> chain, IFarFieldView& view);
+
 // ---- the polar diagram --------------------------------------------------------
 
 // The diagram's own orthographic box (SetScale fixes it) and an identity
@@ -87,6 +122,6 @@ bool DrawCuttingPlane(float phi, float halfSize, int pickMode, IFarFieldView& vi
 // ---- texts ------------------------------------------------------------------------
 
 // The overlay lines at x = 10 in the view's text font.
-void DrawOverlayLines(const std::vector<OverlayLine>& lines, IFarFieldView& view);
+void DrawOverlayLines(const std::vector<FarFieldTextLine>& lines, IFarFieldView& view);
 // The mirror command's prompt in red, centred near the top of the client area.
 void DrawMirrorPrompt(IFarFieldView& view);

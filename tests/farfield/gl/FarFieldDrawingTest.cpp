@@ -103,7 +103,14 @@ struct SavedView {
     Quaternion rotation = CameraRotation;
     float zoom = CameraZoom;
     double cursor[3] = {FarFieldCursorPoint[0], FarFieldCursorPoint[1], FarFieldCursorPoint[2]};
+    // The other GL tests start from GL's defaults, not from the view's state.
     ~SavedView() {
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glDisable(GL_COLOR_MATERIAL);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
         CameraRotation = rotation;
         CameraZoom = zoom;
         for (int i = 0; i < 3; ++i) FarFieldCursorPoint[i] = cursor[i];

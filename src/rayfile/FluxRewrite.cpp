@@ -1,0 +1,134 @@
+#include "rayfile/FluxRewrite.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "rayfile/ChunkReader.h"
+#include "rayfile/FileCommit.h"
+#include "rayfile/OutputFile.h"
+#include "rayfile/Ray.h"
+#include "rayfile/RayDetection.h"
+#include "rayfile/RayFileTarget.h"
+#include "rayfile/RayFormat.h"
+
+const char* const NoLumenTotalText =
+    "The header of this file holds no lumen total, so its rays can not be normalised: ";
+
+namespace {
+float ReadFloat(const std::vector<char>& bytes, size_t at) {
+    float value;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+void WriteFloat(std::vector<char>& bytes, size_t at, float value) { std::memcpy(bytes.data() + at, &value, sizeof value); }
+
+// Offsets in the header: Zemax keeps its totals at 108 and 112; Speos its
+// watt at 0 and its lumen in the last word of the header (24, or 20 in the
+// short form).
+constexpr size_t kZemaxSourceFlux = 108;
+constexpr size_t kZemaxFlux = 112;
+}  // namespace
+
+FluxRewriteResult RewriteRayFileFlux(const std::string& source, const std::string& destination, FluxRule rule,
+                                     FluxUnit sourceUnit, IProgress* progress, IByteSource* records) {
+    FluxRewriteResult result;
+    const RayFileType type = DetectRayFileType(source);
+    if (type != RayFileZemax && type != RayFileSpeos) return result;
+    result.handled = true;
+
+    RayFileLayout layout;
+    if (!ReadRayFileLayout(source, type, layout, false)) return result;
+    std::vector<char> header(size_t(layout.dataOffset));
+    CInputFile in(source);
+    if (!in.IsOpen() || in.Read(header.data(), layout.dataOffset) != layout.dataOffset || !in.Seek(layout.dataOffset)) {
+        ShowError(CanNotOpenFileText + source);
+        return result;
+    }
+    const size_t lumenAt = type == RayFileZemax ? kZemaxFlux : header.size() - sizeof(float);
+    double normaliser = 1.0;
+    if (rule == FluxRule::LumenToWattNormalised) {
+        normaliser = double(ReadFloat(header, lumenAt)) / LumenPerWatt;
+        if (!std::isfinite(normaliser) || normaliser == 0) {
+            ShowError(NoLumenTotalText + source);
+            return result;
+        }
+    }
+    if (IsSameFile(source, destination)) {
+        ShowError(WriteOntoSourceText + destination);
+        return result;
+    }
+
+    CFileCommit commit(destination);
+    COutputFile out;
+    if (!commit.Create() || !out.Open(commit.TempPath(), true)) {
+        ShowError(CanNotCreateFileText + destination);
+        return result;
+    }
+    bool writeFailed = !out.Write(header.data(), int64_t(header.size()));
+
+    const size_t recordBytes = size_t(layout.recordBytes);
+    const size_t fluxAt = recordBytes - sizeof(float);
+    double total = rule == FluxRule::LumenToWattNormalised ? 1.0 : 0.0;
+    int64_t whole = 0;
+    std::vector<char> block;
+    const StreamResult streamed =
+            StreamChunks(records ? *records : in, layout.chunkBytes, layout.fileBytes - layout.dataOffset, progress,
+                           [&](const RayChunk& chunk) {
+                               block.assign(chunk.data.get(), chunk.data.get() + chunk.bytes);
+                               const size_t n = block.size() / recordBytes;
+                               for (size_t i = 0; i < n; ++i) {
+                                   const size_t at = i * recordBytes + fluxAt;
+                                   const double f = ReadFloat(block, at);
+                                   float changed = float(f);
+                                   switch (rule) {
+                                       case FluxRule::LumenToWatt:
+                                           changed = float(f / LumenPerWatt);
+                                           total += changed;
+                                           break;
+                                       case FluxRule::LumenToWattNormalised:
+                                           changed = float((f / LumenPerWatt) / normaliser);
+                                           break;
+                                       case FluxRule::WattToLumen:
+                                           changed = float(f * LumenPerWatt);
+                                           total += changed;
+                                           break;
+                                       case FluxRule::Recount: total += f; break;
+                                   }
+                                   WriteFloat(block, at, changed);
+                               }
+                               whole += int64_t(n);
+                               if (!out.Write(block.data(), int64_t(block.size()))) {
+                                   writeFailed = true;
+                                   return false;
+                               }
+                               return true;
+                           });
+    // The reader told the user already.
+    if (streamed == StreamResult::Failed) return result;
+
+    if (type == RayFileZemax) {
+        const float flux = float(total);
+        WriteFloat(header, kZemaxSourceFlux, flux);
+        WriteFloat(header, kZemaxFlux, flux);
+        result.rayCount = layout.dat.rayCount;
+        result.lumen = flux;
+    } else {
+        double lumen = total;
+        if (rule == FluxRule::LumenToWatt || rule == FluxRule::LumenToWattNormalised ||
+            (rule == FluxRule::Recount && sourceUnit == FluxUnit::Watt))
+            lumen = total * LumenPerWatt;
+        result.lumen = float(lumen);
+        result.watt = float(double(result.lumen) / LumenPerWatt);
+        WriteFloat(header, lumenAt, result.lumen);
+        WriteFloat(header, 0, *result.watt);
+        result.rayCount = whole;
+    }
+    if (writeFailed || !out.Seek(0) || !out.Write(header.data(), int64_t(header.size())) || !out.Close() ||
+        !commit.Commit()) {
+        ShowError(CanNotWriteFileText + destination);
+        return result;
+    }
+    result.written = true;
+    return result;
+}

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "rayfile/ChunkReader.h"
-#include "rayfile/FileCommit.h"
-#include "rayfile/OutputFile.h"
+#include "core/FileCommit.h"
+#include "core/OutputFile.h"
 #include "rayfile/Ray.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileTarget.h"

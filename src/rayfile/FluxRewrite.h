@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "rayfile/InputFile.h"
-#include "rayfile/UserInterface.h"
+#include "core/InputFile.h"
+#include "core/UserInterface.h"
 
 enum class FluxRule {
     LumenToWatt,            // f / 683; totals the new values

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "rayfile/FileCommit.h"
+#include "core/FileCommit.h"
 #include "rayfile/RayFormat.h"
 #include "rayfile/RayStream.h"
 #include "rayfile/SaveFile.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "rayfile/FileCommit.h"
+#include "core/FileCommit.h"
 #include "core/OutputFile.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileTarget.h"

@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "rayfile/Conversion.h"
-#include "rayfile/FileCommit.h"
+#include "core/FileCommit.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileTarget.h"
 

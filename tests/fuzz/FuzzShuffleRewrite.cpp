@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "rayfile/FluxRewrite.h"
-#include "rayfile/InputFile.h"
+#include "core/InputFile.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayShuffle.h"
 

@@ -1,4 +1,4 @@
-#include "rayfile/FileCommit.h"
+#include "core/FileCommit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,20 +8,10 @@
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
-# Includes that still cross the folder order until the windows reach the
-# main window through their host and the ray document gives up its display
-# state; each entry is "<file below SRC>><folder it may still include>".
-set(pending
-  "rayfile/RayFileDocument.h>view"
-  "tools/gui/TransformDlg.cpp>app"
-  "tools/gui/RayFilterPanel.cpp>app"
-  "view/gui/ViewInputHandlers.cpp>app"
-  "view/gui/ViewInputHandlers.cpp>tools"
-  "view/gui/FilterViews.cpp>app"
-  "view/gui/ViewFrame.cpp>app"
-  "view/gui/ViewFrame.cpp>tools"
-  "view/gui/ViewLoading.cpp>app"
-  "view/gui/ViewLoading.cpp>tools")
+# Includes that still cross the folder order until the ray document gives up
+# its display state; each entry is "<file below SRC>><folder it may still
+# include>".
+set(pending "rayfile/RayFileDocument.h>view")
 
 set(bad "")
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SRC} ${SRC}/*)

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "view bench", wxDefaultPosition, wxSize(1024, 768));
-    auto* view = new CViewFrame(frame);
+    auto* view = new CViewFrame(frame, WindowHost());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(view, 1, wxEXPAND);
     frame->SetSizer(sizer);

@@ -97,6 +97,8 @@ const CommandSet& DataDependentCommands() {
     return all;
 }
 
+const CommandSet& AlwaysEnabledCommands() { return kAlwaysEnabled; }
+
 const CommandSet& CheckTools() {
     static const CommandSet tools = {ID_LinearScaling,  ID_AnalyticalScaling, ID_PointsView,
                                      ID_ColorPointsView, ID_RaysView,         ID_View2DDiagram,

@@ -71,5 +71,7 @@ CommandStates ComputeCommandStates(const CommandSituation& situation, const Comm
 // The menu items and tools whose state the function decides; every other
 // command (camera, video, settings, "Quit") is always enabled.
 const CommandSet& DataDependentCommands();
+// The commands that are never disabled.
+const CommandSet& AlwaysEnabledCommands();
 // The check tools whose pressed state the function decides.
 const CommandSet& CheckTools();

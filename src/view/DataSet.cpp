@@ -11,6 +11,7 @@
 #include "rayfile/TransformExport.h"
 #include "view/FilterPanel.h"
 #include "view/ServiceSlot.h"
+#include "view/WindowHost.h"
 
 DocumentRegistry* OpenDocuments = nullptr;
 
@@ -28,18 +29,9 @@ public:
     }
 };
 
-class CNoShell final : public IDataSetShell {
-public:
-    void UpdateUI() override {}
-    void FocusMainWindow() override {}
-    bool RunFarFieldSaveDialog(DataSet&, bool) override { return false; }
-    bool IsTransformDialogShown() override { return false; }
-};
 
 CRegistryJobs registryJobs;
 ServiceSlot<IDataSetJobs> jobSlot(registryJobs);
-CNoShell noShell;
-ServiceSlot<IDataSetShell> shellSlot(noShell);
 
 // Extension after the last '.', upper-cased; "" when there is none.
 std::string UpperExtension(const std::string& path) {
@@ -53,9 +45,6 @@ std::string UpperExtension(const std::string& path) {
 
 IDataSetJobs& DataSetJobs() { return jobSlot.Get(); }
 IDataSetJobs* SetDataSetJobs(IDataSetJobs* jobs) { return jobSlot.Set(jobs); }
-
-IDataSetShell& DataSetShell() { return shellSlot.Get(); }
-IDataSetShell* SetDataSetShell(IDataSetShell* shell) { return shellSlot.Set(shell); }
 
 RayFileBounds GetIFileBounds(const IFile& file) {
     RayFileBounds b;
@@ -249,7 +238,7 @@ void DataSet::ToggleNearFarField() {
             Reload();
         }
     }
-    DataSetShell().UpdateUI();
+    WindowHost().UpdateUI();
 }
 
 void DataSet::SetActiveFilterPage(int pageBits) {
@@ -288,7 +277,7 @@ void DataSet::Export() {
     // fields that EULUMDAT needs.
     const std::string extension = UpperExtension(GetFilePath());
     const bool markRequired = HasRaysAndFarField() || extension == "TTL" || extension == "IES";
-    IDataSetShell& mainWindow = DataSetShell();
+    IWindowHost& mainWindow = WindowHost();
     if (mainWindow.RunFarFieldSaveDialog(*this, markRequired)) {
         // The dialog saved the file and closed this data set: it is gone.
         mainWindow.FocusMainWindow();

@@ -41,23 +41,6 @@ IDataSetJobs& DataSetJobs();
 // Installs jobs (null restores the job registry's); returns the previous.
 IDataSetJobs* SetDataSetJobs(IDataSetJobs* jobs);
 
-// The main window as the data sets and the view need it.
-class IDataSetShell {
-public:
-    virtual ~IDataSetShell() = default;
-    // Recomputes every command state after a change of the current data set.
-    virtual void UpdateUI() = 0;
-    virtual void FocusMainWindow() = 0;
-    // Runs the modal EULUMDAT header editor over the data set's far field,
-    // with the fields that must be filled in marked. True when the dialog
-    // saved the file and closed the data set: the data set may then be gone.
-    virtual bool RunFarFieldSaveDialog(class DataSet& dataSet, bool markRequiredFields) = 0;
-    // The transform dialog is open (the far-field window hides behind it).
-    virtual bool IsTransformDialogShown() = 0;
-};
-IDataSetShell& DataSetShell();
-IDataSetShell* SetDataSetShell(IDataSetShell* shell);
-
 // ---- data sets ------------------------------------------------------------------
 
 enum DataSetKind : int32_t {

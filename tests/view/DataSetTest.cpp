@@ -10,6 +10,7 @@
 #include "rayfile/RayFileFixtures.h"
 #include "support/Fakes.h"
 #include "view/DataSet.h"
+#include "view/WindowHost.h"
 #include "view/FilterPanel.h"
 #include "view/SceneWidgets.h"
 
@@ -86,10 +87,10 @@ private:
     IDataSetJobs* previous_;
 };
 
-class RecordingShell final : public IDataSetShell {
+class RecordingShell final : public CNoWindowHost {
 public:
-    RecordingShell() { previous_ = SetDataSetShell(this); }
-    ~RecordingShell() override { SetDataSetShell(previous_); }
+    RecordingShell() { previous_ = SetWindowHost(this); }
+    ~RecordingShell() override { SetWindowHost(previous_); }
     void UpdateUI() override { ++updates; }
     void FocusMainWindow() override { ++focused; }
     bool RunFarFieldSaveDialog(DataSet& dataSet, bool markRequired) override {
@@ -105,7 +106,7 @@ public:
     bool saveAndClose = false;
 
 private:
-    IDataSetShell* previous_;
+    IWindowHost* previous_;
 };
 
 class FixedPanel final : public CNullFilterPanel {

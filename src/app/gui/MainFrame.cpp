@@ -20,6 +20,7 @@
 #include "app/gui/CommandIds.h"
 #include "app/gui/OpenedFilesDlg.h"
 #include "app/gui/ScreenshotDialog.h"
+#include "app/gui/ToolCommands.h"
 #include "app/gui/ToolBitmaps.h"
 #include "app/gui/ViewAccelerators.h"
 #include "farfield/FernInterface.h"
@@ -31,6 +32,7 @@
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
 #include "tools/gui/CmpFilesFrame.h"
+#include "tools/gui/CorrectRayFileDlg.h"
 #include "tools/gui/DisShuffleDlg.h"
 #include "tools/gui/FileConverter.h"
 #include "tools/gui/FileHistoryLog.h"
@@ -55,12 +57,7 @@ std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 const char* const CloseAllQuestion =
     "You are about to close all files. All unsaved data will be lost. Do you want to continue?";
 const char* const GalleryCloseQuestion = "There are opened files in the gallery.\nAre you sure you want to close the programm?";
-const char* const LowMemoryForRandomizeText =
-    "You are running out of memory. This may cause program instability. Please free some memory.";
-const char* const RaytraceReloadQuestion =
-    "To continue you must reload all your data. This will delete all applyed filters until now.\nDo you wish to continue?";
 const char* const WaitingForExportsText = "Waiting for the running exports to finish ...";
-constexpr int64_t kRandomizeMemoryMegabytes = 250;
 }  // namespace
 
 CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
@@ -74,11 +71,11 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
     BuildToolBar();
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    View = new CViewFrame(this);
+    View = new CViewFrame(this, *this);
     SetSizer(sizer);
     // Screenshots are written as PNG or BMP.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    SetDataSetShell(this);
+    SetWindowHost(this);
 
     CreateToolWindows();
     for (wxWindow* window : std::initializer_list<wxWindow*>{this, Histogram, FilterPanel, HistoryLog, FarFieldTools,
@@ -97,10 +94,11 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
     Histogram->Move(0, top + 84);
     GeometryDialog->Move(0, 0);
     GeometryDialog->CentreOnScreen(wxVERTICAL);
+    RandomCheckFrame->Move(5, top + ScreenHeight / 2 - kSecondaryWindowHeight / 2);
 }
 
 CMainFrame::~CMainFrame() {
-    if (&DataSetShell() == this) SetDataSetShell(nullptr);
+    if (&WindowHost() == this) SetWindowHost(nullptr);
     if (MainFrame == this) MainFrame = nullptr;
 }
 
@@ -148,15 +146,19 @@ void CMainFrame::BuildToolBar() {
 }
 
 void CMainFrame::CreateToolWindows() {
-    TransformDialog = new CTransformDlg(this);
+    TransformDialog = new CTransformDlg(this, *this);
     ScreenshotDialog = new CScreenshotDialog(this);
     ShuffleDialog = new CDisShuffleDlg(this);
     HistoryLog = new CFileHistoryLog(this);
     Histogram = new CHistogram(this, _("Histogram"));
-    FilterPanel = new CRayFilter(this);
+    FilterPanel = new CRayFilter(this, *this);
     GeometryDialog = new CGeometryDlg(this);
     FileConverterDialog = new FileConverter(this);
     FarFieldTools = new CFernfeldToolsImp(this);
+    RandomCheckFrame = new CRandomCheckFrame(this, wxEmptyString, wxSize(kSecondaryWindowWidth, kSecondaryWindowHeight));
+    RandomCheckFrame->SetBackgroundColour(GetBackgroundColour());
+    // Closed by hiding: the window lives as long as the main window.
+    RandomCheckFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { RandomCheckFrame->Hide(); });
 
     // A show-window tool comes back when its window goes.
     Histogram->Closed = [this] { UpdateUI(); };
@@ -178,9 +180,10 @@ void CMainFrame::BindCommands() {
     auto on = [this](CommandId id, void (CMainFrame::*handler)(wxCommandEvent&)) {
         Bind(wxEVT_MENU, handler, this, WxId(id));
     };
+    // Each tool window or dialog is one row of the tool-command table.
+    for (const ToolCommand& row : ToolCommands())
+        Bind(wxEVT_MENU, [this, open = row.open](wxCommandEvent&) { open(*this); }, WxId(row.id));
     on(ID_Quit, &CMainFrame::OnQuit);
-    on(ID_TransformRays, &CMainFrame::OnTransformRays);
-    on(ID_About, &CMainFrame::OnAbout);
     on(ID_LoadFile, &CMainFrame::OnLoadFile);
     on(ID_LoadFileTool, &CMainFrame::OnLoadFile);
     for (CommandId id : {ID_CameraIsometric, ID_CameraTop, ID_CameraBottom, ID_CameraLeft, ID_CameraRight,
@@ -188,21 +191,7 @@ void CMainFrame::BindCommands() {
         on(id, &CMainFrame::OnCamera);
     on(ID_SaveUserCamera, &CMainFrame::OnSaveUserCamera);
     on(ID_ApplyUserCamera, &CMainFrame::OnApplyUserCamera);
-    on(ID_RandomizeFile, &CMainFrame::OnRandomizeFile);
-    on(ID_ExportRaySubset, &CMainFrame::OnExportRaySubset);
-    on(ID_History, &CMainFrame::OnHistory);
-    on(ID_UndoList, &CMainFrame::OnUndoList);
-    on(ID_RandomCheck, &CMainFrame::OnRandomCheck);
-    on(ID_TakeScreenshots, &CMainFrame::OnTakeScreenshots);
-    on(ID_RaytraceOnGeometry, &CMainFrame::OnRaytraceOnGeometry);
-    on(ID_ConvertRayFile, &CMainFrame::OnConvertRayFile);
-    on(ID_CompareFiles, &CMainFrame::OnCompareFiles);
-    on(ID_ConvertUnits, &CMainFrame::OnConvertUnits);
-    on(ID_ExportVrml, &CMainFrame::OnExportVrml);
-    on(ID_LoadSecondFarField, &CMainFrame::OnLoadSecondFarField);
-    on(ID_ViewEulumdatInfo, &CMainFrame::OnViewEulumdatInfo);
     on(ID_CloseAll, &CMainFrame::OnCloseAll);
-    on(ID_ListOpenedFiles, &CMainFrame::OnListOpenedFiles);
     for (CommandId id : {ID_VideoLow, ID_VideoMiddle, ID_VideoHigh}) on(id, &CMainFrame::OnVideo);
     on(ID_SelectOutputDir, &CMainFrame::OnSelectOutputDir);
     on(ID_OpenOutputDir, &CMainFrame::OnOpenOutputDir);
@@ -211,8 +200,6 @@ void CMainFrame::BindCommands() {
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_TOOL_ENTER, &CMainFrame::OnToolEnter, this, WxId(ID_Toolbar));
-    on(ID_ShowFilterTools, &CMainFrame::OnShowFilterTools);
-    on(ID_ShowHistogram, &CMainFrame::OnShowHistogram);
     on(ID_LinearScaling, &CMainFrame::OnScaling);
     on(ID_AnalyticalScaling, &CMainFrame::OnScaling);
     on(ID_PointsView, &CMainFrame::OnRayDisplayMode);
@@ -228,7 +215,6 @@ void CMainFrame::BindCommands() {
     on(ID_View2DDiagram, &CMainFrame::OnView2DDiagram);
     on(ID_View3DWireframe, &CMainFrame::OnView3D);
     on(ID_View3DMesh, &CMainFrame::OnView3D);
-    on(ID_ShowFarFieldTools, &CMainFrame::OnShowFarFieldTools);
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
 }
 
@@ -346,7 +332,7 @@ void CMainFrame::UpdateTitle() {
 void CMainFrame::HideToolWindows() {
     Histogram->Hide();
     FilterPanel->Hide();
-    if (View && View->RandomCheckFrame && View->RandomCheckFrame->IsShown()) View->RandomCheckFrame->Close();
+    HideRayWindows();
     HistoryLog->Hide();
     TransformDialog->Hide();
     FarFieldTools->Hide();
@@ -391,6 +377,40 @@ bool CMainFrame::RunFarFieldSaveDialog(DataSet&, bool markRequiredFields) {
 
 bool CMainFrame::IsTransformDialogShown() { return TransformDialog && TransformDialog->IsShown(); }
 
+void CMainFrame::AfterReload(DataSet& dataSet) {
+    Histogram->SetData(dataSet.GetCurrentHistogram(), dataSet.GetRayFileType());
+    FilterPanel->Reset();
+    UpdateUI();
+    RefreshUndoList();
+}
+
+void CMainFrame::OfferRepair(DataSet& dataSet) {
+    if (!dataSet.RayFile) return;
+    CCorrectRayFileDlg repair(this, *dataSet.RayFile);
+    repair.Centre(wxBOTH);
+    repair.ShowModal();
+}
+
+void CMainFrame::ShowDataSetInToolWindows(DataSet* dataSet) {
+    if (RandomCheckFrame) RandomCheckFrame->SetRayFile(dataSet);
+}
+
+void CMainFrame::RenderToolWindows() {
+    if (RandomCheckFrame && RandomCheckFrame->IsShown()) RandomCheckFrame->RenderCanvas();
+}
+
+void CMainFrame::ForgetDataSet(int32_t id) {
+    // The random-check window would keep pointing at the freed data set.
+    if (RandomCheckFrame && RandomCheckFrame->RayDataSet && RandomCheckFrame->RayDataSet->Id == id) {
+        RandomCheckFrame->Hide();
+        RandomCheckFrame->RayDataSet = nullptr;
+    }
+}
+
+void CMainFrame::HideRayWindows() {
+    if (RandomCheckFrame) RandomCheckFrame->Hide();
+}
+
 // ---- files ------------------------------------------------------------------------
 
 void CMainFrame::OnLoadFile(wxCommandEvent&) {
@@ -403,12 +423,6 @@ void CMainFrame::OnCloseAll(wxCommandEvent&) {
     if (!GetCurrentDataSet()) return;
     wxMessageDialog question(this, _(CloseAllQuestion), _("Warrning"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     if (question.ShowModal() == wxID_YES) View->CloseAllDocuments();
-}
-
-void CMainFrame::OnListOpenedFiles(wxCommandEvent&) {
-    if (!OpenDocuments || OpenDocuments->Count() < 2) return;
-    COpenedFilesDlg dialog(this, *OpenDocuments, [this](const std::string& path) { View->SwitchToDocument(path); });
-    dialog.ShowModal();
 }
 
 bool CMainFrame::ConfirmClose(const wxString& caption) {
@@ -449,12 +463,6 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     Destroy();
 }
 
-void CMainFrame::OnAbout(wxCommandEvent&) {
-    CAboutDlg about(this, wxEmptyString, wxSize(370, 270));
-    about.CentreOnParent();
-    about.ShowModal();
-}
-
 // ---- camera -------------------------------------------------------------------------
 
 void CMainFrame::OnCamera(wxCommandEvent& event) {
@@ -476,115 +484,6 @@ void CMainFrame::OnApplyUserCamera(wxCommandEvent&) {
     CameraRotation = SavedUserCamera;
     View->RefreshSecondaryViews();
     View->Invalidate();
-}
-
-// ---- ray-file tools -------------------------------------------------------------------
-
-void CMainFrame::OnExportRaySubset(wxCommandEvent&) {
-    if (!GetCurrentDataSet()) return;
-    CRaysetDlg dialog(this);
-    dialog.CentreOnParent();
-    dialog.ShowModal();
-}
-
-void CMainFrame::OnRandomizeFile(wxCommandEvent&) {
-    if (!GetCurrentDataSet()) return;
-    const int64_t available = memory_->AvailableBytes();
-    if (available >= 0 && available / 1048576 < kRandomizeMemoryMegabytes) {
-        wxMessageDialog warning(this, _(LowMemoryForRandomizeText), _("Warning"), wxOK | wxICON_EXCLAMATION | wxCENTRE);
-        warning.ShowModal();
-    }
-    ShuffleDialog->CentreOnParent();
-    ShuffleDialog->ShowModal();
-}
-
-void CMainFrame::OnConvertUnits(wxCommandEvent&) {
-    CUnitConverterDlg dialog(this, _("Units converter"), wxSize(393, 293));
-    dialog.ShowModal();
-}
-
-void CMainFrame::OnConvertRayFile(wxCommandEvent&) {
-    const DataSet* dataSet = GetCurrentDataSet();
-    if (!dataSet) return;
-    FileConverterDialog->UpdateButtons(dataSet->GetRayFileType());
-    FileConverterDialog->CentreOnParent();
-    FileConverterDialog->ShowModal();
-}
-
-void CMainFrame::OnRaytraceOnGeometry(wxCommandEvent&) {
-    wxMessageDialog question(this, _(RaytraceReloadQuestion), _("Warning"), wxOK | wxCANCEL | wxCENTRE);
-    if (question.ShowModal() != wxID_OK) return;
-    FilterPanel->Close();
-    DataSet* dataSet = GetCurrentDataSet();
-    if (dataSet) dataSet->Reload();
-    UpdateUI();
-    // While the shape is set up only the display tools stay usable.
-    CommandStates states = applied_;
-    for (CommandId id : {ID_UndoList, ID_RandomCheck, ID_History, ID_RaytraceOnGeometry, ID_TransformRays,
-                         ID_ShowHistogram, ID_ShowFilterTools, ID_Split})
-        states.enabled.erase(id);
-    states.filterButtonEnabled = false;
-    ApplyStates(states);
-    GeometryDialog->Show();
-}
-
-void CMainFrame::OnTransformRays(wxCommandEvent&) {
-    FilterPanel->Close();
-    TransformDialog->Reset();
-    TransformDialog->Move(4, GetPosition().y + (ScreenHeight / 2 - TransformDialog->GetSize().y / 2));
-    TransformDialog->Show();
-}
-
-void CMainFrame::OnHistory(wxCommandEvent&) {
-    HistoryLog->CentreOnParent();
-    HistoryLog->Show();
-}
-
-void CMainFrame::OnUndoList(wxCommandEvent&) {
-    const DataSet* dataSet = GetCurrentDataSet();
-    if (!dataSet) return;
-    if (!UndoList) {
-        UndoList = new CFileUndoListFrame(this, dataSet->Id);
-        InstallViewAccelerators(UndoList);
-        UndoList->Move(0, GetPosition().y + 68);
-    } else {
-        UndoList->RefreshList(dataSet->Id);
-    }
-    UndoList->Show();
-}
-
-void CMainFrame::OnRandomCheck(wxCommandEvent&) {
-    DataSet* dataSet = GetCurrentDataSet();
-    if (!dataSet || !View->RandomCheckFrame) return;
-    View->RandomCheckFrame->SetRayFile(dataSet);
-    View->RandomCheckFrame->Show();
-    View->RandomCheckFrame->RenderCanvas();
-}
-
-void CMainFrame::OnCompareFiles(wxCommandEvent&) {
-    CCmpFilesFrame dialog(this);
-    dialog.CentreOnScreen();
-    dialog.ShowModal();
-}
-
-// ---- far-field tools ------------------------------------------------------------------
-
-void CMainFrame::OnLoadSecondFarField(wxCommandEvent&) {
-    CCompareLDT dialog(this, _("Second far-field file"), wxSize(311, 95));
-    dialog.CentreOnScreen();
-    dialog.ShowModal();
-}
-
-void CMainFrame::OnViewEulumdatInfo(wxCommandEvent&) {
-    CLdtEditDlg dialog(this, true);
-    dialog.CentreOnParent();
-    dialog.ShowModal();
-}
-
-void CMainFrame::OnExportVrml(wxCommandEvent&) {
-    wxFileDialog dialog(this, _("Save file"), wxEmptyString, wxEmptyString, _("VRML files|*.vrml"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
-    dialog.ShowModal();
 }
 
 // ---- settings -------------------------------------------------------------------------
@@ -618,16 +517,6 @@ void CMainFrame::OnOpenOutputDir(wxCommandEvent&) {
 }
 
 // ---- view ------------------------------------------------------------------------------
-
-void CMainFrame::OnTakeScreenshots(wxCommandEvent&) {
-    HideToolWindows();
-    DisableAllCommands();
-    View->ReturnToGallery();
-    ScreenshotDialogShown = true;
-    const int height = ScreenshotDialog->GetSize().y;
-    ScreenshotDialog->Move(4, GetPosition().y + ScreenHeight - height - 48);
-    ScreenshotDialog->Show();
-}
 
 void CMainFrame::SendKeyToView(int keyCode) {
     SetFocus();
@@ -687,41 +576,6 @@ void CMainFrame::StepThroughHistory(bool forward) {
     View->Invalidate();
 }
 
-void CMainFrame::OnShowFilterTools(wxCommandEvent&) {
-    if (View->GalleryMode) return;
-    DataSet* dataSet = GetCurrentDataSet();
-    const IFile* file = dataSet && dataSet->Kind == KindNearField ? dataSet->RayFile.get() : nullptr;
-    FilterPanel->ShowIntensityPage(!(file && file->singleFlux));
-    FilterPanel->Notebook->SetSelection(0);
-    if (dataSet) {
-        const int page = FilterPanel->GetActivePageCode();
-        dataSet->SetActiveFilterPage(page);
-        if (page & 1) dataSet->SetDisplayMode(2);
-    }
-    FilterPanel->Show();
-    if (file) {
-        const int flags = file->GetCurrentFilter().flags;
-        // A pyramid is a direction filter like the cone: its page opens too.
-        if (flags & (BoxFilter | SphereFilter))
-            FilterPanel->SelectPageByCode(1);
-        else if (flags & (ConusDirectionFilter | PyramidDirectionFilter))
-            FilterPanel->SelectPageByCode(2);
-        else if (flags & PlaneFilter)
-            FilterPanel->SelectPageByCode(8);
-    }
-    if (dataSet && dataSet->IsFiltered()) FilterPanel->FilterAndReloadButton->Enable();
-    UpdateUI();
-    View->Invalidate();
-}
-
-void CMainFrame::OnShowHistogram(wxCommandEvent&) {
-    if (View->GalleryMode) return;
-    if (const DataSet* dataSet = GetCurrentDataSet())
-        Histogram->SetData(dataSet->GetCurrentHistogram(), dataSet->GetRayFileType());
-    Histogram->Show();
-    UpdateUI();
-}
-
 void CMainFrame::OnScaling(wxCommandEvent& event) {
     const bool linear = CommandOf(event.GetId()) == ID_LinearScaling;
     PressOne({ID_LinearScaling, ID_AnalyticalScaling}, linear ? ID_LinearScaling : ID_AnalyticalScaling);
@@ -762,13 +616,6 @@ void CMainFrame::OnView3D(wxCommandEvent& event) {
     // The tools window comes back when the user had it open.
     UpdateUI();
     View->Invalidate();
-}
-
-void CMainFrame::OnShowFarFieldTools(wxCommandEvent&) {
-    farFieldToolsOpen_ = true;
-    FarFieldTools->UpdateInfo();
-    FarFieldTools->Show();
-    UpdateUI();
 }
 
 // ---- status bar, idle, iconize --------------------------------------------------------

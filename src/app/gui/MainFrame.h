@@ -11,6 +11,7 @@
 #include "core/Platform.h"
 #include "app/gui/FileManager.h"
 #include "view/DataSet.h"
+#include "view/WindowHost.h"
 
 class CViewFrame;
 class CRayFilter;
@@ -23,24 +24,35 @@ class CGeometryDlg;
 class FileConverter;
 class CFernfeldToolsImp;
 class CTransformDlg;
+class CRandomCheckFrame;
 class wxToolBar;
 
-class CMainFrame : public wxFrame, public IDataSetShell {
+class CMainFrame : public wxFrame, public IWindowHost {
 public:
     CMainFrame(wxWindow* parent, const wxString& title);
     ~CMainFrame() override;
 
+    // IWindowHost
     // The one way to reach the current data set; null in the gallery.
-    DataSet* GetCurrentDataSet() const;
-    CViewFrame* GetView() const { return View; }
-
+    DataSet* GetCurrentDataSet() const override;
+    CViewFrame* GetView() const override { return View; }
+    wxWindow* DialogParent() override { return this; }
     // Recomputes every enabled and pressed state from the current data set
     // and the open windows.
     void UpdateUI() override;
-    void UpdateTitle();
-    // Every data-dependent command off until the next UpdateUI.
-    void DisableAllCommands();
-    void HideToolWindows();
+    void UpdateTitle() override;
+    void DisableAllCommands() override;
+    void HideToolWindows() override;
+    void FocusMainWindow() override;
+    void AfterReload(DataSet& dataSet) override;
+    void OfferRepair(DataSet& dataSet) override;
+    bool RunFarFieldSaveDialog(DataSet& dataSet, bool markRequiredFields) override;
+    bool IsTransformDialogShown() override;
+    void ShowDataSetInToolWindows(DataSet* dataSet) override;
+    void RenderToolWindows() override;
+    void ForgetDataSet(int32_t id) override;
+    void HideRayWindows() override;
+
     void RefreshUndoList();
     void ShowUndoList(bool show);
     // The converter dialog while it is shown, else null.
@@ -48,11 +60,6 @@ public:
     void RepaintShuffleDialog();
     // The filter panel's Position page became the selected page.
     void SwitchToPointsView();
-
-    // IDataSetShell
-    void FocusMainWindow() override;
-    bool RunFarFieldSaveDialog(DataSet& dataSet, bool markRequiredFields) override;
-    bool IsTransformDialogShown() override;
 
     // The platform services of the commands; tests replace them (null
     // restores xdg-open and /proc/meminfo).
@@ -62,6 +69,16 @@ public:
     bool WaitForExports();
     // The pressed and enabled state last applied.
     const CommandStates& AppliedStates() const { return applied_; }
+    // Applies states decided elsewhere than in UpdateUI (a tool that keeps
+    // only some commands while its window is open).
+    void ApplyStates(const CommandStates& states);
+    // The probe of free memory (the platform's or a test's).
+    IMemoryProbe& MemoryProbe() { return *memory_; }
+    // The far-field tools window is open by the user's choice: it comes
+    // back after every update until the user closes it.
+    void SetFarFieldToolsOpen(bool open) { farFieldToolsOpen_ = open; }
+    // Presses one tool of a group and releases the others.
+    void PressOne(std::initializer_list<CommandId> group, CommandId pressed);
 
     CViewFrame* View = nullptr;
     CRayFilter* FilterPanel = nullptr;
@@ -74,6 +91,7 @@ public:
     FileConverter* FileConverterDialog = nullptr;
     CFernfeldToolsImp* FarFieldTools = nullptr;
     CTransformDlg* TransformDialog = nullptr;
+    CRandomCheckFrame* RandomCheckFrame = nullptr;
 
     // What the idle handler writes into the status bar.
     wxString ToolStatusText;
@@ -85,11 +103,8 @@ private:
     void BindCommands();
 
     CommandSituation Situation() const;
-    void ApplyStates(const CommandStates& states);
     void EnableCommand(CommandId id, bool enable);
     void ToggleTool(CommandId id, bool pressed);
-    // Presses one tool of a group and releases the others.
-    void PressOne(std::initializer_list<CommandId> group, CommandId pressed);
     // Sends a key to the view as if typed there.
     void SendKeyToView(int keyCode);
     void WriteConfig();
@@ -101,28 +116,14 @@ private:
 
     void OnLoadFile(wxCommandEvent& event);
     void OnCloseAll(wxCommandEvent& event);
-    void OnListOpenedFiles(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
-    void OnAbout(wxCommandEvent& event);
     void OnCamera(wxCommandEvent& event);
     void OnSaveUserCamera(wxCommandEvent& event);
     void OnApplyUserCamera(wxCommandEvent& event);
-    void OnExportRaySubset(wxCommandEvent& event);
-    void OnRandomizeFile(wxCommandEvent& event);
-    void OnConvertUnits(wxCommandEvent& event);
-    void OnConvertRayFile(wxCommandEvent& event);
-    void OnRaytraceOnGeometry(wxCommandEvent& event);
-    void OnTransformRays(wxCommandEvent& event);
-    void OnHistory(wxCommandEvent& event);
-    void OnUndoList(wxCommandEvent& event);
-    void OnRandomCheck(wxCommandEvent& event);
-    void OnLoadSecondFarField(wxCommandEvent& event);
-    void OnViewEulumdatInfo(wxCommandEvent& event);
     void OnVideo(wxCommandEvent& event);
     void OnSelectOutputDir(wxCommandEvent& event);
     void OnOpenOutputDir(wxCommandEvent& event);
-    void OnTakeScreenshots(wxCommandEvent& event);
     void OnToggleGallery(wxCommandEvent& event);
     void OnToggleIntensityReadout(wxCommandEvent& event);
     void OnExport(wxCommandEvent& event);
@@ -130,15 +131,10 @@ private:
     void OnReload(wxCommandEvent& event);
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
-    void OnShowFilterTools(wxCommandEvent& event);
-    void OnShowHistogram(wxCommandEvent& event);
     void OnScaling(wxCommandEvent& event);
     void OnRayDisplayMode(wxCommandEvent& event);
     void OnView2DDiagram(wxCommandEvent& event);
     void OnView3D(wxCommandEvent& event);
-    void OnShowFarFieldTools(wxCommandEvent& event);
-    void OnExportVrml(wxCommandEvent& event);
-    void OnCompareFiles(wxCommandEvent& event);
     void OnToolEnter(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnIconize(wxIconizeEvent& event);

@@ -10,10 +10,9 @@
 
 #include <cmath>
 
-#include "app/gui/App.h"
-#include "app/gui/MainFrame.h"
 #include "tools/FilterPanelFields.h"
 #include "view/DataSet.h"
+#include "view/WindowHost.h"
 #include "core/TextFormat.h"
 #include "view/gui/FilterViews.h"
 #include "view/gui/ViewFrame.h"
@@ -82,7 +81,8 @@ void UnitFromAngles(double horizontal, double vertical, double out[3]) {
 }
 }  // namespace
 
-CRayFilter::CRayFilter(wxWindow* parent) : CToolFrame(parent, _("Ray filter tools"), wxSize(330, 430)) {
+CRayFilter::CRayFilter(wxWindow* parent, IWindowHost& host)
+    : CToolFrame(parent, _("Ray filter tools"), wxSize(330, 430)), host_(host) {
     Notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
     for (const PageDef& def : kPages) {
         auto* page = new wxPanel(Notebook, wxID_ANY);
@@ -121,8 +121,8 @@ CRayFilter::CRayFilter(wxWindow* parent) : CToolFrame(parent, _("Ray filter tool
     Layout();
 
     FilterButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFilter(); });
-    FilterAndReloadButton->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
-        if (DataSet* dataSet = MainFrame ? MainFrame->GetCurrentDataSet() : nullptr) dataSet->FilterAndReload();
+    FilterAndReloadButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (DataSet* dataSet = host_.GetCurrentDataSet()) dataSet->FilterAndReload();
     });
     Notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CRayFilter::OnPageChanged, this);
     SetFilterPanel(this);
@@ -277,7 +277,7 @@ void CRayFilter::MoveField(Field field, double delta, bool notBelowZero) {
 }
 
 void CRayFilter::OnFilter() {
-    DataSet* dataSet = MainFrame ? MainFrame->GetCurrentDataSet() : nullptr;
+    DataSet* dataSet = host_.GetCurrentDataSet();
     // A filter pass yields to the event loop: a second click must not
     // start another pass on the same rays.
     if (!dataSet || dataSet->Filtering) return;
@@ -285,14 +285,14 @@ void CRayFilter::OnFilter() {
     FilterViewList::HideAll();
     const FilterState step = ReadFilterState();
     // The pass rebuilds the rays on display in the view's context.
-    if (CViewFrame* view = MainFrame->GetView()) view->MakeContextCurrent();
+    if (CViewFrame* view = host_.GetView()) view->MakeContextCurrent();
     dataSet->ApplyFilter(&step);
     dataSet->Filtering = false;
     if (FilterApplied) FilterApplied();
 }
 
 void CRayFilter::UpdateGizmos() {
-    CViewFrame* view = MainFrame ? MainFrame->GetView() : nullptr;
+    CViewFrame* view = host_.GetView();
     if (!view) return;
     CViewScene& scene = view->Scene();
     for (int i = 0; i < 3; ++i) {
@@ -309,8 +309,8 @@ void CRayFilter::UpdateGizmos() {
 void CRayFilter::OnPageChanged(wxBookCtrlEvent& event) {
     event.Skip();
     const int code = GetActivePageCode();
-    CViewFrame* view = MainFrame ? MainFrame->GetView() : nullptr;
-    DataSet* dataSet = MainFrame ? MainFrame->GetCurrentDataSet() : nullptr;
+    CViewFrame* view = host_.GetView();
+    DataSet* dataSet = host_.GetCurrentDataSet();
     // The view shows the handles or the outline of the page being edited.
     if (dataSet) dataSet->SetActiveFilterPage(code);
     if (view && (code == 2 || code == 8) && view->Scene().filterRegionGizmo) {

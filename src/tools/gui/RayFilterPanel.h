@@ -17,6 +17,7 @@ class wxBookCtrlEvent;
 class wxStaticText;
 class wxTextCtrl;
 struct RayFileBounds;
+class IWindowHost;
 
 class CRayFilter : public CToolFrame, public IFilterPanel {
 public:
@@ -30,7 +31,7 @@ public:
     };
     enum Switch { Box, Sphere, Decade, Interval, Percent, Cone, Pyramid, Plane, SwitchCount };
 
-    explicit CRayFilter(wxWindow* parent);
+    CRayFilter(wxWindow* parent, IWindowHost& host);
     ~CRayFilter() override;
 
     // IFilterPanel
@@ -85,6 +86,7 @@ public:
     std::function<void()> PositionPageSelected;
 
 private:
+    IWindowHost& host_;
     double FieldValue(Field field) const;
     void SetField(Field field, const std::string& text);
     void MoveField(Field field, double delta, bool notBelowZero);

@@ -4,11 +4,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/gui/App.h"
-#include "app/gui/MainFrame.h"
 #include "rayfile/RayFileDocument.h"
+#include "view/DataSet.h"
+#include "view/WindowHost.h"
 
-CTransformDlg::CTransformDlg(wxWindow* parent) : CToolDialog(parent, _("Transform rays"), wxSize(310, 495)) {
+CTransformDlg::CTransformDlg(wxWindow* parent, IWindowHost& host)
+    : CToolDialog(parent, _("Transform rays"), wxSize(310, 495)), host_(host) {
     static const char* const labels[] = {"Translate X", "Translate Y", "Translate Z",
                                          "Rotate X",    "Rotate Y",    "Rotate Z"};
     auto* grid = new wxFlexGridSizer(2, 5, 5);
@@ -34,6 +35,6 @@ void CTransformDlg::Reset() {
 
 void CTransformDlg::OnCloseWindow(wxCloseEvent& event) {
     CToolDialog::OnCloseWindow(event);
-    DataSet* dataSet = MainFrame ? MainFrame->GetCurrentDataSet() : nullptr;
+    DataSet* dataSet = host_.GetCurrentDataSet();
     if (dataSet && dataSet->Kind == KindNearField && dataSet->RayFile) dataSet->RayFile->ResetTransform();
 }

@@ -5,11 +5,13 @@
 
 #include "ui/gui/ToolWindow.h"
 
+class IWindowHost;
+
 class wxTextCtrl;
 
 class CTransformDlg : public CToolDialog {
 public:
-    explicit CTransformDlg(wxWindow* parent);
+    CTransformDlg(wxWindow* parent, IWindowHost& host);
 
     // Every field back to "0.0", no mirror, an empty log.
     void Reset();
@@ -21,4 +23,7 @@ public:
 protected:
     // Closing drops the preview: the rays are shown untransformed again.
     void OnCloseWindow(wxCloseEvent& event) override;
+
+private:
+    IWindowHost& host_;
 };

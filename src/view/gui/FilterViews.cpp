@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include "app/gui/App.h"
-#include "app/gui/MainFrame.h"
 #include "farfield/FernInterface.h"
 #include "rayfile/RayFileDocument.h"
 #include "view/Camera.h"
@@ -187,7 +185,7 @@ void FilterGLCanvas::OnKeyDown(wxKeyEvent& event) {
 CFilterViewFrame::CFilterViewFrame(wxWindow* parent, int32_t dataSetId, int step, const wxString& text,
                                    const wxPoint& position, const wxSize& size, long style)
     : wxMiniFrame(parent, wxID_ANY, wxEmptyString, position, size, style, "frame") {
-    CViewFrame* view = MainFrame ? MainFrame->GetView() : nullptr;
+    CViewFrame* view = WindowHost().GetView();
     DataSet* dataSet = OpenDocuments ? OpenDocuments->Get(dataSetId) : nullptr;
     std::unique_ptr<IVertexData> preview;
     if (dataSet) {

@@ -11,13 +11,11 @@
 #include <cstring>
 
 #include "view/BatchScreenshots.h"
-#include "app/gui/App.h"
 #include "farfield/FernInterface.h"
 #include "farfield/gui/FernfeldVis.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
-#include "tools/gui/RandomCheckFrame.h"
 #include "view/FilterPanel.h"
 #include "view/gl/GlSetup.h"
 #include "view/gui/ViewLoading.h"
@@ -30,8 +28,6 @@ namespace {
 // While resting, the view still looks for finished exports, queued files
 // and low memory this often.
 constexpr int kWakeMilliseconds = 250;
-constexpr int kSecondaryWindowWidth = 342;
-constexpr int kSecondaryWindowHeight = 359;
 }  // namespace
 
 wxImage FrameImage(const std::vector<unsigned char>& pixels, int width, int height) {
@@ -57,9 +53,10 @@ wxBEGIN_EVENT_TABLE(CViewFrame, wxGLCanvas)
     EVT_TIMER(wxID_ANY, CViewFrame::OnWakeTimer)
 wxEND_EVENT_TABLE()
 
-CViewFrame::CViewFrame(wxWindow* parent)
+CViewFrame::CViewFrame(wxWindow* parent, IWindowHost& host)
     : wxGLCanvas(parent, ViewCanvasAttributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER,
                  "GLCanvasViewFrame"),
+      host_(host),
       wakeTimer_(this),
       registry_(std::make_unique<DocumentRegistry>()) {
     SetPlatform(nullptr, nullptr);
@@ -136,9 +133,6 @@ bool CViewFrame::DrawFrame() {
         if (!scene_.IsInitialised()) return false;
         wxWindow* main = wxGetTopLevelParent(this);
         const wxSize secondary(kSecondaryWindowWidth, kSecondaryWindowHeight);
-        RandomCheckFrame = new CRandomCheckFrame(main, wxEmptyString, secondary);
-        RandomCheckFrame->Move(5, main->GetPosition().y + ScreenHeight / 2 - kSecondaryWindowHeight / 2);
-        RandomCheckFrame->SetBackgroundColour(main->GetBackgroundColour());
         FarFieldView = new CFernfeldVis(main, wxEmptyString, secondary);
         FarFieldView->SetBackgroundColour(main->GetBackgroundColour());
 
@@ -202,7 +196,7 @@ void CViewFrame::UpdateFarFieldWindow() {
     if (!FarFieldView) return;
     const bool wanted = FarFieldWindowWanted(CurrentDataSet != nullptr, GalleryMode, LoadingOverlayShown,
                                              ScreenshotDialogShown || BatchScreenshotRunning,
-                                             DataSetShell().IsTransformDialogShown());
+                                             host_.IsTransformDialogShown());
     if (!wanted) {
         if (FarFieldView->IsShown()) FarFieldView->Hide();
         return;
@@ -248,7 +242,7 @@ void CViewFrame::EndBatch() {
     screenshotImages_.clear();
     nextScreenshotImage_ = 0;
     pendingScreenshotImage_.clear();
-    DataSetShell().UpdateUI();
+    host_.UpdateUI();
     Invalidate();
 }
 
@@ -268,7 +262,7 @@ void CViewFrame::ReturnToGallery() {
 
 void CViewFrame::RefreshSecondaryViews() {
     if (!CurrentDataSet) return;
-    if (RandomCheckFrame && RandomCheckFrame->IsShown()) RandomCheckFrame->RenderCanvas();
+    host_.RenderToolWindows();
 }
 
 void CViewFrame::LayoutOverlays() {
@@ -291,10 +285,10 @@ void CViewFrame::SetCurrentDataSet(DataSet* dataSet) {
         GalleryMode = false;
         dataSet->GetBounds(Bounds);
         dataSet->SetViewportSize(ClientWidth, ClientHeight);
-        if (RandomCheckFrame) RandomCheckFrame->SetRayFile(dataSet);
+        host_.ShowDataSetInToolWindows(dataSet);
     }
     Invalidate();
-    DataSetShell().UpdateUI();
+    host_.UpdateUI();
 }
 
 void CViewFrame::CloseCurrentDataSet() {

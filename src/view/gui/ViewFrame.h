@@ -22,24 +22,30 @@
 #include "rayfile/RayFormat.h"
 #include "view/DataSet.h"
 #include "view/RenderLoop.h"
+#include "view/WindowHost.h"
 #include "view/gl/HardwareVertexBuffer.h"
 #include "view/gl/ViewScene.h"
 
 class CFernfeldVis;
 class CViewOverlays;
 class IFernInterface;
-class CRandomCheckFrame;
 
 // The attributes of every canvas: RGBA, double buffer and a 24-bit depth
 // buffer (without Depth the canvas gets none).
 wxGLAttributes ViewCanvasAttributes();
+
+// The size of the small windows beside the view that show the current data
+// set (the far-field window, the random check).
+constexpr int kSecondaryWindowWidth = 342;
+constexpr int kSecondaryWindowHeight = 359;
 
 // Tight RGB rows, top row first, as an image; empty when they do not fit.
 wxImage FrameImage(const std::vector<unsigned char>& pixels, int width, int height);
 
 class CViewFrame : public wxGLCanvas, private IJobListener {
 public:
-    explicit CViewFrame(wxWindow* parent);
+    // `host`: the main window, which must outlive the view.
+    CViewFrame(wxWindow* parent, IWindowHost& host);
     ~CViewFrame() override;
 
     // Draws one frame now and swaps; nothing while the main window is not
@@ -129,7 +135,7 @@ public:
     DataSet* CurrentDataSet = nullptr;
     RayFileBounds Bounds;
     CFernfeldVis* FarFieldView = nullptr;
-    CRandomCheckFrame* RandomCheckFrame = nullptr;
+    IWindowHost& Host() { return host_; }
 
     // The clock and memory probe of the loop (both must outlive the view);
     // tests replace them with fakes, null restores the steady clock and
@@ -138,6 +144,7 @@ public:
     const CMemoryWatch& MemoryWatch() const { return *memoryWatch_; }
 
 private:
+    IWindowHost& host_;
     friend class CViewOverlays;
     void YieldToEvents();
     void CaptureSelectedThumbnail();

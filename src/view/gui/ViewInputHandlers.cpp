@@ -4,12 +4,7 @@
 // keys turn, and F11, F12, Page Up/Down and i do their own jobs.
 #include <GL/glew.h>
 
-#include "app/gui/App.h"
-#include "app/gui/MainFrame.h"
 #include "rayfile/RayFileDocument.h"
-#include "tools/gui/Histogram.h"
-#include "tools/gui/RandomCheckFrame.h"
-#include "tools/gui/RayFilterPanel.h"
 #include "view/Camera.h"
 #include "view/FilterPanel.h"
 #include "view/RenderLoop.h"
@@ -32,7 +27,7 @@ bool CViewFrame::PrepareScenePick() {
 
 void CViewFrame::RenderAllViews() {
     Render();
-    if (RandomCheckFrame && RandomCheckFrame->IsShown()) RandomCheckFrame->RenderCanvas();
+    host_.RenderToolWindows();
     FilterViewList::RenderAll();
 }
 
@@ -178,19 +173,14 @@ void CViewFrame::OnKeyDown(wxKeyEvent& event) {
             dataSet->RayFile->AdjustRayLengthScale(float(effect.rayLengthSteps));
         if (effect.reload && raysMayChange) {
             dataSet->Reload();
-            if (MainFrame) {
-                MainFrame->Histogram->SetData(dataSet->GetCurrentHistogram(), dataSet->GetRayFileType());
-                MainFrame->FilterPanel->Reset();
-                MainFrame->UpdateUI();
-                MainFrame->RefreshUndoList();
-            }
+            host_.AfterReload(*dataSet);
         }
         if (effect.cameraStepX != 0) CameraStepX = effect.cameraStepX;
         if (effect.cameraStepY != 0) CameraStepY = effect.cameraStepY;
         if (effect.toggleIntensityReadout) {
             ShowIntensityUnderCursor = !ShowIntensityUnderCursor;
             // The readout tool follows the flag.
-            DataSetShell().UpdateUI();
+            host_.UpdateUI();
         }
     }
     Invalidate();

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 
-#include "app/gui/App.h"
-#include "app/gui/MainFrame.h"
 #include "ui/gui/ProgressDialogs.h"
 #include "farfield/FarFieldLoader.h"
 #include "farfield/FernInterface.h"
@@ -20,8 +18,6 @@
 #include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
-#include "tools/gui/CorrectRayFileDlg.h"
-#include "tools/gui/RandomCheckFrame.h"
 #include "view/Camera.h"
 #include "view/RenderLoop.h"
 #include "view/gl/CameraGl.h"
@@ -150,28 +146,24 @@ bool CViewOverlays::IsBusy() { return view_.IsDocumentBusy(); }
 
 void CViewOverlays::ShowFileInUse() {
     wxMessageBox(wxGetTranslation(FileInUseText), wxGetTranslation(GalleryInfoCaption), wxOK | wxICON_INFORMATION,
-                 MainFrame);
+                 view_.Host().DialogParent());
 }
 
 bool CViewOverlays::ConfirmCloseUnsaved() {
-    wxMessageDialog question(MainFrame, wxGetTranslation(UnsavedChangesText), wxGetTranslation(GalleryInfoCaption),
+    wxMessageDialog question(view_.Host().DialogParent(), wxGetTranslation(UnsavedChangesText), wxGetTranslation(GalleryInfoCaption),
                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     return question.ShowModal() == wxID_YES;
 }
 
 void CViewOverlays::ClearCurrent() {
     view_.CurrentDataSet = nullptr;
-    DataSetShell().UpdateUI();
+    view_.Host().UpdateUI();
 }
 
 void CViewOverlays::Release(int32_t id) {
     if (!OpenDocuments) return;
     // The random-check window would keep pointing at the freed data set.
-    if (view_.RandomCheckFrame && view_.RandomCheckFrame->RayDataSet &&
-        view_.RandomCheckFrame->RayDataSet->Id == id) {
-        view_.RandomCheckFrame->Hide();
-        view_.RandomCheckFrame->RayDataSet = nullptr;
-    }
+    view_.Host().ForgetDataSet(id);
     // A document's vertex buffers go with it: the context must be current.
     view_.MakeCurrent();
     OpenDocuments->Release(id);
@@ -189,8 +181,8 @@ void CViewOverlays::OpenFromGallery(int32_t id, const Quaternion& camera) {
     dataSet->SetViewportSize(view_.ClientWidth, view_.ClientHeight);
     view_.SetCurrentDocument(dataSet);
     view_.GalleryMode = false;
-    if (MainFrame) MainFrame->UpdateTitle();
-    DataSetShell().UpdateUI();
+    view_.Host().UpdateTitle();
+    view_.Host().UpdateUI();
     SetCameraRotation(camera.x, camera.y, camera.z, camera.w);
     dataSet->SetActiveFilterPage(4);
     if (view_.FarFieldView) view_.FarFieldView->ShowFarField(dataSet->FarField.get());
@@ -221,14 +213,12 @@ void CViewOverlays::LoadFailed(const std::string& path) { wxLogError(LoadFailedT
 void CViewOverlays::AfterQueuedLoad() {
     DataSet* dataSet = view_.CurrentDataSet;
     if (!dataSet || !dataSet->RayFile || dataSet->RayFile->IsHeaderFluxConsistent()) return;
-    CCorrectRayFileDlg repair(MainFrame, *dataSet->RayFile);
-    repair.Centre(wxBOTH);
-    repair.ShowModal();
+    view_.Host().OfferRepair(*dataSet);
 }
 
 void CViewOverlays::EndQueue() {
-    if (MainFrame) MainFrame->UpdateTitle();
-    DataSetShell().UpdateUI();
+    view_.Host().UpdateTitle();
+    view_.Host().UpdateUI();
     progressDialog_.reset();
 }
 
@@ -305,8 +295,8 @@ bool CViewFrame::LoadFile(const std::string& path, int budget) {
     if (FarFieldView) FarFieldView->Hide();
     FrameTime = 0;
     // Closed by hiding: the window lives as long as the view.
-    if (RandomCheckFrame) RandomCheckFrame->Hide();
-    if (MainFrame) MainFrame->DisableAllCommands();
+    host_.HideRayWindows();
+    host_.DisableAllCommands();
     YieldToEvents();
     const wxSize size = GetClientSize();
     const int width = std::max(size.x, 1), height = std::max(size.y, 1);
@@ -323,7 +313,7 @@ bool CViewFrame::LoadFile(const std::string& path, int budget) {
         loaded = OpenRayDataSet(path, kind.rayType, budget, width, height);
     else if (kind.kind == FileKind::FarFieldFile)
         loaded = OpenFarFieldDataSet(path, kind.extension, width, height);
-    DataSetShell().UpdateUI();
+    host_.UpdateUI();
     return loaded;
 }
 
@@ -370,7 +360,7 @@ void CViewFrame::SwitchToDocument(const std::string& path) {
         RefreshCurrentThumbnail();
     }
     SetCurrentDocument(target);
-    DataSetShell().UpdateUI();
+    host_.UpdateUI();
 }
 
 void CViewFrame::SetCurrentDocument(DataSet* dataSet) {
@@ -406,8 +396,8 @@ std::unique_ptr<IFernInterface> CViewFrame::OpenFarFieldFile(const std::string& 
 
 void CViewFrame::BeforeClosingDocuments() {
     // The tool windows show the file that goes.
-    if (MainFrame) MainFrame->HideToolWindows();
-    if (RandomCheckFrame) RandomCheckFrame->Hide();
+    host_.HideToolWindows();
+    host_.HideRayWindows();
     if (FarFieldView) FarFieldView->ShowFarField(nullptr);
     MakeCurrent();
 }
@@ -415,14 +405,14 @@ void CViewFrame::BeforeClosingDocuments() {
 void CViewFrame::CloseAllDocuments() {
     BeforeClosingDocuments();
     overlays_->gallery.CloseAll();
-    if (MainFrame) MainFrame->UpdateTitle();
+    host_.UpdateTitle();
     Invalidate();
 }
 
 void CViewFrame::CloseDocumentByPath(const std::string& path) {
     BeforeClosingDocuments();
     overlays_->gallery.CloseByPath(path);
-    if (MainFrame) MainFrame->UpdateTitle();
+    host_.UpdateTitle();
     Invalidate();
 }
 
@@ -439,16 +429,14 @@ void CViewFrame::ToggleGallery() {
     if (!GalleryMode) {
         GalleryMode = true;
         if (CurrentDataSet) RefreshCurrentThumbnail();
-        if (MainFrame) {
-            MainFrame->HideToolWindows();
-            MainFrame->DisableAllCommands();
-        }
+        host_.HideToolWindows();
+        host_.DisableAllCommands();
     } else {
         if (gallery.selectedCard) {
             gallery.openPending = true;
             gallery.preview.zoomIn = true;
         }
-        DataSetShell().UpdateUI();
+        host_.UpdateUI();
     }
     Invalidate();
 }
@@ -476,7 +464,7 @@ void CViewFrame::ClickCloseButton() {
         if (close && CurrentDataSet == dataSet && !IsDocumentBusy()) {
             BeforeClosingDocuments();
             overlays_->gallery.CloseCard(id);
-            if (MainFrame) MainFrame->UpdateTitle();
+            host_.UpdateTitle();
             ToggleGallery();
         }
     }

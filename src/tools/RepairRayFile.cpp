@@ -21,9 +21,8 @@ std::string RepairChoiceLabel(const char* label, double flux) {
 
 std::string RepairOutputName(const std::string& path, double flux, int64_t count) {
     const std::string tag = FormatGlText("[%.2e][%lld]", flux, static_cast<long long>(count));
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + tag;
+    const size_t dot = ExtensionDot(path);
+    if (dot == std::string::npos) return path + tag;
     return path.substr(0, dot) + tag + path.substr(dot);
 }
 

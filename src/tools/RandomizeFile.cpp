@@ -15,6 +15,14 @@ const char* const ShuffleDoneTitle = "Shuffle ray files";
 const char* const NoRayFileToShuffleText = "The current data set is not a ray file and can not be shuffled.";
 
 namespace {
+// The file name starts after the last '/'; its extension at its last '.'.
+size_t ExtensionDot(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+    return dot;
+}
+
 // A temporary file removed on every way out.
 struct TemporaryFile {
     std::string path;

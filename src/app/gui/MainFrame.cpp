@@ -1,6 +1,7 @@
 #include "app/gui/MainFrame.h"
 #include "ui/gui/FileChooser.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -37,6 +38,7 @@
 #include "tools/gui/FileConverter.h"
 #include "tools/gui/FileHistoryLog.h"
 #include "tools/gui/FileUndoListFrame.h"
+#include "tools/gui/FilterStepFollower.h"
 #include "tools/gui/GeometryDlg.h"
 #include "tools/gui/Histogram.h"
 #include "tools/gui/RandomCheckFrame.h"
@@ -167,11 +169,30 @@ void CMainFrame::CreateToolWindows() {
         farFieldToolsOpen_ = false;
         UpdateUI();
     };
-    FilterPanel->FilterApplied = [this] {
+    stepFollower_ = std::make_unique<CFilterStepFollower>(*FilterPanel, *Histogram);
+    FilterPanel->FilterStarting = [this] {
+        HistoryLog->Hide();
+        const bool undoListShown = UndoList && UndoList->IsShown();
+        if (undoListShown) ShowUndoList(false);
+        return undoListShown;
+    };
+    FilterPanel->HistogramChanged = [this](const HistogramBin* bins, int type) { Histogram->SetData(bins, type); };
+    FilterPanel->FilterApplied = [this](bool undoListWasShown) {
+        // The panel has written the new step and its histogram itself.
+        stepFollower_->Shown(GetCurrentDataSet());
         UpdateUI();
         RefreshUndoList();
-        if (DataSet* dataSet = GetCurrentDataSet())
-            Histogram->SetData(dataSet->GetCurrentHistogram(), dataSet->GetRayFileType());
+        if (undoListWasShown) {
+            ShowUndoList(true);
+            FilterViewList::ShowAll();
+        }
+    };
+    Histogram->DecadeChosen = [this](int exponent) { FilterPanel->FilterByDecade(exponent); };
+    HistoryLog->OpenFile = [this](const std::string& path) {
+        HideToolWindows();
+        View->LoadFile(path, RenderedRayBudget.load());
+        UpdateTitle();
+        UpdateUI();
     };
     FilterPanel->PositionPageSelected = [this] { SwitchToPointsView(); };
 }
@@ -279,7 +300,7 @@ void CMainFrame::ApplyStates(const CommandStates& states) {
         if (!statesApplied_ || enable != (applied_.enabled.count(id) != 0)) EnableCommand(id, enable);
     }
     for (CommandId id : CheckTools()) ToggleTool(id, states.toggled.count(id) != 0);
-    if (FilterPanel) FilterPanel->FilterButton->Enable(states.filterButtonEnabled);
+    if (FilterPanel) FilterPanel->filterButton->Enable(states.filterButtonEnabled);
     if (FarFieldTools && FarFieldTools->IsShown() != states.farFieldToolsShown) {
         if (states.farFieldToolsShown) {
             FarFieldTools->UpdateInfo();
@@ -311,6 +332,7 @@ void CMainFrame::UpdateUI() {
         HistoryLog->SetPage(wxString::FromUTF8(dataSet->GetHistoryHtml()));
     if (states.setSwitchLabel && View && View->FarFieldView)
         View->FarFieldView->SetSwitchLabel(_(states.switchLabel));
+    if (stepFollower_) stepFollower_->Follow(dataSet);
 }
 
 void CMainFrame::DisableAllCommands() {
@@ -569,7 +591,7 @@ void CMainFrame::StepThroughHistory(bool forward) {
         else
             dataSet->Undo();
         // After a redo the file is always at a filter step.
-        if (forward || dataSet->IsFiltered()) FilterPanel->FilterAndReloadButton->Enable();
+        if (forward || dataSet->IsFiltered()) FilterPanel->filterAndReloadButton->Enable();
     }
     UpdateUI();
     RefreshUndoList();

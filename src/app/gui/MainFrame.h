@@ -19,6 +19,7 @@ class CHistogram;
 class CDisShuffleDlg;
 class CFileHistoryLog;
 class CFileUndoListFrame;
+class CFilterStepFollower;
 class CScreenshotDialog;
 class CGeometryDlg;
 class FileConverter;
@@ -97,6 +98,9 @@ public:
     wxString ToolStatusText;
 
 private:
+    // Keeps the filter panel and the histogram on the step on show.
+    std::unique_ptr<CFilterStepFollower> stepFollower_;
+
     void BuildMenus();
     void BuildToolBar();
     void CreateToolWindows();

@@ -1,5 +1,6 @@
 #include "app/gui/ToolCommands.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -133,6 +134,12 @@ void OpenUndoList(CMainFrame& frame) {
     if (!frame.UndoList) {
         frame.UndoList = new CFileUndoListFrame(&frame, dataSet->Id);
         InstallViewAccelerators(frame.UndoList);
+        frame.UndoList->FilterViewOpened = [](wxWindow* view) { InstallViewAccelerators(view); };
+        // Closed, it hands the keyboard back to the main window and its view.
+        frame.UndoList->Closed = [&frame] {
+            frame.FocusMainWindow();
+            frame.View->SetFocus();
+        };
         frame.UndoList->Move(0, frame.GetPosition().y + 68);
     } else {
         frame.UndoList->RefreshList(dataSet->Id);
@@ -161,7 +168,7 @@ void OpenFilterPanel(CMainFrame& frame) {
     DataSet* dataSet = frame.GetCurrentDataSet();
     const IFile* file = dataSet && dataSet->Kind == KindNearField ? dataSet->RayFile.get() : nullptr;
     panel->ShowIntensityPage(!(file && file->singleFlux));
-    panel->Notebook->SetSelection(0);
+    panel->notebook->SetSelection(0);
     if (dataSet) {
         const int page = panel->GetActivePageCode();
         dataSet->SetActiveFilterPage(page);
@@ -178,7 +185,7 @@ void OpenFilterPanel(CMainFrame& frame) {
         else if (flags & PlaneFilter)
             panel->SelectPageByCode(8);
     }
-    if (dataSet && dataSet->IsFiltered()) panel->FilterAndReloadButton->Enable();
+    if (dataSet && dataSet->IsFiltered()) panel->filterAndReloadButton->Enable();
     frame.UpdateUI();
     view->Invalidate();
 }

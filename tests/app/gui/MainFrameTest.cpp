@@ -21,18 +21,7 @@
 #include <wx/uiaction.h>
 
 // Failed expectations of modal dialogs become test failures.
-class MainFrameDialogHook;
-#define wxTEST_DIALOG_HOOK_CLASS MainFrameDialogHook
-#include <wx/testing.h>
-
-class MainFrameDialogHook : public wxTestingModalHook {
-public:
-    MainFrameDialogHook(const char* file, int line, const char* function)
-        : wxTestingModalHook(file, line, function) {}
-
-protected:
-    void ReportFailure(const wxString& failure) override { ADD_FAILURE() << failure.utf8_str(); }
-};
+#include "gui/ModalTesting.h"
 
 #include <atomic>
 #include <chrono>
@@ -73,23 +62,7 @@ namespace {
 const std::string kCylinder = std::string(LS_SHARED_DATA_DIR) + "/rays/tm25_Cyl10k.1.ray";
 const std::string kZemax = std::string(LS_SHARED_DATA_DIR) + "/rays/ansys_test_08_dat.DAT";
 
-// Answers a message box after checking its caption and text.
-class ExpectMessage final : public wxExpectModalBase<wxMessageDialog> {
-public:
-    ExpectMessage(const wxString& caption, const wxString& text, int answer)
-        : caption_(caption), text_(text), answer_(answer) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override {
-        EXPECT_EQ(dialog->GetTitle(), caption_);
-        EXPECT_EQ(dialog->GetMessage(), text_);
-        return answer_;
-    }
-
-private:
-    wxString caption_, text_;
-    int answer_;
-};
+using ExpectMessage = ExpectMessageBox;
 
 // Picks a directory in the chooser, or cancels it (empty path).
 class ExpectDirDialog final : public wxExpectModalBase<wxDirDialog> {
@@ -363,7 +336,7 @@ TEST_F(MainFrameTest, CommandStatesFollowTheCurrentFileAndItsSteps) {
     EXPECT_EQ(EnabledCommands(), atStepZero);
     EXPECT_TRUE(Pressed(ID_RaysView));
     EXPECT_FALSE(Pressed(ID_PointsView));
-    EXPECT_TRUE(frame->FilterPanel->FilterButton->IsEnabled());
+    EXPECT_TRUE(frame->FilterPanel->filterButton->IsEnabled());
 
     FilterHalf(0);
     FilterHalf(1);
@@ -379,7 +352,7 @@ TEST_F(MainFrameTest, CommandStatesFollowTheCurrentFileAndItsSteps) {
     Command(ID_Undo);
     EXPECT_EQ(view->CurrentDataSet->RayFile->currentStep, 1);
     EXPECT_TRUE(Enabled(ID_Redo));
-    EXPECT_TRUE(frame->FilterPanel->FilterAndReloadButton->IsEnabled()) << "still filtered after the undo";
+    EXPECT_TRUE(frame->FilterPanel->filterAndReloadButton->IsEnabled()) << "still filtered after the undo";
     Command(ID_Undo);
     EXPECT_FALSE(Enabled(ID_Undo));
     EXPECT_FALSE(Enabled(ID_Split));
@@ -602,7 +575,7 @@ TEST_F(MainFrameTest, ToolWindowsAreShownAndHiddenByTheirCommands) {
     EXPECT_FALSE(Enabled(ID_ShowFilterTools));
     EXPECT_EQ(frame->FilterPanel->GetActivePageCode(), 1) << "the step is a box filter: the Position page";
     EXPECT_TRUE(Pressed(ID_PointsView)) << "the Position page shows points";
-    EXPECT_TRUE(frame->FilterPanel->FilterAndReloadButton->IsEnabled());
+    EXPECT_TRUE(frame->FilterPanel->filterAndReloadButton->IsEnabled());
     frame->FilterPanel->Close();
     EXPECT_FALSE(frame->FilterPanel->IsShown());
     EXPECT_TRUE(Enabled(ID_ShowFilterTools)) << "closing the panel brings its tool back";
@@ -760,10 +733,10 @@ TEST_F(MainFrameTest, DraggingTurnsFiveDegreesPerEventWheelAndKeysZoom) {
 
     // F11 brings a filtered file back to all its rays.
     FilterHalf();
-    frame->FilterPanel->Switches[CRayFilter::Box]->SetValue(true);
+    frame->FilterPanel->boxCheck->SetValue(true);
     Key(WXK_F11);
     EXPECT_EQ(file.currentStep, 0);
-    EXPECT_FALSE(frame->FilterPanel->Switches[CRayFilter::Box]->GetValue()) << "the panel is reset";
+    EXPECT_FALSE(frame->FilterPanel->boxCheck->GetValue()) << "the panel is reset";
 
     // Nothing moves while a batch of screenshots runs.
     BatchScreenshotRunning = true;
@@ -783,35 +756,35 @@ TEST_F(MainFrameTest, AimingTheFiltersAtThePoleWritesFiniteAngles) {
     Command(ID_ShowFilterTools);
     CRayFilter& panel = *frame->FilterPanel;
     const int cx = view->ClientWidth / 2, cy = view->ClientHeight / 2;
-    auto finite = [&](CRayFilter::Field field) {
+    auto finite = [&](wxTextCtrl* field) {
         double value = NAN;
-        return panel.Fields[field]->GetValue().ToCDouble(&value) && std::isfinite(value);
+        return field->GetValue().ToCDouble(&value) && std::isfinite(value);
     };
 
     ASSERT_TRUE(panel.SelectPageByCode(2));
-    panel.Switches[CRayFilter::Cone]->SetValue(true);
-    panel.Fields[CRayFilter::DirectionVertical]->SetValue("33.0");
+    panel.coneCheck->SetValue(true);
+    panel.directionVerticalText->SetValue("33.0");
     Mouse(wxEVT_RIGHT_DOWN, cx, cy, false, true);
-    auto degrees = [&](CRayFilter::Field field) {
+    auto degrees = [&](wxTextCtrl* field) {
         double value = NAN;
-        panel.Fields[field]->GetValue().ToCDouble(&value);
+        field->GetValue().ToCDouble(&value);
         return value;
     };
-    EXPECT_LT(degrees(CRayFilter::DirectionVertical), 1.0) << panel.Fields[CRayFilter::DirectionVertical]->GetValue();
-    EXPECT_TRUE(finite(CRayFilter::DirectionHorizontal)) << panel.Fields[CRayFilter::DirectionHorizontal]->GetValue();
+    EXPECT_LT(degrees(panel.directionVerticalText), 1.0) << panel.directionVerticalText->GetValue();
+    EXPECT_TRUE(finite(panel.directionHorizontalText)) << panel.directionHorizontalText->GetValue();
     // Off the pole the direction tilts towards where the mouse is.
     Mouse(wxEVT_MOTION, cx + view->ClientHeight / 8, cy, false, true);
     double vertical = 0;
-    ASSERT_TRUE(panel.Fields[CRayFilter::DirectionVertical]->GetValue().ToCDouble(&vertical));
+    ASSERT_TRUE(panel.directionVerticalText->GetValue().ToCDouble(&vertical));
     EXPECT_GT(vertical, 1.0);
     EXPECT_LT(vertical, 90.0);
     Mouse(wxEVT_RIGHT_UP, cx, cy);
 
     ASSERT_TRUE(panel.SelectPageByCode(8));
-    panel.Switches[CRayFilter::Plane]->SetValue(true);
+    panel.planeCheck->SetValue(true);
     Mouse(wxEVT_RIGHT_DOWN, cx, cy, false, true);
-    EXPECT_LT(degrees(CRayFilter::PlaneVertical), 1.0) << panel.Fields[CRayFilter::PlaneVertical]->GetValue();
-    EXPECT_TRUE(finite(CRayFilter::PlaneHorizontal)) << panel.Fields[CRayFilter::PlaneHorizontal]->GetValue();
+    EXPECT_LT(degrees(panel.planeVerticalText), 1.0) << panel.planeVerticalText->GetValue();
+    EXPECT_TRUE(finite(panel.planeHorizontalText)) << panel.planeHorizontalText->GetValue();
     Mouse(wxEVT_RIGHT_UP, cx, cy);
     panel.Reset();
 }

@@ -9,6 +9,7 @@ packages=(
   libwxgtk3.2-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   xvfb openbox xdotool x11-utils imagemagick xdg-utils locales
+  view3dscene
 )
 
 missing=()

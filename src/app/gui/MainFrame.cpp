@@ -191,6 +191,8 @@ void CMainFrame::CreateToolWindows() {
     HistoryLog->OpenFile = [this](const std::string& path) {
         HideToolWindows();
         View->LoadFile(path, RenderedRayBudget.load());
+        // The history stays in sight, now with the page of the file opened.
+        HistoryLog->Show();
         UpdateTitle();
         UpdateUI();
     };

@@ -48,7 +48,7 @@ void LimitTyping(wxTextCtrl* field, unsigned long maxLength) {
 
 wxTextCtrl* NewEdit(wxWindow* parent, const wxString& text) {
     // Narrow by default: GTK's entries would push the rows beyond the panel.
-    auto* edit = new wxTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxSize(60, -1), 0, wxDefaultValidator,
+    auto* edit = new wxTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxSize(50, -1), 0, wxDefaultValidator,
                                 "text");
     edit->Disable();
     return edit;
@@ -90,13 +90,15 @@ void AddSwitchRow(const Group& group, const wxString& checkLabel, wxCheckBox*& c
 }
 
 // A row of (label, field) pairs.
+// Tighter than the other borders: GTK's labels and entries are wider than
+// the panel's width was made for.
 void AddFieldRow(const Group& group, std::initializer_list<std::pair<wxString, wxTextCtrl*>> pairs) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     for (const auto& [text, field] : pairs) {
-        row->Add(Label(group.box, text), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-        row->Add(field, 1, wxALL, 5);
+        row->Add(Label(group.box, text), 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        row->Add(field, 1, wxALL, 2);
     }
-    group.sizer->Add(row, 0, wxALL | wxEXPAND, 5);
+    group.sizer->Add(row, 0, wxALL | wxEXPAND, 2);
 }
 
 // A grid of (label, field) rows; `growable` makes the field column grow.
@@ -105,10 +107,10 @@ void AddFieldGrid(const Group& group, std::initializer_list<std::pair<wxString, 
     auto* grid = new wxFlexGridSizer(int(rows.size()), 2, 0, 0);
     if (growable) grid->AddGrowableCol(1);
     for (const auto& [text, field] : rows) {
-        grid->Add(Label(group.box, text), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-        grid->Add(field, 0, wxALL | (growable ? wxEXPAND : 0), 5);
+        grid->Add(Label(group.box, text), 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        grid->Add(field, 0, wxALL | (growable ? wxEXPAND : 0), 2);
     }
-    group.sizer->Add(grid, proportion, wxALL | wxEXPAND, 5);
+    group.sizer->Add(grid, proportion, wxALL | wxEXPAND, 2);
 }
 
 // GTK's controls are larger than the panel's size was made for: a page
@@ -250,7 +252,7 @@ CFiltersFrame::CFiltersFrame(wxWindow* parent, const wxString& title, const wxSi
         const Group outer = AddGroup(directionPage, column, _("Angle Filter"), 1);
         auto* representations = new wxBoxSizer(wxHORIZONTAL);
         outer.sizer->Add(representations, 0, wxALL | wxEXPAND, 5);
-        const Group cosines = AddGroup(outer.box, representations, _("Cosinus Representation"));
+        const Group cosines = AddGroup(outer.box, representations, _("Cosinus Representation"), 1);
         directionCosXText = Edit(cosines.box, "0");
         directionCosYText = Edit(cosines.box, "0");
         directionCosZText = Edit(cosines.box, "1");
@@ -258,7 +260,7 @@ CFiltersFrame::CFiltersFrame(wxWindow* parent, const wxString& title, const wxSi
             field->SetValidator(GetFloatValidator());
         AddFieldGrid(cosines, {{_("CosX"), directionCosXText}, {_("CosY"), directionCosYText},
                                {_("CosZ"), directionCosZText}},
-                     false);
+                     true);
         const Group spherical = AddGroup(outer.box, representations, _("Spherical Representation"), 1);
         directionHorizontalText = Edit(spherical.box, "0", 4);
         directionVerticalText = Edit(spherical.box, "0", 4);
@@ -299,12 +301,12 @@ CFiltersFrame::CFiltersFrame(wxWindow* parent, const wxString& title, const wxSi
         const Group normal = AddGroup(outer.box, outer.sizer, _("Plane Normal"));
         auto* representations = new wxBoxSizer(wxHORIZONTAL);
         normal.sizer->Add(representations, 0, wxALL | wxEXPAND, 5);
-        const Group cosines = AddGroup(normal.box, representations, _("Cosinus Representation"));
+        const Group cosines = AddGroup(normal.box, representations, _("Cosinus Representation"), 1);
         planeCosXText = Edit(cosines.box, "0");
         planeCosYText = Edit(cosines.box, "0");
         planeCosZText = Edit(cosines.box, "1");
         AddFieldGrid(cosines, {{_("CosX"), planeCosXText}, {_("CosY"), planeCosYText}, {_("CosZ"), planeCosZText}},
-                     false);
+                     true);
         const Group spherical = AddGroup(normal.box, representations, _("Spherical representation"), 1);
         planeHorizontalText = Edit(spherical.box, "0", 4);
         planeVerticalText = Edit(spherical.box, "0", 4);

@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <regex>
+#include <thread>
 
 #include "app/gui/App.h"
 #include "app/gui/CommandIds.h"
@@ -313,6 +314,7 @@ TEST_F(FilterPanelTest, TypedFieldsKeepTheViewsRecordsInStep) {
 
 TEST_F(FilterPanelTest, BadInputReadsAsItsLeadingNumber) {
     Load(kCylinder);
+    ScopedGermanLocale german;  // a comma never counts, a point is always written
     const wxString bad[] = {"", "-", "1,5", "1.5.2", "9e99", "1e999999", "12345678901234567890"};
     std::vector<wxTextCtrl*> fields;
     const FilterFieldTexts before = panel->GatherFields();
@@ -348,7 +350,35 @@ TEST_F(FilterPanelTest, BadInputReadsAsItsLeadingNumber) {
     }
     panel->intensityFactorText->SetValue("99999999999999999999");
     EXPECT_EQ(panel->ReadFilterState().decadeExponent, 2147483647);
+    FilterState typed;
+    typed.boxCenter[0] = 1.5f;
+    typed.intervalEnd = 2500;
+    panel->WriteFilterState(typed, false);
+    EXPECT_EQ(Text(panel->boxXText), "1.5000");
+    EXPECT_EQ(Text(panel->intervalEndText), "2.50e+03");
+    EXPECT_FLOAT_EQ(panel->ReadFilterState().boxCenter[0], 1.5f);
     (void)before;
+}
+
+TEST_F(FilterPanelTest, OtherThreadsGetTheLastStepReadWithoutTouchingTheControls) {
+    Load(kCylinder);
+    Type(panel->sphereRadiusText, "2.5");
+    EXPECT_EQ(panel->ReadFilterState().sphereRadius, 2.5f);
+    Type(panel->sphereRadiusText, "7");  // edited after the read
+    FilterState fromThread;
+    std::thread reader([&] { fromThread = FilterPanel().ReadFilterState(); });
+    reader.join();
+    EXPECT_EQ(fromThread.sphereRadius, 2.5f);
+    EXPECT_EQ(panel->ReadFilterState().sphereRadius, 7.0f);
+}
+
+TEST_F(FilterPanelTest, BoundsWithoutRaysAreZero) {
+    // No data set, every filter off: the bounds of nothing, not FLT_MAX.
+    ASSERT_FALSE(view->CurrentDataSet);
+    panel->WriteFilterState(FilterState(), false);
+    EXPECT_EQ(panel->boxXBoundsLabel->GetLabel(), "X [Min - Max] := [ 0.0000000 ... 0.0000000 ] ");
+    EXPECT_EQ(panel->intensityBoundsLabel->GetLabel(), "[Intensity] := [ 0.00e+00 ] ");
+    EXPECT_EQ(panel->boxXBoundsLabel->GetForegroundColour(), *wxRED);
 }
 
 TEST_F(FilterPanelTest, GroupsSwitchEachOtherOffAndMarkTheirTabs) {
@@ -644,6 +674,15 @@ TEST_F(FilterPanelTest, ANewUserFiltersARealFile) {
     EXPECT_EQ(view->CurrentDataSet->Id, source);
     const size_t beforeLink = OpenDocuments->Count();
 
+    // A link with blanks and brackets, as every export name has them.
+    ASSERT_NE(exported.find(' '), std::string::npos) << exported;
+    log.FollowLink(wxString::FromUTF8(exported));
+    Pump(20);
+    EXPECT_EQ(view->CurrentDataSet->GetFilePath(), exported);
+    EXPECT_TRUE(log.IsShown()) << "the history stays in sight";
+    log.FollowLink(wxString::FromUTF8(link[1].str()));
+    Pump(20);
+
     // Links to a removed file and to a directory.
     const std::string gone = dir + "/gone [1] (copy).ray";
     for (const std::string& target : {gone, dir}) {
@@ -652,7 +691,6 @@ TEST_F(FilterPanelTest, ANewUserFiltersARealFile) {
     }
     EXPECT_EQ(OpenDocuments->Count(), beforeLink);
     EXPECT_EQ(view->CurrentDataSet->Id, source);
-    (void)exported;
 }
 
 TEST_F(FilterPanelTest, OneDecadeFileShowsTheCompactHistogram) {

@@ -1,3 +1,4 @@
+#include "core/PathParts.h"
 #include "core/FileCommit.h"
 
 #include <fcntl.h>
@@ -67,8 +68,7 @@ CFileCommit::~CFileCommit() { Discard(); }
 bool CFileCommit::Create() {
     Discard();
     committed_ = false;
-    const size_t slash = path_.rfind('/');
-    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    const std::string name = FileNameOf(path_);
     // Hidden, so that a file manager or a directory scan does not offer it.
     return CreateUniqueFile(DirectoryOf(path_), "." + name + ".", ".part", temp_);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/PathParts.h"
 #include "core/InputFile.h"
 #include "rayfile/LightTools.h"
 #include "rayfile/RayFileTarget.h"
@@ -13,8 +14,7 @@
 const char* const ConvertingText = "Converting : ";
 
 std::string ConvertingLabel(const std::string& sourcePath) {
-    const size_t slash = sourcePath.find_last_of('/');
-    return ConvertingText + (slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1));
+    return ConvertingText + FileNameOf(sourcePath);
 }
 
 bool ConvertTo(RayFileType sourceType, const std::string& sourcePath, const std::string& targetPath,

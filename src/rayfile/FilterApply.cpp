@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "rayfile/FilterPass.h"
+#include "core/PathParts.h"
 #include "rayfile/FilterSteps.h"
 #include "core/InputFile.h"
 #include "rayfile/RayFileDocument.h"
@@ -20,10 +21,6 @@ namespace {
 // covers between two yields to the event loop.
 constexpr size_t kMemoryBatchRays = size_t(RecordsPerChunk);
 
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 }  // namespace
 
 void AppendFilterStep(IFile& file, const FilterState& step, std::unique_ptr<FluxHistogram> histogram) {

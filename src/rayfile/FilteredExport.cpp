@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/PathParts.h"
 #include "rayfile/FilterSteps.h"
 #include "core/InputFile.h"
 #include "rayfile/RayFileTarget.h"
@@ -93,8 +94,7 @@ private:
 // ---- names ------------------------------------------------------------------
 
 std::string ExportStem(const std::string& sourcePath) {
-    const size_t slash = sourcePath.find_last_of('/');
-    const std::string name = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+    const std::string name = FileNameOf(sourcePath);
     if (name.empty()) return sourcePath;
     std::string stem = CutBeforeLast(CutBeforeLast(CutBeforeLast(name, '.'), '='), '-');
     if (stem.empty()) stem = CutBeforeLast(name, '.');
@@ -121,15 +121,11 @@ std::string ExportStamp(const std::tm& t) {
 }
 
 const char* ExportExtension(RayFileType type) {
-    switch (type) {
-        case RayFileAsap: return ".dis";
-        case RayFileZemax: return ".dat";
-        case RayFileSpeos: return ".ray";
-        case RayFileLightTools: return ".txt";
-        case RayFileLucidShape: return ".ray";
-        case RayFileTracePro: return ".src";
-        default: return "";
-    }
+    // The format's own extension without the tag that MakeOutputName puts
+    // before it ("_Speos.ray" gives ".ray").
+    const RayFormatTraits* traits = FindRayFormat(type);
+    const char* dot = traits ? std::strrchr(traits->extension, '.') : nullptr;
+    return dot ? dot : "";
 }
 
 std::string ExportOutputPath(const TFilteredExport& job) {

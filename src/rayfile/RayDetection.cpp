@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/PathParts.h"
 #include "core/InputFile.h"
 #include "rayfile/LightTools.h"
 #include "core/LittleEndian.h"
@@ -46,9 +47,8 @@ std::string FormatTypeName(const std::string& path) {
 }
 
 void MakeOutputName(std::string& path, RayFileType target) {
-    const size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string directory = path.substr(0, FileNameStart(path));
+    std::string name = FileNameOf(path);
     for (const char* tag : {"_LucidShape", "_Speos"}) {
         if (const size_t at = name.find(tag); at != std::string::npos) name.erase(at, std::strlen(tag));
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/PathParts.h"
 #include "core/InputFile.h"
 #include "core/LargeArrays.h"
 #include "rayfile/RayDetection.h"
@@ -42,11 +43,6 @@ private:
     ILoadingOverlay* overlay_;
     bool shown_ = false;
 };
-
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 void AppendUtf8(std::string& out, uint32_t code) {
     if (code < 0x80) {
@@ -520,10 +516,8 @@ std::array<float, 3> ProbeRayFileInfo(const std::string& path, double& totalFlux
 std::string HistoryCompanionPath(const std::string& rayFilePath) {
     // Only a dot inside the file name starts an extension: "runs.v2/lamp"
     // has none and looks for "runs.v2/lamp.html".
-    const size_t slash = rayFilePath.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = rayFilePath.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart) return rayFilePath + ".html";
+    const size_t dot = ExtensionDot(rayFilePath);
+    if (dot == std::string::npos) return rayFilePath + ".html";
     return rayFilePath.substr(0, dot) + ".html";
 }
 

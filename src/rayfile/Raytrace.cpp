@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/PathParts.h"
 #include "rayfile/RayFileTarget.h"
 #include "rayfile/RayStream.h"
 #include "core/Settings.h"
@@ -159,15 +160,13 @@ template RaytraceResult TraceRecords<SpeosRay>(const CGeometry&, const SpeosRay*
                                                CWorkerPool&, IProgress*);
 
 std::string RaytraceDumpPath(const std::string& hitPath, const std::string& sourcePath, RayFileType type) {
-    const size_t slash = hitPath.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = hitPath.rfind('.');
-    if (dot != std::string::npos && dot >= nameStart) return hitPath.substr(0, dot) + DumpSuffix(type);
+    const size_t dot = ExtensionDot(hitPath);
+    if (dot != std::string::npos) return hitPath.substr(0, dot) + DumpSuffix(type);
     // No extension to replace: beside the source, not wherever the process
     // happens to stand.
-    const size_t sourceSlash = sourcePath.rfind('/');
-    const std::string directory = sourceSlash == std::string::npos ? "." : sourcePath.substr(0, sourceSlash + 1);
-    return JoinPath(directory, hitPath.substr(nameStart) + DumpSuffix(type));
+    const size_t sourceStart = FileNameStart(sourcePath);
+    const std::string directory = sourceStart == 0 ? "." : sourcePath.substr(0, sourceStart);
+    return JoinPath(directory, FileNameOf(hitPath) + DumpSuffix(type));
 }
 
 bool TraceRayFile(RayFileType type, const std::string& sourcePath, const CGeometry* geometry,

@@ -6,6 +6,7 @@
 
 #include "rayfile/Conversion.h"
 #include "core/FileCommit.h"
+#include "core/PathParts.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileTarget.h"
 
@@ -15,14 +16,6 @@ const char* const ShuffleDoneTitle = "Shuffle ray files";
 const char* const NoRayFileToShuffleText = "The current data set is not a ray file and can not be shuffled.";
 
 namespace {
-// The file name starts after the last '/'; its extension at its last '.'.
-size_t ExtensionDot(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
-    return dot;
-}
-
 // A temporary file removed on every way out.
 struct TemporaryFile {
     std::string path;
@@ -39,8 +32,7 @@ std::string RandomOutputName(const std::string& path) {
 }
 
 std::string ShufflingTitle(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = FileNameOf(path);
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     return "SHUFFLING :  " + name;
 }

@@ -9,6 +9,7 @@
 #include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/TransformExport.h"
+#include "view/FileLoading.h"
 #include "view/FilterPanel.h"
 #include "view/ServiceSlot.h"
 #include "view/WindowHost.h"
@@ -33,14 +34,6 @@ public:
 CRegistryJobs registryJobs;
 ServiceSlot<IDataSetJobs> jobSlot(registryJobs);
 
-// Extension after the last '.', upper-cased; "" when there is none.
-std::string UpperExtension(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos) return {};
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return extension;
-}
 }  // namespace
 
 IDataSetJobs& DataSetJobs() { return jobSlot.Get(); }

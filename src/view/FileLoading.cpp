@@ -1,5 +1,6 @@
 #include "view/FileLoading.h"
 
+#include "core/PathParts.h"
 #include "farfield/FarFieldLoader.h"
 #include "rayfile/RayDetection.h"
 #include "view/ScreenOverlays.h"
@@ -14,9 +15,8 @@ std::string MainWindowTitle(const std::string& currentPath, bool hasCurrent) {
 }
 
 std::string UpperExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    const size_t dot = ExtensionDot(path);
+    if (dot == std::string::npos) return "";
     std::string extension = path.substr(dot + 1);
     for (char& c : extension)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');

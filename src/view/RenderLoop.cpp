@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/PathParts.h"
 #include "farfield/FernInterface.h"
 #include "farfield/SphericalCoordinates.h"
 #include "core/Settings.h"
@@ -79,8 +80,7 @@ bool CRenderPacer::WantsMoreIdle(bool busy) { return busy || Lingering(); }
 
 std::string BatchScreenshotPath(const std::string& directory, const std::string& dataSetPath,
                                 const std::string& format) {
-    const size_t slash = dataSetPath.find_last_of('/');
-    std::string name = slash == std::string::npos ? dataSetPath : dataSetPath.substr(slash + 1);
+    std::string name = FileNameOf(dataSetPath);
     // A name without an extension keeps its name: cutting at no dot would
     // save every such file as ".png" over the one before.
     const size_t dot = name.find_last_of('.');

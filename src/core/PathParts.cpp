@@ -1,0 +1,13 @@
+#include "core/PathParts.h"
+
+size_t FileNameStart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string FileNameOf(const std::string& path) { return path.substr(FileNameStart(path)); }
+
+size_t ExtensionDot(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot != std::string::npos && dot >= FileNameStart(path) ? dot : std::string::npos;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Splitting a path into its directory, file name and extension. Paths use
+// '/'; the file name starts after the last one, and its extension at the
+// last '.' inside the file name (a dot in a directory name starts none).
+#include <cstddef>
+#include <string>
+
+// Where the file name starts: after the last '/', or 0 without one.
+size_t FileNameStart(const std::string& path);
+// The file name: everything after the last '/' (the whole path without one).
+std::string FileNameOf(const std::string& path);
+// The index of the dot that starts the file name's extension, or npos when
+// the file name has no dot.
+size_t ExtensionDot(const std::string& path);

@@ -266,29 +266,23 @@ TEST(FilterApply, SecondPassIsRefusedWhileTheFilterRuns) {
         SCOPED_TRACE(budget);
         FilteredDocument doc(3000, budget, 1);
         DATFile& file = doc.file;
-        struct ReentrantProgress final : IProgress {
-            IFile* file = nullptr;
-            std::string path;
-            int refused = 0;
-            void SetProgress(double) override {}
-            void Yield() override {
-                // What clicks in the event loop would try meanwhile.
-                EXPECT_TRUE(file->IsPassRunning());
-                const FilterState other = StepsOfEveryKind()[3].step;
-                refused += !file->ApplyFilter(&other, false);
-                refused += !file->Undo();
-                refused += !file->Reload(true);
-                refused += file->BuildStepPreview(1) == nullptr;
-                refused += !file->Load(path, 10);
-            }
-        } progress;
-        progress.file = &file;
-        progress.path = doc.path;
+        int refused = 0;
+        ReentrantProgress progress;
+        progress.onYield = [&] {
+            // What clicks in the event loop would try meanwhile.
+            EXPECT_TRUE(file.IsPassRunning());
+            const FilterState other = StepsOfEveryKind()[3].step;
+            refused += !file.ApplyFilter(&other, false);
+            refused += !file.Undo();
+            refused += !file.Reload(true);
+            refused += file.BuildStepPreview(1) == nullptr;
+            refused += !file.Load(doc.path, 10);
+        };
         file.SetProgress(&progress);
         RecordingMessages messages;
         ASSERT_TRUE(file.ApplyFilter(&StepsOfEveryKind()[1].step, false));
-        EXPECT_GE(progress.refused, 5);
-        EXPECT_EQ(progress.refused % 5, 0) << "every nested pass is refused";
+        EXPECT_GE(refused, 5);
+        EXPECT_EQ(refused % 5, 0) << "every nested pass is refused";
         EXPECT_EQ(file.currentStep, 2);
         EXPECT_EQ(file.history.size(), 2u);
         EXPECT_TRUE(messages.Texts().empty());

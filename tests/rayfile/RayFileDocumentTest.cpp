@@ -380,24 +380,18 @@ TEST(RayFileDocument, SecondPassIsRefusedWhileOneRuns) {
     const std::string path = dir.File("busy.dat");
     WriteBytes(path, ZemaxFile(IndexedRays(20)));
     DATFile file(false);
-    struct ReentrantProgress final : IProgress {
-        IFile* file = nullptr;
-        std::string path;
-        int refused = 0;
-        void SetProgress(double) override {}
-        void Yield() override {
-            // What a click in the event loop would try while the file loads.
-            EXPECT_TRUE(file->IsPassRunning());
-            if (!file->Load(path, 10)) ++refused;
-            if (!file->ComputeStatistics()) ++refused;
-        }
-    } progress;
-    progress.file = &file;
-    progress.path = path;
+    int refused = 0;
+    ReentrantProgress progress;
+    progress.onYield = [&] {
+        // What a click in the event loop would try while the file loads.
+        EXPECT_TRUE(file.IsPassRunning());
+        if (!file.Load(path, 10)) ++refused;
+        if (!file.ComputeStatistics()) ++refused;
+    };
     file.SetProgress(&progress);
     RecordingMessages messages;
     ASSERT_TRUE(file.Load(path, 10));
-    EXPECT_GE(progress.refused, 2) << "the pass yields at least once";
+    EXPECT_GE(refused, 2) << "the pass yields at least once";
     EXPECT_FALSE(file.IsPassRunning());
     EXPECT_EQ(file.rayCount, 20);
     EXPECT_TRUE(messages.Texts().empty());

@@ -44,6 +44,17 @@ public:
     int yields = 0;
 };
 
+// Progress that runs `onYield` at every yield: what a click in the event
+// loop would try while a pass runs.
+class ReentrantProgress final : public IProgress {
+public:
+    void SetProgress(double) override {}
+    void Yield() override {
+        if (onYield) onYield();
+    }
+    std::function<void()> onYield;
+};
+
 // A file in a fresh temporary directory, removed with the directory.
 class TempDir {
 public:

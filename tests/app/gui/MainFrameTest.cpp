@@ -39,6 +39,7 @@
 #include "farfield/FernInterface.h"
 #include "farfield/gui/FernfeldTools.h"
 #include "gui/GuiTest.h"
+#include "support/MainViewFixture.h"
 #include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
@@ -142,13 +143,8 @@ bool SameQuaternion(const Quaternion& a, const Quaternion& b) {
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(MainFrame);
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
         frame = MainFrame;
-        view = frame->GetView();
-        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-        view->Render();
-        ASSERT_TRUE(view->GLInitialised);
-        view->LayoutOverlays();
         dir = std::string(TestTempDir().fn_str());
         frame->SetPlatform(&launcher, &memory);
         savedBudget = RenderedRayBudget.load();

@@ -10,6 +10,7 @@
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
 #include "gui/GuiTest.h"
+#include "support/MainViewFixture.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
 #include "view/Camera.h"
@@ -24,11 +25,7 @@ const std::string kCylinder = std::string(LS_SHARED_DATA_DIR) + "/rays/tm25_Cyl1
 class FilterViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(MainFrame);
-        view = MainFrame->GetView();
-        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-        view->Render();
-        ASSERT_TRUE(view->GLInitialised);
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
     }
     void TearDown() override {
         while (!FilterViewList::Frames().empty()) FilterViewList::Frames().front()->Close(true);

@@ -30,6 +30,7 @@ protected:
 #include "ui/gui/ProgressDialogs.h"
 #include "farfield/FarFieldLoader.h"
 #include "gui/GuiTest.h"
+#include "support/MainViewFixture.h"
 #include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
@@ -82,13 +83,7 @@ protected:
 class OpeningFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(MainFrame);
-        view = MainFrame->GetView();
-        ASSERT_TRUE(view);
-        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-        view->Render();
-        ASSERT_TRUE(view->GLInitialised);
-        view->LayoutOverlays();
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
         dir = std::string(TestTempDir().fn_str());
     }
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
 #include "gui/GuiTest.h"
+#include "support/MainViewFixture.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFileFixtures.h"
 #include "core/Settings.h"
@@ -122,13 +123,7 @@ public:
 class ViewFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(MainFrame);
-        view = MainFrame->GetView();
-        ASSERT_TRUE(view);
-        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-        view->Render();
-        ASSERT_TRUE(view->GLInitialised);
-        view->LayoutOverlays();
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
         dir = std::string(TestTempDir().fn_str());
     }
     void TearDown() override {

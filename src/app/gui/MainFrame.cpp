@@ -150,7 +150,7 @@ void CMainFrame::BuildToolBar() {
 void CMainFrame::CreateToolWindows() {
     TransformDialog = new CTransformDlg(this, *this);
     ScreenshotDialog = new CScreenshotDialog(this);
-    ShuffleDialog = new CDisShuffleDlg(this);
+    ShuffleDialog = new CDisShuffleDlg(this, *this);
     HistoryLog = new CFileHistoryLog(this);
     Histogram = new CHistogram(this, _("Histogram"));
     FilterPanel = new CRayFilter(this, *this);

@@ -1,0 +1,186 @@
+// The ray-file tool windows as a new user drives them: each from its menu
+// command on copies of real files in a temporary directory, the outputs
+// opened again and checked, a screenshot of each window after its run.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+class RayToolsDialogHook;
+#define wxTEST_DIALOG_HOOK_CLASS RayToolsDialogHook
+#include <wx/testing.h>
+
+class RayToolsDialogHook : public wxTestingModalHook {
+public:
+    RayToolsDialogHook(const char* file, int line, const char* function) : wxTestingModalHook(file, line, function) {}
+
+protected:
+    void ReportFailure(const wxString& failure) override { ADD_FAILURE() << failure.utf8_str(); }
+};
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "app/gui/App.h"
+#include "app/gui/CommandIds.h"
+#include "app/gui/MainFrame.h"
+#include "core/Settings.h"
+#include "gui/GuiTest.h"
+#include "rayfile/ConversionFixtures.h"
+#include "rayfile/RayFileDocument.h"
+#include "support/Fakes.h"
+#include "tools/RandomizeFile.h"
+#include "tools/gui/DisShuffleDlg.h"
+#include "view/DataSet.h"
+#include "view/gui/ViewFrame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Answers a message box after checking its caption and text.
+class ExpectMessage final : public wxExpectModalBase<wxMessageDialog> {
+public:
+    ExpectMessage(const wxString& caption, const wxString& text, int answer = wxID_OK)
+        : caption_(caption), text_(text), answer_(answer) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        EXPECT_EQ(dialog->GetTitle(), caption_);
+        EXPECT_EQ(dialog->GetMessage(), text_);
+        return answer_;
+    }
+
+private:
+    wxString caption_, text_;
+    int answer_;
+};
+
+// Runs `act` on one of our modal dialogs while the test hook holds it: the
+// dialog is shown (not modally) so that it can be drawn and photographed.
+template <class Dialog>
+class DriveDialog final : public wxExpectModalBase<Dialog, DriveDialog<Dialog>> {
+public:
+    explicit DriveDialog(std::function<int(Dialog&)> act) : act_(std::move(act)) {}
+
+protected:
+    int OnInvoked(Dialog* dialog) const override { return act_(*dialog); }
+
+private:
+    std::function<int(Dialog&)> act_;
+};
+
+void Click(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+class RayToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(MainFrame);
+        frame = MainFrame;
+        view = frame->GetView();
+        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
+        dir = std::string(TestTempDir().fn_str()) + "/raytools-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        frame->HideToolWindows();
+        view->CloseAllDocuments();
+        Pump(20);
+        frame->UpdateUI();
+    }
+    std::string Copy(const std::string& name) {
+        const std::string target = dir + "/" + name;
+        fs::copy_file(std::string(LS_SHARED_DATA_DIR) + "/rays/" + name, target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+    void Load(const std::string& path) {
+        ASSERT_TRUE(view->LoadFile(path, RenderedRayBudget.load())) << path;
+        Pump(20);
+    }
+    void Command(CommandId id) {
+        wxCommandEvent command(wxEVT_MENU, WxId(id));
+        frame->ProcessWindowEvent(command);
+    }
+    std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Shows a dialog that the hook holds, draws it and saves the screen.
+    void Photograph(wxWindow& window, const wxString& name) {
+        window.Show();
+        window.Raise();
+        Pump(150);
+        SaveScreenScreenshot(name);
+    }
+
+    CMainFrame* frame = nullptr;
+    CViewFrame* view = nullptr;
+    std::string dir;
+};
+}  // namespace
+
+TEST_F(RayToolsTest, RandomizeZemaxFileWritesAShuffledCopy) {
+    const std::string source = Copy("ansys_test_08_dat.DAT");
+    Load(source);
+    wxTEST_DIALOG(Command(ID_RandomizeFile), DriveDialog<CDisShuffleDlg>([&](CDisShuffleDlg& dialog) {
+                      EXPECT_EQ(dialog.GetTitle(), "Randomize ray file");
+                      EXPECT_EQ(dialog.PhaseLabel->GetLabel(), "Progress");
+                      Click(dialog.RandomizeButton);
+                      // After the run: the done title, the gauge at 0.
+                      EXPECT_EQ(dialog.GetTitle(), "Shuffle ray files");
+                      EXPECT_EQ(dialog.Gauge->GetValue(), 0);
+                      EXPECT_EQ(dialog.PhaseLabel->GetLabel(), "Progress");
+                      EXPECT_TRUE(dialog.RandomizeButton->IsEnabled());
+                      Photograph(dialog, "randomize_done");
+                      dialog.Hide();
+                      return wxID_OK;
+                  }),
+                  ExpectMessage("LumaScope", "File shuffled"));
+    const std::string output = dir + "/ansys_test_08_dat[RANDOM].DAT";
+    const std::string in = ReadBytes(source), out = ReadBytes(output);
+    ASSERT_EQ(out.size(), in.size());
+    EXPECT_EQ(out.substr(0, 208), in.substr(0, 208));
+    EXPECT_NE(out, in);
+    EXPECT_EQ(OpenDocuments->Count(), 1u);
+}
+
+TEST_F(RayToolsTest, RandomizeAndReloadOpensTheTextCopyOfALightToolsFile) {
+    const std::string source = Copy("tm25_Cyl10k.1.ray");
+    Load(source);
+    wxTEST_DIALOG(Command(ID_RandomizeFile), DriveDialog<CDisShuffleDlg>([&](CDisShuffleDlg& dialog) {
+                      Click(dialog.ReloadButton);
+                      return wxID_OK;
+                  }));
+    const std::string output = dir + "/tm25_Cyl10k.1[RANDOM].txt";
+    EXPECT_EQ(Files(), (std::vector<std::string>{"tm25_Cyl10k.1.ray", "tm25_Cyl10k.1[RANDOM].txt"}));
+    ASSERT_TRUE(PumpUntil([&] { return OpenDocuments->Count() == 2u; }));
+    ASSERT_TRUE(view->CurrentDataSet);
+    EXPECT_EQ(view->CurrentDataSet->GetFilePath(), output);
+    EXPECT_EQ(ReadRays(RayFileLightTools, output).size(), 10000u);
+}
+
+// A file removed before the run: one message naming it, nothing written,
+// nothing opened.
+TEST_F(RayToolsTest, RandomizeOfARemovedFileSaysSoAndOpensNothing) {
+    const std::string source = Copy("ansys_test_08_dat.DAT");
+    Load(source);
+    fs::remove(source);
+    wxTEST_DIALOG(Command(ID_RandomizeFile), DriveDialog<CDisShuffleDlg>([&](CDisShuffleDlg& dialog) {
+                      Click(dialog.ReloadButton);
+                      return wxID_CANCEL;
+                  }),
+                  ExpectMessage("Error", wxString::FromUTF8(CanNotReadFileText + source)));
+    EXPECT_TRUE(Files().empty());
+    Pump(50);
+    EXPECT_EQ(OpenDocuments->Count(), 1u);
+}

@@ -13,6 +13,9 @@ bool CreateUniqueFile(const std::string& directory, const std::string& stem, con
 
 // The directory part of `path` ("." when it has none); paths are cut at '/'.
 std::string DirectoryOf(const std::string& path);
+// Where the extension of the file name (after the last '/') starts: its last
+// '.'; npos when the name has none (a '.' in a directory name does not count).
+size_t ExtensionDot(const std::string& path);
 
 class CFileCommit {
 public:

@@ -3,14 +3,50 @@
 // files (EULUMDAT, IES, TTL) and the far field computed from rays implement
 // it; until they do, every operation has a harmless default so that the
 // data sets and the view can already hold and dispatch to one.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "farfield/FernVertex.h"
+
+class TLdtInfo;
 
 enum FarFieldViewMode : int32_t { FarFieldPolarDiagram = 1, FarFieldWireframe = 2, FarFieldSolid = 4 };
 
 class IFernInterface {
 public:
     virtual ~IFernInterface() = default;
+
+    // The photometric record; null until a file was read or a grid set.
+    virtual TLdtInfo* GetInfo() { return nullptr; }
+    virtual const TLdtInfo* GetInfo() const { return nullptr; }
+    // Reads the file at `path`; false, with the reason shown, when it cannot.
+    virtual bool Load(const std::string& filePath) {
+        path = filePath;
+        return false;
+    }
+    // Writes the far field to `path`; false, with the reason shown, when it cannot.
+    virtual bool Save(const std::string&) { return false; }
+    // Replaces the grid by an even one of steps dC and dG: round(360 / dC)
+    // planes of round(180 / dG) + 1 values, plane-major. False, changing
+    // nothing, when `count` is not that size.
+    virtual bool SetGrid(float /*dC*/, float /*dG*/, const double* /*values*/, size_t /*count*/) { return false; }
+
+    virtual int32_t GetCPlaneCount() const { return 0; }
+    virtual int32_t GetGammaCount() const { return 0; }
+    virtual const float* GetCAngles() const { return nullptr; }
+    virtual const float* GetGammaAngles() const { return nullptr; }
+    virtual std::string GetName() const { return {}; }
+    // A C-plane lies within 0.1 degree of `phi`.
+    virtual bool HasPlane(float) const { return false; }
+    // The outline of the plane at `phi` (Ng vertices from gamma 0 up), empty
+    // when there is no such plane.
+    virtual std::vector<FernVertex> GetPlaneCurve(float) const { return {}; }
+    // The closed outline of the planes phi and phi + 180 (2 Ng vertices: phi
+    // upward, then phi + 180 downward), empty unless both exist.
+    virtual std::vector<FernVertex> GetPlanePairCurve(float) const { return {}; }
 
     virtual bool CanUndo() const { return false; }
     virtual bool CanRedo() const { return false; }
@@ -51,11 +87,11 @@ public:
 
     bool saved = true;
     int32_t id = 0;
-    int32_t viewMode = FarFieldSolid;
+    int32_t viewMode = FarFieldPolarDiagram;
     int32_t mirrorMode = 0;  // 1 while the mirror tool's cutting plane is shown
     uint8_t cuttingPlaneSide = 0;
     bool textOverlay = true;
-    IFernInterface* compared = nullptr;  // the second far field, not owned
+    std::unique_ptr<IFernInterface> compared;  // the second far field, shown with this one
     std::string path;
     int32_t viewportWidth = 0, viewportHeight = 0;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The plain records of the photometric solid that the drawing code shares with
-// the far-field document.
+// the far-field document, and the small vector functions the solid, the plane
+// curves and the far-field edits work with.
+#include <cstdint>
 
 // A vertex of the solid: a position (or, in the normal array, a normal) and an
 // RGBA colour. Colour ramps also use it as a 2D point (x = position inside a
@@ -13,8 +15,24 @@ static_assert(sizeof(FernVertex) == 28, "FernVertex is seven packed floats: vert
 
 inline void CopyFernVertex(const FernVertex& source, FernVertex& target) { target = source; }
 
-// One triangle of the solid. The corners point into the solid's vertex array,
-// which the document owns; the index of a corner is its offset in that array.
+// One triangle of the solid: the indices of its corners in the solid's vertex
+// array (the same index addresses the normal array). Indices survive a
+// reallocation of the arrays that pointers would not.
 struct FernTriangle {
-    FernVertex* corners[3] = {nullptr, nullptr, nullptr};
+    uint32_t corners[3] = {0, 0, 0};
 };
+
+// b - a (position only); colour 0.
+FernVertex SubtractFernVertex(const FernVertex& a, const FernVertex& b);
+// The cross product b x a: (a.z b.y - a.y b.z, a.x b.z - a.z b.x, a.y b.x - a.x b.y).
+FernVertex FernVertexCross(const FernVertex& a, const FernVertex& b);
+// The unit vector; a zero vector stays zero. Colour 0.
+FernVertex FernVertexNormalize(const FernVertex& v);
+// (q - p) x (w - p), not normalised; colour 0.
+FernVertex TriangleNormal(const FernVertex& p, const FernVertex& q, const FernVertex& w);
+// Rotations about the axes by `degrees`; the colour is kept.
+FernVertex RotateFernVertexX(float degrees, const FernVertex& v);
+FernVertex RotateFernVertexY(float degrees, const FernVertex& v);
+FernVertex RotateFernVertexZ(float degrees, const FernVertex& v);
+// The three positions are exactly equal.
+inline bool SamePosition(const FernVertex& a, const FernVertex& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }

@@ -1,7 +1,5 @@
 #include "view/VertexLayout.h"
 
-#include <functional>
-
 std::vector<uint32_t> RayStartIndices(uint32_t rayCount) {
     std::vector<uint32_t> indices(rayCount);
     for (uint32_t i = 0; i < rayCount; ++i) indices[i] = 2 * i;
@@ -26,17 +24,12 @@ std::vector<uint32_t> MeshIndices(const FernVertex* vertices, uint32_t vertexCou
     std::vector<uint32_t> indices;
     if (!vertices || !triangles) return indices;
     indices.reserve(size_t(triangleCount) * 3);
-    // Pointers into different objects may not be compared with <; std::less
-    // gives the total order that makes the range test well defined.
-    const std::less<const FernVertex*> before;
-    const FernVertex* end = vertices + vertexCount;
     for (uint32_t t = 0; t < triangleCount; ++t) {
         const FernTriangle& triangle = triangles[t];
         bool inside = true;
-        for (const FernVertex* corner : triangle.corners)
-            inside = inside && corner && !before(corner, vertices) && before(corner, end);
+        for (uint32_t corner : triangle.corners) inside = inside && corner < vertexCount;
         if (!inside) continue;
-        for (const FernVertex* corner : triangle.corners) indices.push_back(uint32_t(corner - vertices));
+        for (uint32_t corner : triangle.corners) indices.push_back(corner);
     }
     return indices;
 }

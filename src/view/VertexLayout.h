@@ -28,8 +28,7 @@ static_assert(sizeof(MeshCardVertex) == 40, "the card's mesh records are 40 byte
 std::vector<MeshCardVertex> InterleaveMesh(const FernVertex* vertices, const FernVertex* normals,
                                            uint32_t vertexCount);
 
-// Three vertex indices per triangle: the offsets of its corners in the vertex
-// array. A triangle with a corner that is not inside the array's
+// Three vertex indices per triangle. A triangle with a corner that is not inside the array's
 // `vertexCount` vertices is left out, so the list never sends GL past the end.
 std::vector<uint32_t> MeshIndices(const FernVertex* vertices, uint32_t vertexCount, const FernTriangle* triangles,
                                   uint32_t triangleCount);

@@ -27,17 +27,15 @@ TEST(VertexLayout, MeshIsInterleavedWithZNegated) {
     EXPECT_TRUE(InterleaveMesh(nullptr, normals, 2).empty());
 }
 
-TEST(VertexLayout, MeshIndicesAreCornerOffsetsAndSkipStrayCorners) {
+TEST(VertexLayout, MeshIndicesAreCornerIndicesAndSkipStrayCorners) {
     FernVertex vertices[4];
-    FernVertex elsewhere;
     const FernTriangle triangles[] = {
-        {{&vertices[0], &vertices[1], &vertices[2]}},
-        {{&vertices[3], &vertices[2], &vertices[1]}},
-        {{&vertices[0], &elsewhere, &vertices[1]}},     // corner outside the array
-        {{&vertices[0], vertices + 4, &vertices[1]}},   // one past the end
-        {{&vertices[0], nullptr, &vertices[1]}},
+        {{0, 1, 2}},
+        {{3, 2, 1}},
+        {{0, 4, 1}},           // one past the end
+        {{0, 0xFFFFFFFFu, 1}}, // far outside
     };
-    EXPECT_EQ(MeshIndices(vertices, 4, triangles, 5), (std::vector<uint32_t>{0, 1, 2, 3, 2, 1}));
+    EXPECT_EQ(MeshIndices(vertices, 4, triangles, 4), (std::vector<uint32_t>{0, 1, 2, 3, 2, 1}));
     EXPECT_TRUE(MeshIndices(vertices, 4, triangles, 0).empty());
     EXPECT_TRUE(MeshIndices(vertices, 4, nullptr, 3).empty());
 }

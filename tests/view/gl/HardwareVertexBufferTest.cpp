@@ -187,9 +187,7 @@ struct Mesh {
     };
     FernVertex normals[9] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1},
                              {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-    FernTriangle triangles[3] = {{{&vertices[0], &vertices[1], &vertices[2]}},
-                                 {{&vertices[3], &vertices[4], &vertices[5]}},
-                                 {{&vertices[6], &vertices[7], &vertices[8]}}};
+    FernTriangle triangles[3] = {{{0, 1, 2}}, {{3, 4, 5}}, {{6, 7, 8}}};
 };
 
 wxImage RenderMesh(IVertexData& buffer) {
@@ -236,8 +234,7 @@ TEST_F(HardwareVertexBuffer, MeshFromTheCardAndFromClientArraysIsMirroredAlike) 
 
 TEST_F(HardwareVertexBuffer, TriangleWithAStrayCornerIsLeftOut) {
     Mesh mesh;
-    FernVertex stray{0, 0, 0, 1, 1, 1, 1};
-    mesh.triangles[2].corners[1] = &stray;
+    mesh.triangles[2].corners[1] = 9;  // one past the vertices
     for (bool card : {false, true}) {
         SCOPED_TRACE(card);
         CHardwareVertexBuffer buffer(mesh.vertices, mesh.normals, 9, mesh.triangles, 3, card);

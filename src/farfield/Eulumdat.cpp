@@ -1,0 +1,623 @@
+#include "farfield/Eulumdat.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "core/UserInterface.h"
+
+const char* const LdtTypeOutOfRangeText = "Type indicator out of range [line 2].\n";
+const char* const LdtSymmetryOutOfRangeText = "Symmetry indicator out of range [line 3].\n";
+const char* const LdtBadCPlaneCountText = "Bad number of C-planes [line 4].\n";
+const char* const LdtBadCDistanceText = "Bad distance between C-planes [line 5].\n";
+const char* const LdtBadGammaCountText = "Bad number of intensities in each C-planes [line 6].\n";
+const char* const LdtBadGammaDistanceText = "Bad distance between intensities [line 7].\n";
+const char* const LdtNoLampSetsText = "Standart sets of lamps is null [line 26].\n";
+const char* const LdtIncompleteText = "There is not enough information in file. File is not complete.";
+
+namespace {
+
+constexpr size_t kMaxTextLine = 254;
+// Listed angles are written with two decimals at most: closer than this they agree.
+constexpr double kAngleTolerance = 0.01;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Length of the decimal number at the start of `s` (sign, digits, one '.'
+// or ',', exponent), 0 when there is none.
+size_t NumberLength(std::string_view s) {
+    size_t i = 0, digits = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+        ++i;
+        while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && IsDigit(s[j])) {
+            while (j < s.size() && IsDigit(s[j])) ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+// The number spelled by `token` (a NumberLength prefix); none when it does
+// not fit a double.
+std::optional<double> ParseNumber(std::string_view token) {
+    std::string text(token);
+    std::replace(text.begin(), text.end(), ',', '.');
+    const char* first = text.c_str();
+    if (*first == '+') ++first;
+    double value = 0;
+    const auto result = std::from_chars(first, text.c_str() + text.size(), value);
+    if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// A line of the numeric tail: one number and nothing else.
+std::optional<float> TailNumber(std::string_view line) {
+    line = Trim(line);
+    const size_t length = NumberLength(line);
+    if (length == 0 || length != line.size()) return std::nullopt;
+    const std::optional<double> value = ParseNumber(line);
+    if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return float(*value);
+}
+
+int32_t ToInt32(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+float ToFloat(double v) {
+    const double limit = std::numeric_limits<float>::max();
+    return float(std::clamp(v, -limit, limit));
+}
+
+std::string TextLine(std::string_view line) { return std::string(line.substr(0, kMaxTextLine)); }
+
+std::string Fixed(double value, int decimals) {
+    char buffer[512];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
+}
+
+// printf's %g: six significant digits, trailing zeros dropped.
+std::string General(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return std::string(buffer, result.ptr);
+}
+
+// The header fields the validator and the reader share.
+struct Header {
+    int64_t Ityp = 0, Isym = 0, Mc = 0, Ng = 0, lampSets = 0;
+    double Dc = 0, Dg = 0;
+    int64_t storedPlanes = 0, firstStoredPlane = 0;
+    int64_t requiredLines = 0;
+    size_t directRatioLine = 0, cAngleLine = 0, gammaLine = 0, intensityLine = 0;  // 0-based
+
+    explicit Header(const std::vector<std::string_view>& lines) {
+        auto line = [&](size_t number) { return number <= lines.size() ? lines[number - 1] : std::string_view(); };
+        Ityp = LdtLeadingInteger(line(2));
+        Isym = LdtLeadingInteger(line(3));
+        Mc = LdtLeadingInteger(line(4));
+        Dc = LdtLeadingReal(line(5));
+        Ng = LdtLeadingInteger(line(6));
+        Dg = LdtLeadingReal(line(7));
+        lampSets = LdtLeadingInteger(line(26));
+        switch (Isym) {
+            case 0: storedPlanes = Mc; break;
+            case 2: storedPlanes = Mc / 2 + 1; break;
+            case 3: storedPlanes = Mc / 2 + 1, firstStoredPlane = Mc / 4; break;
+            case 4: storedPlanes = Mc / 4 + 1; break;
+            default: storedPlanes = 1; break;
+        }
+    }
+
+    bool CountsValid() const {
+        return Mc >= 1 && Mc <= kMaxLdtCPlanes && Ng >= 2 && Ng <= kMaxLdtGammas && lampSets >= 1 &&
+               lampSets <= kMaxLdtLampSets;
+    }
+
+    void PlaceLines() {
+        requiredLines = 36 + 6 * lampSets + Mc + (storedPlanes + 1) * Ng;
+        directRatioLine = size_t(26 + 6 * lampSets);
+        cAngleLine = directRatioLine + 10;
+        gammaLine = cAngleLine + size_t(Mc);
+        intensityLine = gammaLine + size_t(Ng);
+    }
+};
+
+std::string HeaderMessages(const Header& h) {
+    std::string messages;
+    if (h.Ityp < 0 || h.Ityp > 3) messages += LdtTypeOutOfRangeText;
+    if (h.Isym < 0 || h.Isym > 4) messages += LdtSymmetryOutOfRangeText;
+    const bool quarters = h.Isym == 3 || h.Isym == 4;
+    if (h.Mc < 1 || h.Mc > kMaxLdtCPlanes || (h.Mc % 2 != 0 && h.Mc != 1) || (quarters && h.Mc % 4 != 0))
+        messages += LdtBadCPlaneCountText;
+    if (h.Ng < 2 || h.Ng > kMaxLdtGammas) messages += LdtBadGammaCountText;
+    if (h.lampSets < 1 || h.lampSets > kMaxLdtLampSets) messages += LdtNoLampSetsText;
+    return messages;
+}
+
+std::string LineMessage(const char* text, size_t zeroBasedLine) {
+    return std::string(text) + " [line " + std::to_string(zeroBasedLine + 1) + "].\n";
+}
+
+// The numbers of the tail, or the message naming the first bad line.
+struct Tail {
+    float directRatios[10] = {};
+    std::vector<float> cAngles, gammaAngles, stored;
+};
+
+std::string ReadTail(const std::vector<std::string_view>& lines, const Header& h, Tail& tail) {
+    auto read = [&](size_t index, float& out) {
+        const std::optional<float> v = TailNumber(lines[index]);
+        if (!v) return false;
+        out = *v;
+        return true;
+    };
+    for (size_t i = 0; i < 10; ++i)
+        if (!read(h.directRatioLine + i, tail.directRatios[i])) return LineMessage("Number expected", h.directRatioLine + i);
+    tail.cAngles.resize(size_t(h.Mc));
+    for (size_t i = 0; i < tail.cAngles.size(); ++i) {
+        const size_t at = h.cAngleLine + i;
+        if (!read(at, tail.cAngles[i])) return LineMessage("Number expected", at);
+        if (tail.cAngles[i] < 0 || tail.cAngles[i] >= 360 || (i > 0 && tail.cAngles[i] <= tail.cAngles[i - 1]))
+            return LineMessage("C-plane angles must ascend from 0 to below 360 degrees", at);
+    }
+    tail.gammaAngles.resize(size_t(h.Ng));
+    for (size_t i = 0; i < tail.gammaAngles.size(); ++i) {
+        const size_t at = h.gammaLine + i;
+        if (!read(at, tail.gammaAngles[i])) return LineMessage("Number expected", at);
+        if (tail.gammaAngles[i] < 0 || tail.gammaAngles[i] > 180 ||
+            (i > 0 && tail.gammaAngles[i] <= tail.gammaAngles[i - 1]))
+            return LineMessage("Gamma angles must ascend within 0 to 180 degrees", at);
+    }
+    tail.stored.resize(size_t(h.storedPlanes * h.Ng));
+    for (size_t i = 0; i < tail.stored.size(); ++i)
+        if (!read(h.intensityLine + i, tail.stored[i])) return LineMessage("Number expected", h.intensityLine + i);
+    return "";
+}
+
+std::string Validate(const std::vector<std::string_view>& lines, Header& h) {
+    const std::string messages = HeaderMessages(h);
+    if (h.CountsValid()) {
+        h.PlaceLines();
+        if (int64_t(lines.size()) < h.requiredLines)
+            return std::string(LdtIncompleteText) + "\nThere are " + std::to_string(lines.size()) +
+                   " lines in file, but they must be " + std::to_string(h.requiredLines) + ".";
+    }
+    return messages;
+}
+
+// Even steps of listed angles: the step, or none.
+std::optional<double> EvenStep(const std::vector<float>& angles, double step) {
+    for (size_t i = 0; i < angles.size(); ++i)
+        if (std::fabs(angles[i] - (angles[0] + double(i) * step)) > kAngleTolerance) return std::nullopt;
+    return step;
+}
+
+// The even step that divides `span` into whole steps, at most `finest`
+// rounded to 0.1 degree.
+int64_t StepsFor(double finest, double span) {
+    const double rounded = std::max(0.1, std::round(finest * 10.0) / 10.0);
+    return int64_t(std::ceil(span / rounded - 1e-9));
+}
+
+// Value at `angle` between listed angles (each listed series linear).
+float Interpolate(const std::vector<float>& angles, const float* values, size_t stride, double angle) {
+    const auto upper = std::upper_bound(angles.begin(), angles.end(), float(angle));
+    if (upper == angles.begin()) return values[0];
+    const size_t j = size_t(upper - angles.begin()) - 1;
+    if (j + 1 >= angles.size()) return values[j * stride];
+    const double t = (angle - angles[j]) / (double(angles[j + 1]) - angles[j]);
+    return float(values[j * stride] + t * (double(values[(j + 1) * stride]) - values[j * stride]));
+}
+
+void CopyPlane(std::vector<float>& table, int32_t ng, int32_t to, int32_t from) {
+    std::copy_n(table.begin() + ptrdiff_t(from) * ng, ng, table.begin() + ptrdiff_t(to) * ng);
+}
+
+std::string StepText(double step) { return General(step); }
+
+}  // namespace
+
+std::vector<std::string_view> SplitLdtLines(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+        lines.push_back(bytes.substr(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size()) lines.push_back(bytes.substr(start));
+    return lines;
+}
+
+int64_t LdtLeadingInteger(std::string_view line) {
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    bool negative = false;
+    if (!line.empty() && (line.front() == '+' || line.front() == '-')) {
+        negative = line.front() == '-';
+        line.remove_prefix(1);
+    }
+    int64_t value = 0;
+    for (char c : line) {
+        if (!IsDigit(c)) break;
+        value = std::min<int64_t>(value * 10 + (c - '0'), int64_t(1) << 40);
+    }
+    return negative ? -value : value;
+}
+
+double LdtLeadingReal(std::string_view line) {
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    const size_t length = NumberLength(line);
+    if (length == 0) return 0;
+    return ParseNumber(line.substr(0, length)).value_or(0.0);
+}
+
+std::string ValidateEulumdat(std::string_view bytes) {
+    const std::vector<std::string_view> lines = SplitLdtLines(bytes);
+    Header header(lines);
+    std::string messages = Validate(lines, header);
+    if (messages.empty()) {
+        Tail tail;
+        messages = ReadTail(lines, header, tail);
+    }
+    return messages;
+}
+
+void ExpandIsym2(std::vector<float>& table, int32_t mc, int32_t ng) {
+    if (mc / 2 <= 1) return;
+    for (int32_t j = 1; j <= mc / 2 - 1; ++j) CopyPlane(table, ng, mc - j, j);
+}
+
+void ExpandIsym3(std::vector<float>& table, int32_t mc, int32_t ng) {
+    const int32_t a = mc / 4;
+    for (int32_t d = 1; d <= a; ++d) CopyPlane(table, ng, a - d, a + d);
+    for (int32_t d = 1; d <= a - 1; ++d) CopyPlane(table, ng, 3 * a + d, 3 * a - d);
+}
+
+void ExpandIsym4(std::vector<float>& table, int32_t mc, int32_t ng) {
+    for (int32_t i = 0; i <= mc / 4 - 1; ++i) CopyPlane(table, ng, mc / 2 - i, i);
+    ExpandIsym2(table, mc, ng);
+}
+
+double IntegrateLdtTable(const std::vector<float>& cAngles, const std::vector<float>& gammaAngles,
+                         const std::vector<float>& table) {
+    constexpr double kRadiansPerDegree = 0.017453292519943295;
+    const size_t mc = cAngles.size(), ng = gammaAngles.size();
+    if (mc == 0 || ng < 2 || table.size() < mc * ng) return 0;
+    double flux = 0;
+    for (size_t c = 0; c < mc; ++c) {
+        const size_t next = (c + 1) % mc;
+        const double upper = c + 1 < mc ? cAngles[c + 1] : cAngles[0] + 360.0;
+        const double width = (mc == 1 ? 360.0 : upper - cAngles[c]) * kRadiansPerDegree;
+        for (size_t g = 0; g + 1 < ng; ++g) {
+            const double band = std::cos(gammaAngles[g] * kRadiansPerDegree) - std::cos(gammaAngles[g + 1] * kRadiansPerDegree);
+            const double mean = (double(table[c * ng + g]) + table[c * ng + g + 1] + table[next * ng + g] +
+                                 table[next * ng + g + 1]) / 4.0;
+            flux += width * band * mean;
+        }
+    }
+    return flux;
+}
+
+LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress) {
+    LdtReadResult result;
+    const std::vector<std::string_view> lines = SplitLdtLines(bytes);
+    Header h(lines);
+    result.error = Validate(lines, h);
+    if (!result.error.empty()) return result;
+    Tail tail;
+    result.error = ReadTail(lines, h, tail);
+    if (!result.error.empty()) return result;
+
+    auto record = std::make_unique<TLdtInfo>();
+    TLdtInfo& r = *record;
+    auto line = [&](size_t number) { return lines[number - 1]; };
+    r.company = TextLine(line(1));
+    r.Ityp = int32_t(h.Ityp);
+    r.reportNumber = TextLine(line(8));
+    r.luminaireName = TextLine(line(9));
+    r.luminaireNumber = TextLine(line(10));
+    r.name = TextLine(line(11));
+    r.dateAndUser = TextLine(line(12));
+    int32_t* integers[] = {&r.length, &r.width, &r.height, &r.areaLength, &r.areaWidth,
+                           &r.areaHeights[0], &r.areaHeights[1], &r.areaHeights[2], &r.areaHeights[3]};
+    for (size_t i = 0; i < 9; ++i) *integers[i] = ToInt32(LdtLeadingInteger(line(13 + i)));
+    r.DFF = ToFloat(LdtLeadingReal(line(22)));
+    r.LORL = ToFloat(LdtLeadingReal(line(23)));
+    r.conversionFactor = ToFloat(LdtLeadingReal(line(24)));
+    r.tilt = ToFloat(LdtLeadingReal(line(25)));
+    r.lampSets.resize(size_t(h.lampSets));
+    for (size_t s = 0; s < r.lampSets.size(); ++s) {
+        LampSet& set = r.lampSets[s];
+        const size_t base = 27 + 6 * s;  // 1-based line of 26a
+        set.lampCount = ToInt32(LdtLeadingInteger(line(base)));
+        set.lampType = TextLine(line(base + 1));
+        set.flux = ToFloat(LdtLeadingReal(line(base + 2)));
+        set.colourTemperatureText = TextLine(line(base + 3));
+        set.colourRenderingText = TextLine(line(base + 4));
+        set.wattageText = TextLine(line(base + 5));
+        set.colourTemperature = ToInt32(LdtLeadingInteger(set.colourTemperatureText));
+        set.colourRendering = ToInt32(LdtLeadingInteger(set.colourRenderingText));
+        set.wattage = ToInt32(LdtLeadingInteger(set.wattageText));
+    }
+    std::copy(std::begin(tail.directRatios), std::end(tail.directRatios), r.directRatios);
+    if (progress) progress->SetProgress(0.5);
+
+    // Every plane of the file's own grid, symmetry expanded.
+    const int32_t mc = int32_t(h.Mc), ng = int32_t(h.Ng);
+    std::vector<float> table(size_t(mc) * size_t(ng), 0.0f);
+    for (int64_t p = 0; p < h.storedPlanes; ++p) {
+        for (int32_t g = 0; g < ng; ++g) {
+            const float v = tail.stored[size_t(p * ng + g)];
+            table[size_t((h.firstStoredPlane + p) * ng + g)] = v < 0.005f ? 0.0f : v;
+        }
+        if (progress && p % 16 == 15) progress->Yield();
+    }
+    if (h.Isym == 1)
+        for (int32_t c = 1; c < mc; ++c) CopyPlane(table, ng, c, 0);
+    else if (h.Isym == 2)
+        ExpandIsym2(table, mc, ng);
+    else if (h.Isym == 3)
+        ExpandIsym3(table, mc, ng);
+    else if (h.Isym == 4)
+        ExpandIsym4(table, mc, ng);
+    result.integratedLor = float(IntegrateLdtTable(tail.cAngles, tail.gammaAngles, table) / 10.0);
+
+    // Gamma onto 0-180 in even steps: placed exactly when the listed angles
+    // are even steps of a grid through 0 and 180, interpolated otherwise.
+    const std::vector<float>& gL = tail.gammaAngles;
+    bool resampleGamma = true;
+    int64_t gammaSteps = 0, firstRow = 0;
+    if (const auto step = EvenStep(gL, double(gL[1]) - gL[0]); step && *step >= 0.1 - 1e-6) {
+        const double offset = std::round(gL[0] / *step), steps = std::round(180.0 / *step);
+        if (std::fabs(offset * *step - gL[0]) <= kAngleTolerance && std::fabs(steps * *step - 180.0) <= kAngleTolerance) {
+            resampleGamma = false;
+            gammaSteps = int64_t(steps);
+            firstRow = int64_t(offset);
+        }
+    }
+    if (resampleGamma) {
+        double finest = 180;
+        for (size_t i = 1; i < gL.size(); ++i) finest = std::min(finest, double(gL[i]) - gL[i - 1]);
+        gammaSteps = StepsFor(finest, 180.0);
+    }
+    gammaSteps = std::clamp<int64_t>(gammaSteps, 1, kMaxLdtGammas - 1);
+    const int32_t modelNg = int32_t(gammaSteps + 1);
+    const double gammaStep = 180.0 / double(gammaSteps);
+    std::vector<float> byGamma(size_t(mc) * size_t(modelNg), 0.0f);
+    for (int32_t c = 0; c < mc; ++c) {
+        const float* plane = table.data() + size_t(c) * size_t(ng);
+        float* out = byGamma.data() + size_t(c) * size_t(modelNg);
+        if (!resampleGamma) {
+            for (int32_t g = 0; g < ng && firstRow + g < modelNg; ++g) out[firstRow + g] = plane[g];
+            continue;
+        }
+        for (int32_t g = 0; g < modelNg; ++g) {
+            const double angle = g * gammaStep;
+            if (angle < gL.front() - 1e-4 || angle > gL.back() + 1e-4) continue;
+            out[g] = Interpolate(gL, plane, 1, std::clamp(angle, double(gL.front()), double(gL.back())));
+        }
+    }
+
+    // C over the full circle: one plane stands for a rotationally symmetric
+    // far field (24 planes); even lists are kept, others interpolated
+    // periodically onto the finest step.
+    const std::vector<float>& cL = tail.cAngles;
+    bool resampleC = false;
+    int64_t cPlanes = mc;
+    if (mc == 1) {
+        cPlanes = 24;
+    } else if (!EvenStep(cL, 360.0 / mc) || std::fabs(cL[0]) > kAngleTolerance) {
+        resampleC = true;
+        double finest = 360.0 - cL.back() + cL.front();
+        for (size_t i = 1; i < cL.size(); ++i) finest = std::min(finest, double(cL[i]) - cL[i - 1]);
+        cPlanes = std::clamp<int64_t>(StepsFor(finest, 360.0), 1, kMaxLdtCPlanes);
+    }
+    const double cStep = 360.0 / double(cPlanes);
+    std::vector<float> model(size_t(cPlanes) * size_t(modelNg), 0.0f);
+    for (int64_t c = 0; c < cPlanes; ++c) {
+        float* out = model.data() + size_t(c) * size_t(modelNg);
+        if (!resampleC) {
+            std::copy_n(byGamma.data() + size_t(mc == 1 ? 0 : c) * size_t(modelNg), modelNg, out);
+            continue;
+        }
+        const double angle = c * cStep;
+        // Periodic: the neighbours of an angle below the first listed one are
+        // the last plane (one turn back) and the first.
+        size_t lower = size_t(std::upper_bound(cL.begin(), cL.end(), float(angle)) - cL.begin());
+        double lowAngle, highAngle;
+        size_t low, high;
+        if (lower == 0) {
+            low = cL.size() - 1, high = 0, lowAngle = cL.back() - 360.0, highAngle = cL[0];
+        } else {
+            low = lower - 1, high = lower % cL.size();
+            lowAngle = cL[low];
+            highAngle = lower < cL.size() ? double(cL[lower]) : cL[0] + 360.0;
+        }
+        const double t = (angle - lowAngle) / (highAngle - lowAngle);
+        const float* a = byGamma.data() + low * size_t(modelNg);
+        const float* b = byGamma.data() + high * size_t(modelNg);
+        for (int32_t g = 0; g < modelNg; ++g) out[g] = float(a[g] + t * (double(b[g]) - a[g]));
+    }
+
+    r.Isym = 0;
+    r.Mc = int32_t(cPlanes);
+    r.Ng = modelNg;
+    r.Dc = float(cStep);
+    r.Dg = float(gammaStep);
+    r.cAngles.resize(size_t(cPlanes));
+    for (int64_t c = 0; c < cPlanes; ++c) r.cAngles[size_t(c)] = float(c * cStep);
+    r.gammaAngles.resize(size_t(modelNg));
+    for (int32_t g = 0; g < modelNg; ++g) r.gammaAngles[size_t(g)] = float(g * gammaStep);
+    r.intensities = std::move(model);
+    result.resampled = resampleC || resampleGamma;
+
+    if (result.resampled)
+        result.warnings.push_back("The angles in the file are not evenly spaced: the far field was resampled to steps of " +
+                                  StepText(r.Dc) + " degrees in C and " + StepText(r.Dg) + " degrees in gamma.");
+    else {
+        if (mc > 1 && h.Dc != 0 && Fixed(h.Dc, 2) != Fixed(360.0 / mc, 2))
+            result.warnings.push_back(std::string(LdtBadCDistanceText) + "The listed C angles, " + StepText(r.Dc) +
+                                      " degrees apart, are used.");
+        if (h.Dg != 0 && Fixed(h.Dg, 2) != Fixed(double(gL[1]) - gL[0], 2))
+            result.warnings.push_back(std::string(LdtBadGammaDistanceText) + "The listed gamma angles, " +
+                                      StepText(r.Dg) + " degrees apart, are used.");
+    }
+
+    // Both poles are single directions: one value each.
+    for (int32_t row : {0, modelNg - 1}) {
+        float sum = 0;
+        for (int64_t c = 0; c < cPlanes; ++c) sum += r.intensities[size_t(c * modelNg + row)];
+        const float mean = sum / float(cPlanes);
+        for (int64_t c = 0; c < cPlanes; ++c) r.intensities[size_t(c * modelNg + row)] = mean;
+    }
+
+    // The check weighs the table as the file holds it. The corrected value
+    // is the flux of the grid the far field now holds (and a save writes):
+    // poles averaged and a half-sphere table closed by its zero rows, so that
+    // reading the saved file finds its light output ratio right.
+    result.fileLorl = r.LORL;
+    if (result.integratedLor > 0 && std::fabs(double(result.integratedLor) - r.LORL) > 1.0) {
+        const float held = float(IntegrateLdtTable(r.cAngles, r.gammaAngles, r.intensities) / 10.0);
+        result.warnings.push_back("Light output ratio luminaire in file is wrong and it will be corected! From File(" +
+                                  Fixed(r.LORL, 1) + "%)/Calculated(" + Fixed(held, 1) + "%)");
+        r.LORL = held;
+        result.lorlCorrected = true;
+    }
+    if (progress) progress->SetProgress(1.0);
+    result.record = std::move(record);
+    return result;
+}
+
+std::string FormatLdtDff(float dff) {
+    const double hundredths = double(dff) * 100.0;
+    const double whole = std::round(hundredths);
+    // A float holds about seven digits: closer than that the value is already at two decimals.
+    if (std::fabs(hundredths - whole) <= 1e-6 * std::max(1.0, std::fabs(hundredths))) return Fixed(whole / 100.0, 2);
+    return Fixed(double(dff) + 0.005, 2);
+}
+
+std::string LdtPathTitle(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = file.rfind('.');
+    return dot == std::string::npos ? std::string() : file.substr(0, dot);
+}
+
+std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
+    std::string out;
+    auto put = [&](const std::string& text) {
+        out += text;
+        out += "\r\n";
+    };
+    auto integer = [&](int64_t v) { put(std::to_string(v)); };
+    auto real = [&](double v) { put(General(v)); };
+    // A line kept as text while it still says the number the record holds.
+    auto kept = [&](const std::string& text, int32_t value) {
+        put(LdtLeadingInteger(text) == value ? text : std::to_string(value));
+    };
+    put(r.company);
+    integer(r.Ityp);
+    integer(0);
+    integer(r.Mc);
+    real(r.Dc);
+    integer(r.Ng);
+    real(r.Dg);
+    put(r.reportNumber);
+    put(r.luminaireName);
+    put(r.luminaireNumber);
+    put(title);
+    put(r.dateAndUser);
+    for (int32_t v : {r.length, r.width, r.height, r.areaLength, r.areaWidth}) integer(v);
+    for (int32_t v : r.areaHeights) integer(v);
+    put(FormatLdtDff(r.DFF));
+    real(r.LORL);
+    real(r.conversionFactor);
+    real(r.tilt);
+    integer(int64_t(r.lampSets.size()));
+    for (const LampSet& set : r.lampSets) {
+        integer(set.lampCount);
+        put(set.lampType);
+        put(set.flux < 100 ? Fixed(set.flux, 2) : Fixed(set.flux, 0));
+        kept(set.colourTemperatureText, set.colourTemperature);
+        kept(set.colourRenderingText, set.colourRendering);
+        kept(set.wattageText, set.wattage);
+    }
+    for (float v : r.directRatios) real(v);
+    for (float v : r.cAngles) real(v);
+    for (float v : r.gammaAngles) real(v);
+    for (size_t i = 0; i < size_t(r.Mc) * size_t(r.Ng) && i < r.intensities.size(); ++i) real(std::fabs(r.intensities[i]));
+    return out;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& reason) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    auto fail = [&](int error) {
+        reason = std::strerror(error);
+        unlink(temporary.c_str());
+        return false;
+    };
+    // The new file gets the target's permissions, or those of a new file.
+    struct stat existing {};
+    mode_t mode;
+    if (stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = write(fd, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            close(fd);
+            return fail(error);
+        }
+        data += written;
+        left -= size_t(written);
+    }
+    if (fsync(fd) != 0 && errno != EINVAL) {
+        const int error = errno;
+        close(fd);
+        return fail(error);
+    }
+    if (close(fd) != 0) return fail(errno);
+    if (rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
+    return true;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// EULUMDAT (.ldt) read from and written to bytes. The reader validates the
+// whole file before it builds anything, expands the stored symmetry to every
+// C-plane and brings the table onto the regular grid the far field works on:
+// C over the full circle and gamma over 0-180 degrees in even steps. Files
+// with uneven angles are resampled onto the finest step they use; files that
+// cover only one hemisphere get zero rows for the other.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "farfield/PhotometricData.h"
+
+class IProgress;
+
+// Texts of the validator (kept as users know them, spelling included).
+extern const char* const LdtTypeOutOfRangeText;      // "Type indicator out of range [line 2].\n"
+extern const char* const LdtSymmetryOutOfRangeText;  // "Symmetry indicator out of range [line 3].\n"
+extern const char* const LdtBadCPlaneCountText;      // "Bad number of C-planes [line 4].\n"
+extern const char* const LdtBadCDistanceText;        // "Bad distance between C-planes [line 5].\n"
+extern const char* const LdtBadGammaCountText;       // "Bad number of intensities in each C-planes [line 6].\n"
+extern const char* const LdtBadGammaDistanceText;    // "Bad distance between intensities [line 7].\n"
+extern const char* const LdtNoLampSetsText;          // "Standart sets of lamps is null [line 26].\n"
+extern const char* const LdtIncompleteText;          // "There is not enough information in file. File is not complete."
+
+// The largest grid a file may declare: 0.1 degree steps.
+constexpr int64_t kMaxLdtCPlanes = 3600;
+constexpr int64_t kMaxLdtGammas = 1801;
+constexpr int64_t kMaxLdtLampSets = 1000;
+
+// Lines as the format reads them: CR LF, LF and a lone CR each end a line;
+// a last line without a line end counts. A leading UTF-8 byte-order mark is
+// not part of line 1.
+std::vector<std::string_view> SplitLdtLines(std::string_view bytes);
+
+// The leading decimal integer of a line (0 when it starts with none);
+// saturates far beyond any count the format allows.
+int64_t LdtLeadingInteger(std::string_view line);
+// The leading decimal number of a line, a decimal comma read as a point
+// (0 when it starts with none; never NaN or infinite).
+double LdtLeadingReal(std::string_view line);
+
+// The refusal text of a file, "" when it may be read. Every message ends in a
+// line feed except the two of an incomplete file, which are joined by one.
+std::string ValidateEulumdat(std::string_view bytes);
+
+struct LdtReadResult {
+    std::unique_ptr<TLdtInfo> record;  // null when the file was refused
+    std::string error;                 // why it was refused
+    std::vector<std::string> warnings; // read anyway: show them
+    bool resampled = false;            // angles were uneven: the grid is not the file's
+    float fileLorl = 0;                // line 23 as read
+    float integratedLor = 0;           // percent, from the table as read
+    bool lorlCorrected = false;
+};
+
+// Reads a whole file. The record holds the regular grid (Isym 0, C over the
+// full circle, gamma 0-180), poles averaged, LORL corrected when the table
+// says otherwise by more than one point. Progress gets fractions and yields.
+LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress = nullptr);
+
+// Symmetric planes filled in a plane-major table of mc planes of ng values.
+void ExpandIsym2(std::vector<float>& table, int32_t mc, int32_t ng);
+void ExpandIsym3(std::vector<float>& table, int32_t mc, int32_t ng);
+void ExpandIsym4(std::vector<float>& table, int32_t mc, int32_t ng);
+
+// The luminous flux of a table in lm per klm, integrated as photometric
+// tools do: every cell of the listed grid (closed over C by the first plane
+// at 360 degrees) weighs its solid angle with the mean of its four corners.
+// One plane stands for the whole circle.
+double IntegrateLdtTable(const std::vector<float>& cAngles, const std::vector<float>& gammaAngles,
+                         const std::vector<float>& table);
+
+// The file's bytes: every line ended by CR LF, line 3 as 0 and every plane,
+// line 11 as `title`. Negative intensities are written as their magnitude.
+std::string WriteEulumdat(const TLdtInfo& record, const std::string& title);
+
+// DFF as line 22 writes it: a value already at two decimals stays, others
+// round up to the next hundredth (45.121 -> "45.13", 45.1199 -> "45.12").
+std::string FormatLdtDff(float dff);
+
+// The title of a path: after the last '/' or '\', up to its last '.'; ""
+// when it has no '.'.
+std::string LdtPathTitle(const std::string& path);
+
+// Writes `bytes` to a temporary file beside `path`, then renames it over
+// `path`. On failure `reason` says why, no temporary is left and `path` is
+// as it was.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& reason);

@@ -1,0 +1,57 @@
+#include "farfield/FernVertex.h"
+
+#include <cmath>
+
+namespace {
+// pi as 3.1415926535897 / 180: the factor the far-field rotations have always used.
+constexpr double kRadiansPerDegree = 0.01745329251994278;
+
+FernVertex Position(double x, double y, double z) {
+    FernVertex v;
+    v.x = float(x);
+    v.y = float(y);
+    v.z = float(z);
+    return v;
+}
+
+FernVertex WithColour(FernVertex v, const FernVertex& colour) {
+    v.r = colour.r;
+    v.g = colour.g;
+    v.b = colour.b;
+    v.a = colour.a;
+    return v;
+}
+}  // namespace
+
+FernVertex SubtractFernVertex(const FernVertex& a, const FernVertex& b) { return Position(b.x - a.x, b.y - a.y, b.z - a.z); }
+
+FernVertex FernVertexCross(const FernVertex& a, const FernVertex& b) {
+    return Position(double(a.z) * b.y - double(a.y) * b.z, double(a.x) * b.z - double(a.z) * b.x,
+                    double(a.y) * b.x - double(a.x) * b.y);
+}
+
+FernVertex FernVertexNormalize(const FernVertex& v) {
+    const float length = float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z));
+    if (length == 0.0f) return Position(v.x, v.y, v.z);
+    const float inverse = float(1.0 / length);
+    return Position(v.x * inverse, v.y * inverse, v.z * inverse);
+}
+
+FernVertex TriangleNormal(const FernVertex& p, const FernVertex& q, const FernVertex& w) {
+    return FernVertexCross(SubtractFernVertex(p, w), SubtractFernVertex(p, q));
+}
+
+FernVertex RotateFernVertexX(float degrees, const FernVertex& v) {
+    const float c = float(std::cos(degrees * kRadiansPerDegree)), s = float(std::sin(degrees * kRadiansPerDegree));
+    return WithColour(Position(v.x, v.y * c + v.z * s, v.z * c - v.y * s), v);
+}
+
+FernVertex RotateFernVertexY(float degrees, const FernVertex& v) {
+    const float c = float(std::cos(degrees * kRadiansPerDegree)), s = float(std::sin(degrees * kRadiansPerDegree));
+    return WithColour(Position(v.x * c - v.z * s, v.y, v.x * s + v.z * c), v);
+}
+
+FernVertex RotateFernVertexZ(float degrees, const FernVertex& v) {
+    const float c = float(std::cos(degrees * kRadiansPerDegree)), s = float(std::sin(degrees * kRadiansPerDegree));
+    return WithColour(Position(v.x * c + v.y * s, v.y * c - v.x * s, v.z), v);
+}

@@ -1,0 +1,254 @@
+#include "farfield/LdtFile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "farfield/Eulumdat.h"
+#include "farfield/SphericalCoordinates.h"
+#include "core/JobRegistry.h"
+#include "core/UserInterface.h"
+
+const char* const LdtCanNotOpenText = "Can't open ";
+const char* const LdtTooLargeText = "The file is far too large for a EULUMDAT file: ";
+const char* const LdtCanNotWriteText = "Can not write file ";
+
+namespace {
+// The largest table the reader accepts (3600 x 1801 values) with room for
+// long lines: anything larger is no EULUMDAT file.
+constexpr int64_t kMaxLdtFileBytes = int64_t(256) << 20;
+// Half-size of the drawing volume of a far field that emits nothing.
+constexpr float kMinimumSceneExtent = 1.0f;
+}  // namespace
+
+LDTFile::LDTFile() : info(std::make_unique<TLdtInfo>()) {}
+
+LDTFile::~LDTFile() = default;
+
+bool LDTFile::Load(const std::string& filePath) {
+    if (filePath.empty()) return false;
+    struct stat status {};
+    std::ifstream in(filePath, std::ios::binary);
+    if (!in || stat(filePath.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {
+        ShowError(LdtCanNotOpenText + filePath + ".");
+        return false;
+    }
+    if (status.st_size > kMaxLdtFileBytes) {
+        ShowError(LdtTooLargeText + filePath);
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        ShowError(LdtCanNotOpenText + filePath + ".");
+        return false;
+    }
+    return LoadBytes(filePath, bytes);
+}
+
+bool LDTFile::LoadBytes(const std::string& filePath, std::string_view bytes) {
+    LdtReadResult read = ReadEulumdat(bytes, progress);
+    if (!read.record) {
+        ShowError(read.error);
+        return false;
+    }
+    path = filePath;
+    resampled = read.resampled;
+    integratedLor = read.integratedLor;
+    Adopt(std::move(read.record));
+    for (const std::string& warning : read.warnings) UserMessages().ShowMessage(warning, "Warning", MessageIcon::Warning);
+    return true;
+}
+
+void LDTFile::Adopt(std::unique_ptr<TLdtInfo> record) {
+    info = std::move(record);
+    lampFluxTotal = 0;
+    for (const LampSet& set : info->lampSets) lampFluxTotal += set.flux;
+    fluxAtLoad = info->ComputeFlux();
+    cuttingPlaneIndex = 0;
+    cuttingPlaneAngle = 0;
+    BuildMesh();
+    smoothMesh = BuildSmoothMesh(solid.vertices.data(), info->Mc, info->Ng, 0);
+    sceneExtent = GetSceneExtent();
+    MakePlaneChoices();
+}
+
+void LDTFile::MakePlaneChoices() {
+    if (planeChoices) {
+        planeChoices->FillPlaneChoices();
+        return;
+    }
+    if (IPlaneChoicesFactory* factory = PlaneChoicesFactory()) planeChoices = factory->Create(*this);
+}
+
+bool LDTFile::SetGrid(float dC, float dG, const double* values, size_t count) {
+    if (!values || !(dC > 0) || !(dG > 0) || !std::isfinite(dC) || !std::isfinite(dG)) return false;
+    const double planes = std::floor(360.0 / dC + 0.5), rows = std::floor(180.0 / dG + 0.5) + 1;
+    if (planes < 1 || planes > 3600 || rows < 2 || rows > 1801 || size_t(planes * rows) != count) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i])) return false;
+    TLdtInfo& r = *info;
+    r.FreeGrid();
+    r.Mc = int32_t(planes);
+    r.Ng = int32_t(rows);
+    r.Dc = dC;
+    r.Dg = dG;
+    auto fill = [](std::vector<float>& angles, size_t n, float step) {
+        angles.resize(n);
+        float accumulator = 0;
+        for (float& angle : angles) {
+            angle = accumulator;
+            accumulator = float(double(accumulator) + step);
+        }
+    };
+    fill(r.cAngles, size_t(r.Mc), dC);
+    fill(r.gammaAngles, size_t(r.Ng), dG);
+    r.intensities.resize(count);
+    for (size_t i = 0; i < count; ++i) r.intensities[i] = float(values[i]);
+    smoothMesh.reset();
+    lampFluxTotal = 0;
+    for (const LampSet& set : r.lampSets) lampFluxTotal = float(lampFluxTotal + double(set.flux) * set.lampCount);
+    cuttingPlaneIndex = 0;
+    cuttingPlaneAngle = 0;
+    BuildMesh();
+    sceneExtent = GetSceneExtent();
+    viewMode = FarFieldSolid;
+    fluxAtLoad = r.ComputeFlux();
+    r.UpdateDerived();
+    if (progress) progress->Yield();
+    MakePlaneChoices();
+    return true;
+}
+
+void LDTFile::BuildMesh() {
+    solid = BuildPhotometricSolid(*info, isCompared);
+    UpdateVertexBuffer();
+}
+
+void LDTFile::UpdateVertexBuffer() {
+    vertexBuffer.reset();
+    if (ISolidBufferFactory* factory = SolidBufferFactory()) vertexBuffer = factory->Create(solid, useBufferObjects);
+}
+
+int32_t LDTFile::GetCPlaneCount() const { return info->Mc; }
+int32_t LDTFile::GetGammaCount() const { return info->Ng; }
+const float* LDTFile::GetCAngles() const { return info->cAngles.empty() ? nullptr : info->cAngles.data(); }
+const float* LDTFile::GetGammaAngles() const { return info->gammaAngles.empty() ? nullptr : info->gammaAngles.data(); }
+std::string LDTFile::GetName() const { return info->name; }
+
+int32_t LDTFile::FindPlaneIndex(float phi) const {
+    int32_t low = 0, high = std::min<int32_t>(info->Mc, int32_t(info->cAngles.size())) - 1;
+    while (low <= high) {
+        const int32_t middle = (low + high) / 2;
+        const float angle = info->cAngles[size_t(middle)];
+        if (std::fabs(float(angle - phi)) <= 0.1f) return middle;
+        if (angle < phi)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
+}
+
+bool LDTFile::HasPlane(float phi) const { return FindPlaneIndex(phi) >= 0; }
+
+std::vector<FernVertex> LDTFile::GetPlaneCurve(float phi) const {
+    const int32_t plane = FindPlaneIndex(phi);
+    std::vector<FernVertex> curve;
+    if (plane < 0) return curve;
+    curve.resize(size_t(info->Ng));
+    for (int32_t g = 0; g < info->Ng; ++g)
+        curve[size_t(g)] = SphericalToCartesian(phi, info->gammaAngles[size_t(g)], info->Intensity(plane, g));
+    return curve;
+}
+
+std::vector<FernVertex> LDTFile::GetPlanePairCurve(float phi) const {
+    const float opposite = phi + 180.0f;
+    const int32_t first = FindPlaneIndex(phi), second = FindPlaneIndex(opposite);
+    std::vector<FernVertex> curve;
+    if (first < 0 || second < 0) return curve;
+    const int32_t ng = info->Ng;
+    curve.resize(2 * size_t(ng));
+    for (int32_t g = 0; g < ng; ++g) {
+        curve[size_t(g)] = SphericalToCartesian(phi, info->gammaAngles[size_t(g)], info->Intensity(first, g));
+        const int32_t back = ng - 1 - g;
+        curve[size_t(ng + g)] =
+            SphericalToCartesian(opposite, info->gammaAngles[size_t(back)], info->Intensity(second, back));
+    }
+    return curve;
+}
+
+float LDTFile::GetMaximum(double& cAngle, double& gamma) const {
+    float c = 0, g = 0;
+    const float maximum = TableMaximum(*info, &c, &g);
+    cAngle = c;
+    gamma = g;
+    return maximum;
+}
+
+float LDTFile::GetSceneExtent() const {
+    const float maximum = TableMaximum(*info);
+    const float extent = maximum * 0.85f + maximum;
+    return extent > 0 ? extent : kMinimumSceneExtent;
+}
+
+std::string LDTFile::GetSaveFilter() const {
+    const size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? path : path.substr(dot + 1);
+    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == "TTL") return "TTL/Import files|*.ldt";
+    if (extension == "IES") return "IES/Import files|*.ldt";
+    return "Eulumdat files|*.ldt";
+}
+
+void LDTFile::Zoom(float step) {
+    sceneExtent = sceneExtent + sceneExtent * 0.75f * step;
+    const float maximum = TableMaximum(*info);
+    if (maximum > 0) {
+        if (sceneExtent > 2 * maximum)
+            sceneExtent = 2 * maximum;
+        else if (sceneExtent < 0.5f * maximum)
+            sceneExtent = 0.5f * maximum;
+    } else {
+        sceneExtent = kMinimumSceneExtent;
+    }
+    if (compared) compared->Zoom(step);
+}
+
+void LDTFile::SetViewMode(int32_t mode) {
+    viewMode = mode;
+    if (compared) compared->SetViewMode(mode);
+}
+
+void LDTFile::SetViewportSize(int32_t width, int32_t height) {
+    viewportWidth = width;
+    viewportHeight = height;
+    if (compared) compared->SetViewportSize(width, height);
+}
+
+void LDTFile::ShowVisiblePlanesWindow(bool show) {
+    if (planeChoices) planeChoices->ShowBesideParent(show);
+}
+
+std::unique_ptr<TLdtInfo> LDTFile::CloneInfo() const { return std::make_unique<TLdtInfo>(*info); }
+
+bool LDTFile::Save(const std::string& filePath) {
+    if (filePath.empty()) return false;
+    const std::string title = LdtPathTitle(filePath);
+    const std::string bytes = WriteEulumdat(*info, title);
+    JobRegistry::AddJob(id, filePath);
+    std::string reason;
+    const bool written = WriteFileReplacing(filePath, bytes, reason);
+    JobRegistry::RemoveJob(id);
+    if (!written) {
+        ShowError(LdtCanNotWriteText + filePath + ": " + reason);
+        return false;
+    }
+    info->name = title;
+    for (float& value : info->intensities) value = std::fabs(value);
+    saved = true;
+    return true;
+}

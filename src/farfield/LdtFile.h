@@ -1,0 +1,85 @@
+#pragma once
+// The far-field document: one far field read from EULUMDAT (or set from a
+// grid), its photometric solid, smoothing mesh and visible-planes window.
+#include <memory>
+#include <string>
+
+#include "farfield/FernInterface.h"
+#include "farfield/PhotometricData.h"
+#include "farfield/PhotometricSolid.h"
+#include "farfield/SmoothMesh.h"
+#include "farfield/VisiblePlanes.h"
+
+class IProgress;
+
+// Refusals of the document; the path follows.
+extern const char* const LdtCanNotOpenText;   // "Can't open %s."
+extern const char* const LdtTooLargeText;     // a file far beyond any EULUMDAT table
+extern const char* const LdtCanNotWriteText;  // "Can not write file "
+
+class LDTFile : public IFernInterface {
+public:
+    LDTFile();
+    ~LDTFile() override;
+
+    TLdtInfo* GetInfo() override { return info.get(); }
+    const TLdtInfo* GetInfo() const override { return info.get(); }
+
+    // Reads the file at `path`. A refused file shows its reasons as one
+    // error and leaves the document as it was; warnings (resampling, a
+    // corrected LORL, a header step the angles contradict) are shown and the
+    // file is read.
+    bool Load(const std::string& filePath) override;
+    // Reads bytes as Load reads a file's; `filePath` names them.
+    bool LoadBytes(const std::string& filePath, std::string_view bytes);
+    // Writes through a temporary beside `path`. On failure the target, the
+    // saved flag and the record's name stay as they were.
+    bool Save(const std::string& filePath) override;
+    bool SetGrid(float dC, float dG, const double* values, size_t count) override;
+
+    int32_t GetCPlaneCount() const override;
+    int32_t GetGammaCount() const override;
+    const float* GetCAngles() const override;
+    const float* GetGammaAngles() const override;
+    std::string GetName() const override;
+    bool HasPlane(float phi) const override;
+    std::vector<FernVertex> GetPlaneCurve(float phi) const override;
+    std::vector<FernVertex> GetPlanePairCurve(float phi) const override;
+    float GetMaximum(double& cAngle, double& gamma) const override;
+    float GetSceneExtent() const override;
+    std::string GetSaveFilter() const override;
+    void Zoom(float step) override;
+    void SetViewMode(int32_t mode) override;
+    void SetViewportSize(int32_t width, int32_t height) override;
+    void ShowVisiblePlanesWindow(bool show) override;
+
+    // Index of the C-plane within 0.1 degree of `phi` (binary search), -1.
+    int32_t FindPlaneIndex(float phi) const;
+    // A deep copy of the record.
+    std::unique_ptr<TLdtInfo> CloneInfo() const;
+    // Solid, colours and triangles again from the record; then the buffer.
+    void BuildMesh();
+    void UpdateVertexBuffer();
+
+    std::unique_ptr<TLdtInfo> info;
+    PhotometricSolid solid;
+    std::unique_ptr<ISolidBuffer> vertexBuffer;
+    std::unique_ptr<SmoothMesh> smoothMesh;
+    std::unique_ptr<IPlaneChoices> planeChoices;
+    bool isCompared = false;
+    bool resampled = false;       // the grid is not the file's own (uneven angles)
+    bool useBufferObjects = true;
+    float integratedLor = 0;      // percent, of the table as the file held it
+    float fluxAtLoad = 0;
+    float lampFluxTotal = 0;
+    float sceneExtent = 0;
+    float measuredFlux = 0;
+    int32_t cuttingPlaneIndex = 0;
+    float cuttingPlaneAngle = 0;
+    IProgress* progress = nullptr;  // of reading; not owned
+
+private:
+    // Takes a read record: solid, flux, mesh, window and extent follow.
+    void Adopt(std::unique_ptr<TLdtInfo> record);
+    void MakePlaneChoices();
+};

@@ -1,0 +1,303 @@
+// Reading, validating and writing EULUMDAT bytes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "farfield/Eulumdat.h"
+#include "farfield/LdtFixtures.h"
+#include "support/Fakes.h"
+
+namespace {
+std::string Validate(const LdtFixture& f) { return ValidateEulumdat(f.Bytes()); }
+}  // namespace
+
+TEST(ValidateEulumdat, HeaderChecksAndTheirMessages) {
+    struct Case {
+        const char* name;
+        void (*change)(LdtFixture&);
+        std::string messages;
+    };
+    const Case cases[] = {
+        {"a plain file passes", [](LdtFixture&) {}, ""},
+        {"Ityp 0 passes", [](LdtFixture& f) { f.ityp = "0"; }, ""},
+        {"Ityp 4", [](LdtFixture& f) { f.ityp = "4"; }, LdtTypeOutOfRangeText},
+        {"Ityp -1", [](LdtFixture& f) { f.ityp = "-1"; }, LdtTypeOutOfRangeText},
+        {"Isym 5", [](LdtFixture& f) { f.isym = "5"; }, LdtSymmetryOutOfRangeText},
+        {"Mc 1 passes", [](LdtFixture& f) { f.mc = "1", f.dc = "0", f.cAngles = {"0"}; }, ""},
+        {"odd Mc 3", [](LdtFixture& f) { f.mc = "3", f.cAngles = {"0", "120", "240"}; }, LdtBadCPlaneCountText},
+        {"Mc 0", [](LdtFixture& f) { f.mc = "0", f.cAngles = {}; }, LdtBadCPlaneCountText},
+        {"Mc -4", [](LdtFixture& f) { f.mc = "-4"; }, LdtBadCPlaneCountText},
+        {"Isym 3 needs Mc divisible by 4",
+         [](LdtFixture& f) { f.isym = "3", f.mc = "6", f.cAngles = {"0", "60", "120", "180", "240", "300"}; },
+         LdtBadCPlaneCountText},
+        {"Ng 1", [](LdtFixture& f) { f.ng = "1", f.gammas = {"0"}; }, LdtBadGammaCountText},
+        {"Ng 36 passes when its angles are listed", [](LdtFixture& f) {
+             f.ng = "36";
+             f.gammas.clear();
+             for (int i = 0; i < 36; ++i) f.gammas.push_back(std::to_string(i * 5));
+         }, ""},
+        {"huge Ng", [](LdtFixture& f) { f.ng = "99999999999999999999"; }, LdtBadGammaCountText},
+        {"no lamp sets", [](LdtFixture& f) { f.lampSetCount = "0"; }, LdtNoLampSetsText},
+        {"negative lamp sets", [](LdtFixture& f) { f.lampSetCount = "-2"; }, LdtNoLampSetsText},
+        {"several at once", [](LdtFixture& f) { f.ityp = "9", f.isym = "7"; },
+         std::string(LdtTypeOutOfRangeText) + LdtSymmetryOutOfRangeText},
+        {"C angles not ascending", [](LdtFixture& f) { f.cAngles[2] = "80"; },
+         "C-plane angles must ascend from 0 to below 360 degrees [line 45].\n"},
+        {"C angle 360", [](LdtFixture& f) { f.cAngles[3] = "360"; },
+         "C-plane angles must ascend from 0 to below 360 degrees [line 46].\n"},
+        {"gamma beyond 180", [](LdtFixture& f) { f.gammas[2] = "181"; },
+         "Gamma angles must ascend within 0 to 180 degrees [line 49].\n"},
+        {"a tail token that is no number", [](LdtFixture& f) { f.values = {"100", "abc"}; },
+         "Number expected [line 51].\n"},
+        {"NaN in the tail", [](LdtFixture& f) { f.gammas[1] = "nan"; }, "Number expected [line 48].\n"},
+        {"overflowing value", [](LdtFixture& f) { f.values = {"1e60"}; }, "Number expected [line 50].\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LdtFixture f;
+        c.change(f);
+        if (!f.values.empty()) {
+            while (f.values.size() < 12) f.values.push_back("1");
+        }
+        EXPECT_EQ(Validate(f), c.messages);
+    }
+}
+
+// Lines counted as the completeness check counts them: every line end ends a
+// line, and a last line without one counts.
+TEST(ValidateEulumdat, ShortFileNamesBothCounts) {
+    LdtFixture f;
+    f.isym = "2", f.mc = "24", f.dc = "15", f.ng = "37", f.dg = "5";
+    f.cAngles.clear();
+    for (int i = 0; i < 24; ++i) f.cAngles.push_back(std::to_string(i * 15));
+    f.gammas.clear();
+    for (int i = 0; i < 37; ++i) f.gammas.push_back(std::to_string(i * 5));
+    std::vector<std::string> lines = f.Lines();
+    ASSERT_EQ(lines.size(), 584u);
+    EXPECT_EQ(ValidateEulumdat(f.Bytes()), "");
+    lines.pop_back();
+    std::string cut;
+    for (const std::string& line : lines) cut += line + "\n";
+    EXPECT_EQ(ValidateEulumdat(cut), std::string(LdtIncompleteText) +
+                                         "\nThere are 583 lines in file, but they must be 584.");
+    EXPECT_FALSE(ReadEulumdat(cut).record);
+}
+
+TEST(ReadEulumdat, LineEndsAndNumberSpellings) {
+    const LdtFixture crlf;
+    const LdtReadResult reference = ReadEulumdat(crlf.Bytes());
+    ASSERT_TRUE(reference.record) << reference.error;
+    for (const char* eol : {"\n", "\r"}) {
+        for (bool finalEol : {true, false}) {
+            SCOPED_TRACE(std::string(eol == std::string("\n") ? "LF" : "CR") + (finalEol ? "" : " no final"));
+            LdtFixture f;
+            f.eol = eol;
+            f.finalEol = finalEol;
+            const LdtReadResult read = ReadEulumdat(f.Bytes());
+            ASSERT_TRUE(read.record) << read.error;
+            EXPECT_EQ(read.record->intensities, reference.record->intensities);
+            EXPECT_EQ(read.record->company, "Maker");
+        }
+    }
+    LdtFixture comma;
+    comma.lorl = "87,5";
+    comma.values = {"12,5", " 7 ", "+3", "0.004", "-3", "0.005", "1e1", "5.", "100", "100", "100", "100"};
+    comma.gammas = {"0", "90", "180"};
+    const LdtReadResult read = ReadEulumdat(comma.Bytes());
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_FLOAT_EQ(read.fileLorl, 87.5f);
+    // Poles are averaged over the four planes; the 90 degree row is not.
+    const TLdtInfo& r = *read.record;
+    EXPECT_FLOAT_EQ(r.Intensity(0, 1), 7.0f);
+    EXPECT_FLOAT_EQ(r.Intensity(1, 1), 0.0f);  // -3
+    EXPECT_FLOAT_EQ(r.Intensity(2, 1), 5.0f);
+    // 0.004 read as 0, 0.005 kept.
+    EXPECT_FLOAT_EQ(r.Intensity(0, 0), (12.5f + 0.0f + 10.0f + 100.0f) / 4);
+    EXPECT_FLOAT_EQ(r.Intensity(0, 2), (3.0f + 0.005f + 100.0f + 100.0f) / 4);
+}
+
+TEST(ReadEulumdat, ByteOrderMarkLongLinesAndTexts) {
+    LdtFixture f;
+    std::string bytes = "\xEF\xBB\xBF" + f.Bytes();
+    const std::string longName(300, 'x');
+    bytes.replace(bytes.find("Lamp\r\n"), 4, longName);
+    const LdtReadResult read = ReadEulumdat(bytes);
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_EQ(read.record->company, "Maker");
+    EXPECT_EQ(read.record->luminaireName, std::string(254, 'x'));
+}
+
+TEST(ReadEulumdat, BinaryAndReEncodedInputIsRefused) {
+    std::string binary(5000, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = char(i * 37);
+    EXPECT_FALSE(ReadEulumdat(binary).record);
+    LdtFixture f;
+    std::string utf16;
+    for (char c : f.Bytes()) utf16 += std::string{c, '\0'};
+    EXPECT_FALSE(ReadEulumdat(utf16).record);
+    EXPECT_FALSE(ReadEulumdat("").record);
+}
+
+TEST(ExpandSymmetry, QuarterStorageFillsEveryPlane) {
+    const int mc = 8, ng = 1;
+    std::vector<float> table = {10, 11, 12, 0, 0, 0, 0, 0};
+    ExpandIsym4(table, mc, ng);
+    EXPECT_EQ(table, (std::vector<float>{10, 11, 12, 11, 10, 11, 12, 11}));
+    std::vector<float> half = {0, 1, 2, 3, 4, 0, 0, 0};
+    ExpandIsym2(half, mc, ng);
+    EXPECT_EQ(half, (std::vector<float>{0, 1, 2, 3, 4, 3, 2, 1}));
+    // C90 through C180 to C270 stored at planes 2..6.
+    std::vector<float> c90 = {0, 0, 2, 3, 4, 5, 6, 0};
+    ExpandIsym3(c90, mc, ng);
+    EXPECT_EQ(c90, (std::vector<float>{4, 3, 2, 3, 4, 5, 6, 5}));
+}
+
+TEST(ReadEulumdat, IsymThreeIsPlacedFromC90ToC270) {
+    LdtFixture f;
+    f.isym = "3";
+    f.values = {"1", "1", "1", "2", "2", "2", "3", "3", "3"};  // C90, C180, C270
+    const LdtReadResult read = ReadEulumdat(f.Bytes());
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_FLOAT_EQ(read.record->Intensity(1, 1), 1);
+    EXPECT_FLOAT_EQ(read.record->Intensity(2, 1), 2);
+    EXPECT_FLOAT_EQ(read.record->Intensity(3, 1), 3);
+    EXPECT_FLOAT_EQ(read.record->Intensity(0, 1), 2);  // mirror of C180
+}
+
+// The light output ratio is corrected only when the table says otherwise by
+// more than one point, and never towards a table without flux.
+TEST(ReadEulumdat, LightOutputRatioCheck) {
+    LdtFixture f;
+    const double lor = ReadEulumdat(f.Bytes()).integratedLor;
+    ASSERT_GT(lor, 100);
+    struct Case {
+        double lorl;
+        bool corrected;
+    };
+    for (const Case& c : {Case{lor - 0.9, false}, Case{lor + 0.9, false}, Case{lor - 1.2, true}, Case{lor + 5, true}}) {
+        SCOPED_TRACE(c.lorl);
+        f.lorl = std::to_string(c.lorl);
+        const LdtReadResult read = ReadEulumdat(f.Bytes());
+        ASSERT_TRUE(read.record);
+        EXPECT_EQ(read.lorlCorrected, c.corrected);
+        EXPECT_FLOAT_EQ(read.record->LORL, c.corrected ? float(read.integratedLor) : float(c.lorl));
+        EXPECT_EQ(read.warnings.size(), c.corrected ? 1u : 0u);
+    }
+    f.lorl = "80";
+    f.values.assign(12, "0");
+    const LdtReadResult dark = ReadEulumdat(f.Bytes());
+    ASSERT_TRUE(dark.record);
+    EXPECT_FALSE(dark.lorlCorrected);
+    EXPECT_FLOAT_EQ(dark.record->LORL, 80);
+}
+
+TEST(ReadEulumdat, LorlMessageText) {
+    LdtFixture f;
+    f.lorl = "80";
+    const LdtReadResult read = ReadEulumdat(f.Bytes());
+    ASSERT_EQ(read.warnings.size(), 1u);
+    char expected[200];
+    std::snprintf(expected, sizeof expected,
+                  "Light output ratio luminaire in file is wrong and it will be corected! From File(80.0%%)/Calculated(%.1f%%)",
+                  double(read.integratedLor));
+    EXPECT_EQ(read.warnings[0], expected);
+}
+
+// Uneven angles: C periodic, gamma to 0-180; both onto the finest step that
+// divides the range.
+TEST(ReadEulumdat, UnevenAnglesAreResampledLinearly) {
+    LdtFixture f;
+    f.mc = "4", f.dc = "0";
+    f.cAngles = {"0", "30", "180", "270"};
+    f.ng = "4", f.dg = "0";
+    f.gammas = {"0", "45", "60", "180"};
+    for (int c = 0; c < 4; ++c)
+        for (int g = 0; g < 4; ++g) f.values.push_back(std::to_string(10 * c + g + 1));
+    const LdtReadResult read = ReadEulumdat(f.Bytes());
+    ASSERT_TRUE(read.record) << read.error;
+    const TLdtInfo& r = *read.record;
+    EXPECT_TRUE(read.resampled);
+    EXPECT_EQ(r.Mc, 12);  // finest C step 30
+    EXPECT_FLOAT_EQ(r.Dc, 30);
+    EXPECT_EQ(r.Ng, 13);  // finest gamma step 15
+    EXPECT_FLOAT_EQ(r.Dg, 15);
+    // C 30 is listed; C 60 lies a third of the way from C30 to C180 at gamma 45.
+    EXPECT_FLOAT_EQ(r.Intensity(1, 3), 12);
+    EXPECT_NEAR(r.Intensity(2, 3), 12 + (22 - 12) * (30.0 / 150.0), 1e-4);
+    // C 300 lies between C270 and C0 (one turn on).
+    EXPECT_NEAR(r.Intensity(10, 3), 32 + (2 - 32) * (30.0 / 90.0), 1e-4);
+    // Gamma 30 between 0 and 45 on plane 0.
+    EXPECT_NEAR(r.Intensity(0, 2), 1 + (2 - 1) * (30.0 / 45.0), 1e-4);
+    ASSERT_FALSE(read.warnings.empty());
+    EXPECT_NE(read.warnings[0].find("30 degrees in C and 15 degrees in gamma"), std::string::npos);
+}
+
+// An uplight file lists gamma 90-180 only: the rows below are zero and the
+// listed ones sit at their own angles.
+TEST(ReadEulumdat, HalfSphereTablesGetZeroRows) {
+    LdtFixture f;
+    f.ng = "3", f.dg = "45";
+    f.gammas = {"90", "135", "180"};
+    const LdtReadResult read = ReadEulumdat(f.Bytes());
+    ASSERT_TRUE(read.record) << read.error;
+    const TLdtInfo& r = *read.record;
+    EXPECT_FALSE(read.resampled);
+    EXPECT_EQ(r.Ng, 5);
+    EXPECT_FLOAT_EQ(r.Intensity(1, 0), 0);
+    EXPECT_FLOAT_EQ(r.Intensity(1, 1), 0);
+    EXPECT_FLOAT_EQ(r.Intensity(1, 2), 100);
+    EXPECT_FLOAT_EQ(r.Intensity(1, 4), 100);
+}
+
+TEST(WriteEulumdat, NumbersAndLines) {
+    EXPECT_EQ(FormatLdtDff(45.121f), "45.13");
+    EXPECT_EQ(FormatLdtDff(45.1199f), "45.12");
+    EXPECT_EQ(FormatLdtDff(52.18f), "52.18");
+    EXPECT_EQ(FormatLdtDff(0), "0.00");
+    EXPECT_EQ(FormatLdtDff(100), "100.00");
+    EXPECT_EQ(LdtPathTitle("C:\\data\\lamp.ldt"), "lamp");
+    EXPECT_EQ(LdtPathTitle("/tmp/a.b/lamp.x.ldt"), "lamp.x");
+    EXPECT_EQ(LdtPathTitle("/tmp/a.b/lamp"), "");
+
+    LdtFixture f;
+    f.isym = "2";
+    f.lampSet = {"2", "LED", "1234.56", "nw", "Ra > 80", "17.6"};
+    LdtReadResult read = ReadEulumdat(f.Bytes());
+    ASSERT_TRUE(read.record) << read.error;
+    TLdtInfo& r = *read.record;
+    const std::string bytes = WriteEulumdat(r, "lamp");
+    const std::vector<std::string_view> lines = SplitLdtLines(bytes);
+    EXPECT_EQ(lines[2], "0");
+    EXPECT_EQ(lines[10], "lamp");
+    EXPECT_EQ(lines[28], "1235");
+    EXPECT_EQ(lines[29], "nw");
+    EXPECT_EQ(lines[30], "Ra > 80");
+    EXPECT_EQ(lines[31], "17.6");
+    // The whole table goes out, every line ended by CR LF.
+    EXPECT_EQ(lines.size(), 26u + 6 + 10 + 4 + 3 + 12);
+    size_t crlf = 0;
+    for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++crlf;
+    EXPECT_EQ(crlf, lines.size());
+    EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1);
+    // An edited number replaces the kept text.
+    r.lampSets[0].wattage = 20;
+    r.lampSets[0].flux = 56.789f;
+    const std::vector<std::string_view> edited = SplitLdtLines(WriteEulumdat(r, "lamp"));
+    EXPECT_EQ(std::string(SplitLdtLines(WriteEulumdat(r, "lamp"))[31]), "20");
+    EXPECT_EQ(std::string(SplitLdtLines(WriteEulumdat(r, "lamp"))[28]), "56.79");
+}
+
+TEST(WriteEulumdat, GermanLocaleChangesNoByte) {
+    LdtFixture f;
+    f.lorl = "87.25";
+    f.dff = "45.5";
+    f.values = {"12.5", "7.25", "3", "1.5", "2", "3", "1", "2", "3", "1", "2", "3"};
+    const std::string plain = WriteEulumdat(*ReadEulumdat(f.Bytes()).record, "x");
+    ScopedGermanLocale german;
+    const LdtReadResult read = ReadEulumdat(f.Bytes());
+    ASSERT_TRUE(read.record);
+    EXPECT_FLOAT_EQ(read.fileLorl, 87.25f);
+    EXPECT_EQ(WriteEulumdat(*read.record, "x"), plain);
+    EXPECT_NE(plain.find("\r\n45.50\r\n"), std::string::npos);
+    EXPECT_NE(plain.find("\r\n7.25\r\n"), std::string::npos);
+}

@@ -1,8 +1,4 @@
-<<<<<<<< HEAD:src/core/ColorScheme.cpp
 #include "core/ColorScheme.h"
-========
-#include "farfield/ColorScheme.h"
->>>>>>>> bf1da97 (Far-field document reads and writes EULUMDAT: validated bytes, symmetry expanded, uneven angles resampled, light output ratio checked against the table; the solid and the smoothing mesh by indices; the colour scheme joins the far field):src/farfield/ColorScheme.cpp
 
 #include <array>
 

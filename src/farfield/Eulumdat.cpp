@@ -243,7 +243,7 @@ std::string StepText(double step) { return General(step); }
 }  // namespace
 
 std::vector<std::string_view> SplitLdtLines(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    while (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::vector<std::string_view> lines;
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {

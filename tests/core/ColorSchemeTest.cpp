@@ -3,12 +3,7 @@
 #include <cmath>
 #include <limits>
 
-<<<<<<<< HEAD:tests/core/ColorSchemeTest.cpp
 #include "core/ColorScheme.h"
-========
-#include "farfield/ColorScheme.h"
-#include "view/MemoryVertexData.h"
->>>>>>>> bf1da97 (Far-field document reads and writes EULUMDAT: validated bytes, symmetry expanded, uneven angles resampled, light output ratio checked against the table; the solid and the smoothing mesh by indices; the colour scheme joins the far field):tests/farfield/ColorSchemeTest.cpp
 
 namespace {
 void ExpectColor(const ColorRGBA& c, float r, float g, float b) {

@@ -28,6 +28,8 @@ constexpr int64_t MB = 1024 * 1024;
 
 class FarFieldWithMaximum final : public IFernInterface {
 public:
+    // Shown as a solid: the polar diagram has no read-out.
+    FarFieldWithMaximum() { viewMode = FarFieldSolid; }
     float GetMaximum(double& c, double& g) const override {
         c = g = 0;
         return maximum;

@@ -63,12 +63,14 @@ size_t NumberLength(std::string_view s) {
 // The number spelled by `token` (a NumberLength prefix); none when it does
 // not fit a double.
 std::optional<double> ParseNumber(std::string_view token) {
-    std::string text(token);
-    std::replace(text.begin(), text.end(), ',', '.');
-    const char* first = text.c_str();
+    char buffer[128];
+    if (token.size() >= sizeof buffer) return std::nullopt;  // no number of a far field is that long
+    std::copy(token.begin(), token.end(), buffer);
+    std::replace(buffer, buffer + token.size(), ',', '.');
+    const char* first = buffer;
     if (*first == '+') ++first;
     double value = 0;
-    const auto result = std::from_chars(first, text.c_str() + text.size(), value);
+    const auto result = std::from_chars(first, buffer + token.size(), value);
     if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
@@ -245,6 +247,7 @@ std::string StepText(double step) { return General(step); }
 std::vector<std::string_view> SplitLdtLines(std::string_view bytes) {
     while (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::vector<std::string_view> lines;
+    lines.reserve(size_t(std::count(bytes.begin(), bytes.end(), '\n') + std::count(bytes.begin(), bytes.end(), '\r')) + 1);
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != '\r' && bytes[i] != '\n') continue;
@@ -310,13 +313,15 @@ double IntegrateLdtTable(const std::vector<float>& cAngles, const std::vector<fl
     constexpr double kRadiansPerDegree = 0.017453292519943295;
     const size_t mc = cAngles.size(), ng = gammaAngles.size();
     if (mc == 0 || ng < 2 || table.size() < mc * ng) return 0;
+    std::vector<double> cosines(ng);
+    for (size_t g = 0; g < ng; ++g) cosines[g] = std::cos(gammaAngles[g] * kRadiansPerDegree);
     double flux = 0;
     for (size_t c = 0; c < mc; ++c) {
         const size_t next = (c + 1) % mc;
         const double upper = c + 1 < mc ? cAngles[c + 1] : cAngles[0] + 360.0;
         const double width = (mc == 1 ? 360.0 : upper - cAngles[c]) * kRadiansPerDegree;
         for (size_t g = 0; g + 1 < ng; ++g) {
-            const double band = std::cos(gammaAngles[g] * kRadiansPerDegree) - std::cos(gammaAngles[g + 1] * kRadiansPerDegree);
+            const double band = cosines[g] - cosines[g + 1];
             const double mean = (double(table[c * ng + g]) + table[c * ng + g + 1] + table[next * ng + g] +
                                  table[next * ng + g + 1]) / 4.0;
             flux += width * band * mean;
@@ -437,7 +442,9 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress) {
         resampleC = true;
         double finest = 360.0 - cL.back() + cL.front();
         for (size_t i = 1; i < cL.size(); ++i) finest = std::min(finest, double(cL[i]) - cL[i - 1]);
-        cPlanes = std::clamp<int64_t>(StepsFor(finest, 360.0), 1, kMaxLdtCPlanes);
+        // An even count, as a file must state it.
+        cPlanes = StepsFor(finest, 360.0);
+        cPlanes = std::clamp<int64_t>(cPlanes + cPlanes % 2, 2, kMaxLdtCPlanes);
     }
     const double cStep = 360.0 / double(cPlanes);
     std::vector<float> model(size_t(cPlanes) * size_t(modelNg), 0.0f);

@@ -71,7 +71,9 @@ void LDTFile::Adopt(std::unique_ptr<TLdtInfo> record) {
     cuttingPlaneIndex = 0;
     cuttingPlaneAngle = 0;
     BuildMesh();
-    smoothMesh = BuildSmoothMesh(solid.vertices.data(), info->Mc, info->Ng, 0);
+    // The smoothing topology is built by the first smoothing (EnsureSmoothMesh):
+    // at fine grids it costs several times the whole read.
+    smoothMesh.reset();
     sceneExtent = GetSceneExtent();
     MakePlaneChoices();
 }
@@ -121,6 +123,12 @@ bool LDTFile::SetGrid(float dC, float dG, const double* values, size_t count) {
     if (progress) progress->Yield();
     MakePlaneChoices();
     return true;
+}
+
+SmoothMesh& LDTFile::EnsureSmoothMesh() {
+    if (!smoothMesh || smoothMesh->width != info->Mc || smoothMesh->height != info->Ng)
+        smoothMesh = BuildSmoothMesh(solid.vertices.data(), info->Mc, info->Ng, 0);
+    return *smoothMesh;
 }
 
 void LDTFile::BuildMesh() {

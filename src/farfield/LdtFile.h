@@ -59,6 +59,8 @@ public:
     std::unique_ptr<TLdtInfo> CloneInfo() const;
     // Solid, colours and triangles again from the record; then the buffer.
     void BuildMesh();
+    // The smoothing mesh of the current grid, built when there is none.
+    SmoothMesh& EnsureSmoothMesh();
     void UpdateVertexBuffer();
 
     std::unique_ptr<TLdtInfo> info;

@@ -68,10 +68,13 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared) {
         info.gammaAngles.size() < size_t(ng))
         return solid;
     solid.vertices.resize(size_t(mc) * size_t(ng));
-    for (int32_t g = 0; g < ng; ++g)
+    std::vector<AngleTrig> planes(static_cast<size_t>(mc));
+    for (int32_t c = 0; c < mc; ++c) planes[size_t(c)] = DegreeTrig(info.cAngles[size_t(c)]);
+    for (int32_t g = 0; g < ng; ++g) {
+        const AngleTrig gamma = DegreeTrig(info.gammaAngles[size_t(g)]);
         for (int32_t c = 0; c < mc; ++c)
-            solid.vertices[size_t(g) * size_t(mc) + size_t(c)] =
-                SphericalToCartesian(info.cAngles[size_t(c)], info.gammaAngles[size_t(g)], info.Intensity(c, g));
+            solid.vertices[size_t(g) * size_t(mc) + size_t(c)] = SphericalToCartesian(planes[size_t(c)], gamma, info.Intensity(c, g));
+    }
     ColourVertices(solid.vertices, TableMaximum(info), compared);
     TriangulateGrid(solid, mc, ng);
     return solid;

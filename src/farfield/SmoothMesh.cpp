@@ -85,22 +85,43 @@ std::unique_ptr<SmoothMesh> BuildSmoothMesh(const FernVertex* vertices, int32_t 
     // Two faces are neighbours when they share a corner position, lie within
     // the window of each other and pass the grid test. Faces are found
     // through the positions they touch instead of by comparing every pair in
-    // the window, which at fine grids would be some 10^8 comparisons.
-    std::unordered_map<PositionKey, std::vector<uint32_t>, PositionHash> byPosition;
-    byPosition.reserve(w * h);
-    for (uint32_t f = 0; f < mesh->faces.size(); ++f) {
-        const SmoothFace& face = mesh->faces[f];
-        PositionKey seen[3];
+    // the window, which at fine grids would be some 10^8 comparisons: every
+    // vertex is named by the first vertex at its position, and each such
+    // name lists its faces in face order.
+    const size_t vertexCount = w * h;
+    std::vector<uint32_t> named(vertexCount);
+    {
+        std::unordered_map<PositionKey, uint32_t, PositionHash> first;
+        first.reserve(vertexCount);
+        for (uint32_t v = 0; v < vertexCount; ++v) named[v] = first.try_emplace(KeyOf(vertices[v]), v).first->second;
+    }
+    const uint32_t faceCount32 = uint32_t(mesh->faces.size());
+    auto cornersOf = [&](const SmoothFace& face, uint32_t (&out)[3]) {
         int count = 0;
         for (uint32_t node : {face.P, face.Q, face.R}) {
-            const PositionKey key = KeyOf(vertices[node]);
-            if (std::find(seen, seen + count, key) != seen + count) continue;
-            seen[count++] = key;
-            byPosition[key].push_back(f);
+            const uint32_t name = named[node];
+            if (std::find(out, out + count, name) == out + count) out[count++] = name;
+        }
+        return count;
+    };
+    std::vector<uint32_t> offsets(vertexCount + 1, 0);
+    for (const SmoothFace& face : mesh->faces) {
+        uint32_t names[3];
+        const int count = cornersOf(face, names);
+        for (int k = 0; k < count; ++k) ++offsets[names[k] + 1];
+    }
+    for (size_t v = 0; v < vertexCount; ++v) offsets[v + 1] += offsets[v];
+    std::vector<uint32_t> facesAt(offsets.back());
+    {
+        std::vector<uint32_t> fill(offsets.begin(), offsets.end() - 1);
+        for (uint32_t f = 0; f < faceCount32; ++f) {
+            uint32_t names[3];
+            const int count = cornersOf(mesh->faces[f], names);
+            for (int k = 0; k < count; ++k) facesAt[fill[names[k]]++] = f;
         }
     }
     const int64_t window = NeighbourWindow(*mesh);
-    const int64_t faceCount = int64_t(mesh->faces.size());
+    const int64_t faceCount = int64_t(faceCount32);
     std::vector<uint32_t> candidates;
     for (int64_t i = 0; i < faceCount; ++i) {
         SmoothFace& face = mesh->faces[size_t(i)];
@@ -108,9 +129,11 @@ std::unique_ptr<SmoothMesh> BuildSmoothMesh(const FernVertex* vertices, int32_t 
         const uint32_t low = uint32_t(std::max<int64_t>(0, i - window));
         const uint32_t high = uint32_t(std::min<int64_t>(faceCount, i + window));
         candidates.clear();
-        for (uint32_t node : {face.P, face.Q, face.R}) {
-            const std::vector<uint32_t>& list = byPosition[KeyOf(vertices[node])];
-            for (auto it = std::lower_bound(list.begin(), list.end(), low); it != list.end() && *it < high; ++it) {
+        uint32_t names[3];
+        const int count = cornersOf(face, names);
+        for (int k = 0; k < count; ++k) {
+            const auto first = facesAt.begin() + offsets[names[k]], last = facesAt.begin() + offsets[names[k] + 1];
+            for (auto it = std::lower_bound(first, last, low); it != last && *it < high; ++it) {
                 if (int64_t(*it) == i) continue;
                 const SmoothFace& other = mesh->faces[*it];
                 if (AreGridNeighbours(corner, mesh->nodes[other.P], *mesh) ||

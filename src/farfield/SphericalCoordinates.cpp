@@ -24,12 +24,20 @@ SphericalPoint CartesianToSpherical(float x, float y, float z) {
     return p;
 }
 
-FernVertex SphericalToCartesian(float azimuth, float polar, float radius) {
+AngleTrig DegreeTrig(float degrees) {
+    const double radians = degrees / kDegreesPerRadian;
+    return {std::cos(radians), std::sin(radians)};
+}
+
+FernVertex SphericalToCartesian(const AngleTrig& azimuth, const AngleTrig& polar, float radius) {
     FernVertex v;
     if (radius == 0.0f) return v;
-    const double c = azimuth / kDegreesPerRadian, g = polar / kDegreesPerRadian;
-    v.x = Snap(radius * std::cos(c) * std::sin(g));
-    v.y = Snap(radius * std::sin(c) * std::sin(g));
-    v.z = Snap(radius * std::cos(g));
+    v.x = Snap(radius * azimuth.cosine * polar.sine);
+    v.y = Snap(radius * azimuth.sine * polar.sine);
+    v.z = Snap(radius * polar.cosine);
     return v;
+}
+
+FernVertex SphericalToCartesian(float azimuth, float polar, float radius) {
+    return SphericalToCartesian(DegreeTrig(azimuth), DegreeTrig(polar), radius);
 }

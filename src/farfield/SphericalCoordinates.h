@@ -16,3 +16,11 @@ SphericalPoint CartesianToSpherical(float x, float y, float z);
 // (r cos c sin g, r sin c sin g, r cos g) with every component below 1e-8 in
 // magnitude set to exactly 0; the colour stays 0.
 FernVertex SphericalToCartesian(float azimuth, float polar, float radius);
+
+// The same from the cosines and sines of the two angles, for grids that
+// share them among many points; gives the same bits as the angle form.
+struct AngleTrig {
+    double cosine = 1, sine = 0;
+};
+AngleTrig DegreeTrig(float degrees);
+FernVertex SphericalToCartesian(const AngleTrig& azimuth, const AngleTrig& polar, float radius);

@@ -301,3 +301,19 @@ TEST(WriteEulumdat, GermanLocaleChangesNoByte) {
     EXPECT_NE(plain.find("\r\n45.50\r\n"), std::string::npos);
     EXPECT_NE(plain.find("\r\n7.25\r\n"), std::string::npos);
 }
+
+// A resampled C grid keeps an even plane count, as a saved file must state.
+TEST(ReadEulumdat, ResampledCGridHasAnEvenCountThatReadsBack) {
+    LdtFixture f;
+    f.mc = "8", f.dc = "45";
+    f.cAngles = {"0", "45", "70", "135", "180", "225", "270", "315"};
+    f.values.assign(24, "10");
+    const LdtReadResult read = ReadEulumdat(f.Bytes());
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_TRUE(read.resampled);
+    EXPECT_EQ(read.record->Mc, 16);  // 15 steps of 24 degrees would do, but 15 is odd
+    const LdtReadResult again = ReadEulumdat(WriteEulumdat(*read.record, "x"));
+    ASSERT_TRUE(again.record) << again.error;
+    EXPECT_FALSE(again.resampled);
+    EXPECT_EQ(again.record->Mc, 16);
+}

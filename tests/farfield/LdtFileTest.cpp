@@ -87,8 +87,9 @@ TEST(LdtFile, RealFilesReadAsTheirTablesSay) {
             EXPECT_NEAR(model, f.integrated, f.integrated * 0.005);
         }
         EXPECT_EQ(doc.solid.vertices.size(), size_t(f.mc) * size_t(f.ng));
-        ASSERT_TRUE(doc.smoothMesh);
-        EXPECT_EQ(doc.smoothMesh->width, f.mc);
+        EXPECT_FALSE(doc.smoothMesh) << "built by the first smoothing";
+        EXPECT_EQ(doc.EnsureSmoothMesh().width, f.mc);
+        EXPECT_EQ(&doc.EnsureSmoothMesh(), doc.smoothMesh.get());
         EXPECT_GT(doc.GetSceneExtent(), 0);
         EXPECT_GT(doc.fluxAtLoad, 0);
         EXPECT_EQ(doc.path, LdtPath(f.name));

@@ -1,0 +1,102 @@
+// Opening the largest EULUMDAT file (pyldt_sample7.ldt, 360 x 181 values) to
+// a far-field document with its solid and the solid's vertex data, against
+// reading the file and parsing its numbers alone. Target: the open takes at
+// most 3 times the read and parse. The smoothing mesh is built by the first
+// smoothing, not by the open; its time is shown on its own.
+// Usage: ldt_open_bench [path of the file, default the shared data's sample7]
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/UserInterface.h"
+#include "farfield/Eulumdat.h"
+#include "farfield/LdtFile.h"
+#include "view/VertexLayout.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The vertex data as the GL buffer builds it: interleaved records and indices.
+class MemorySolidBuffer final : public ISolidBuffer {
+public:
+    explicit MemorySolidBuffer(const PhotometricSolid& solid)
+        : vertices_(InterleaveMesh(solid.vertices.data(), solid.normals.data(), uint32_t(solid.vertices.size()))),
+          indices_(MeshIndices(solid.vertices.data(), uint32_t(solid.vertices.size()), solid.triangles.data(),
+                               uint32_t(solid.triangles.size()))) {}
+    void DrawTriangles() override {}
+    uint32_t TriangleCount() const override { return uint32_t(indices_.size() / 3); }
+
+private:
+    std::vector<MeshCardVertex> vertices_;
+    std::vector<uint32_t> indices_;
+};
+
+class MemorySolidBufferFactory final : public ISolidBufferFactory {
+public:
+    std::unique_ptr<ISolidBuffer> Create(const PhotometricSolid& solid, bool) override {
+        return std::make_unique<MemorySolidBuffer>(solid);
+    }
+};
+
+class Quiet final : public IMessageSink {
+public:
+    void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
+    bool AskYesNo(const std::string&, const std::string&) override { return false; }
+};
+
+// Reads the file and parses every line that starts with a number.
+double ReadAndParse(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    double sum = 0;
+    for (std::string_view line : SplitLdtLines(bytes)) {
+        double value = 0;
+        if (std::from_chars(line.data(), line.data() + line.size(), value).ec == std::errc()) sum += value;
+    }
+    return sum;
+}
+
+template <class F>
+double Best(int runs, F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        f();
+        best = std::min(best, Seconds(start));
+    }
+    return best;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string path = argc > 1 ? argv[1] : std::string(LS_BENCH_SHARED_DATA_DIR) + "/ldt/pyldt_sample7.ldt";
+    Quiet quiet;
+    SetUserMessages(&quiet);
+    MemorySolidBufferFactory factory;
+    SetSolidBufferFactory(&factory);
+    volatile double sink = 0;
+    const double parse = Best(10, [&] { sink = sink + ReadAndParse(path); });
+    size_t faces = 0;
+    const double open = Best(10, [&] {
+        LDTFile doc;
+        if (!doc.Load(path) || !doc.vertexBuffer) std::abort();
+    });
+    LDTFile loaded;
+    loaded.Load(path);
+    const double mesh = Best(5, [&] {
+        loaded.smoothMesh.reset();
+        faces = loaded.EnsureSmoothMesh().faces.size();
+    });
+    std::printf("read and parse the numbers   %8.2f ms\n", parse * 1e3);
+    std::printf("open to solid and vertex data  %8.2f ms\n", open * 1e3);
+    std::printf("ratio %.2f (target at most 3) %s\n", open / parse, open <= 3 * parse ? "ok" : "ABOVE TARGET");
+    std::printf("smoothing mesh on first use (%zu faces) %8.2f ms\n", faces, mesh * 1e3);
+    return 0;
+}

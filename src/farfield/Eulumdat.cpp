@@ -499,11 +499,18 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress) {
 
     // Both poles are single directions: one value each.
     for (int32_t row : {0, modelNg - 1}) {
-        float sum = 0;
+        // Summed in double: equal values keep their value exactly, so a
+        // saved file reads back to the same poles.
+        double sum = 0;
         for (int64_t c = 0; c < cPlanes; ++c) sum += r.intensities[size_t(c * modelNg + row)];
-        const float mean = sum / float(cPlanes);
+        const float mean = float(sum / double(cPlanes));
         for (int64_t c = 0; c < cPlanes; ++c) r.intensities[size_t(c * modelNg + row)] = mean;
     }
+
+    // Interpolation and averaging obey the reader's floor too, so that the
+    // table reads back as it is written.
+    for (float& v : r.intensities)
+        if (v < 0.005f) v = 0;
 
     // The check weighs the table as the file holds it. The corrected value
     // is the flux of the grid the far field now holds (and a save writes):
@@ -547,7 +554,7 @@ std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
     auto real = [&](double v) { put(General(v)); };
     // A line kept as text while it still says the number the record holds.
     auto kept = [&](const std::string& text, int32_t value) {
-        put(LdtLeadingInteger(text) == value ? text : std::to_string(value));
+        put(ToInt32(LdtLeadingInteger(text)) == value ? text : std::to_string(value));
     };
     put(r.company);
     integer(r.Ityp);

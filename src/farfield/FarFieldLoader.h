@@ -11,10 +11,12 @@ extern const char* const FarFieldNotSupportedText;
 // "LDT", "TTL" or "IES" (any letter case in the name).
 bool IsFarFieldExtension(const std::string& upperExtension);
 
-// The far field of the file at `path` whose upper-cased extension is
-// `upperExtension`; null, with the reason shown through the message sink,
-// when it cannot be opened.
-//
-// Until far-field documents exist every such file is refused with
-// FarFieldNotSupportedText.
-std::unique_ptr<IFernInterface> LoadFarFieldFile(const std::string& path, const std::string& upperExtension);
+class IProgress;
+
+// The far field of the file at `path` whose extension (any letter case) is
+// `extension`; null, with the reason shown through the message sink, when it
+// cannot be opened. EULUMDAT is read (progress gets its fractions and
+// yields); IES and TTL are refused with FarFieldNotSupportedText until their
+// imports exist.
+std::unique_ptr<IFernInterface> LoadFarFieldFile(const std::string& path, const std::string& extension,
+                                                 IProgress* progress = nullptr);

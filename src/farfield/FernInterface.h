@@ -63,7 +63,13 @@ public:
         viewportWidth = width;
         viewportHeight = height;
     }
+    // The curves of the planes chosen in the visible-planes window, here and
+    // on the compared far field.
     virtual void UpdatePlaneCurves() {}
+    // Appends the curve of the pair phi / phi + 180 at a colour level of the
+    // diagram's scheme; nothing when the pair does not exist.
+    virtual void AddPlaneCurve(float /*phi*/, float /*level*/) {}
+    virtual void ClearPlaneCurves() {}
     // Extent := extent * (1 + 0.75 * step), kept between 0.5 and 2 times the
     // maximum intensity.
     virtual void Zoom(float) {}

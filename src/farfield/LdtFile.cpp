@@ -25,7 +25,12 @@ constexpr int64_t kMaxLdtFileBytes = int64_t(256) << 20;
 constexpr float kMinimumSceneExtent = 1.0f;
 }  // namespace
 
-LDTFile::LDTFile() : info(std::make_unique<TLdtInfo>()) {}
+namespace {
+// The colour levels of the five plane choices: red, blue, green, yellow, black.
+constexpr float kChoiceLevels[5] = {0.6f, 0.2f, 0.4f, 0.8f, 0.0f};
+}  // namespace
+
+LDTFile::LDTFile() : info(std::make_unique<TLdtInfo>()) { polarDiagram.SetCurves(&planeCurves); }
 
 LDTFile::~LDTFile() = default;
 
@@ -236,6 +241,41 @@ void LDTFile::SetViewportSize(int32_t width, int32_t height) {
     viewportHeight = height;
     if (compared) compared->SetViewportSize(width, height);
 }
+
+void LDTFile::AddPlaneCurve(float phi, float level) {
+    PlaneCurve curve;
+    curve.angle = phi;
+    curve.colorLevel = level;
+    curve.vertices = GetPlanePairCurve(phi);
+    if (curve.vertices.empty()) return;
+    for (const FernVertex& v : curve.vertices)
+        curve.maxRadius = std::max(curve.maxRadius, float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z)));
+    planeCurves.push_back(std::move(curve));
+}
+
+void LDTFile::ClearPlaneCurves() { planeCurves.clear(); }
+
+void LDTFile::UpdatePlaneCurves() {
+    if (!planeChoices) return;
+    ClearPlaneCurves();
+    for (int n = 1; n <= 5; ++n) {
+        double angle = 0;
+        if (planeChoices->GetSelectedPlaneAngle(n, angle)) AddPlaneCurve(float(angle), kChoiceLevels[n - 1]);
+    }
+    AddComparedPlaneCurves();
+}
+
+void LDTFile::AddComparedPlaneCurves() {
+    if (!planeChoices || !compared) return;
+    compared->ClearPlaneCurves();
+    compared->SetViewMode(viewMode);
+    for (int n = 1; n <= 5; ++n) {
+        double angle = 0;
+        if (planeChoices->GetSelectedPlaneAngle(n, angle)) compared->AddPlaneCurve(float(angle), kChoiceLevels[n - 1]);
+    }
+}
+
+void LDTFile::ClearCompared() { compared.reset(); }
 
 void LDTFile::ShowVisiblePlanesWindow(bool show) {
     if (planeChoices) planeChoices->ShowBesideParent(show);

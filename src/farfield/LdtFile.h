@@ -7,6 +7,7 @@
 #include "farfield/FernInterface.h"
 #include "farfield/PhotometricData.h"
 #include "farfield/PhotometricSolid.h"
+#include "farfield/PolarDiagram.h"
 #include "farfield/SmoothMesh.h"
 #include "farfield/VisiblePlanes.h"
 
@@ -21,6 +22,8 @@ class LDTFile : public IFernInterface {
 public:
     LDTFile();
     ~LDTFile() override;
+    LDTFile(const LDTFile&) = delete;
+    LDTFile& operator=(const LDTFile&) = delete;
 
     TLdtInfo* GetInfo() override { return info.get(); }
     const TLdtInfo* GetInfo() const override { return info.get(); }
@@ -52,6 +55,13 @@ public:
     void SetViewMode(int32_t mode) override;
     void SetViewportSize(int32_t width, int32_t height) override;
     void ShowVisiblePlanesWindow(bool show) override;
+    void UpdatePlaneCurves() override;
+    void AddPlaneCurve(float phi, float level) override;
+    void ClearPlaneCurves() override;
+    // The compared far field's curves for this window's choices.
+    void AddComparedPlaneCurves();
+    // Ends the comparison: the compared far field goes.
+    void ClearCompared();
 
     // Index of the C-plane within 0.1 degree of `phi` (binary search), -1.
     int32_t FindPlaneIndex(float phi) const;
@@ -68,6 +78,8 @@ public:
     std::unique_ptr<ISolidBuffer> vertexBuffer;
     std::unique_ptr<SmoothMesh> smoothMesh;
     std::unique_ptr<IPlaneChoices> planeChoices;
+    std::vector<PlaneCurve> planeCurves;
+    CPolarDiagram polarDiagram;  // draws planeCurves
     bool isCompared = false;
     bool resampled = false;       // the grid is not the file's own (uneven angles)
     bool useBufferObjects = true;

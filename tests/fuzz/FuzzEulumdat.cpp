@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < a.cAngles.size(); ++i) Require(Near(b.cAngles[i], a.cAngles[i], 1e-5, 1e-4));
     // Six printed digits; values that print below 0.005 read as 0.
     for (size_t i = 0; i < a.intensities.size(); ++i) Require(Near(b.intensities[i], a.intensities[i], 1e-5, 0.005));
-    Require(Near(b.DFF, a.DFF, 1e-6, 0.0051));
+    // Line 22 rounds up to the next hundredth.
+    Require(Near(b.DFF, a.DFF, 1e-6, 0.0101));
     // A table whose held grid integrates more than a point away from its
     // listed rows may be corrected on the second read only.
     Require(second.lorlCorrected || Near(b.LORL, a.LORL, 1e-5, 0));

@@ -336,9 +336,11 @@ bool CViewFrame::OpenRayDataSet(const std::string& path, RayFileType type, int b
 }
 
 bool CViewFrame::OpenFarFieldDataSet(const std::string& path, const std::string& extension, int width, int height) {
-    std::unique_ptr<IFernInterface> farField = LoadFarFieldFile(path, extension);
-    if (!farField) return false;
+    // The document builds its vertex buffer while it loads.
     MakeCurrent();
+    std::unique_ptr<IFernInterface> farField = LoadFarFieldFile(path, extension);
+    MakeCurrent();
+    if (!farField) return false;
     DataSet* dataSet = RegisterDataSet(std::make_unique<DataSet>(std::move(farField)), width, height);
     const bool screenshots = ScreenshotDialogShown || BatchScreenshotRunning;
     if (extension == "LDT") {

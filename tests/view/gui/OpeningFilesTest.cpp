@@ -277,7 +277,8 @@ TEST_F(OpeningFilesTest, UnsupportedAndFarFieldFilesAreLoggedAndLeaveTheCurrentF
     LoadQueued({rays});
     const std::string junk = dir + "/notes.xyz";
     WriteBytes(junk, "nothing a ray file starts with\n");
-    const std::string lamp = LS_SHARED_DATA_DIR "/ldt/pyldt_sample4.ldt";
+    // EULUMDAT opens; IES is not imported yet.
+    const std::string lamp = LS_SHARED_DATA_DIR "/ies/radiance_examp1.ies";
     RecordingMessages messages;
     CollectingLog log;
     LoadQueued({junk, lamp});

@@ -1,0 +1,135 @@
+// The plane curves a far field keeps for the choices of its visible-planes
+// window, through a fake window.
+#include <gtest/gtest.h>
+
+#include "farfield/FarFieldLoader.h"
+#include "farfield/LdtFile.h"
+#include "support/Fakes.h"
+
+namespace {
+class FakeChoices final : public IPlaneChoices {
+public:
+    explicit FakeChoices(IFernInterface& document) : document_(document) { FillPlaneChoices(); }
+    bool GetSelectedPlaneAngle(int n, double& angle) const override {
+        if (n < 1 || n > 5) return false;
+        const int selected = selections[size_t(n - 1)];
+        return PlaneAngleOfText(selected < 0 ? std::string() : texts[size_t(selected)], angle);
+    }
+    void FillPlaneChoices() override {
+        texts = PlanePairTexts(document_.GetCAngles(), document_.GetCPlaneCount());
+        selections = DefaultPlaneSelections(texts);
+        ++fills;
+    }
+    void ShowBesideParent(bool show) override { shown = show; }
+
+    std::vector<std::string> texts;
+    std::vector<int> selections;
+    int fills = 0;
+    bool shown = false;
+
+private:
+    IFernInterface& document_;
+};
+
+class FakeFactory final : public IPlaneChoicesFactory {
+public:
+    FakeFactory() : previous_(SetPlaneChoicesFactory(this)) {}
+    ~FakeFactory() override { SetPlaneChoicesFactory(previous_); }
+    std::unique_ptr<IPlaneChoices> Create(IFernInterface& document) override {
+        auto choices = std::make_unique<FakeChoices>(document);
+        last = choices.get();
+        ++made;
+        return choices;
+    }
+    FakeChoices* last = nullptr;
+    int made = 0;
+
+private:
+    IPlaneChoicesFactory* previous_;
+};
+
+std::string Sample(const char* name) { return std::string(LS_SHARED_DATA_DIR) + "/ldt/" + name; }
+}  // namespace
+
+TEST(PlaneCurves, ChoicesDecideTheCurves) {
+    RecordingMessages messages;
+    FakeFactory factory;
+    LDTFile doc;
+    ASSERT_TRUE(doc.Load(Sample("pyldt_sample4.ldt")));
+    ASSERT_EQ(factory.made, 1);
+    FakeChoices& choices = *factory.last;
+    EXPECT_EQ(choices.texts[1], "C_0.00 / C_180.00");
+    EXPECT_EQ(choices.texts[7], "C_90.00 / C_270.00");
+    doc.UpdatePlaneCurves();
+    ASSERT_EQ(doc.planeCurves.size(), 2u);
+    EXPECT_EQ(doc.planeCurves[0].colorLevel, 0.6f);
+    EXPECT_EQ(doc.planeCurves[1].colorLevel, 0.2f);
+    EXPECT_EQ(doc.planeCurves[1].angle, 90);
+    EXPECT_EQ(doc.planeCurves[0].VertexCount(), 2 * 37);
+    EXPECT_GT(doc.planeCurves[0].maxRadius, 0);
+    EXPECT_EQ(doc.polarDiagram.Curves(), &doc.planeCurves);
+    // "No Plain" in choice 1 leaves one curve; a pair in choice 5 adds black.
+    choices.selections[0] = 0;
+    doc.UpdatePlaneCurves();
+    ASSERT_EQ(doc.planeCurves.size(), 1u);
+    EXPECT_EQ(doc.planeCurves[0].colorLevel, 0.2f);
+    choices.selections[4] = 3;
+    doc.UpdatePlaneCurves();
+    ASSERT_EQ(doc.planeCurves.size(), 2u);
+    EXPECT_EQ(doc.planeCurves[1].colorLevel, 0.0f);
+    EXPECT_EQ(doc.planeCurves[1].angle, 30);
+    for (int& s : choices.selections) s = 0;
+    doc.UpdatePlaneCurves();
+    EXPECT_TRUE(doc.planeCurves.empty());
+    // A second load keeps the window and lists its planes again.
+    ASSERT_TRUE(doc.Load(Sample("lidrs_example.ldt")));
+    EXPECT_EQ(factory.made, 1);
+    EXPECT_EQ(choices.fills, 2);
+    EXPECT_EQ(choices.texts.size(), 11u);
+    EXPECT_EQ(choices.selections, (std::vector<int>{1, 6, 0, 0, 0}));
+    doc.ShowVisiblePlanesWindow(true);
+    EXPECT_TRUE(choices.shown);
+}
+
+TEST(PlaneCurves, ComparedFarFieldFollowsTheChoices) {
+    RecordingMessages messages;
+    FakeFactory factory;
+    LDTFile doc;
+    ASSERT_TRUE(doc.Load(Sample("pyldt_sample4.ldt")));
+    auto compared = std::make_unique<LDTFile>();
+    compared->isCompared = true;
+    ASSERT_TRUE(compared->Load(Sample("pyldt_sample10.ldt")));
+    LDTFile* second = compared.get();
+    doc.compared = std::move(compared);
+    doc.SetViewMode(FarFieldWireframe);
+    factory.last->selections = {1, 7, 0, 0, 0};
+    doc.UpdatePlaneCurves();
+    ASSERT_EQ(second->planeCurves.size(), 2u);
+    EXPECT_EQ(second->planeCurves[0].colorLevel, 0.6f);
+    EXPECT_EQ(second->planeCurves[1].colorLevel, 0.2f);
+    EXPECT_EQ(second->viewMode, FarFieldWireframe);
+    EXPECT_EQ(second->solid.vertices[0].a, 0.55f);
+    doc.ClearCompared();
+    EXPECT_FALSE(doc.compared);
+}
+
+TEST(FarFieldLoader, LdtInAnyCaseOpensImportsStayRefused) {
+    RecordingMessages messages;
+    TempDir dir;
+    const std::string upper = dir.File("LAMP.LDT");
+    WriteBytes(upper, ReadBytes(Sample("pyldt_sample4.ldt")));
+    for (const char* extension : {"LDT", "ldt", "Ldt"}) {
+        SCOPED_TRACE(extension);
+        const std::unique_ptr<IFernInterface> far = LoadFarFieldFile(upper, extension);
+        ASSERT_TRUE(far);
+        EXPECT_EQ(far->GetCPlaneCount(), 24);
+        EXPECT_EQ(far->viewMode, FarFieldPolarDiagram);
+        EXPECT_EQ(far->path, upper);
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+    for (const char* extension : {"IES", "TTL"}) {
+        EXPECT_FALSE(LoadFarFieldFile(Sample("pyldt_sample4.ldt"), extension));
+        EXPECT_EQ(messages.Texts().back(), FarFieldNotSupportedText + Sample("pyldt_sample4.ldt"));
+    }
+    EXPECT_FALSE(LoadFarFieldFile(dir.File("none.ldt"), "LDT"));
+}

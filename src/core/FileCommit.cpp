@@ -42,13 +42,6 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-size_t ExtensionDot(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
-    return dot;
-}
-
 bool CreateUniqueFile(const std::string& directory, const std::string& stem, const std::string& suffix,
                       std::string& path) {
     const std::string prefix = (directory.empty() ? std::string(".") : directory) + "/" + stem;

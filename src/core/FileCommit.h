@@ -5,6 +5,8 @@
 // exactly as it was and no partial file behind.
 #include <string>
 
+#include "core/PathParts.h"
+
 // Creates a new file with a name no other file has, in `directory`, made of
 // `stem`, a random part and `suffix`, exclusively (an existing file is never
 // opened). `path` gets its name. False when no such file can be made.
@@ -13,9 +15,6 @@ bool CreateUniqueFile(const std::string& directory, const std::string& stem, con
 
 // The directory part of `path` ("." when it has none); paths are cut at '/'.
 std::string DirectoryOf(const std::string& path);
-// Where the extension of the file name (after the last '/') starts: its last
-// '.'; npos when the name has none (a '.' in a directory name does not count).
-size_t ExtensionDot(const std::string& path);
 
 class CFileCommit {
 public:

@@ -85,12 +85,6 @@ public:
     // it; nothing when the far field has none.
     virtual void ShowVisiblePlanesWindow(bool) {}
 
-    // Drawing into the view's current GL context (the GL layer implements
-    // these): the full picture with texts and legend, and the bare one for
-    // thumbnails.
-    virtual void Draw() {}
-    virtual void DrawForImage() {}
-
     bool saved = true;
     int32_t id = 0;
     int32_t viewMode = FarFieldPolarDiagram;

@@ -2,8 +2,8 @@
 // The gallery: a full-window screen of animated thumbnail cards, one for
 // every opened data set, with a large preview of the hovered one. A click
 // on a card opens its data set; its close box closes it. Layout, hit tests,
-// animation and the closing rules are plain logic here; Draw belongs to the
-// GL layer (view/gl/GalleryGl.cpp) and needs the view's context current.
+// animation and the closing rules are plain logic here; the GL layer draws
+// them (view/gl/OverlayDrawing.h) with the view's context current.
 //
 // Positions are window pixels with y counted from the bottom. Everything
 // runs on the GUI thread.
@@ -68,7 +68,6 @@ struct GalleryCard {
     // Comes into view (fade and scale up to 1 at 3 per second) and, while
     // raised, slides right and down by up to a fifth of its size.
     void Animate(float seconds);
-    void Draw(float scroll, const GalleryCardLabel& label, BitmapFont* font) const;  // GL layer
 
     TextureRef thumbnail;  // none until the first capture
     TextureRef closeMark;  // the gallery's
@@ -91,7 +90,6 @@ struct GalleryPreview {
     bool ShowsInFront(const TextureRef& texture) const;
     void Animate(float seconds);
     void Reset();
-    void Draw(BitmapFont* font) const;  // GL layer
 
     QuadWidget quadA, quadB;
     bool front = true;  // quad A is the one shown
@@ -132,7 +130,8 @@ public:
     void CloseCard(int32_t id);
     void CloseByPath(const std::string& path);
     void CloseAll();
-    void Draw() const;  // GL layer
+    // What a card shows under its picture, from the gallery's host.
+    GalleryCardLabel CardLabel(int32_t id) const { return host_.CardLabel(id); }
 
     size_t CardCount() const { return liveCards.size(); }
     bool HasCardFor(int32_t id) const;

@@ -1,7 +1,7 @@
 #pragma once
 // The textured, colour-graded rectangle every 2D overlay is made of. The
-// record and its hit tests are pure; Draw and DrawOutline are the GL layer's
-// (view/gl/QuadWidgetGl.cpp) and need a current context.
+// record and its hit tests are pure; DrawQuad and DrawQuadOutline are the GL
+// layer's (view/gl/QuadWidgetGl.h) and need a current context.
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -25,13 +25,6 @@ struct QuadWidget {
     // As Contains with the rectangle moved `shift` pixels along x (the
     // scroll position of a strip of quads).
     bool ContainsShifted(int px, int py, int shift) const;
-
-    // One quad about the centre (x + w / 2, y + h / 2), integer halves, with
-    // the current texture state: the texture's first row at the top, or at
-    // the bottom with `flip` (images stored bottom row first).
-    void Draw(bool flip) const;
-    // The border as a closed line in (r, g, b) with each corner's alpha.
-    void DrawOutline(float r, float g, float b) const;
 
     int x = 0, y = 0;  // lower-left corner, window pixels, y from the bottom
     int w = 0, h = 0;

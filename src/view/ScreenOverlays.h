@@ -2,8 +2,8 @@
 // The 2D layers the view draws over its scene: the loading overlay with its
 // progress bar, the close button at the top right and the blinking save
 // indicator with the progress of the running exports. Their layout, hit
-// tests and animation are plain logic here; Draw belongs to the GL layer
-// (view/gl/ScreenOverlaysGl.cpp) and needs the view's context current.
+// tests and animation are plain logic here; the GL layer draws them
+// (view/gl/OverlayDrawing.h) with the view's context current.
 //
 // Positions are window pixels with y counted from the BOTTOM, as overlays
 // draw; mouse positions from events count y from the top.
@@ -57,7 +57,6 @@ struct LoadingOverlay {
     // middle, and without a bar the count of rays processed at the middle.
     std::vector<OverlayText> Lines() const;
 
-    void Draw() const;  // GL layer
 };
 
 struct CloseButton {
@@ -69,7 +68,6 @@ struct CloseButton {
     // Mouse y from the top: the button greys while the mouse is over it.
     void UpdateHover(int x, int yFromTop);
     bool Contains(int x, int yFromTop) const;
-    void Draw() const;  // GL layer
 };
 
 struct SaveIndicator {
@@ -88,10 +86,6 @@ struct SaveIndicator {
     // (k counts the lines from 1, whatever the job ids are), 8 pixels apart
     // downwards. Empty when no job runs.
     std::vector<OverlayText> Lines(const std::vector<int32_t>& jobPercentages) const;
-    // Draws nothing when `jobPercentages` is empty. The caller takes the
-    // list once (under the job registry's lock) and passes it here, so the
-    // count and the lines always agree.
-    void Draw(const std::vector<int32_t>& jobPercentages) const;  // GL layer
 };
 
 // The built-in 32 x 32 pictures (RGB, first row at the top) whose pixels of

@@ -150,3 +150,8 @@ void DrawMirrorPrompt(IFarFieldView& view) {
     view.DrawText(IFarFieldView::Font::Text, view.ClientWidth() / 2, view.ClientHeight() - 25, 1, 0, 0, true,
                   MirrorPromptText);
 }
+
+// The document's pictures are not wired to the view yet: both draw nothing,
+// as the document's own drawing did.
+void DrawFarField(IFernInterface&) {}
+void DrawFarFieldForImage(IFernInterface&) {}

@@ -17,6 +17,7 @@
 #include "farfield/FarFieldOverlay.h"
 
 class CPolarDiagram;
+class IFernInterface;
 struct PlaneCurve;
 
 // What the far-field drawing needs of the view that draws it.
@@ -125,3 +126,8 @@ bool DrawCuttingPlane(float phi, float halfSize, int pickMode, IFarFieldView& vi
 void DrawOverlayLines(const std::vector<FarFieldTextLine>& lines, IFarFieldView& view);
 // The mirror command's prompt in red, centred near the top of the client area.
 void DrawMirrorPrompt(IFarFieldView& view);
+
+// The whole picture of a far-field document in the view, and the bare one
+// for thumbnails and image files: what the view calls for a far field.
+void DrawFarField(IFernInterface& farField);
+void DrawFarFieldForImage(IFernInterface& farField);

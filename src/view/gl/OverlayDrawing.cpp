@@ -5,6 +5,7 @@
 #include "view/Gallery.h"
 #include "view/gl/CameraGl.h"
 #include "view/gl/GlFonts.h"
+#include "view/gl/QuadWidgetGl.h"
 
 TextureRef ShareTexture(TextureHolder texture) { return TextureRef(std::move(texture)); }
 
@@ -56,59 +57,59 @@ void PrintLines(BitmapFont* font, bool centred, float r, float g, float b, const
 
 // ---- screen overlays -----------------------------------------------------------
 
-void LoadingOverlay::Draw() const {
+void DrawLoadingOverlay(const LoadingOverlay& overlay) {
     FlatOverlayState state(false);
-    BeginOverlay2D(width, height);
+    BeginOverlay2D(overlay.width, overlay.height);
     UnbindOverlayTexture();
-    if (showBar) {
-        const QuadWidget frame = BarFrame();
-        frame.Draw(false);
-        frame.DrawOutline(0, 0, 0);
-        BarFill().Draw(false);
+    if (overlay.showBar) {
+        const QuadWidget frame = overlay.BarFrame();
+        DrawQuad(frame, false);
+        DrawQuadOutline(frame, 0, 0, 0);
+        DrawQuad(overlay.BarFill(), false);
     }
-    PrintLines(font, true, 0, 0, 0, Lines());
+    PrintLines(overlay.font, true, 0, 0, 0, overlay.Lines());
 }
 
-void CloseButton::Draw() const {
+void DrawCloseButton(const CloseButton& button) {
     FlatOverlayState state(true);
-    BeginOverlay2D(width, height);
-    BindTextureRef(icon);
-    quad.Draw(true);
+    BeginOverlay2D(button.width, button.height);
+    BindTextureRef(button.icon);
+    DrawQuad(button.quad, true);
 }
 
-void SaveIndicator::Draw(const std::vector<int32_t>& jobPercentages) const {
+void DrawSaveIndicator(const SaveIndicator& indicator, const std::vector<int32_t>& jobPercentages) {
     if (jobPercentages.empty()) return;
     FlatOverlayState state(true);
-    BeginOverlay2D(width, height);
-    BindTextureRef(icon);
-    quad.Draw(false);
+    BeginOverlay2D(indicator.width, indicator.height);
+    BindTextureRef(indicator.icon);
+    DrawQuad(indicator.quad, false);
     UnbindOverlayTexture();
-    quad.DrawOutline(0, 0, 0);
-    PrintLines(font, false, 0, 0, 0, Lines(jobPercentages));
+    DrawQuadOutline(indicator.quad, 0, 0, 0);
+    PrintLines(indicator.font, false, 0, 0, 0, indicator.Lines(jobPercentages));
 }
 
 // ---- gallery ---------------------------------------------------------------------
 
-void GalleryCard::Draw(float scroll, const GalleryCardLabel& label, BitmapFont* font) const {
-    const int c = picture.h;
+void DrawGalleryCard(const GalleryCard& card, float scroll, const GalleryCardLabel& label, BitmapFont* font) {
+    const int c = card.picture.h;
     // Captured views are stored bottom row first: flipped, the picture is upright.
-    BindTextureRef(thumbnail);
-    picture.Draw(true);
-    const int captionY = int(float(picture.y) + picture.offsetY + float(c + c / 16));
-    const int captionX = int(float(int(float(picture.x) + picture.offsetX + float(c / 2))) + scroll);
+    BindTextureRef(card.thumbnail);
+    DrawQuad(card.picture, true);
+    const int captionY = int(float(card.picture.y) + card.picture.offsetY + float(c + c / 16));
+    const int captionX = int(float(int(float(card.picture.x) + card.picture.offsetX + float(c / 2))) + scroll);
     // The filter text is printed as data, never used as a format.
     PrintLines(font, true, 0, 0, 0, {{captionX, captionY, label.caption}});
     // Not flipped: the reflection shows the picture mirrored below the card.
-    BindTextureRef(thumbnail);
-    reflection.Draw(false);
+    BindTextureRef(card.thumbnail);
+    DrawQuad(card.reflection, false);
     UnbindOverlayTexture();
-    picture.DrawOutline(0, 0, 0);
-    reflection.DrawOutline(0, 0, 0);
+    DrawQuadOutline(card.picture, 0, 0, 0);
+    DrawQuadOutline(card.reflection, 0, 0, 0);
 
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 1.0f);
-    BindTextureRef(closeMark);
-    closeBox.Draw(true);
+    BindTextureRef(card.closeMark);
+    DrawQuad(card.closeBox, true);
     UnbindOverlayTexture();
     glDisable(GL_ALPHA_TEST);
 
@@ -119,33 +120,37 @@ void GalleryCard::Draw(float scroll, const GalleryCardLabel& label, BitmapFont* 
     }
 }
 
-void GalleryPreview::Draw(BitmapFont* font) const {
-    if (!caption.empty()) PrintLines(font, true, 0, 0, 0, {{int(captionX), int(captionY), caption}});
-    BindTextureRef(textureB.lock());
-    quadB.Draw(true);
+void DrawGalleryPreview(const GalleryPreview& preview, BitmapFont* font) {
+    if (!preview.caption.empty())
+        PrintLines(font, true, 0, 0, 0, {{int(preview.captionX), int(preview.captionY), preview.caption}});
+    BindTextureRef(preview.textureB.lock());
+    DrawQuad(preview.quadB, true);
     UnbindOverlayTexture();
-    quadB.DrawOutline(0, 0, 0);
-    BindTextureRef(textureA.lock());
-    quadA.Draw(true);
+    DrawQuadOutline(preview.quadB, 0, 0, 0);
+    BindTextureRef(preview.textureA.lock());
+    DrawQuad(preview.quadA, true);
     UnbindOverlayTexture();
-    quadA.DrawOutline(0, 0, 0);
+    DrawQuadOutline(preview.quadA, 0, 0, 0);
 }
 
-void Gallery::Draw() const {
+void DrawGallery(const Gallery& gallery) {
     FlatOverlayState state(true);
-    BeginOverlay2D(width, height);
+    BeginOverlay2D(gallery.width, gallery.height);
     UnbindOverlayTexture();
-    strip.Draw(true);
+    DrawQuad(gallery.strip, true);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glTranslatef(scroll, 0, 0);
-    for (const auto& card : closingCards) card->Draw(scroll, host_.CardLabel(card->dataSetId), font);
-    for (const auto& card : liveCards)
-        if (card.get() != selectedCard) card->Draw(scroll, host_.CardLabel(card->dataSetId), font);
-    if (selectedCard) selectedCard->Draw(scroll, host_.CardLabel(selectedCard->dataSetId), font);
+    glTranslatef(gallery.scroll, 0, 0);
+    auto drawCard = [&](const GalleryCard& card) {
+        DrawGalleryCard(card, gallery.scroll, gallery.CardLabel(card.dataSetId), gallery.font);
+    };
+    for (const auto& card : gallery.closingCards) drawCard(*card);
+    for (const auto& card : gallery.liveCards)
+        if (card.get() != gallery.selectedCard) drawCard(*card);
+    if (gallery.selectedCard) drawCard(*gallery.selectedCard);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    preview.Draw(font);
-    leftArrow.DrawOutline(1, 1, 1);
-    rightArrow.DrawOutline(1, 1, 1);
+    DrawGalleryPreview(gallery.preview, gallery.font);
+    DrawQuadOutline(gallery.leftArrow, 1, 1, 1);
+    DrawQuadOutline(gallery.rightArrow, 1, 1, 1);
 }

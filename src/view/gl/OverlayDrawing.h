@@ -1,12 +1,19 @@
 #pragma once
 // The GL side of the screen overlays and the gallery: their built-in
-// textures and the binding of shared textures. The Draw operations of the
-// overlay records themselves are defined in OverlayDrawing.cpp. Every call
-// needs the view's GL context current.
+// textures, the binding of shared textures and the drawing of the overlay
+// records, which hold no drawing of their own. Every call needs the view's
+// GL context current.
+#include <cstdint>
+#include <vector>
+
 #include "view/ScreenOverlays.h"
 #include "view/gl/Textures.h"
 
+class BitmapFont;
 class Gallery;
+class GalleryCard;
+class GalleryPreview;
+struct GalleryCardLabel;
 
 // A texture made by the GL layer as a shared reference; its deleter still
 // frees the texture and the int.
@@ -19,3 +26,15 @@ void CreateOverlayTextures(CloseButton& closeButton, SaveIndicator& saveIndicato
 
 // Unit 0 active, 2D texturing on, the texture bound (0 for none).
 void BindTextureRef(const TextureRef& texture);
+
+// Each draws flat over the scene and leaves the GL state as it found it.
+void DrawLoadingOverlay(const LoadingOverlay& overlay);
+void DrawCloseButton(const CloseButton& button);
+// Draws nothing when `jobPercentages` is empty. The caller takes the list
+// once (under the job registry's lock) and passes it here, so the count and
+// the lines always agree.
+void DrawSaveIndicator(const SaveIndicator& indicator, const std::vector<int32_t>& jobPercentages);
+void DrawGallery(const Gallery& gallery);
+// Parts of the gallery, in the gallery's scrolled model-view.
+void DrawGalleryCard(const GalleryCard& card, float scroll, const GalleryCardLabel& label, BitmapFont* font);
+void DrawGalleryPreview(const GalleryPreview& preview, BitmapFont* font);

@@ -1,7 +1,7 @@
 // The GL half of QuadWidget; the record and its hit tests are in the engine.
 #include <GL/glew.h>
 
-#include "view/QuadWidget.h"
+#include "view/gl/QuadWidgetGl.h"
 
 namespace {
 // Moves the model-view to the quad's centre with its animation applied;
@@ -19,25 +19,25 @@ void PushQuadTransform(const QuadWidget& quad, int& hw, int& hh) {
 }
 }  // namespace
 
-void QuadWidget::Draw(bool flip) const {
+void DrawQuad(const QuadWidget& quad, bool flip) {
     int hw = 0, hh = 0;
-    PushQuadTransform(*this, hw, hh);
+    PushQuadTransform(quad, hw, hh);
     if (flip) {
         glMatrixMode(GL_TEXTURE);
         glScalef(1, -1, 1);
     }
     glBegin(GL_QUADS);
     glTexCoord2f(0, 1);
-    glColor4fv(bottomLeft.data());
+    glColor4fv(quad.bottomLeft.data());
     glVertex2i(-hw, -hh);
     glTexCoord2f(1, 1);
-    glColor4fv(bottomRight.data());
+    glColor4fv(quad.bottomRight.data());
     glVertex2i(hw, -hh);
     glTexCoord2f(1, 0);
-    glColor4fv(topRight.data());
+    glColor4fv(quad.topRight.data());
     glVertex2i(hw, hh);
     glTexCoord2f(0, 0);
-    glColor4fv(topLeft.data());
+    glColor4fv(quad.topLeft.data());
     glVertex2i(-hw, hh);
     glEnd();
     if (flip) {
@@ -48,17 +48,17 @@ void QuadWidget::Draw(bool flip) const {
     glPopMatrix();
 }
 
-void QuadWidget::DrawOutline(float r, float g, float b) const {
+void DrawQuadOutline(const QuadWidget& quad, float r, float g, float b) {
     int hw = 0, hh = 0;
-    PushQuadTransform(*this, hw, hh);
+    PushQuadTransform(quad, hw, hh);
     glBegin(GL_LINE_LOOP);
-    glColor4f(r, g, b, bottomLeft[3]);
+    glColor4f(r, g, b, quad.bottomLeft[3]);
     glVertex2i(-hw, -hh);
-    glColor4f(r, g, b, topLeft[3]);
+    glColor4f(r, g, b, quad.topLeft[3]);
     glVertex2i(-hw, hh);
-    glColor4f(r, g, b, topRight[3]);
+    glColor4f(r, g, b, quad.topRight[3]);
     glVertex2i(hw, hh);
-    glColor4f(r, g, b, bottomRight[3]);
+    glColor4f(r, g, b, quad.bottomRight[3]);
     glVertex2i(hw, -hh);
     glEnd();
     glPopMatrix();

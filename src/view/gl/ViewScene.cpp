@@ -6,6 +6,7 @@
 #include <new>
 
 #include "farfield/FernInterface.h"
+#include "farfield/gl/FarFieldDrawing.h"
 #include "rayfile/RayFileDocument.h"
 #include "view/DataSet.h"
 #include "view/RenderLoop.h"
@@ -83,7 +84,7 @@ void CViewScene::DrawDataSet(DataSet& dataSet, IFilterPanel& panel) {
     if (dataSet.Kind == KindNearField && dataSet.RayFile)
         DrawRayFile(*dataSet.RayFile, Gizmos(), panel);
     else if (dataSet.Kind == KindFarField && dataSet.FarField)
-        dataSet.FarField->Draw();
+        DrawFarField(*dataSet.FarField);
 }
 
 void CViewScene::DrawThumbnail(DataSet& dataSet) {
@@ -91,7 +92,7 @@ void CViewScene::DrawThumbnail(DataSet& dataSet) {
     if (dataSet.Kind == KindNearField && dataSet.RayFile)
         DrawRayFileForImage(*dataSet.RayFile);
     else if (dataSet.Kind == KindFarField && dataSet.FarField)
-        dataSet.FarField->DrawForImage();
+        DrawFarFieldForImage(*dataSet.FarField);
     glFlush();
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "farfield/FernInterface.h"
+#include "farfield/gl/FarFieldDrawing.h"
 #include "rayfile/RayFileDocument.h"
 #include "view/Camera.h"
 #include "view/DataSet.h"
@@ -125,7 +126,7 @@ void FilterGLCanvas::DrawFarFieldAsGuest() {
     far.SetViewportSize(size.width, size.height);
     far.textOverlay = false;
     far.mirrorMode = 0;
-    far.Draw();
+    DrawFarField(far);
     far.SetViewMode(mode);
     far.SetViewportSize(width, height);
     far.textOverlay = texts;

@@ -84,14 +84,14 @@ void CViewOverlays::Layout(int width, int height) {
     closeButton.Layout(width, height);
 }
 
-void CViewOverlays::DrawLoading() { loading.Draw(); }
+void CViewOverlays::DrawLoading() { DrawLoadingOverlay(loading); }
 
 void CViewOverlays::UpdateAndDrawGallery(int mouseX, int mouseY, float seconds) {
     gallery.Update(mouseX, view_.ClientHeight - mouseY, seconds);
-    if (view_.GalleryMode) gallery.Draw();
+    if (view_.GalleryMode) DrawGallery(gallery);
 }
 
-void CViewOverlays::DrawCloseButton() { closeButton.Draw(); }
+void CViewOverlays::DrawCloseButton() { ::DrawCloseButton(closeButton); }
 
 void CViewOverlays::DrawSaveIndicator(float seconds) {
     // One list, taken under the registry's lock: its length is the job count.
@@ -99,7 +99,7 @@ void CViewOverlays::DrawSaveIndicator(float seconds) {
     JobRegistry::GetProgressList(percentages);
     if (percentages.empty()) return;
     saveIndicator.Animate(seconds);
-    saveIndicator.Draw(percentages);
+    ::DrawSaveIndicator(saveIndicator, percentages);
 }
 
 bool CViewOverlays::IsAnimating() const {

@@ -51,7 +51,7 @@ TEST(OverlayDrawing, LoadingBarIsFilledAsFarAsTheProgress) {
     overlay.height = GlTestCanvas::Height();
     overlay.Set(true, "Reading data from a.dat", true);
     overlay.SetProgress(0.5f);
-    overlay.Draw();
+    DrawLoadingOverlay(overlay);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the scene's state comes back";
     const wxImage image = GlTestCanvas::Read();
     const QuadWidget frame = overlay.BarFrame();
@@ -83,7 +83,7 @@ TEST(OverlayDrawing, GalleryShowsTheCardsThumbnailOnTheDarkStrip) {
     card->thumbnail = ShareTexture(CreateOpaqueTexture(pixels.data(), 16, 16));
     gallery.AddCard(std::move(card));
     for (int i = 0; i < 60; ++i) gallery.Update(-1, -1, 1.0f / 60);
-    gallery.Draw();
+    DrawGallery(gallery);
     const wxImage image = GlTestCanvas::Read();
     const QuadWidget& picture = gallery.liveCards[0]->picture;
     const int greenPixels =
@@ -101,9 +101,9 @@ TEST(OverlayDrawing, SaveIndicatorDrawsOnlyWhileJobsRun) {
     Gallery gallery(host);
     CreateOverlayTextures(closeButton, indicator, gallery);
     indicator.Layout(GlTestCanvas::Width(), GlTestCanvas::Height());
-    indicator.Draw({});
+    DrawSaveIndicator(indicator, {});
     EXPECT_EQ(LitPixels(GlTestCanvas::Read(), 0, 0, GlTestCanvas::Width(), GlTestCanvas::Height(), 10), 0);
-    indicator.Draw({50});
+    DrawSaveIndicator(indicator, {50});
     const QuadWidget& icon = indicator.quad;
     EXPECT_GT(LitPixels(GlTestCanvas::Read(), icon.x, icon.y, icon.x + icon.w, icon.y + icon.h, 10), 100);
 }

@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include "view/QuadWidget.h"
+#include "view/gl/QuadWidgetGl.h"
 #include "view/gl/GlTestCanvas.h"
 #include "view/gl/Textures.h"
 
@@ -26,7 +26,7 @@ TEST(QuadWidgetDraw, OddWidthIsDrawnFromIntegerHalvesAboutTheCentre) {
     ASSERT_TRUE(GlTestCanvas::Begin());
     Pixels2D();
     QuadWidget quad(100, 50, 5, 9);  // halves 2 and 4: x 100..104, y 50..58
-    quad.Draw(false);
+    DrawQuad(quad, false);
     const wxImage image = GlTestCanvas::Read();
     EXPECT_EQ(LitPixels(image, 100, 50, 104, 58), 4 * 8);
     EXPECT_EQ(LitPixels(image, 0, 0, GlTestCanvas::Width(), GlTestCanvas::Height()), 4 * 8);
@@ -39,9 +39,9 @@ TEST(QuadWidgetDraw, CornerColoursOffsetsAndOutline) {
     QuadWidget quad(20, 20, 100, 60);
     quad.SetCornerColors({1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1});
     quad.offsetX = 100;  // slid right
-    quad.Draw(false);
+    DrawQuad(quad, false);
     QuadWidget frame(10, 150, 40, 40);
-    frame.DrawOutline(0, 1, 0);
+    DrawQuadOutline(frame, 0, 1, 0);
     const wxImage image = GlTestCanvas::Read();
     const auto topLeft = At(image, 121, 78), bottomLeft = At(image, 121, 21), bottomRight = At(image, 218, 21);
     EXPECT_GT(topLeft.red, 240);
@@ -70,9 +70,9 @@ TEST(ColorKeyTexture, KeyedPixelsAreTransparentAndFlipTurnsTheImage) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     QuadWidget upright(0, 0, 60, 40);
-    upright.Draw(false);
+    DrawQuad(upright, false);
     QuadWidget flipped(100, 0, 60, 40);
-    flipped.Draw(true);
+    DrawQuad(flipped, true);
     UnbindOverlayTexture();
     glDisable(GL_BLEND);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));

@@ -1,4 +1,3 @@
-#include "core/PathParts.h"
 #include "core/FileCommit.h"
 
 #include <fcntl.h>
@@ -34,13 +33,6 @@ void RemoveQuietly(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());
 }
 }  // namespace
-
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 bool CreateUniqueFile(const std::string& directory, const std::string& stem, const std::string& suffix,
                       std::string& path) {

@@ -13,9 +13,6 @@
 bool CreateUniqueFile(const std::string& directory, const std::string& stem, const std::string& suffix,
                       std::string& path);
 
-// The directory part of `path` ("." when it has none); paths are cut at '/'.
-std::string DirectoryOf(const std::string& path);
-
 class CFileCommit {
 public:
     explicit CFileCommit(std::string path);

@@ -12,3 +12,5 @@ std::string FileNameOf(const std::string& path);
 // The index of the dot that starts the file name's extension, or npos when
 // the file name has no dot.
 size_t ExtensionDot(const std::string& path);
+// The directory part of `path`: "." without a '/', "/" for a file in the root.
+std::string DirectoryOf(const std::string& path);

@@ -25,6 +25,8 @@
 #include "app/gui/ToolBitmaps.h"
 #include "app/gui/ViewAccelerators.h"
 #include "farfield/FernInterface.h"
+#include "farfield/VisiblePlanes.h"
+#include "farfield/gui/SelectVisPlainesFrame.h"
 #include "farfield/gui/CompareLDT.h"
 #include "farfield/gui/FernfeldTools.h"
 #include "farfield/gui/FernfeldVis.h"
@@ -62,6 +64,28 @@ const char* const GalleryCloseQuestion = "There are opened files in the gallery.
 const char* const WaitingForExportsText = "Waiting for the running exports to finish ...";
 }  // namespace
 
+namespace {
+// The visible-planes windows float over the main window and carry the
+// view's keys; a changed choice redraws the current far field's curves.
+class CPlaneChoicesFactory final : public IPlaneChoicesFactory {
+public:
+    explicit CPlaneChoicesFactory(CMainFrame& frame) : frame_(frame) {}
+    std::unique_ptr<IPlaneChoices> Create(IFernInterface& document) override {
+        CMainFrame& frame = frame_;
+        return MakeVisiblePlanesWindow(
+            &frame, document,
+            [&frame] {
+                if (DataSet* dataSet = frame.GetCurrentDataSet()) dataSet->UpdatePlaneCurves();
+                if (frame.View) frame.View->Invalidate();
+            },
+            [](wxWindow* window) { InstallViewAccelerators(window); });
+    }
+
+private:
+    CMainFrame& frame_;
+};
+}  // namespace
+
 CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
     : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN,
               "frame"),
@@ -80,6 +104,8 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
     SetWindowHost(this);
 
     CreateToolWindows();
+    planeChoicesFactory_ = std::make_unique<CPlaneChoicesFactory>(*this);
+    SetPlaneChoicesFactory(planeChoicesFactory_.get());
     for (wxWindow* window : std::initializer_list<wxWindow*>{this, Histogram, FilterPanel, HistoryLog, FarFieldTools,
                                                              GeometryDialog, TransformDialog, ScreenshotDialog})
         InstallViewAccelerators(window);
@@ -100,6 +126,7 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
 }
 
 CMainFrame::~CMainFrame() {
+    if (PlaneChoicesFactory() == planeChoicesFactory_.get()) SetPlaneChoicesFactory(nullptr);
     if (&WindowHost() == this) SetWindowHost(nullptr);
     if (MainFrame == this) MainFrame = nullptr;
 }

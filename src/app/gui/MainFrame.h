@@ -98,6 +98,8 @@ public:
     wxString ToolStatusText;
 
 private:
+    // Makes the visible-planes window of each far field.
+    std::unique_ptr<class IPlaneChoicesFactory> planeChoicesFactory_;
     // Keeps the filter panel and the histogram on the step on show.
     std::unique_ptr<CFilterStepFollower> stepFollower_;
 

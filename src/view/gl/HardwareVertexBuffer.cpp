@@ -250,3 +250,21 @@ std::unique_ptr<IVertexData> CGlVertexDataFactory::CreateRayBuffer(std::unique_p
     return std::make_unique<CHardwareVertexBuffer>(std::move(positions), std::move(colors), rayCount,
                                                    useBufferObjects);
 }
+
+namespace {
+class CGlSolidBuffer final : public ISolidBuffer {
+public:
+    CGlSolidBuffer(const PhotometricSolid& solid, bool useBufferObjects)
+        : buffer_(solid.vertices.data(), solid.normals.data(), uint32_t(solid.vertices.size()), solid.triangles.data(),
+                  uint32_t(solid.triangles.size()), useBufferObjects) {}
+    void DrawTriangles() override { buffer_.DrawTriangles(); }
+    uint32_t TriangleCount() const override { return buffer_.PrimitiveCount(); }
+
+private:
+    CHardwareVertexBuffer buffer_;
+};
+}  // namespace
+
+std::unique_ptr<ISolidBuffer> CGlSolidBufferFactory::Create(const PhotometricSolid& solid, bool useBufferObjects) {
+    return std::make_unique<CGlSolidBuffer>(solid, useBufferObjects);
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "farfield/FernVertex.h"
+#include "farfield/PhotometricSolid.h"
 #include "view/VertexData.h"
 
 class CHardwareVertexBuffer final : public IVertexData {
@@ -64,6 +65,13 @@ class CGlVertexDataFactory final : public IVertexDataFactory {
 public:
     std::unique_ptr<IVertexData> CreateRayBuffer(std::unique_ptr<float[]> positions, std::unique_ptr<float[]> colors,
                                                  uint32_t rayCount, bool useBufferObjects) override;
+};
+
+// Makes the GL buffers of far-field solids (install it with
+// SetSolidBufferFactory once a context exists).
+class CGlSolidBufferFactory final : public ISolidBufferFactory {
+public:
+    std::unique_ptr<ISolidBuffer> Create(const PhotometricSolid& solid, bool useBufferObjects) override;
 };
 
 // Test seam for the card's failures: while set, a step for which it returns

@@ -81,6 +81,7 @@ CViewFrame::~CViewFrame() {
     registry_.reset();
     CurrentDataSet = nullptr;
     if (GLInitialised) SetVertexDataFactory(nullptr);
+    if (SolidBufferFactory() == &solidFactory_) SetSolidBufferFactory(nullptr);
     // The scene's members go next, then the context.
     (void)current;
 }
@@ -120,6 +121,7 @@ void CViewFrame::InitGL() {
         return;
     }
     SetVertexDataFactory(&vertexFactory_);
+    SetSolidBufferFactory(&solidFactory_);
     overlays_->InitGL(scene_.smallFont.get());
     frameTimer_->Start();
 }

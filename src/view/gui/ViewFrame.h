@@ -194,6 +194,7 @@ private:
     std::unique_ptr<wxGLContext> context_;
     CViewScene scene_;
     CGlVertexDataFactory vertexFactory_;
+    CGlSolidBufferFactory solidFactory_;
     CSteadyFrameClock steadyClock_;
     CProcMemoryProbe procMemory_;
     std::unique_ptr<CFrameTimer> frameTimer_;

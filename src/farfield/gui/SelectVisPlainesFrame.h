@@ -1,0 +1,76 @@
+#pragma once
+// The visible-planes window of a far field: five colour-coded choices of a
+// C-plane pair (or none) whose curves the polar diagram draws, and a button
+// that brings back the default choices. The layout class builds the controls
+// and sends their events to virtual handlers that pass them on; the
+// implementation answers the document's questions through IPlaneChoices.
+#include <functional>
+#include <memory>
+
+#include <wx/minifram.h>
+
+#include "farfield/VisiblePlanes.h"
+
+class wxChoice;
+class wxStaticBitmap;
+class wxButton;
+
+class CSelectPlainsFrame : public wxMiniFrame {
+public:
+    CSelectPlainsFrame(wxWindow* parent, const wxString& title, const wxSize& size);
+    ~CSelectPlainsFrame() override;
+
+    wxStaticBitmap* Swatches[5] = {};
+    wxChoice* Choices[5] = {};
+    wxButton* ResetButton = nullptr;
+
+protected:
+    // The designed size, or larger where the controls need it.
+    void FitToContent();
+    wxSize designedSize_;
+
+    virtual void OnClose(wxCloseEvent& event) { event.Skip(); }
+    virtual void OnPlane1Selected(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnPlane2Selected(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnPlane3Selected(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnPlane4Selected(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnPlane5Selected(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnResetPlanes(wxCommandEvent& event) { event.Skip(); }
+};
+
+class CSelectVisPlainesFrame final : public CSelectPlainsFrame, public IPlaneChoices {
+public:
+    // `changed` runs after the user changed a choice or reset them: the
+    // current data set's curves are rebuilt there.
+    CSelectVisPlainesFrame(wxWindow* parent, IFernInterface& document, std::function<void()> changed);
+
+    bool GetSelectedPlaneAngle(int n, double& angle) const override;
+    void FillPlaneChoices() override;
+    // At the parent's left edge plus 2.5 % of its width, centred vertically.
+    void ShowBesideParent(bool show) override;
+
+    // The colour of swatch n (0 to 4), as its bitmap shows it.
+    static wxColour SwatchColour(int n);
+
+private:
+    void OnPlaneSelected(wxCommandEvent& event);
+    void OnPlane1Selected(wxCommandEvent& event) override { OnPlaneSelected(event); }
+    void OnPlane2Selected(wxCommandEvent& event) override { OnPlaneSelected(event); }
+    void OnPlane3Selected(wxCommandEvent& event) override { OnPlaneSelected(event); }
+    void OnPlane4Selected(wxCommandEvent& event) override { OnPlaneSelected(event); }
+    void OnPlane5Selected(wxCommandEvent& event) override { OnPlaneSelected(event); }
+    void OnResetPlanes(wxCommandEvent& event) override;
+    void SelectDefaults();
+
+    IFernInterface& document_;
+    std::function<void()> changed_;
+};
+
+// The window of a document, as the document holds it: destroyed through the
+// toolkit with the document, unless the parent took it down first. `setUp`
+// gets the new window (the view's accelerators go onto it there).
+std::unique_ptr<IPlaneChoices> MakeVisiblePlanesWindow(wxWindow* parent, IFernInterface& document,
+                                                       std::function<void()> changed,
+                                                       const std::function<void(wxWindow*)>& setUp);
+// The window behind a document's choices, or null.
+CSelectVisPlainesFrame* VisiblePlanesFrameOf(IPlaneChoices* choices);

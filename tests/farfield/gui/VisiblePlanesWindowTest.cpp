@@ -1,0 +1,148 @@
+// A EULUMDAT file opened as a new user opens it, and its visible-planes
+// window: where it stands, what it lists, and the curves its choices leave.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/toolbar.h>
+
+#include "gui/ModalTesting.h"
+
+#include "app/gui/CommandIds.h"
+#include "app/gui/MainFrame.h"
+#include "farfield/Eulumdat.h"
+#include "farfield/LdtFile.h"
+#include "farfield/gui/SelectVisPlainesFrame.h"
+#include "gui/GuiTest.h"
+#include "support/Fakes.h"
+#include "support/MainViewFixture.h"
+#include "view/FileLoading.h"
+#include "view/gui/ViewFrame.h"
+
+namespace {
+class CollectingLog final : public wxLog {
+public:
+    CollectingLog() : previous_(wxLog::SetActiveTarget(this)) {}
+    ~CollectingLog() override { wxLog::SetActiveTarget(previous_); }
+    std::vector<std::string> texts;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+        texts.emplace_back(text.utf8_str());
+    }
+
+private:
+    wxLog* previous_;
+};
+
+class VisiblePlanesWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
+        frame = MainFrame;
+        frame->Raise();
+        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
+    }
+    void TearDown() override {
+        frame->HideToolWindows();
+        view->CloseAllDocuments();
+        Pump(20);
+        frame->UpdateUI();
+    }
+    void PressTool(CommandId id) {
+        frame->GetToolBar()->ToggleTool(WxId(id), true);
+        wxCommandEvent command(wxEVT_MENU, WxId(id));
+        command.SetInt(1);
+        frame->ProcessWindowEvent(command);
+    }
+    static void Choose(wxChoice* choice, int item) {
+        choice->SetSelection(item);
+        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+        event.SetEventObject(choice);
+        event.SetInt(item);
+        choice->GetEventHandler()->ProcessEvent(event);
+    }
+    LDTFile* CurrentFarField() {
+        if (!view->CurrentDataSet) return nullptr;
+        return dynamic_cast<LDTFile*>(view->CurrentDataSet->FarField.get());
+    }
+
+    CViewFrame* view = nullptr;
+    CMainFrame* frame = nullptr;
+};
+
+const std::string kSample4 = LS_SHARED_DATA_DIR "/ldt/pyldt_sample4.ldt";
+}  // namespace
+
+TEST_F(VisiblePlanesWindowTest, LoadFileShowsThePolarPlanesAndTheirChoices) {
+    RecordingMessages messages;
+    wxTEST_DIALOG(
+        {
+            wxCommandEvent command(wxEVT_MENU, WxId(ID_LoadFileTool));
+            frame->ProcessWindowEvent(command);
+            PumpUntil([&] { return view->LoadQueue.empty() && !LoadQueueBusy(); }, 30000);
+        },
+        wxExpectModal<wxFileDialog>(wxString(kSample4.c_str(), *wxConvFileName)));
+    ASSERT_TRUE(view->CurrentDataSet);
+    EXPECT_EQ(view->CurrentDataSet->GetFilePath(), kSample4);
+    LDTFile* far = CurrentFarField();
+    ASSERT_TRUE(far);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(far->viewMode, FarFieldPolarDiagram) << "an opened file shows as a polar diagram";
+    EXPECT_TRUE(far->vertexBuffer) << "the GL buffer was made while the context was current";
+    ASSERT_EQ(far->planeCurves.size(), 2u);
+
+    CSelectVisPlainesFrame* window = VisiblePlanesFrameOf(far->planeChoices.get());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->GetTitle(), "Select visible planes");
+    EXPECT_TRUE(window->GetAcceleratorTable() && window->GetAcceleratorTable()->IsOk()) << "the view's keys work on it";
+    PressTool(ID_View2DDiagram);
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShown(); }));
+    Pump(200);
+    const wxRect main = frame->GetRect();
+    const wxPoint at = window->GetPosition();
+    EXPECT_NEAR(at.x, main.x + int(0.025 * main.width), 40);
+    EXPECT_NEAR(at.y, main.y + main.height / 2 - window->GetSize().y / 2, 40);
+    EXPECT_EQ(window->Choices[0]->GetStringSelection(), "C_0.00 / C_180.00");
+    EXPECT_EQ(window->Choices[1]->GetStringSelection(), "C_90.00 / C_270.00");
+    for (int n = 2; n < 5; ++n) EXPECT_EQ(window->Choices[n]->GetStringSelection(), "No Plain");
+    EXPECT_EQ(window->Choices[0]->GetCount(), 13u);
+    view->Render();
+    SaveScreenScreenshot("visible-planes-window-beside-main");
+
+    Choose(window->Choices[0], 0);
+    ASSERT_EQ(far->planeCurves.size(), 1u);
+    EXPECT_EQ(far->planeCurves[0].angle, 90);
+    wxCommandEvent reset(wxEVT_BUTTON, window->ResetButton->GetId());
+    reset.SetEventObject(window->ResetButton);
+    window->ResetButton->GetEventHandler()->ProcessEvent(reset);
+    EXPECT_EQ(far->planeCurves.size(), 2u);
+    EXPECT_EQ(window->Choices[0]->GetStringSelection(), "C_0.00 / C_180.00");
+
+    PressTool(ID_View3DWireframe);
+    EXPECT_TRUE(PumpUntil([&] { return !window->IsShown(); }));
+    EXPECT_EQ(far->viewMode, FarFieldWireframe);
+    view->Render();
+    SaveScreenScreenshot("visible-planes-wireframe");
+}
+
+// A real file cut short after the user picked it: the two line-count
+// messages, and the file that was current stays current.
+TEST_F(VisiblePlanesWindowTest, FileCutShortLeavesThePreviousFileCurrent) {
+    ASSERT_TRUE(view->LoadFile(kSample4, 1000));
+    const std::string whole = ReadBytes(LS_SHARED_DATA_DIR "/ldt/pyldt_sample3.ldt");
+    const std::string cut = std::string(TestTempDir().fn_str()) + "/cut.ldt";
+    WriteBytes(cut, whole.substr(0, whole.size() / 2));
+    RecordingMessages messages;
+    CollectingLog log;
+    EXPECT_FALSE(view->LoadFile(cut, 1000));
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind(std::string(LdtIncompleteText) + "\nThere are ", 0), 0u);
+    EXPECT_NE(messages.Texts()[0].find("lines in file, but they must be 991."), std::string::npos);
+    ASSERT_TRUE(view->CurrentDataSet);
+    EXPECT_EQ(view->CurrentDataSet->GetFilePath(), kSample4);
+    EXPECT_EQ(OpenDocuments->Count(), 1u);
+}

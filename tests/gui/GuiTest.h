@@ -1,9 +1,12 @@
 #pragma once
 // Helpers for tests that drive real windows under Xvfb.
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/string.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class wxGLCanvas;
 
@@ -19,3 +22,19 @@ wxString SaveScreenshot(const wxImage& image, const wxString& name);
 wxString SaveScreenScreenshot(const wxString& name);
 // A fresh temporary directory that lives until the test binary ends.
 wxString TestTempDir();
+
+// Collects what is logged (instead of the log window) for its lifetime.
+class CollectingLog final : public wxLog {
+public:
+    CollectingLog() : previous_(wxLog::SetActiveTarget(this)) {}
+    ~CollectingLog() override { wxLog::SetActiveTarget(previous_); }
+    std::vector<std::string> texts;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+        texts.emplace_back(text.utf8_str());
+    }
+
+private:
+    wxLog* previous_;
+};

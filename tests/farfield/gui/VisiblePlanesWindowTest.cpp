@@ -23,21 +23,6 @@
 #include "view/gui/ViewFrame.h"
 
 namespace {
-class CollectingLog final : public wxLog {
-public:
-    CollectingLog() : previous_(wxLog::SetActiveTarget(this)) {}
-    ~CollectingLog() override { wxLog::SetActiveTarget(previous_); }
-    std::vector<std::string> texts;
-
-protected:
-    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
-        texts.emplace_back(text.utf8_str());
-    }
-
-private:
-    wxLog* previous_;
-};
-
 class VisiblePlanesWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -42,22 +42,6 @@ protected:
 #include "view/gui/ViewLoading.h"
 
 namespace {
-// Collects what is logged (the queue logs its failures) instead of showing it.
-class CollectingLog final : public wxLog {
-public:
-    CollectingLog() : previous_(wxLog::SetActiveTarget(this)) {}
-    ~CollectingLog() override { wxLog::SetActiveTarget(previous_); }
-    std::vector<std::string> texts;
-
-protected:
-    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
-        texts.emplace_back(text.utf8_str());
-    }
-
-private:
-    wxLog* previous_;
-};
-
 // Answers the repair dialog and notes the progress window's state at that moment.
 class ExpectRepairDialog final : public wxExpectModalBase<CCorrectRayFileDlg> {
 public:

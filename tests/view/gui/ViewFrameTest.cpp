@@ -93,20 +93,6 @@ int BlackPixels(const wxImage& image) {
     });
 }
 
-// Collects what the code under test logs instead of showing it.
-class CollectingLog final : public wxLog {
-public:
-    CollectingLog() { previous_ = wxLog::SetActiveTarget(this); }
-    ~CollectingLog() override { wxLog::SetActiveTarget(previous_); }
-    std::vector<wxString> texts;
-
-protected:
-    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override { texts.push_back(text); }
-
-private:
-    wxLog* previous_;
-};
-
 class FakeClock final : public IFrameClock {
 public:
     int64_t Ticks() override { return now; }
@@ -286,7 +272,7 @@ TEST_F(ViewFrameTest, BatchScreenshotsEndEvenWhenTheLastFileFails) {
     ASSERT_TRUE(first.IsOk());
     EXPECT_EQ(first.GetSize(), view->GetClientSize());
     ASSERT_EQ(log.texts.size(), 1u);
-    EXPECT_TRUE(log.texts[0].StartsWith("Failed to Load " + dir + "/broken.dat.\nFile type not supported"));
+    EXPECT_EQ(log.texts[0].rfind("Failed to Load " + dir + "/broken.dat.\nFile type not supported", 0), 0u);
     BatchScreenshotRunning = false;
 }
 

@@ -166,27 +166,21 @@ IFile::IFile(bool useVbo) : histograms(kHistogramSlots), historyHtml(NoHistoryHt
     }
 }
 
-IFile::IFile(bool useVbo, RayFileType type, CAxisTriad* triad, ColorLegend* legend, BitmapFont* font)
-    : IFile(useVbo) {
+IFile::IFile(bool useVbo, RayFileType type) : IFile(useVbo) {
     fileType = type;
     histograms[0] = CreateHistogram();
-    axisTriad = triad;
-    colorLegend = legend;
-    overlayFont = font;
-    displayMode = 1;
 }
 
 IFile::~IFile() = default;
 
-std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type, bool useVbo, CAxisTriad* triad, ColorLegend* legend,
-                                             BitmapFont* font) {
+std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type, bool useVbo) {
     switch (type) {
-        case RayFileAsap: return std::make_unique<DISFile>(useVbo, triad, legend, font);
-        case RayFileZemax: return std::make_unique<DATFile>(useVbo, triad, legend, font);
-        case RayFileSpeos: return std::make_unique<RAYFile>(useVbo, triad, legend, font);
-        case RayFileLightTools: return std::make_unique<LToolsFile>(useVbo, triad, legend, font);
-        case RayFileLucidShape: return std::make_unique<LRAYFile>(useVbo, triad, legend, font);
-        case RayFileTracePro: return std::make_unique<SRCFile>(useVbo, triad, legend, font);
+        case RayFileAsap: return std::make_unique<DISFile>(useVbo);
+        case RayFileZemax: return std::make_unique<DATFile>(useVbo);
+        case RayFileSpeos: return std::make_unique<RAYFile>(useVbo);
+        case RayFileLightTools: return std::make_unique<LToolsFile>(useVbo);
+        case RayFileLucidShape: return std::make_unique<LRAYFile>(useVbo);
+        case RayFileTracePro: return std::make_unique<SRCFile>(useVbo);
         default: return nullptr;
     }
 }
@@ -194,13 +188,6 @@ std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type, bool useVbo, CAxi
 std::string IFile::GetFileDialogFilter() const {
     const RayFormatTraits* traits = FindRayFormat(RayFileType(fileType));
     return traits ? traits->dialogFilter : "All files|*.*";
-}
-
-void IFile::SetIFileFilterPage(int pageBits) {
-    positionPageActive = (pageBits & 1) != 0;
-    directionPageActive = (pageBits & 2) != 0;
-    intensityPageActive = (pageBits & 4) != 0;
-    planePageActive = (pageBits & 8) != 0;
 }
 
 const FilterState& IFile::GetCurrentFilter() const {

@@ -4,8 +4,8 @@
 // one flux histogram per step and the far field of its rays. One class per
 // format; all six load through one pipeline driven by the format's traits.
 //
-// The engine draws nothing: the view objects handed to the constructors are
-// only stored for the drawing code.
+// The engine draws nothing, and how the view shows the document (draw mode,
+// viewport, filter page) is the view's (view/RayDisplayModel.h).
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -20,9 +20,6 @@
 #include "core/ColorScheme.h"
 #include "view/VertexData.h"
 
-class CAxisTriad;
-struct ColorLegend;
-class BitmapFont;
 class CGeometry;
 class IFilterHistoryView;
 
@@ -203,7 +200,6 @@ public:
     void SetLoadingOverlay(ILoadingOverlay* overlay) { loadingOverlay = overlay; }
     // Where vertex data comes from; null: the process-wide factory.
     void SetVertexDataFactory(IVertexDataFactory* factory) { vertexFactory = factory; }
-    void SetIFileFilterPage(int pageBits);
 
     // ---- identity and history
     int32_t fileType = RayFileUnknown;
@@ -243,7 +239,6 @@ public:
     std::unique_ptr<IVertexData> vertexBuffer;
     bool useVbo = false;
     std::unique_ptr<CColorScheme> colorScheme;
-    int32_t displayMode = 1;  // 1 rays as lines, 2 points, 4 coloured points
     bool linearRayLengths = true;
     float rayLengthScale = 1.0f;
     std::unique_ptr<float[]> decadeLengths;
@@ -251,12 +246,6 @@ public:
     float decadeLengthStep = 0;
     int32_t lowestDecade = 0;
     std::string unitText;
-    bool positionPageActive = false, directionPageActive = false, intensityPageActive = false,
-         planePageActive = false;
-    CAxisTriad* axisTriad = nullptr;
-    ColorLegend* colorLegend = nullptr;
-    BitmapFont* overlayFont = nullptr;
-    int32_t viewportWidth = 0, viewportHeight = 0;
 
     // ---- geometry and transform
     bool showGeometry = false;
@@ -265,7 +254,7 @@ public:
     double transformFactors[4] = {1, 1, 1, 1};
 
 protected:
-    IFile(bool useVbo, RayFileType type, CAxisTriad* axisTriad, ColorLegend* colorLegend, BitmapFont* overlayFont);
+    IFile(bool useVbo, RayFileType type);
     explicit IFile(bool useVbo);
 
 private:
@@ -290,9 +279,7 @@ private:
 template <RayFileType Type>
 class TRayFile : public IFile {
 public:
-    explicit TRayFile(bool useVbo, CAxisTriad* axisTriad = nullptr, ColorLegend* colorLegend = nullptr,
-                      BitmapFont* overlayFont = nullptr)
-        : IFile(useVbo, Type, axisTriad, colorLegend, overlayFont) {}
+    explicit TRayFile(bool useVbo) : IFile(useVbo, Type) {}
 };
 using DISFile = TRayFile<RayFileAsap>;
 using DATFile = TRayFile<RayFileZemax>;
@@ -307,8 +294,7 @@ public:
 };
 
 // The document class of a format; null for RayFileUnknown.
-std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type, bool useVbo, CAxisTriad* axisTriad = nullptr,
-                                             ColorLegend* colorLegend = nullptr, BitmapFont* overlayFont = nullptr);
+std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type, bool useVbo);
 
 // The session report written beside a ray file: its name with the last
 // extension replaced by ".html" (appended when the name has none).

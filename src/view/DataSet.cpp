@@ -151,7 +151,7 @@ float DataSet::GetSceneExtent() const {
 }
 
 int DataSet::GetDisplayMode() const {
-    if (const IFile* file = Rays()) return file->displayMode;
+    if (Rays()) return RayDisplay.displayMode;
     if (const IFernInterface* far = Far()) return far->viewMode;
     return 1;
 }
@@ -177,17 +177,17 @@ void DataSet::Zoom(float step) {
 }
 
 void DataSet::SetViewportSize(int32_t width, int32_t height) {
-    if (IFile* file = Rays()) {
-        file->viewportWidth = width;
-        file->viewportHeight = height;
+    if (Rays()) {
+        RayDisplay.viewportWidth = width;
+        RayDisplay.viewportHeight = height;
     } else if (IFernInterface* far = Far()) {
         far->SetViewportSize(width, height);
     }
 }
 
 void DataSet::SetDisplayMode(int32_t mode) {
-    if (IFile* file = Rays())
-        file->displayMode = mode;
+    if (Rays())
+        RayDisplay.displayMode = mode;
     else if (IFernInterface* far = Far())
         far->SetViewMode(mode);
 }
@@ -223,7 +223,7 @@ void DataSet::ToggleNearFarField() {
         Kind = KindFarField;
     } else {
         Kind = KindNearField;
-        RayFile->SetIFileFilterPage(0);
+        RayDisplay.SetFilterPage(0);
         if (RayFile->currentStep != 0) {
             const FilterState filter = FilterPanel().ReadFilterState();
             ApplyFilter(&filter);
@@ -235,7 +235,7 @@ void DataSet::ToggleNearFarField() {
 }
 
 void DataSet::SetActiveFilterPage(int pageBits) {
-    if (IFile* file = Rays()) file->SetIFileFilterPage(pageBits);
+    if (Rays()) RayDisplay.SetFilterPage(pageBits);
 }
 
 void DataSet::SetGeometry(std::shared_ptr<CGeometry> geometry) {

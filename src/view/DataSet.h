@@ -15,6 +15,7 @@
 
 #include "rayfile/Ray.h"
 #include "rayfile/RayStatistics.h"
+#include "view/RayDisplayModel.h"
 
 class IFile;
 class IFernInterface;
@@ -135,6 +136,8 @@ public:
     int32_t Kind = KindNearField;
     int32_t Id = 0;
     std::unique_ptr<IFile> RayFile;
+    // How the view shows the ray file.
+    RayDisplayModel RayDisplay;
     std::unique_ptr<IFernInterface> FarField;
 
 private:

@@ -44,7 +44,7 @@ private:
 class FakeRayFile final : public IFile {
 public:
     explicit FakeRayFile(DocumentLog& log, const std::string& filePath = "/data/lamp.dat")
-        : IFile(false, RayFileZemax, nullptr, nullptr, nullptr), log_(log) {
+        : IFile(false, RayFileZemax), log_(log) {
         path = filePath;
     }
     ~FakeRayFile() override { ++log_.deleted; }
@@ -209,7 +209,7 @@ TEST(DataSet, DispatchesOnItsKind) {
     DocumentLog log;
     DataSet rays(std::make_unique<FakeRayFile>(log, "/data/lamp.dat"));
     rays.RayFile->sceneRadius = 12;
-    rays.RayFile->displayMode = 4;
+    rays.RayDisplay.displayMode = 4;
     rays.RayFile->saved = false;
     rays.RayFile->history.resize(2);
     rays.RayFile->currentStep = 1;
@@ -265,16 +265,16 @@ TEST(DataSet, DispatchesOnItsKind) {
 
     rays.SetDisplayMode(2);
     far.SetDisplayMode(FarFieldPolarDiagram);
-    EXPECT_EQ(rays.RayFile->displayMode, 2);
+    EXPECT_EQ(rays.RayDisplay.displayMode, 2);
     EXPECT_EQ(far.FarField->viewMode, FarFieldPolarDiagram);
     rays.SetViewportSize(640, 480);
     far.SetViewportSize(320, 200);
-    EXPECT_EQ(rays.RayFile->viewportWidth, 640);
+    EXPECT_EQ(rays.RayDisplay.viewportWidth, 640);
     EXPECT_EQ(far.FarField->viewportHeight, 200);
     rays.SetActiveFilterPage(PositionPage | PlanePage);
-    EXPECT_TRUE(rays.RayFile->positionPageActive);
-    EXPECT_FALSE(rays.RayFile->directionPageActive);
-    EXPECT_TRUE(rays.RayFile->planePageActive);
+    EXPECT_TRUE(rays.RayDisplay.positionPageActive);
+    EXPECT_FALSE(rays.RayDisplay.directionPageActive);
+    EXPECT_TRUE(rays.RayDisplay.planePageActive);
     rays.ToggleShowGeometry();
     EXPECT_TRUE(rays.IsGeometryShown());
     EXPECT_FALSE(far.IsGeometryShown());
@@ -325,7 +325,7 @@ TEST(DataSet, SwitchingToTheFarFieldAndBack) {
     filtered.ToggleNearFarField();
     EXPECT_EQ(filtered.Kind, KindNearField);
     EXPECT_TRUE(filtered.HasRaysAndFarField());
-    EXPECT_FALSE(filtered.RayFile->positionPageActive);
+    EXPECT_FALSE(filtered.RayDisplay.positionPageActive);
     ASSERT_EQ(rays.filters.size(), 1u);
     EXPECT_EQ(rays.filters[0].sphereRadius, 3.0f);
     EXPECT_FALSE(rays.forced[0]);

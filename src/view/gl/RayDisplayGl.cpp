@@ -6,6 +6,7 @@
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/TransformExport.h"
 #include "view/FilterPanel.h"
+#include "view/RayDisplayModel.h"
 #include "view/RayOverlay.h"
 #include "view/gl/CameraGl.h"
 #include "view/gl/ColorLegend.h"
@@ -15,22 +16,22 @@
 namespace {
 constexpr int kOverlayTextX = 40;
 
-void SetUpCameraAndTriad(IFile& file) {
+void SetUpCameraAndTriad(IFile& file, CAxisTriad* axisTriad) {
     CameraZoom = 2 * file.zoomExtent;
     SetProjection();
     ApplyCamera();
-    if (file.axisTriad) {
-        file.axisTriad->length = 1.5f * file.zoomExtent;
-        file.axisTriad->Draw();
+    if (axisTriad) {
+        axisTriad->length = 1.5f * file.zoomExtent;
+        axisTriad->Draw();
     }
 }
 
-void DrawRays(IFile& file) {
+void DrawRays(IFile& file, const RayDisplayModel& display) {
     if (!file.vertexBuffer) return;
-    if (file.displayMode == 1)
+    if (display.displayMode == 1)
         file.vertexBuffer->DrawLines();
     else
-        file.vertexBuffer->DrawPoints(file.displayMode != 2);
+        file.vertexBuffer->DrawPoints(display.displayMode != 2);
 }
 
 void DrawPositionHandles(const RayFileGizmos& gizmos, IFilterPanel& panel, bool withSphere) {
@@ -40,19 +41,20 @@ void DrawPositionHandles(const RayFileGizmos& gizmos, IFilterPanel& panel, bool 
 }
 }  // namespace
 
-void DrawRayFile(IFile& file, const RayFileGizmos& gizmos, IFilterPanel& panel) {
-    SetViewportSize(file.viewportWidth, file.viewportHeight);
-    SetUpCameraAndTriad(file);
-    if ((file.directionPageActive || file.planePageActive) && gizmos.region) DrawFilterRegions(*gizmos.region, panel);
+void DrawRayFile(IFile& file, const RayDisplayModel& display, const RayFileGizmos& gizmos, IFilterPanel& panel) {
+    SetViewportSize(display.viewportWidth, display.viewportHeight);
+    SetUpCameraAndTriad(file, gizmos.axisTriad);
+    if ((display.directionPageActive || display.planePageActive) && gizmos.region)
+        DrawFilterRegions(*gizmos.region, panel);
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     // The transform preview first, then the mirror factors.
     glMultMatrixd(Mat4Transpose(DocumentTransform(file.modelMatrix, file.transformFactors)).m);
-    DrawRays(file);
+    DrawRays(file, display);
     glPopMatrix();
 
-    if (file.displayMode != 1 && file.positionPageActive) {
+    if (display.displayMode != 1 && display.positionPageActive) {
         const float size = 1.5f * file.sceneRadius;
         if (gizmos.box) gizmos.box->size = size;
         if (gizmos.sphere) gizmos.sphere->size = size;
@@ -60,27 +62,27 @@ void DrawRayFile(IFile& file, const RayFileGizmos& gizmos, IFilterPanel& panel) 
     }
     if (file.showGeometry && file.geometry) DrawGeometry(*file.geometry);
 
-    if (file.colorLegend) {
+    if (ColorLegend* legend = gizmos.colorLegend) {
         const LegendRange range = RayLegendRange(file);
-        file.colorLegend->minimum = range.minimum;
-        file.colorLegend->step = range.step;
-        DrawColorLegend(*file.colorLegend);
+        legend->minimum = range.minimum;
+        legend->step = range.step;
+        DrawColorLegend(*legend);
     }
 
-    if (file.overlayFont) {
-        file.overlayFont->Begin(false, 0, 0, 0, false);
-        for (const OverlayLine& line : RayOverlayLines(file)) file.overlayFont->Print(kOverlayTextX, line.y, line.text);
-        file.overlayFont->End();
+    if (BitmapFont* font = gizmos.overlayFont) {
+        font->Begin(false, 0, 0, 0, false);
+        for (const OverlayLine& line : RayOverlayLines(file)) font->Print(kOverlayTextX, line.y, line.text);
+        font->End();
     }
 }
 
-void DrawRayFileForImage(IFile& file) {
-    SetUpCameraAndTriad(file);
+void DrawRayFileForImage(IFile& file, const RayDisplayModel& display, const RayFileGizmos& gizmos) {
+    SetUpCameraAndTriad(file, gizmos.axisTriad);
     glMatrixMode(GL_MODELVIEW);
-    DrawRays(file);
+    DrawRays(file, display);
 }
 
-void DrawRayFileFilterGizmos(IFile& file, const RayFileGizmos& gizmos, IFilterPanel& panel) {
-    if (file.positionPageActive) DrawPositionHandles(gizmos, panel, false);
-    if (file.directionPageActive && gizmos.region) DrawFilterRegions(*gizmos.region, panel);
+void DrawRayFileFilterGizmos(const RayDisplayModel& display, const RayFileGizmos& gizmos, IFilterPanel& panel) {
+    if (display.positionPageActive) DrawPositionHandles(gizmos, panel, false);
+    if (display.directionPageActive && gizmos.region) DrawFilterRegions(*gizmos.region, panel);
 }

@@ -82,7 +82,7 @@ void CViewScene::Clear() {
 
 void CViewScene::DrawDataSet(DataSet& dataSet, IFilterPanel& panel) {
     if (dataSet.Kind == KindNearField && dataSet.RayFile)
-        DrawRayFile(*dataSet.RayFile, Gizmos(), panel);
+        DrawRayFile(*dataSet.RayFile, dataSet.RayDisplay, Gizmos(), panel);
     else if (dataSet.Kind == KindFarField && dataSet.FarField)
         DrawFarField(*dataSet.FarField);
 }
@@ -90,14 +90,14 @@ void CViewScene::DrawDataSet(DataSet& dataSet, IFilterPanel& panel) {
 void CViewScene::DrawThumbnail(DataSet& dataSet) {
     Clear();
     if (dataSet.Kind == KindNearField && dataSet.RayFile)
-        DrawRayFileForImage(*dataSet.RayFile);
+        DrawRayFileForImage(*dataSet.RayFile, dataSet.RayDisplay, Gizmos());
     else if (dataSet.Kind == KindFarField && dataSet.FarField)
         DrawFarFieldForImage(*dataSet.FarField);
     glFlush();
 }
 
 void CViewScene::DrawPickables(DataSet& dataSet, IFilterPanel& panel) {
-    if (dataSet.Kind == KindNearField && dataSet.RayFile) DrawRayFileFilterGizmos(*dataSet.RayFile, Gizmos(), panel);
+    if (dataSet.Kind == KindNearField && dataSet.RayFile) DrawRayFileFilterGizmos(dataSet.RayDisplay, Gizmos(), panel);
 }
 
 void CViewScene::DrawScreenshotHint(int width, int height) {

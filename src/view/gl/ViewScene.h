@@ -61,7 +61,9 @@ public:
     std::unique_ptr<SphereGizmo> sphereGizmo;
     std::unique_ptr<MoveGizmo> moveGizmo;
 
-    RayFileGizmos Gizmos() const { return {moveGizmo.get(), sphereGizmo.get(), filterRegionGizmo.get()}; }
+    RayFileGizmos Gizmos() {
+        return {moveGizmo.get(), sphereGizmo.get(), filterRegionGizmo.get(), axisTriad.get(), &colorLegend, largeFont.get()};
+    }
 
 private:
     bool initialised_ = false;

@@ -44,12 +44,10 @@ private:
     int& running_;
 };
 
-// A document of the format with the view's shared drawing objects, showing
-// its passes in the view's overlay. Needs the view's context current (its
-// vertex buffers go to the card).
-std::unique_ptr<IFile> NewRayDocument(CViewScene& scene, CLoadingOverlayDriver& driver, RayFileType type) {
-    std::unique_ptr<IFile> document = CreateRayFileDocument(type, HasBufferObjects(), scene.axisTriad.get(),
-                                                            &scene.colorLegend, scene.largeFont.get());
+// A document of the format, showing its passes in the view's overlay. Needs
+// the view's context current (its vertex buffers go to the card).
+std::unique_ptr<IFile> NewRayDocument(CLoadingOverlayDriver& driver, RayFileType type) {
+    std::unique_ptr<IFile> document = CreateRayFileDocument(type, HasBufferObjects());
     if (!document) return nullptr;
     document->SetLoadingOverlay(&driver);
     document->SetProgress(&driver);
@@ -319,7 +317,7 @@ bool CViewFrame::LoadFile(const std::string& path, int budget) {
 
 bool CViewFrame::OpenRayDataSet(const std::string& path, RayFileType type, int budget, int width, int height) {
     MakeCurrent();
-    std::unique_ptr<IFile> document = NewRayDocument(scene_, overlays_->driver, type);
+    std::unique_ptr<IFile> document = NewRayDocument(overlays_->driver, type);
     if (!document) return false;
     if (!document->Load(path, budget)) {
         MakeCurrent();
@@ -380,7 +378,7 @@ std::unique_ptr<DataSet> CViewFrame::OpenRayFileStatistics(const std::string& pa
     const RayFileType type = DetectRayFileType(path);
     if (type == RayFileUnknown) return nullptr;
     MakeCurrent();
-    std::unique_ptr<IFile> document = NewRayDocument(scene_, overlays_->driver, type);
+    std::unique_ptr<IFile> document = NewRayDocument(overlays_->driver, type);
     if (!document) return nullptr;
     LoadScope loading(overlays_->loadsRunning);
     if (!document->Load(path, 0)) return nullptr;

@@ -12,6 +12,7 @@
 #include "view/gl/CameraGl.h"
 #include "view/gl/GlTestCanvas.h"
 #include "view/gl/HardwareVertexBuffer.h"
+#include "view/RayDisplayModel.h"
 #include "view/gl/RayDisplayGl.h"
 #include "view/gl/SceneWidgetsGl.h"
 
@@ -219,11 +220,12 @@ TEST(SceneWidgetsGl, RaysModeHidesTheHandlesButThePickPassFindsThem) {
     RestoreCamera restore;
     SetCameraRotation(0, 0, 0, 1);
     auto file = CreateRayFileDocument(RayFileZemax, false);
+    RayDisplayModel display;
     file->zoomExtent = 1;
     file->sceneRadius = 10.0f / 3;  // handles 1 unit long
-    file->viewportWidth = GlTestCanvas::Width();
-    file->viewportHeight = GlTestCanvas::Height();
-    file->positionPageActive = true;
+    display.viewportWidth = GlTestCanvas::Width();
+    display.viewportHeight = GlTestCanvas::Height();
+    display.positionPageActive = true;
     file->rayCount = 0;
     RecordingPanel panel;
     panel.flags = BoxFilter;
@@ -231,18 +233,18 @@ TEST(SceneWidgetsGl, RaysModeHidesTheHandlesButThePickPassFindsThem) {
     box.halfSize[0] = box.halfSize[1] = box.halfSize[2] = 0.8;
     const RayFileGizmos gizmos{&box, nullptr, nullptr};
 
-    file->displayMode = 2;
-    DrawRayFile(*file, gizmos, panel);
+    display.displayMode = 2;
+    DrawRayFile(*file, display, gizmos, panel);
     EXPECT_GT(RedPixels(GlTestCanvas::Read()), 100) << "the box outline in the points mode";
     EXPECT_FLOAT_EQ(box.size, 5.0f);
 
     // The pick pass uses the sizes of that frame.
     ASSERT_TRUE(GlTestCanvas::Begin());
-    file->displayMode = 1;
-    DrawRayFile(*file, gizmos, panel);
+    display.displayMode = 1;
+    DrawRayFile(*file, display, gizmos, panel);
     EXPECT_EQ(RedPixels(GlTestCanvas::Read()), 0) << "no box outline in the rays mode";
     const wxPoint arrow = WindowOf(0.7, 0, 0);
-    EXPECT_EQ(PickAt(arrow, [&] { DrawRayFileFilterGizmos(*file, gizmos, panel); }), uint32_t(PickBoxArrowX));
+    EXPECT_EQ(PickAt(arrow, [&] { DrawRayFileFilterGizmos(display, gizmos, panel); }), uint32_t(PickBoxArrowX));
 }
 
 TEST(SceneWidgetsGl, RaysFollowTheDocumentTransform) {
@@ -250,11 +252,12 @@ TEST(SceneWidgetsGl, RaysFollowTheDocumentTransform) {
     RestoreCamera restore;
     SetCameraRotation(0, 0, 0, 1);
     auto file = CreateRayFileDocument(RayFileZemax, false);
+    RayDisplayModel display;
     file->zoomExtent = 1;  // 60 pixels a unit
-    file->viewportWidth = GlTestCanvas::Width();
-    file->viewportHeight = GlTestCanvas::Height();
+    display.viewportWidth = GlTestCanvas::Width();
+    display.viewportHeight = GlTestCanvas::Height();
     file->rayCount = 1;
-    file->displayMode = 4;
+    display.displayMode = 4;
     // One white point at (1, 0, 0).
     auto positions = std::make_unique<float[]>(6);
     auto colors = std::make_unique<float[]>(6);
@@ -270,14 +273,14 @@ TEST(SceneWidgetsGl, RaysFollowTheDocumentTransform) {
         return LitPixels(image, p.x - 3, fromBottom - 3, p.x + 4, fromBottom + 4, 200);
     };
 
-    DrawRayFile(*file, {}, panel);
+    DrawRayFile(*file, display, {}, panel);
     EXPECT_GT(litAround(GlTestCanvas::Read(), 1, 0), 0);
 
     // Moved 0.5 along y, then mirrored in x: the point lands at (-1, 0.5).
     ASSERT_TRUE(GlTestCanvas::Begin());
     file->modelMatrix(1, 3) = 0.5;
     file->transformFactors[0] = -1;
-    DrawRayFile(*file, {}, panel);
+    DrawRayFile(*file, display, {}, panel);
     const wxImage moved = GlTestCanvas::Read();
     EXPECT_EQ(litAround(moved, 1, 0), 0);
     EXPECT_GT(litAround(moved, -1, 0.5), 0);

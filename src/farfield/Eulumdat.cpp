@@ -63,13 +63,18 @@ size_t NumberLength(std::string_view s) {
 // The number spelled by `token` (a NumberLength prefix); none when it does
 // not fit a double.
 std::optional<double> ParseNumber(std::string_view token) {
+    double value = 0;
+    if (token.find_first_of(",+") == std::string_view::npos) {
+        const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
+        if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+        return value;
+    }
     char buffer[128];
     if (token.size() >= sizeof buffer) return std::nullopt;  // no number of a far field is that long
     std::copy(token.begin(), token.end(), buffer);
     std::replace(buffer, buffer + token.size(), ',', '.');
     const char* first = buffer;
     if (*first == '+') ++first;
-    double value = 0;
     const auto result = std::from_chars(first, buffer + token.size(), value);
     if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
     return value;
@@ -415,8 +420,13 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress) {
     gammaSteps = std::clamp<int64_t>(gammaSteps, 1, kMaxLdtGammas - 1);
     const int32_t modelNg = int32_t(gammaSteps + 1);
     const double gammaStep = 180.0 / double(gammaSteps);
-    std::vector<float> byGamma(size_t(mc) * size_t(modelNg), 0.0f);
-    for (int32_t c = 0; c < mc; ++c) {
+    std::vector<float> byGamma;
+    const bool sameGamma = !resampleGamma && firstRow == 0 && ng == modelNg;
+    if (sameGamma)
+        byGamma = std::move(table);  // already on the grid
+    else
+        byGamma.assign(size_t(mc) * size_t(modelNg), 0.0f);
+    for (int32_t c = 0; c < mc && !sameGamma; ++c) {
         const float* plane = table.data() + size_t(c) * size_t(ng);
         float* out = byGamma.data() + size_t(c) * size_t(modelNg);
         if (!resampleGamma) {
@@ -447,8 +457,13 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress) {
         cPlanes = std::clamp<int64_t>(cPlanes + cPlanes % 2, 2, kMaxLdtCPlanes);
     }
     const double cStep = 360.0 / double(cPlanes);
-    std::vector<float> model(size_t(cPlanes) * size_t(modelNg), 0.0f);
-    for (int64_t c = 0; c < cPlanes; ++c) {
+    std::vector<float> model;
+    const bool sameC = !resampleC && mc > 1;
+    if (sameC)
+        model = std::move(byGamma);
+    else
+        model.assign(size_t(cPlanes) * size_t(modelNg), 0.0f);
+    for (int64_t c = 0; c < cPlanes && !sameC; ++c) {
         float* out = model.data() + size_t(c) * size_t(modelNg);
         if (!resampleC) {
             std::copy_n(byGamma.data() + size_t(mc == 1 ? 0 : c) * size_t(modelNg), modelNg, out);

@@ -23,22 +23,11 @@ FernVertex WithColour(FernVertex v, const FernVertex& colour) {
 }
 }  // namespace
 
-FernVertex SubtractFernVertex(const FernVertex& a, const FernVertex& b) { return Position(b.x - a.x, b.y - a.y, b.z - a.z); }
-
-FernVertex FernVertexCross(const FernVertex& a, const FernVertex& b) {
-    return Position(double(a.z) * b.y - double(a.y) * b.z, double(a.x) * b.z - double(a.z) * b.x,
-                    double(a.y) * b.x - double(a.x) * b.y);
-}
-
 FernVertex FernVertexNormalize(const FernVertex& v) {
     const float length = float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z));
     if (length == 0.0f) return Position(v.x, v.y, v.z);
     const float inverse = float(1.0 / length);
     return Position(v.x * inverse, v.y * inverse, v.z * inverse);
-}
-
-FernVertex TriangleNormal(const FernVertex& p, const FernVertex& q, const FernVertex& w) {
-    return FernVertexCross(SubtractFernVertex(p, w), SubtractFernVertex(p, q));
 }
 
 FernVertex RotateFernVertexX(float degrees, const FernVertex& v) {

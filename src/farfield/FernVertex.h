@@ -23,13 +23,27 @@ struct FernTriangle {
 };
 
 // b - a (position only); colour 0.
-FernVertex SubtractFernVertex(const FernVertex& a, const FernVertex& b);
+inline FernVertex SubtractFernVertex(const FernVertex& a, const FernVertex& b) {
+    FernVertex v;
+    v.x = b.x - a.x;
+    v.y = b.y - a.y;
+    v.z = b.z - a.z;
+    return v;
+}
 // The cross product b x a: (a.z b.y - a.y b.z, a.x b.z - a.z b.x, a.y b.x - a.x b.y).
-FernVertex FernVertexCross(const FernVertex& a, const FernVertex& b);
+inline FernVertex FernVertexCross(const FernVertex& a, const FernVertex& b) {
+    FernVertex v;
+    v.x = float(double(a.z) * b.y - double(a.y) * b.z);
+    v.y = float(double(a.x) * b.z - double(a.z) * b.x);
+    v.z = float(double(a.y) * b.x - double(a.x) * b.y);
+    return v;
+}
 // The unit vector; a zero vector stays zero. Colour 0.
 FernVertex FernVertexNormalize(const FernVertex& v);
 // (q - p) x (w - p), not normalised; colour 0.
-FernVertex TriangleNormal(const FernVertex& p, const FernVertex& q, const FernVertex& w);
+inline FernVertex TriangleNormal(const FernVertex& p, const FernVertex& q, const FernVertex& w) {
+    return FernVertexCross(SubtractFernVertex(p, w), SubtractFernVertex(p, q));
+}
 // Rotations about the axes by `degrees`; the colour is kept.
 FernVertex RotateFernVertexX(float degrees, const FernVertex& v);
 FernVertex RotateFernVertexY(float degrees, const FernVertex& v);

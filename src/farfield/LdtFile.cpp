@@ -46,7 +46,9 @@ bool LDTFile::Load(const std::string& filePath) {
         ShowError(LdtTooLargeText + filePath);
         return false;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes(size_t(status.st_size), '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
     if (in.bad()) {
         ShowError(LdtCanNotOpenText + filePath + ".");
         return false;
@@ -76,10 +78,10 @@ void LDTFile::Adopt(std::unique_ptr<TLdtInfo> record) {
     cuttingPlaneIndex = 0;
     cuttingPlaneAngle = 0;
     BuildMesh();
+    sceneExtent = GetSceneExtent();
     // The smoothing topology is built by the first smoothing (EnsureSmoothMesh):
     // at fine grids it costs several times the whole read.
     smoothMesh.reset();
-    sceneExtent = GetSceneExtent();
     MakePlaneChoices();
 }
 

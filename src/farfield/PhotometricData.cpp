@@ -20,6 +20,11 @@ std::string TodayIso() {
     return text;
 }
 
+float FluxPercentage(float flux, float fluxAtLoad) {
+    if (fluxAtLoad == 0.0f) return 100.0f;
+    return float(100.0 * flux / fluxAtLoad);
+}
+
 float TBaseInfo::PoleCap() const {
     const double s = std::sin(Dg * 0.5 * kRadiansPerDegree * 0.5);
     return float(s * s * kFourPi);
@@ -42,10 +47,18 @@ float TBaseInfo::ComputeFlux() {
     if (Ng <= 0 || Mc <= 0 || intensities.size() < size_t(Mc) * size_t(Ng)) return 0;
     const float cap = PoleCap();
     float inner = 0;
+    // One pass per row fills both sums; each keeps the weight and the
+    // order of additions it has on its own (ComputeRowFlux).
     for (int32_t i = 1; i <= Ng - 2; ++i) {
-        rowFlux[size_t(i)] = ComputeRowFlux(i);
+        const double rowWeight = std::sin(i * Dg * kRadiansPerDegree) * (Dc * kRadiansPerDegree) * (Dg * kRadiansPerDegree);
         const double weight = std::sin(i * Dg * kRadiansPerDegree) * (Dg * kRadiansPerDegree) * (Dc * kRadiansPerDegree);
-        for (int32_t c = 0; c < Mc; ++c) inner = float(inner + Intensity(c, i) * weight);
+        float row = 0;
+        for (int32_t c = 0; c < Mc; ++c) {
+            const float value = Intensity(c, i);
+            row = float(row + value * rowWeight);
+            inner = float(inner + value * weight);
+        }
+        rowFlux[size_t(i)] = row;
     }
     rowFlux[0] = float(double(Intensity(0, 0)) * cap);
     if (Ng > 1) rowFlux[size_t(Ng - 1)] = float(double(Intensity(0, Ng - 1)) * cap);

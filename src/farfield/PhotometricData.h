@@ -75,5 +75,9 @@ public:
     float directRatios[10] = {};                                             // line 27
 };
 
+// The flux percentage of a table whose flux is `flux` against `fluxAtLoad`:
+// 100 x flux / fluxAtLoad, and 100 when the table carried no flux at load.
+float FluxPercentage(float flux, float fluxAtLoad);
+
 // "YYYY-MM-DD" of the local clock.
 std::string TodayIso();

@@ -58,7 +58,6 @@ void TriangulateGrid(PhotometricSolid& solid, int32_t mc, int32_t ng) {
             add(B2, A, A2);
         }
     for (FernVertex& n : solid.normals) n = FernVertexNormalize(n);
-    solid.triangles.shrink_to_fit();
 }
 
 PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared) {

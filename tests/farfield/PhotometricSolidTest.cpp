@@ -45,6 +45,13 @@ TEST(PhotometricData, FluxAndDownwardFraction) {
     EXPECT_EQ(single.rowFlux.size(), 1u);
 }
 
+TEST(PhotometricData, FluxPercentageRule) {
+    EXPECT_FLOAT_EQ(FluxPercentage(985, 1000), 98.5f);
+    EXPECT_FLOAT_EQ(FluxPercentage(1000, 1000), 100);
+    EXPECT_FLOAT_EQ(FluxPercentage(0, 0), 100) << "a dark table stays at 100, not NaN";
+    EXPECT_FLOAT_EQ(FluxPercentage(5, 0), 100);
+}
+
 TEST(PhotometricSolid, OctahedronFromFourPlanesAndThreeRows) {
     TLdtInfo info = Grid(4, 90, 3, 90, [](int32_t, int32_t) { return 1.0f; });
     const PhotometricSolid solid = BuildPhotometricSolid(info, false);

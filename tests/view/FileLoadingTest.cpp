@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/Fakes.h"
 #include "support/RayFileWriter.h"
 #include "view/FileLoading.h"
@@ -140,4 +142,20 @@ TEST(LoadingOverlayDriver, FollowsThePassAndRedrawsAtMostEveryFortyMilliseconds)
     driver.HideLoadingOverlay();
     EXPECT_FALSE(shown);
     EXPECT_EQ(overlay.progress, 0.0f);
+}
+
+// No real EULUMDAT file looks like a ray file by its content: each opens as
+// a far field.
+TEST(ClassifyFile, EveryRealEulumdatFileIsAFarField) {
+    const std::string folder = std::string(LS_SHARED_DATA_DIR) + "/ldt";
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".ldt") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        const FileKind kind = ClassifyFile(entry.path().string());
+        EXPECT_EQ(kind.kind, FileKind::FarFieldFile);
+        EXPECT_EQ(kind.extension, "LDT");
+    }
+    EXPECT_EQ(files, 17u);
 }

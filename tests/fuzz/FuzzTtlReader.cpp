@@ -1,0 +1,27 @@
+// The TTL reader on any bytes. It either refuses with a reason (the record
+// stays as it was) or gives a table of the size its steps make, finite
+// values, a positive lamp flux and a ratio within 0..100 percent.
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "FuzzSupport.h"
+#include "farfield/TtlReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TtlFile file;
+    file.lampCount = -7;
+    std::string reason;
+    if (!ParseTtl(std::string_view(reinterpret_cast<const char*>(data), size), file, reason)) {
+        Require(!reason.empty() && file.lampCount == -7 && file.grid.values.empty());
+        return 0;
+    }
+    const ImportedGrid& grid = file.grid;
+    Require(grid.planes == PlaneCountForStep(grid.cStep) && grid.gammas == GammaCountForStep(grid.gammaStep));
+    Require(grid.values.size() == size_t(grid.planes) * size_t(grid.gammas));
+    for (double v : grid.values) Require(std::isfinite(v));
+    Require(file.lampSetFlux > 0 && file.lightOutputRatio >= 0 && file.lightOutputRatio <= 100);
+    Require(file.lampCount != 0);
+    Require(TtlDateLine(file.dateDays).size() == 17);
+    return 0;
+}

@@ -437,7 +437,7 @@ void CMainFrame::AfterReload(DataSet& dataSet) {
 
 void CMainFrame::OfferRepair(DataSet& dataSet) {
     if (!dataSet.RayFile) return;
-    CCorrectRayFileDlg repair(this, *dataSet.RayFile);
+    CCorrectRayFileDlg repair(this, *dataSet.RayFile, *this);
     repair.Centre(wxBOTH);
     repair.ShowModal();
 }

@@ -1,22 +1,101 @@
 #include "tools/gui/CorrectRayFileDlg.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
+#include "core/Settings.h"
 #include "rayfile/RayFileDocument.h"
-#include "core/TextFormat.h"
+#include "tools/RepairRayFile.h"
+#include "view/WindowHost.h"
+#include "view/gui/ViewFrame.h"
 
-const char* const RepairNotAvailableText =
-    "The flux in the header of this file (%g) differs from the sum of its rays (%g).\n"
-    "Repairing ray files is not available in this version.";
+namespace {
+class CGaugeProgress final : public IProgress {
+public:
+    explicit CGaugeProgress(wxGauge& gauge) : gauge_(gauge) {}
+    void SetProgress(double fraction) override {
+        gauge_.SetValue(std::clamp(int(fraction * gauge_.GetRange()), 0, gauge_.GetRange()));
+    }
+    void Yield() override {
+        if (wxTheApp) wxTheApp->Yield(true);
+    }
 
-CCorrectRayFileDlg::CCorrectRayFileDlg(wxWindow* parent, IFile& file)
-    : wxDialog(parent, wxID_ANY, _("Correct ray file"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      File(file) {
+private:
+    wxGauge& gauge_;
+};
+}  // namespace
+
+CCorrectRayFileDlg::CCorrectRayFileDlg(wxWindow* parent, IFile& file, IWindowHost& host)
+    : wxDialog(parent, wxID_ANY, _(RepairTitle), wxDefaultPosition, wxSize(397, 185), wxCAPTION, "dialog"),
+      File(file), host_(host) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    const std::string text = FormatGlText(RepairNotAvailableText, file.totalFlux, file.HistogramFluxTotal());
-    sizer->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text)), 0, wxALL, 10);
-    sizer->Add(CreateButtonSizer(wxOK), 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 10);
-    SetSizerAndFit(sizer);
+    auto* warning = new wxStaticText(this, wxID_ANY, _(RepairWarningText), wxDefaultPosition, wxDefaultSize, 0,
+                                     "staticText");
+    warning->Wrap(-1);
+    warning->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
+                            wxFONTWEIGHT_BOLD, false, wxEmptyString));
+    warning->SetForegroundColour(wxColour(255, 0, 0));
+    sizer->Add(warning, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+
+    auto* box = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("Repair the rayfile"), wxDefaultPosition,
+                                                     wxDefaultSize, 0, "groupBox"),
+                                     wxVERTICAL);
+    wxWindow* inBox = box->GetStaticBox();
+    HeaderChoice = new wxRadioButton(inBox, wxID_ANY, wxString::FromUTF8(RepairChoiceLabel(RepairHeaderChoiceText,
+                                                                                            file.totalFlux)),
+                                     wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "radioButton");
+    box->Add(HeaderChoice, 0, wxALL, 5);
+    RaysChoice = new wxRadioButton(inBox, wxID_ANY,
+                                   wxString::FromUTF8(RepairChoiceLabel(RepairRaysChoiceText, file.HistogramFluxTotal())),
+                                   wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "radioButton");
+    box->Add(RaysChoice, 0, wxALL, 5);
+    RepairButton = new wxButton(inBox, wxID_ANY, _("Repair"), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, "button");
+    box->Add(RepairButton, 0, wxEXPAND | wxALL, 5);
+    Gauge = new wxGauge(inBox, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH,
+                        wxDefaultValidator, "gauge");
+    Gauge->Hide();
+    box->Add(Gauge, 1, wxEXPAND | wxALL, 5);
+    CancelButton = new wxButton(inBox, wxID_ANY, _("Don't repair"), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, "button");
+    box->Add(CancelButton, 0, wxEXPAND | wxALL, 5);
+    sizer->Add(box, 1, wxEXPAND, 5);
+    // Never smaller than its texts: the fonts here are wider than the
+    // dialog's size allows for.
+    SetSizer(sizer);
+    sizer->SetSizeHints(this);
+    Layout();
+    CentreOnParent(wxBOTH);
+
+    RepairButton->Bind(wxEVT_BUTTON, &CCorrectRayFileDlg::OnOk, this);
+    CancelButton->Bind(wxEVT_BUTTON, &CCorrectRayFileDlg::OnCancel, this);
 }
+
+void CCorrectRayFileDlg::OnOk(wxCommandEvent&) {
+    Gauge->Show();
+    Layout();
+    // Neither choice taken: the rays' own sum, which keeps their fluxes.
+    const double flux = HeaderChoice->GetValue() ? File.totalFlux : File.HistogramFluxTotal();
+    RepairButton->Disable();
+    CancelButton->Disable();
+    CGaugeProgress progress(*Gauge);
+    std::string produced;
+    const bool ok = RepairRayFile(File.path, File.rayCount, flux, &progress, produced);
+    RepairButton->Enable();
+    CancelButton->Enable();
+    if (!ok) return;
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        Hide();
+    if (host_.GetView()) host_.GetView()->LoadFile(produced, RenderedRayBudget.load());
+}
+
+void CCorrectRayFileDlg::OnCancel(wxCommandEvent&) { Close(); }

@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 
 class RayToolsDialogHook;
@@ -34,8 +35,12 @@ protected:
 #include "rayfile/RayFileDocument.h"
 #include "support/Fakes.h"
 #include "tools/RandomizeFile.h"
+#include "tools/gui/CorrectRayFileDlg.h"
 #include "tools/gui/DisShuffleDlg.h"
+#include "tools/RepairRayFile.h"
+#include "rayfile/SubsetExport.h"
 #include "view/DataSet.h"
+#include "view/FileLoading.h"
 #include "view/gui/ViewFrame.h"
 
 namespace fs = std::filesystem;
@@ -103,6 +108,16 @@ protected:
     }
     void Load(const std::string& path) {
         ASSERT_TRUE(view->LoadFile(path, RenderedRayBudget.load())) << path;
+        Pump(20);
+    }
+    // Loads as the user's open command does: through the queue, which offers
+    // the repair of a file whose header and rays disagree.
+    void LoadQueued(const std::string& path) {
+        frame->Raise();
+        frame->SetFocus();
+        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
+        view->QueueFiles({path});
+        ASSERT_TRUE(PumpUntil([&] { return view->LoadQueue.empty() && !LoadQueueBusy(); }, 30000));
         Pump(20);
     }
     void Command(CommandId id) {
@@ -181,6 +196,58 @@ TEST_F(RayToolsTest, RandomizeOfARemovedFileSaysSoAndOpensNothing) {
                   }),
                   ExpectMessage("Error", wxString::FromUTF8(CanNotReadFileText + source)));
     EXPECT_TRUE(Files().empty());
+    Pump(50);
+    EXPECT_EQ(OpenDocuments->Count(), 1u);
+}
+
+// Loading a file whose header disagrees with its rays offers the repair;
+// the header's flux gives a copy whose rays add up to it, opened without
+// the offer.
+TEST_F(RayToolsTest, RepairWithTheHeaderFluxWritesAndOpensTheCopy) {
+    const std::string source = Copy("ansys_test_08_dat.DAT");
+    wxTEST_DIALOG(LoadQueued(source), DriveDialog<CCorrectRayFileDlg>([&](CCorrectRayFileDlg& dialog) {
+                      EXPECT_EQ(dialog.GetTitle(), "Repair rayfile data");
+                      EXPECT_EQ(dialog.HeaderChoice->GetLabel(),
+                                "Repair the file using header information (1.00e+00 lm)");
+                      EXPECT_EQ(dialog.RaysChoice->GetLabel(), "Repair the file using ray information (1.10e+01 lm)");
+                      EXPECT_FALSE(dialog.Gauge->IsShown());
+                      dialog.HeaderChoice->SetValue(true);
+                      Photograph(dialog, "repair_offer");
+                      Click(dialog.RepairButton);
+                      return wxID_OK;
+                  }));
+    const std::string output = dir + "/ansys_test_08_dat[1.00e+00][11].dat";
+    ASSERT_TRUE(PumpUntil([&] { return OpenDocuments->Count() == 2u; }));
+    EXPECT_EQ(view->CurrentDataSet->GetFilePath(), output);
+    EXPECT_NEAR(FluxSum(ReadRays(RayFileZemax, output)), 1.0, 1e-6);
+    // Opened as the user would open it, the copy is not offered a repair.
+    view->CloseAllDocuments();
+    Pump(20);
+    bool offered = false;
+    wxTEST_DIALOG(LoadQueued(output), DriveDialog<CCorrectRayFileDlg>([&](CCorrectRayFileDlg&) {
+                                          offered = true;
+                                          return wxID_CANCEL;
+                                      }).Optional());
+    EXPECT_FALSE(offered);
+    EXPECT_EQ(OpenDocuments->Count(), 1u);
+}
+
+// Rays summing to 0 can not be scaled: one message, the dialog stays, and
+// nothing is written or opened; "Don't repair" then ends it.
+TEST_F(RayToolsTest, RefusedRepairKeepsTheDialogOpen) {
+    std::vector<Ray> rays = NumberedRays(5);
+    for (Ray& ray : rays) ray.flux = 0;
+    const std::string source = dir + "/dark.dat";
+    WriteSourceFile(RayFileZemax, source, rays);
+    wxTEST_DIALOG(LoadQueued(source), DriveDialog<CCorrectRayFileDlg>([&](CCorrectRayFileDlg& dialog) {
+                      dialog.RaysChoice->SetValue(true);
+                      Click(dialog.RepairButton);
+                      EXPECT_TRUE(dialog.CancelButton->IsEnabled());
+                      Click(dialog.CancelButton);
+                      return wxID_CANCEL;
+                  }),
+                  ExpectMessage("Error", InvalidTargetFluxText));
+    EXPECT_EQ(Files(), std::vector<std::string>{"dark.dat"});
     Pump(50);
     EXPECT_EQ(OpenDocuments->Count(), 1u);
 }

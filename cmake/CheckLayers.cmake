@@ -8,11 +8,6 @@
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
-# Includes that still cross the folder order until the ray document gives up
-# its display state; each entry is "<file below SRC>><folder it may still
-# include>".
-set(pending "rayfile/RayFileDocument.h>view")
-
 set(bad "")
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SRC} ${SRC}/*)
 foreach(folder ${folders})
@@ -40,7 +35,7 @@ foreach(folder ${folders})
       endif()
       string(REGEX MATCH "^[^/]+" other "${target}")
       list(FIND LS_LAYER_ORDER "${other}" otherRank)
-      if(otherRank GREATER rank AND NOT "${f}>${other}" IN_LIST pending)
+      if(otherRank GREATER rank)
         list(APPEND bad "${SRC}/${f}: ${folder} includes ${target} of the later folder ${other}")
       endif()
     endforeach()

@@ -18,7 +18,7 @@
 #include "rayfile/RayStatistics.h"
 #include "core/UserInterface.h"
 #include "core/ColorScheme.h"
-#include "view/VertexData.h"
+#include "core/VertexData.h"
 
 class CGeometry;
 class IFilterHistoryView;

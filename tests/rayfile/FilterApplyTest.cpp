@@ -9,7 +9,7 @@
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFilter.h"
 #include "support/Fakes.h"
-#include "view/MemoryVertexData.h"
+#include "core/MemoryVertexData.h"
 
 namespace {
 std::unique_ptr<IFile> Loaded(RayFileType type, const std::string& path, int budget) {

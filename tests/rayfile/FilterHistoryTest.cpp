@@ -7,7 +7,7 @@
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFilter.h"
 #include "support/Fakes.h"
-#include "view/MemoryVertexData.h"
+#include "core/MemoryVertexData.h"
 
 namespace {
 // What the filter panel and the histogram window were told, in order.

@@ -10,7 +10,7 @@
 #include "rayfile/RayFileFixtures.h"
 #include "core/Settings.h"
 #include "support/Fakes.h"
-#include "view/MemoryVertexData.h"
+#include "core/MemoryVertexData.h"
 
 namespace {
 std::string ZemaxBytes(const std::vector<Ray>& rays, int32_t headerCount = -1) {

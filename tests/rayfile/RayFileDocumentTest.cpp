@@ -11,7 +11,7 @@
 #include "core/Settings.h"
 #include "rayfile/RayFileFixtures.h"
 #include "support/Fakes.h"
-#include "view/MemoryVertexData.h"
+#include "core/MemoryVertexData.h"
 
 namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

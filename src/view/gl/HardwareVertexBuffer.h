@@ -10,7 +10,7 @@
 
 #include "farfield/FernVertex.h"
 #include "farfield/PhotometricSolid.h"
-#include "view/VertexData.h"
+#include "core/VertexData.h"
 
 class CHardwareVertexBuffer final : public IVertexData {
 public:

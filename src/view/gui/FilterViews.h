@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "view/VertexData.h"
+#include "core/VertexData.h"
 
 class CViewFrame;
 class IFernInterface;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "view/MemoryVertexData.h"
+#include "core/MemoryVertexData.h"
 
 TEST(MemoryVertexData, KeepsBlocksAndReplacesColours) {
     auto positions = std::make_unique<float[]>(12);

@@ -3,7 +3,7 @@
 // uses without a window, and what tests read back to check the vertex pairs.
 #include <vector>
 
-#include "view/VertexData.h"
+#include "core/VertexData.h"
 
 class CMemoryVertexData final : public IVertexData {
 public:

@@ -1,4 +1,4 @@
-#include "view/MemoryVertexData.h"
+#include "core/MemoryVertexData.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The drawing interface of a block of vertices, and the factory through which
 // engine code (the ray documents) makes one without knowing about OpenGL.
 // The GL implementation lives in view/gl; the engine and its tests use the
-// in-memory one of view/MemoryVertexData.h.
+// in-memory one of core/MemoryVertexData.h.
 #include <cstdint>
 #include <memory>
 

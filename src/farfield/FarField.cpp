@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Settings.h"
+#include "farfield/FernInterface.h"
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -247,4 +248,9 @@ void ComputeFarField(FarField& field, FarField& saved, bool restore, bool keepCo
         SmoothAzimuth(field);
     }
     if (keepCopy) CopyCells(field, saved);
+}
+
+bool SetDocumentGrid(IFernInterface& document, const FarField& field) {
+    if (!field.cells) return false;
+    return document.SetGrid(float(field.grid.cStep), float(field.grid.gammaStep), field.cells.get(), field.grid.Cells());
 }

@@ -99,3 +99,10 @@ struct FarField {
 // gathered flux of 0 gives a zero field. keepCopy stores the result in saved.
 // `saved` must have the same grid.
 void ComputeFarField(FarField& field, FarField& saved, bool restore, bool keepCopy, bool directionOnly);
+
+class IFernInterface;
+// Hands the intensities of a computed far field (ComputeFarField) to a
+// far-field document as its grid, so that the far field of a ray file is
+// drawn, measured and saved as a EULUMDAT far field is. False, the document
+// unchanged, when the field holds no cells or a grid the document cannot take.
+bool SetDocumentGrid(IFernInterface& document, const FarField& field);

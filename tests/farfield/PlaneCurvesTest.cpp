@@ -2,6 +2,7 @@
 // window, through a fake window.
 #include <gtest/gtest.h>
 
+#include "farfield/FarField.h"
 #include "farfield/FarFieldLoader.h"
 #include "farfield/LdtFile.h"
 #include "support/Fakes.h"
@@ -132,4 +133,26 @@ TEST(FarFieldLoader, LdtInAnyCaseOpensImportsStayRefused) {
         EXPECT_EQ(messages.Texts().back(), FarFieldNotSupportedText + Sample("pyldt_sample4.ldt"));
     }
     EXPECT_FALSE(LoadFarFieldFile(dir.File("none.ldt"), "LDT"));
+}
+
+// The far field computed from rays becomes a document's grid: the same
+// record, solid and curves as a file's.
+TEST(FarFieldOfRays, FillsADocument) {
+    FarField field;
+    ASSERT_TRUE(field.Allocate(FarFieldGrid::FromSteps(5, 5)));
+    for (int plane = 0; plane < field.grid.planes; ++plane)
+        for (int row = 0; row < field.grid.Rows(); ++row) field.cells[field.grid.Index(plane, row)] = 10 + plane;
+    LDTFile doc;
+    ASSERT_TRUE(SetDocumentGrid(doc, field));
+    EXPECT_EQ(doc.GetCPlaneCount(), 72);
+    EXPECT_EQ(doc.GetGammaCount(), 37);
+    EXPECT_FLOAT_EQ(doc.GetInfo()->Intensity(3, 10), 13);
+    EXPECT_EQ(doc.solid.vertices.size(), 72u * 37u);
+    EXPECT_FALSE(doc.GetPlanePairCurve(90).empty());
+    FarField empty;
+    EXPECT_FALSE(SetDocumentGrid(doc, empty));
+    FarField odd;
+    ASSERT_TRUE(odd.Allocate(FarFieldGrid::FromSteps(0.05, 5)));  // 7200 planes: more than a document holds
+    EXPECT_FALSE(SetDocumentGrid(doc, odd));
+    EXPECT_EQ(doc.GetCPlaneCount(), 72);
 }

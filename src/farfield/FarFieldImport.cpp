@@ -1,0 +1,122 @@
+#include "farfield/FarFieldImport.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/InputFile.h"
+#include "core/PathParts.h"
+#include "core/UserInterface.h"
+#include "farfield/IesReader.h"
+#include "farfield/LdtFile.h"
+#include "farfield/TtlReader.h"
+
+namespace {
+
+// No IES or TTL file comes near this; a larger one is refused unread.
+constexpr int64_t kMaxImportBytes = int64_t(64) << 20;
+
+bool ReadImportFile(const std::string& path, std::string& bytes) {
+    CInputFile file;
+    if (!file.Open(path)) {
+        ShowError("Can't open " + path + ".");
+        return false;
+    }
+    const int64_t length = file.Length();
+    if (length < 0 || length > kMaxImportBytes) {
+        ShowError("The file is too large for a far field:\n" + path);
+        return false;
+    }
+    bytes.assign(size_t(length), '\0');
+    const int64_t read = file.Read(bytes.data(), length);
+    if (read != length) {
+        ShowError("Can't read " + path + ".");
+        return false;
+    }
+    return true;
+}
+
+void Refuse(const std::string& reason, const std::string& path) { ShowError(reason + "\n" + path); }
+
+}  // namespace
+
+std::string ImportTitle(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool ImportIes(LDTFile& document, const std::string& path) {
+    std::string bytes;
+    if (!ReadImportFile(path, bytes)) return false;
+    IesFile file;
+    std::string reason;
+    if (!ParseIes(bytes, file, reason)) {
+        Refuse(reason, path);
+        return false;
+    }
+    bytes = std::string();
+    ImportedGrid grid = BuildIesGrid(file);
+
+    TLdtInfo& record = *document.GetInfo();
+    LampSet set;
+    set.lampCount = file.lampCount;
+    record.lampSets.assign(1, set);
+    // First in candela: the flux at load is then the luminaire's flux in lm.
+    if (!document.SetGrid(float(grid.cStep), float(grid.gammaStep), grid.values.data(), grid.values.size())) {
+        Refuse("The IES file gives no far field the program can hold.", path);
+        return false;
+    }
+    const double flux = document.fluxAtLoad;
+    if (!(flux > 0) || !std::isfinite(flux)) {
+        Refuse("The IES file holds no light: its intensities add up to no luminous flux.", path);
+        return false;
+    }
+    // Absolute photometry (no lamp lumens) takes the luminaire's own flux.
+    const double lampFlux = IesLampSetFlux(file, flux);
+    record.lampSets[0].flux = float(lampFlux);
+    record.LORL = float(flux / lampFlux * 100);
+    for (double& value : grid.values) value *= 1000 / lampFlux;
+    document.SetGrid(float(grid.cStep), float(grid.gammaStep), grid.values.data(), grid.values.size());
+    // The set's flux is the whole set's (EULUMDAT line 26c): the total is it,
+    // not it times the lamps.
+    document.lampFluxTotal = float(lampFlux);
+    record.name = ImportTitle(path);
+    document.path = path;
+    document.saved = true;
+    return true;
+}
+
+bool ImportTtl(LDTFile& document, const std::string& path) {
+    std::string bytes;
+    if (!ReadImportFile(path, bytes)) return false;
+    TtlFile file;
+    std::string reason;
+    if (!ParseTtl(bytes, file, reason)) {
+        Refuse(reason, path);
+        return false;
+    }
+    bytes = std::string();
+    TLdtInfo& record = *document.GetInfo();
+    LampSet set;
+    set.lampCount = file.lampCount;
+    set.flux = float(file.lampSetFlux);
+    set.lampType = file.lampType;
+    record.lampSets.assign(1, set);
+    record.LORL = float(file.lightOutputRatio);
+    record.reportNumber = file.reportNumber;
+    record.luminaireName = file.luminaireName;
+    record.luminaireNumber = file.luminaireNumber;
+    record.dateAndUser = TtlDateLine(file.dateDays);
+    document.measuredFlux = float(file.measuredFlux);
+    const ImportedGrid& grid = file.grid;
+    if (!document.SetGrid(float(grid.cStep), float(grid.gammaStep), grid.values.data(), grid.values.size())) {
+        Refuse("The TTL file gives no far field the program can hold.", path);
+        return false;
+    }
+    record.LORL = float(file.lightOutputRatio);
+    document.lampFluxTotal = float(file.lampSetFlux);
+    record.name = ImportTitle(path);
+    document.path = path;
+    document.saved = true;
+    return true;
+}

@@ -2,10 +2,8 @@
 
 #include <cctype>
 
-#include "core/UserInterface.h"
+#include "farfield/FarFieldImport.h"
 #include "farfield/LdtFile.h"
-
-const char* const FarFieldNotSupportedText = "IES and TTL files can not be imported in this version:\n";
 
 bool IsFarFieldExtension(const std::string& upperExtension) {
     return upperExtension == "LDT" || upperExtension == "TTL" || upperExtension == "IES";
@@ -16,13 +14,11 @@ std::unique_ptr<IFernInterface> LoadFarFieldFile(const std::string& path, const 
     std::string upper = extension;
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     if (!IsFarFieldExtension(upper)) return nullptr;
-    if (upper != "LDT") {
-        ShowError(FarFieldNotSupportedText + path);
-        return nullptr;
-    }
     auto document = std::make_unique<LDTFile>();
     document->progress = progress;
-    const bool loaded = document->Load(path);
+    const bool loaded = upper == "IES"   ? ImportIes(*document, path)
+                        : upper == "TTL" ? ImportTtl(*document, path)
+                                         : document->Load(path);
     document->progress = nullptr;
     if (!loaded) return nullptr;
     return document;

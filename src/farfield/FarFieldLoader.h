@@ -6,8 +6,6 @@
 
 #include "farfield/FernInterface.h"
 
-extern const char* const FarFieldNotSupportedText;
-
 // "LDT", "TTL" or "IES" (any letter case in the name).
 bool IsFarFieldExtension(const std::string& upperExtension);
 
@@ -16,7 +14,6 @@ class IProgress;
 // The far field of the file at `path` whose extension (any letter case) is
 // `extension`; null, with the reason shown through the message sink, when it
 // cannot be opened. EULUMDAT is read (progress gets its fractions and
-// yields); IES and TTL are refused with FarFieldNotSupportedText until their
-// imports exist.
+// yields); IES and TTL are imported and shown as solids.
 std::unique_ptr<IFernInterface> LoadFarFieldFile(const std::string& path, const std::string& extension,
                                                  IProgress* progress = nullptr);

@@ -29,6 +29,7 @@ protected:
 #include "app/gui/MainFrame.h"
 #include "ui/gui/ProgressDialogs.h"
 #include "farfield/FarFieldLoader.h"
+#include "farfield/IesReader.h"
 #include "gui/GuiTest.h"
 #include "support/MainViewFixture.h"
 #include "core/JobRegistry.h"
@@ -261,8 +262,8 @@ TEST_F(OpeningFilesTest, UnsupportedAndFarFieldFilesAreLoggedAndLeaveTheCurrentF
     LoadQueued({rays});
     const std::string junk = dir + "/notes.xyz";
     WriteBytes(junk, "nothing a ray file starts with\n");
-    // EULUMDAT opens; IES is not imported yet.
-    const std::string lamp = LS_SHARED_DATA_DIR "/ies/radiance_examp1.ies";
+    // A type B floodlight is an IES file the import refuses.
+    const std::string lamp = LS_SHARED_DATA_DIR "/ies/cu_flood_2.1.IES";
     RecordingMessages messages;
     CollectingLog log;
     LoadQueued({junk, lamp});
@@ -271,7 +272,7 @@ TEST_F(OpeningFilesTest, UnsupportedAndFarFieldFilesAreLoggedAndLeaveTheCurrentF
     EXPECT_EQ(log.texts[1], "Failed to Load " + lamp + ".\nFile type not supported or it contains invalid data.");
     // The far-field file was recognised and handed to the far-field loader.
     ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(messages.Texts()[0], FarFieldNotSupportedText + lamp);
+    EXPECT_EQ(messages.Texts()[0], std::string(IesOnlyTypeCText) + "\n" + lamp);
     EXPECT_EQ(CurrentPath(), rays);
     EXPECT_EQ(OpenDocuments->Count(), 1u);
     EXPECT_EQ(Cards(), 1u);

@@ -89,7 +89,10 @@ public:
     int32_t id = 0;
     int32_t viewMode = FarFieldPolarDiagram;
     int32_t mirrorMode = 0;  // 1 while the mirror tool's cutting plane is shown
-    uint8_t cuttingPlaneSide = 0;
+    // What a right click on the solid picks: 0 nothing, 1 the half the mirror
+    // command copies (its prompt replaces the texts), 2 the symmetry's half.
+    int32_t pickMode = 0;
+    uint8_t cuttingPlaneSide = 0;  // the pointer is on the cutting plane's mirror side
     bool textOverlay = true;
     std::unique_ptr<IFernInterface> compared;  // the second far field, shown with this one
     std::string path;

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "farfield/LdtFile.h"
+#include "farfield/PhotometricData.h"
 #include "farfield/PolarDiagram.h"
 
 namespace {
-
-constexpr int kImageSide = 512;
 
 void DrawPolarPictures(std::span<FarFieldPicture> chain, IFarFieldView& view, int width, int height,
                        bool withTexts) {
@@ -78,7 +78,9 @@ void DrawFarFieldPicturesForImage(std::span<FarFieldPicture> chain, IFarFieldVie
     if (chain.empty()) return;
     const FarFieldPicture& document = chain[0];
     if (document.viewMode == 1) {
-        DrawPolarPictures(chain, view, kImageSide, kImageSide, false);
+        // The image's own square (512 pixels for a view of common size), not
+        // the view's: a diagram drawn larger than the capture would be cut.
+        DrawPolarPictures(chain, view, view.ClientWidth(), view.ClientHeight(), false);
         return;
     }
     view.SetZoomAndProjection(SolidViewExtent(1.5f * document.sceneExtent, nullptr));
@@ -150,8 +152,66 @@ void DrawMirrorPrompt(IFarFieldView& view) {
     view.DrawText(IFarFieldView::Font::Text, view.ClientWidth() / 2, view.ClientHeight() - 25, 1, 0, 0, true,
                   MirrorPromptText);
 }
+// ---- the document ------------------------------------------------------------------
 
-// The document's pictures are not wired to the view yet: both draw nothing,
-// as the document's own drawing did.
-void DrawFarField(IFernInterface&) {}
-void DrawFarFieldForImage(IFernInterface&) {}
+namespace {
+
+FarFieldPicture PictureOf(LDTFile& document) {
+    FarFieldPicture picture;
+    picture.viewMode = document.viewMode;
+    picture.width = document.viewportWidth;
+    picture.height = document.viewportHeight;
+    picture.sceneExtent = document.sceneExtent;
+    picture.cuttingPlaneExtent = document.GetSceneExtent();
+    picture.textsShown = document.textOverlay;
+    picture.pickMode = document.pickMode;
+    picture.cuttingPlaneShown = document.mirrorMode == 1;
+    picture.cuttingPlaneAngle = document.cuttingPlaneAngle;
+    if (ISolidBuffer* buffer = document.vertexBuffer.get()) picture.drawTriangles = [buffer] { buffer->DrawTriangles(); };
+    picture.diagram = &document.polarDiagram;
+    picture.curves = &document.planeCurves;
+
+    FarFieldOverlayValues& overlay = picture.overlay;
+    overlay.name = document.GetName();
+    overlay.maximum = picture.maximum = document.GetMaximum(overlay.maximumCAngle, overlay.maximumGamma);
+    if (const TLdtInfo* info = document.GetInfo()) {
+        overlay.cStep = info->Dc;
+        overlay.gammaStep = info->Dg;
+        overlay.fluxPercentage = info->fluxPercentage;
+        overlay.outputRatio = info->LORL;
+    }
+    overlay.lampFlux = document.lampFluxTotal;
+    if (document.compared) {
+        overlay.hasCompared = true;
+        overlay.comparedPath = document.compared->path;
+    }
+    return picture;
+}
+
+// The document and the far fields it compares with, in drawing order.
+std::vector<FarFieldPicture> ChainOf(IFernInterface& document, std::vector<LDTFile*>& documents) {
+    std::vector<FarFieldPicture> chain;
+    for (IFernInterface* far = &document; far; far = far->compared.get()) {
+        auto* ldt = dynamic_cast<LDTFile*>(far);
+        if (!ldt) break;
+        documents.push_back(ldt);
+        chain.push_back(PictureOf(*ldt));
+    }
+    return chain;
+}
+
+}  // namespace
+
+void DrawFarField(IFernInterface& document, IFarFieldView& view) {
+    std::vector<LDTFile*> documents;
+    std::vector<FarFieldPicture> chain = ChainOf(document, documents);
+    if (chain.empty()) return;
+    const bool mirrorSide = DrawFarFieldPictures(chain, view);
+    if (chain[0].cuttingPlaneShown && chain[0].pickMode == 1) documents[0]->cuttingPlaneSide = mirrorSide;
+}
+
+void DrawFarFieldForImage(IFernInterface& document, IFarFieldView& view) {
+    std::vector<LDTFile*> documents;
+    std::vector<FarFieldPicture> chain = ChainOf(document, documents);
+    DrawFarFieldPicturesForImage(chain, view);
+}

@@ -62,6 +62,15 @@ public:
     virtual void DrawSceneText(float x, float y, float z, float size, const std::string& latin1) = 0;
 };
 
+// ---- the document ----------------------------------------------------------------
+
+// The view's frame of a far-field document and the far fields it is compared
+// with (its pick of the mirror side included). A document of another kind
+// draws nothing.
+void DrawFarField(IFernInterface& document, IFarFieldView& view);
+// Its picture for an image file or a gallery card: see DrawFarFieldPicturesForImage.
+void DrawFarFieldForImage(IFernInterface& document, IFarFieldView& view);
+
 // ---- a far field and its compared ones ------------------------------------------
 
 // One far field as a frame draws it, gathered from its document.
@@ -90,8 +99,9 @@ struct FarFieldPicture {
 // document draws texts, legend and cutting plane. Returns the mirror side.
 bool DrawFarFieldPictures(std::span<FarFieldPicture> chain, IFarFieldView& view);
 // The same for an image file: no texts and no legend; the solid at 1.5 times
-// the scene extent, the diagram at 512 x 512 pixels. Changes no document and
-// leaves the cursor point alone.
+// the scene extent, the diagram over the whole image, whose size the view
+// gives as its client size. Changes no document and leaves the cursor point
+// alone.
 void DrawFarFieldPicturesForImage(std::span<FarFieldPicture> chain, IFarFieldView& view);
 
 // ---- the polar diagram --------------------------------------------------------
@@ -126,8 +136,3 @@ bool DrawCuttingPlane(float phi, float halfSize, int pickMode, IFarFieldView& vi
 void DrawOverlayLines(const std::vector<FarFieldTextLine>& lines, IFarFieldView& view);
 // The mirror command's prompt in red, centred near the top of the client area.
 void DrawMirrorPrompt(IFarFieldView& view);
-
-// The whole picture of a far-field document in the view, and the bare one
-// for thumbnails and image files: what the view calls for a far field.
-void DrawFarField(IFernInterface& farField);
-void DrawFarFieldForImage(IFernInterface& farField);

@@ -27,6 +27,7 @@ float CFarFieldViewHost::Zoom() const { return CameraZoom; }
 void CFarFieldViewHost::ApplyCamera() { ::ApplyCamera(); }
 
 void CFarFieldViewHost::UpdateCursorPoint() {
+    if (!updatesCursorPoint) return;
     const Vector4d point = UnprojectPixel(mouseX_, mouseY_);
     FarFieldCursorPoint[0] = point.x;
     FarFieldCursorPoint[1] = point.y;

@@ -46,6 +46,10 @@ public:
                   const std::string& latin1) override;
     void DrawSceneText(float x, float y, float z, float size, const std::string& latin1) override;
 
+    // Off for a canvas beside the view: the point under the view's own
+    // pointer must stay what the readout shows.
+    bool updatesCursorPoint = true;
+
 private:
     FarFieldViewParts parts_;
     int clientWidth_, clientHeight_, mouseX_, mouseY_;

@@ -8,6 +8,7 @@
 #include "farfield/FernInterface.h"
 #include "farfield/gl/FarFieldDrawing.h"
 #include "rayfile/RayFileDocument.h"
+#include "view/Camera.h"
 #include "view/DataSet.h"
 #include "view/RenderLoop.h"
 #include "view/gl/GlSetup.h"
@@ -80,19 +81,29 @@ void CViewScene::Clear() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void CViewScene::DrawDataSet(DataSet& dataSet, IFilterPanel& panel) {
-    if (dataSet.Kind == KindNearField && dataSet.RayFile)
+FarFieldViewParts CViewScene::FarFieldParts() {
+    return {largeFont.get(), smallFont.get(), outlineFont.get(), axisTriad.get(), &colorLegend,
+            filterRegionGizmo.get()};
+}
+
+void CViewScene::DrawDataSet(DataSet& dataSet, IFilterPanel& panel, int mouseX, int mouseY) {
+    if (dataSet.Kind == KindNearField && dataSet.RayFile) {
         DrawRayFile(*dataSet.RayFile, dataSet.RayDisplay, Gizmos(), panel);
-    else if (dataSet.Kind == KindFarField && dataSet.FarField)
-        DrawFarField(*dataSet.FarField);
+    } else if (dataSet.Kind == KindFarField && dataSet.FarField) {
+        CFarFieldViewHost view(FarFieldParts(), colorLegend.width, colorLegend.height, mouseX, mouseY);
+        DrawFarField(*dataSet.FarField, view);
+    }
 }
 
 void CViewScene::DrawThumbnail(DataSet& dataSet) {
     Clear();
     if (dataSet.Kind == KindNearField && dataSet.RayFile)
         DrawRayFileForImage(*dataSet.RayFile, dataSet.RayDisplay, Gizmos());
-    else if (dataSet.Kind == KindFarField && dataSet.FarField)
-        DrawFarFieldForImage(*dataSet.FarField);
+    else if (dataSet.Kind == KindFarField && dataSet.FarField) {
+        // The capture has set the viewport to its square: the image's size.
+        CFarFieldViewHost view(FarFieldParts(), ViewportWidth, ViewportHeight, 0, 0);
+        DrawFarFieldForImage(*dataSet.FarField, view);
+    }
     glFlush();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "view/gl/ColorLegend.h"
+#include "view/gl/FarFieldViewHost.h"
 #include "view/gl/GlFonts.h"
 #include "view/gl/RayDisplayGl.h"
 #include "view/gl/SceneWidgetsGl.h"
@@ -39,8 +40,9 @@ public:
     // Clears colour and depth to the view's grey.
     void Clear();
     // The current data set by its kind: the rays with everything around
-    // them, or the far field's own drawing.
-    void DrawDataSet(DataSet& dataSet, IFilterPanel& panel);
+    // them, or the far field's drawing (which reads the depth under the
+    // mouse, window pixels with y from the top).
+    void DrawDataSet(DataSet& dataSet, IFilterPanel& panel, int mouseX, int mouseY);
     // The bare picture of a data set for a gallery thumbnail.
     void DrawThumbnail(DataSet& dataSet);
     // Pick pass of the handles; see DrawRayFileFilterGizmos.
@@ -64,6 +66,8 @@ public:
     RayFileGizmos Gizmos() {
         return {moveGizmo.get(), sphereGizmo.get(), filterRegionGizmo.get(), axisTriad.get(), &colorLegend, largeFont.get()};
     }
+    // What a far field draws with: the fonts, the triad, the legend and the arrows.
+    FarFieldViewParts FarFieldParts();
 
 private:
     bool initialised_ = false;

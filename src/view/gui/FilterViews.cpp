@@ -126,7 +126,9 @@ void FilterGLCanvas::DrawFarFieldAsGuest() {
     far.SetViewportSize(size.width, size.height);
     far.textOverlay = false;
     far.mirrorMode = 0;
-    DrawFarField(far);
+    CFarFieldViewHost view(mainView_->Scene().FarFieldParts(), size.width, size.height, 0, 0);
+    view.updatesCursorPoint = false;
+    DrawFarField(far, view);
     far.SetViewMode(mode);
     far.SetViewportSize(width, height);
     far.textOverlay = texts;

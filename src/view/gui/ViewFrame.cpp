@@ -150,7 +150,7 @@ bool CViewFrame::DrawFrame() {
         overlays_->UpdateAndDrawGallery(MouseX, MouseY, FrameTime);
     } else if (CurrentDataSet) {
         CurrentDataSet->SetViewportSize(ClientWidth, ClientHeight);
-        scene_.DrawDataSet(*CurrentDataSet, FilterPanel());
+        scene_.DrawDataSet(*CurrentDataSet, FilterPanel(), MouseX, MouseY);
         // Drawn over the scene, so that no ray hides it.
         const bool farFieldOfRays = CurrentDataSet->HasRaysAndFarField() && CurrentDataSet->Kind == KindFarField;
         if (!ScreenshotDialogShown && !BatchScreenshotRunning && !farFieldOfRays) overlays_->DrawCloseButton();

@@ -200,7 +200,8 @@ TEST(FarFieldDrawing, ImagesCarryNoTextsAndNoLegend) {
         pictures[0].diagram = &diagram;
         pictures[0].curves = &curves;
         const double cursorBefore = FarFieldCursorPoint[0] = 12345;
-        CFarFieldViewHost view(Widgets().Parts(), w, h, w / 2, h / 2);
+        // The thumbnail of a view of common size is a square of 512.
+        CFarFieldViewHost view(Widgets().Parts(), 512, 512, w / 2, h / 2);
         DrawFarFieldPicturesForImage(pictures, view);
         const wxImage image = GlTestCanvas::Read();
         SaveScreenshot(image, mode == 1 ? "farfield-image-polar" : "farfield-image-solid");

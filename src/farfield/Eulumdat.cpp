@@ -1,9 +1,5 @@
 #include "farfield/Eulumdat.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +8,8 @@
 #include <limits>
 #include <optional>
 
+#include "core/FileCommit.h"
+#include "core/OutputFile.h"
 #include "core/UserInterface.h"
 
 const char* const LdtTypeOutOfRangeText = "Type indicator out of range [line 2].\n";
@@ -606,47 +604,22 @@ std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
 }
 
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& reason) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
+    CFileCommit commit(path);
+    if (!commit.Create()) {
         reason = std::strerror(errno);
         return false;
     }
-    auto fail = [&](int error) {
-        reason = std::strerror(error);
-        unlink(temporary.c_str());
+    COutputFile file;
+    errno = 0;
+    const bool written = file.Open(commit.TempPath(), true) && file.Write(bytes.data(), int64_t(bytes.size())) &&
+                         file.Close();
+    if (!written) {
+        reason = errno != 0 ? std::strerror(errno) : "the file could not be written whole";
+        return false;  // the commit removes the temporary
+    }
+    if (!commit.Commit()) {
+        reason = std::strerror(errno);
         return false;
-    };
-    // The new file gets the target's permissions, or those of a new file.
-    struct stat existing {};
-    mode_t mode;
-    if (stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
     }
-    fchmod(fd, mode);
-    const char* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = write(fd, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            const int error = written < 0 ? errno : EIO;
-            close(fd);
-            return fail(error);
-        }
-        data += written;
-        left -= size_t(written);
-    }
-    if (fsync(fd) != 0 && errno != EINVAL) {
-        const int error = errno;
-        close(fd);
-        return fail(error);
-    }
-    if (close(fd) != 0) return fail(errno);
-    if (rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
     return true;
 }

@@ -5,6 +5,7 @@
 // file's picture without texts.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/toolbar.h>
@@ -88,6 +89,11 @@ protected:
         ASSERT_TRUE(view->GLInitialised);
         view->LayoutOverlays();
         savedRotation = CameraRotation;
+        frame->Raise();
+        frame->SetFocus();
+        // The loading queue runs from idle time, which rests while the
+        // application is inactive: another test program may hold the focus.
+        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
     }
     void TearDown() override {
         view->GalleryMode = false;

@@ -173,16 +173,16 @@ void CViewFrame::FinishFrame() {
 }
 
 void CViewFrame::Render() {
+    // Each file of a batch is captured once, in the first frame it is shown;
+    // a far field shows its solid in that frame, so the mode is set before
+    // the frame is drawn.
+    DataSet* captured = BatchScreenshotRunning && !pendingScreenshotImage_.empty() ? CurrentDataSet : nullptr;
+    if (captured && captured->FarField) captured->FarField->SetViewMode(FarFieldSolid);
     if (!DrawFrame()) return;
     // A batch frame is read before the swap: the back buffer is undefined
     // after it.
     std::vector<unsigned char> capture;
-    // Each file of a batch is captured once, in the first frame it is shown.
-    DataSet* captured = BatchScreenshotRunning && !pendingScreenshotImage_.empty() ? CurrentDataSet : nullptr;
-    if (captured) {
-        if (captured->FarField) captured->FarField->SetViewMode(FarFieldSolid);
-        capture = ReadFramePixels(ClientWidth, ClientHeight);
-    }
+    if (captured) capture = ReadFramePixels(ClientWidth, ClientHeight);
     FinishFrame();
     if (captured) CaptureBatchFrame(capture);
 }

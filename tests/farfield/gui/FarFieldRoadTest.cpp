@@ -8,6 +8,9 @@
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/filepicker.h>
+#include <wx/radiobox.h>
 #include <wx/toolbar.h>
 
 class FarFieldRoadDialogHook;
@@ -28,10 +31,12 @@ protected:
 #include "app/gui/App.h"
 #include "app/gui/CommandIds.h"
 #include "app/gui/MainFrame.h"
+#include "app/gui/ScreenshotDialog.h"
 #include "farfield/LdtFile.h"
 #include "farfield/gui/SelectVisPlainesFrame.h"
 #include "gui/GuiTest.h"
 #include "view/Camera.h"
+#include "view/RenderLoop.h"
 #include "view/FileLoading.h"
 #include "view/gui/ViewFrame.h"
 
@@ -226,4 +231,32 @@ TEST_F(FarFieldRoadTest, ImagesOfTheFileCarryNoTexts) {
     Pump(200);
     const wxImage gallery = view->RenderAndCapture();
     SaveScreenshot(gallery, "farfield-road-gallery");
+}
+
+TEST_F(FarFieldRoadTest, BatchScreenshotShowsTheSolid) {
+    Command(ID_TakeScreenshots);
+    CScreenshotDialog& dialog = *frame->ScreenshotDialog;
+    dialog.AddPaths({kDownlight});
+    const std::string shots = std::string(TestTempDir().fn_str()) + "/farfield-shots";
+    wxFileName::Mkdir(shots, 0700, wxPATH_MKDIR_FULL);
+    dialog.DirectoryPicker->SetPath(shots);
+    dialog.ImageType->SetStringSelection("PNG");
+    wxCommandEvent take(wxEVT_BUTTON, dialog.TakeButton->GetId());
+    dialog.TakeButton->GetEventHandler()->ProcessEvent(take);
+    ASSERT_TRUE(PumpUntil([] { return !BatchScreenshotRunning; }, 20000));
+    ScreenshotDialogShown = false;
+    dialog.Hide();
+    const wxString file = shots + "/pyldt_sample4.png";
+    ASSERT_TRUE(wxFileExists(file));
+    wxImage shot(file);
+    ASSERT_TRUE(shot.IsOk());
+    SaveScreenshot(shot, "farfield-road-batch");
+    // The solid's heat colours, not the diagram's two curves.
+    int green = 0, yellow = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y)
+        for (int x = 0; x < shot.GetWidth() - 80; ++x) {
+            green += Near(shot, x, y, 0, 255, 0, 90);
+            yellow += Near(shot, x, y, 255, 255, 0, 90);
+        }
+    EXPECT_GT(green + yellow, 300) << "the batch picture shows the shaded solid";
 }

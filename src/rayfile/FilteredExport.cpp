@@ -253,8 +253,8 @@ bool RunFilteredExport(const TFilteredExport& job) {
 
     // Targets that are not committed remove their file: a failed export
     // never leaves a file that looks whole.
-    const std::string outputPath = ExportOutputPath(job);
-    CRayFileTarget passed(job.type, outputPath), rejected(job.type, DiffCompanionPath(outputPath));
+    const std::string outputPath = ExportOutputPath(job), diffPath = DiffCompanionPath(outputPath);
+    CRayFileTarget passed(job.type, outputPath), rejected(job.type, diffPath);
     for (CRayFileTarget* target : {&passed, &rejected}) {
         target->SetFailureTexts(FailedToOpenText, FailedToWriteText, ExportErrorCaption);
         target->SetDataName(job.sourcePath);
@@ -283,7 +283,7 @@ bool RunFilteredExport(const TFilteredExport& job) {
     // whose own result fields were never filled.
     report.resultMinFlux = totals.passed > 0 ? totals.passedMinFlux : job.fileMinFlux;
     const std::string reportPath = SessionReportPath(job.outputDirectory, ExportStem(job.sourcePath), job.stamp);
-    if (!WriteSessionReport(report, job.sourcePath, job.historyHtml, job.split, reportPath)) {
+    if (!WriteSessionReport(report, job.sourcePath, job.historyHtml, job.split ? diffPath : std::string(), reportPath)) {
         ShowError(FailedToWriteText + reportPath, ExportErrorCaption);
         return EndJob(id);
     }

@@ -74,10 +74,6 @@ std::string PlaneRows(const FilterState& f) {
            Row("- Plane Position ( x,y,z ) = (" + Triple(f.planePoint) + ")");
 }
 
-std::string CutBeforeLastDot(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    return dot == std::string::npos ? path : path.substr(0, dot);
-}
 }  // namespace
 
 std::string SessionReportPath(const std::string& outputDirectory, const std::string& stem, const std::string& stamp) {
@@ -85,7 +81,7 @@ std::string SessionReportPath(const std::string& outputDirectory, const std::str
 }
 
 std::string BuildSessionReport(const FilterState& f, const std::string& sourcePath, const std::string& earlierReport,
-                               bool split, const std::string& reportPath) {
+                               const std::string& diffPath) {
     std::string text = earlierReport;
     text += "<center><font size=\"-1\"><b>FILE SESSION : <a href=\"";
     text += sourcePath;
@@ -119,26 +115,24 @@ std::string BuildSessionReport(const FilterState& f, const std::string& sourcePa
         text += Block("<font color=\"#C62222\">", "PLANE FILTER", flags & PlaneFilterNegated, PlaneRows(f));
 
     text += "</center>";
-    if (split) {
-        const size_t dot = sourcePath.find_last_of('.');
-        const std::string extension = dot == std::string::npos ? std::string() : sourcePath.substr(dot + 1);
+    if (!diffPath.empty()) {
         text += "=================================================<br>";
         text += "Generated diffrence file with ";
         text += DoubleToString(100.0 - f.resultPercent);
         text += " % LUMINOUS FLUX.<br>";
         text += "Filename = ";
-        text += CutBeforeLastDot(reportPath) + "DIFF." + extension;
+        text += diffPath;
         text += "<br>";
     }
     return text;
 }
 
 bool WriteSessionReport(const FilterState& step, const std::string& sourcePath, const std::string& historyHtml,
-                        bool split, const std::string& reportPath) {
+                        const std::string& diffPath, const std::string& reportPath) {
     // The report that came with the source is repeated only while it is
     // still there: a user who deleted it meant to start afresh.
     const std::string earlier = FileExists(HistoryCompanionPath(sourcePath)) ? historyHtml : std::string();
-    const std::string text = BuildSessionReport(step, sourcePath, earlier, split, reportPath);
+    const std::string text = BuildSessionReport(step, sourcePath, earlier, diffPath);
     COutputFile file;
     if (!file.Open(reportPath, true)) return false;
     file.Write(text.data(), int64_t(text.size()));

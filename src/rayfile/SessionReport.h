@@ -12,14 +12,14 @@
 std::string SessionReportPath(const std::string& outputDirectory, const std::string& stem, const std::string& stamp);
 
 // The report text: `earlierReport` (may be empty), then the new section for
-// `step` with the results of the export. With split, the tail names the
-// DIFF companion: the report path cut before its last '.' + "DIFF." + the
-// extension of `sourcePath`.
+// `step` with the results of the export. When `diffPath` is not empty the
+// tail names that file, the DIFF companion as it was written (its extension
+// is the export format's, not always the source's).
 std::string BuildSessionReport(const FilterState& step, const std::string& sourcePath, const std::string& earlierReport,
-                               bool split, const std::string& reportPath);
+                               const std::string& diffPath);
 
 // Writes the report, replacing a file of that name. The earlier report is
 // `historyHtml` only while the report beside the source (its name with
 // ".html") still exists. False when the file could not be written.
 bool WriteSessionReport(const FilterState& step, const std::string& sourcePath, const std::string& historyHtml,
-                        bool split, const std::string& reportPath);
+                        const std::string& diffPath, const std::string& reportPath);

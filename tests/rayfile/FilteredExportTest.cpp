@@ -206,7 +206,7 @@ TEST(FilteredExport, SessionReportText) {
     f.coneAngle = 12.5f;
     f.planeNormal[2] = -1, f.planePoint[0] = 0.25;
     f.resultFlux = 42.9, f.resultPercent = 42.9, f.resultRayCount = 17;
-    const std::string text = BuildSessionReport(f, "/in/lamp.dat", "EARLIER", true, "/o/lamp-=-S.html");
+    const std::string text = BuildSessionReport(f, "/in/lamp.dat", "EARLIER", "/o/lamp-=-SDIFF.dat");
     const std::string expected =
         "EARLIER"
         "<center><font size=\"-1\"><b>FILE SESSION : <a href=\"/in/lamp.dat\">/in/lamp.dat</a></center></b></font><br>"
@@ -232,7 +232,7 @@ TEST(FilteredExport, SessionReportText) {
     pyramid.flags = PyramidDirectionFilter | PyramidDirectionFilterNegated | IntensityRadiusFilter;
     pyramid.horizontalOffset = 10, pyramid.verticalOffset = 5;
     pyramid.decadeExponent = -2, pyramid.decadeOffset = 1;
-    const std::string rows = BuildSessionReport(pyramid, "a.dat", "", false, "r.html");
+    const std::string rows = BuildSessionReport(pyramid, "a.dat", "", "");
     EXPECT_NE(rows.find("DIRECTION FILTER<font color=\"#FF0000\">(NEGATED)</font>"), std::string::npos);
     EXPECT_NE(rows.find("<tr><td>- Pyramidal Representation Offset </td></tr><tr><td>- Horizontal Angle = 10.000000"
                         "</td></tr><tr><td>- Vertical   Angle = 5.000000</td></tr>"),
@@ -409,4 +409,48 @@ TEST(FilteredExport, WriteFailureIsShownAndLeavesNoFileThatLooksWhole) {
     EXPECT_EQ(messages.Messages()[0].caption, "Export Error");
     EXPECT_TRUE(std::filesystem::is_empty(doc.dir.File("out")));
     EXPECT_TRUE(JobRegistry::IsIdle(8));
+}
+
+// The report's DIFF name is the file the export wrote, also where the
+// export's extension is not the source's (a LightTools text named ".ray", an
+// upper-case ".DAT", a Speos file without its tag).
+TEST(FilteredExport, SessionReportNamesTheFilesWritten) {
+    TempDir dir;
+    RecordingMessages messages;
+    JobRegistry::Clear();
+    struct Case {
+        const char* name;
+        RayFileType type;
+        std::string source;  // empty: generated under `file`
+        const char* file;
+    };
+    const std::string rays = std::string(LS_SHARED_DATA_DIR) + "/rays/";
+    const Case cases[] = {
+        {"real LightTools text named .ray", RayFileLightTools, rays + "tm25_Cyl10k.1.ray", ""},
+        {"real Zemax file named .DAT", RayFileZemax, rays + "ansys_test_08_dat.DAT", ""},
+        {"LightTools text named .ray", RayFileLightTools, "", "lamp.ray"},
+        {"TracePro named .txt", RayFileTracePro, "", "lamp.txt"},
+        {"Speos without its tag", RayFileSpeos, "", "lamp.ray"},
+        {"LucidShape named .bin", RayFileLucidShape, "", "lamp.bin"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = c.source;
+        if (path.empty()) {
+            path = dir.File(std::to_string(n) + c.file);
+            WriteBytes(path, FormatFileBytes(c.type, SpreadRays(500), 100.0f));
+        }
+        auto file = CreateRayFileDocument(c.type, false);
+        ASSERT_TRUE(file->Load(path, 10000));
+        const FilterState step = ConeStep();
+        ASSERT_TRUE(file->ApplyFilter(&step, false));
+        const std::string out = dir.File("out" + std::to_string(n++));
+        OutputDirectory output(out);
+        ASSERT_TRUE(file->ExportFiltered(file->currentStep, true, false));
+        const ExportedFiles files = FindExported(out);
+        ASSERT_FALSE(files.diff.empty());
+        const std::string report = ReadBytes(files.report);
+        EXPECT_NE(report.find("Filename = " + files.diff + "<br>"), std::string::npos) << report;
+    }
 }

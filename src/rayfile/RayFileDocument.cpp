@@ -439,6 +439,9 @@ bool IFile::Load(const std::string& filePath, int budget) {
     decimationStep = staged.decimationStep;
     vertexBuffer = std::move(staged.vertexData);
     saved = true;
+    // Told once, after the load: the whole records are shown all the same.
+    if (const std::string mismatch = RayCountMismatchText(layout); !mismatch.empty())
+        UserMessages().ShowMessage(mismatch, RayCountWarningCaption, MessageIcon::Warning);
     return true;
 }
 

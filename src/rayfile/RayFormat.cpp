@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "rayfile/ChunkReader.h"
 #include "core/InputFile.h"
@@ -13,6 +14,7 @@
 
 const char* const CanNotOpenFileText = "Can not open file ";
 const char* const NoRaysText = "They are no rays in this file.";
+const char* const RayCountWarningCaption = "Warning";
 const char* const ZemaxSpectralText =
     "This Zemax file holds spectral rays (32-byte records with a wavelength), which can not be read.";
 
@@ -320,7 +322,9 @@ bool ReadRayFileLayout(const std::string& path, RayFileType type, RayFileLayout&
     const int64_t got = file.Read(reinterpret_cast<char*>(head), traits->headerBytes);
     const bool whole = got == traits->headerBytes;
     auto countRecords = [&] {
-        layout.rayCount = std::max<int64_t>(0, layout.fileBytes - layout.dataOffset) / layout.recordBytes;
+        const int64_t dataBytes = std::max<int64_t>(0, layout.fileBytes - layout.dataOffset);
+        layout.rayCount = dataBytes / layout.recordBytes;
+        layout.strayBytes = dataBytes % layout.recordBytes;
     };
     const char* badHeader = nullptr;
     switch (type) {
@@ -338,18 +342,23 @@ bool ReadRayFileLayout(const std::string& path, RayFileType type, RayFileLayout&
                 badHeader = ZemaxSpectralText;
             }
             layout.headerFlux = layout.dat.flux;
+            layout.announcedRays = layout.dat.rayCount;
             layout.unitText = ZemaxUnitName(layout.dat.unitCode);
             break;
         case RayFileAsap:
             DecodeHeader(head, layout.dis);
             if (!whole || layout.dis.formatMarker != AsapFormatMarker) badHeader = traits->badHeaderText;
             layout.headerFlux = layout.dis.flux;
+            // The float count is exact only up to 2^24; the negated one always is.
+            layout.announcedRays = layout.dis.negRayCount != 0 ? -int64_t(layout.dis.negRayCount)
+                                                               : SaturatingCount(double(layout.dis.rayCount));
             layout.unitText = AsapUnitWord(layout.dis);
             break;
         case RayFileLucidShape:
             DecodeHeader(head, layout.lucidShape);
             if (!whole || layout.lucidShape.marker > 0.0f) badHeader = traits->badHeaderText;
             layout.headerFlux = layout.lucidShape.flux;
+            layout.announcedRays = layout.lucidShape.rayCount;
             layout.unitText = "mm";
             break;
         case RayFileSpeos:
@@ -366,4 +375,22 @@ bool ReadRayFileLayout(const std::string& path, RayFileType type, RayFileLayout&
     countRecords();
     if (requireRays && layout.rayCount == 0) return Refuse(NoRaysText);
     return true;
+}
+
+namespace {
+std::string Rays(int64_t count, const char* adjective = "") {
+    return std::to_string(count) + adjective + (count == 1 ? " ray" : " rays");
+}
+}  // namespace
+
+std::string RayCountMismatchText(const RayFileLayout& layout) {
+    if (layout.recordBytes <= 0) return {};
+    const bool disagrees = layout.announcedRays >= 0 && layout.announcedRays != layout.rayCount;
+    if (!disagrees && layout.strayBytes == 0) return {};
+    std::string text = layout.announcedRays >= 0
+                           ? "The header announces " + Rays(layout.announcedRays) + "; the file holds "
+                           : std::string("The file ends inside a record; it holds ");
+    text += Rays(layout.rayCount, " whole");
+    if (layout.strayBytes > 0) text += " and " + std::to_string(layout.strayBytes) + " stray bytes";
+    return text + ".";
 }

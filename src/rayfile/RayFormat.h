@@ -188,6 +188,8 @@ struct RayFileLayout {
     int64_t fileBytes = 0;
     int64_t dataOffset = 0;      // first byte of the first record / data line
     int64_t rayCount = 0;        // whole records after the header; -1 for text (count unknown)
+    int64_t announcedRays = -1;  // the count the header states; -1 when the format has none
+    int64_t strayBytes = 0;      // bytes after the last whole record
     int32_t recordBytes = 0;     // 28 or 32; 0 for text
     int32_t chunkBytes = 0;      // bytes per streamed chunk
     double headerFlux = 0;       // flux the header claims (lumen)
@@ -208,6 +210,13 @@ struct RayFileLayout {
 // counted before its header is checked). LightTools text has no header check
 // and no count: a file without a start marker gets an empty data section.
 bool ReadRayFileLayout(const std::string& path, RayFileType type, RayFileLayout& layout, bool requireRays = true);
+
+// What a loaded binary file's records say against its header: "" when the
+// header's count (where the format has one) matches the whole records and
+// no record is cut, else e.g. "The header announces 11 rays; the file holds
+// 5 whole rays and 12 stray bytes." The records that are whole load.
+std::string RayCountMismatchText(const RayFileLayout& layout);
+extern const char* const RayCountWarningCaption;
 
 // Texts of the refusals, shared by every reader of the formats.
 extern const char* const CanNotOpenFileText;

@@ -59,7 +59,7 @@ bool IFile::Reload(bool dropHistory) {
     });
     int64_t shown = 0;
     for (int64_t i = 0; i < loadedRayCount && shown < displayRayCount; i += stride)
-        shownRays[size_t(shown++)] = loadedRays[size_t(i)];
+        if (IsFiniteRay(loadedRays[size_t(i)])) shownRays[size_t(shown++)] = loadedRays[size_t(i)];
     auto vertices = BuildRayVertexData(shownRays.get(), size_t(shown), true);
     if (!vertices) return false;  // the memory message is shown
 

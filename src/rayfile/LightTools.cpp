@@ -196,6 +196,33 @@ int ParseLightToolsLine(const char* begin, const char* end, Ray& ray) {
     return found;
 }
 
+namespace {
+bool IsFieldSeparator(char c) { return IsBlank(c) || c == ',' || c == ';'; }
+
+// The whole marker, in either case: a line of words that merely starts with
+// an "l" is a line that is no ray, not the end of the data.
+bool IsEndMarker(const char* begin, const char* end) {
+    constexpr std::string_view marker = "LT_ENDOFDATA";
+    if (size_t(end - begin) < marker.size()) return false;
+    for (size_t i = 0; i < marker.size(); ++i)
+        if (AsciiUpper(begin[i]) != marker[i]) return false;
+    return true;
+}
+}  // namespace
+
+bool ParseLightToolsRay(const char* begin, const char* end, Ray& ray) {
+    float* fields[7] = {&ray.x, &ray.y, &ray.z, &ray.l, &ray.m, &ray.n, &ray.flux};
+    const char* p = begin;
+    for (float* field : fields) {
+        while (p < end && IsFieldSeparator(*p)) ++p;
+        if (p < end && *p == '+') ++p;
+        if (p >= end || !IsNumberStart(p, end)) return false;
+        p = ParseNumber(p, end, *field);
+        if ((p < end && !IsFieldSeparator(*p)) || !std::isfinite(*field)) return false;
+    }
+    return true;
+}
+
 // ---- Finding the data ----------------------------------------------------
 
 int64_t FindLightToolsDataStart(const char* text, size_t size) {
@@ -254,16 +281,19 @@ bool SkipToLightToolsData(CInputFile& file) {
 
 CLightToolsDecoder::CLightToolsDecoder(Sink sink) : sink_(std::move(sink)) { batch_.reserve(4096); }
 
-void CLightToolsDecoder::TakeLine(const char* begin, const char* end, int64_t lineStart, bool complete) {
+void CLightToolsDecoder::TakeLine(const char* begin, const char* end, int64_t lineStart) {
     while (begin < end && IsBlank(*begin)) ++begin;
-    if (begin < end && AsciiUpper(*begin) == 'L') {
+    if (IsEndMarker(begin, end)) {
         endMarker_ = true;
         done_ = true;
         return;
     }
+    const int64_t line = lineIndex_++;
     Ray ray;
-    const int found = ParseLightToolsLine(begin, end, ray);
-    if (found == 0 || (!complete && found < 7)) return;
+    if (!ParseLightToolsRay(begin, end, ray)) {
+        if (begin < end && badLines_++ == 0) firstBadLine_ = line;
+        return;
+    }
     if (rayCount_ == stopBeforeRay_) {
         stopOffset_ = lineStart;
         done_ = true;
@@ -302,7 +332,7 @@ bool CLightToolsDecoder::Feed(const char* data, size_t size) {
         const size_t room = MaxCarriedLineBytes - std::min(MaxCarriedLineBytes, carry_.size());
         carry_.append(p, std::min(room, size_t(newline - p)));
         if (!found) return true;
-        TakeLine(carry_.data(), carry_.data() + carry_.size(), lineStart_, true);
+        TakeLine(carry_.data(), carry_.data() + carry_.size(), lineStart_);
         carry_.clear();
         p = newline + 1;
         lineStart_ = lineStartOf(p);
@@ -314,7 +344,7 @@ bool CLightToolsDecoder::Feed(const char* data, size_t size) {
             break;
         }
         const char* newline = static_cast<const char*>(found);
-        TakeLine(p, newline, lineStart_, true);
+        TakeLine(p, newline, lineStart_);
         p = newline + 1;
         lineStart_ = lineStartOf(p);
     }
@@ -323,7 +353,7 @@ bool CLightToolsDecoder::Feed(const char* data, size_t size) {
 }
 
 bool CLightToolsDecoder::Finish() {
-    if (!done_ && !carry_.empty()) TakeLine(carry_.data(), carry_.data() + carry_.size(), lineStart_, false);
+    if (!done_ && !carry_.empty()) TakeLine(carry_.data(), carry_.data() + carry_.size(), lineStart_);
     carry_.clear();
     const bool more = Flush();
     done_ = true;

@@ -7,7 +7,9 @@
 // the markers in either case ("lt_startofdata"), data lines indented with
 // blanks, an eighth column (the wavelength) and three-digit exponents. Each
 // data line is one ray: its first seven numbers, the rest of the line is
-// ignored, missing numbers are 0, and a line without any number is no ray.
+// ignored. A line that does not hold seven numbers is no ray: blank lines
+// are passed over, every other one is counted, so that the user learns how
+// many there were and where the first one is.
 // Every conversion here is locale-independent.
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +63,13 @@ bool ParseNthFloat(int n, std::string_view line, float& value);
 // The first seven numbers of one data line into `ray` (missing ones 0);
 // returns how many were found (at most 7).
 int ParseLightToolsLine(const char* begin, const char* end, Ray& ray);
+// What the decoder reads as a ray: the line's first seven fields (split at
+// blanks, tabs, commas and semicolons) are each one whole number, with an
+// optional sign, and finite as floats. Whatever follows the seventh (the
+// wavelength column) is not looked at. False for words, broken numbers
+// ("1.2.3", "4e"), fewer than seven fields and values beyond the float
+// range; `ray` is then unspecified.
+bool ParseLightToolsRay(const char* begin, const char* end, Ray& ray);
 
 // ---- Finding the data ----------------------------------------------------
 
@@ -98,7 +107,8 @@ public:
     // the sink asked to stop: nothing more need be fed.
     bool Feed(const char* data, size_t size);
     // The data ended without a line end after the last line: that line is a
-    // ray only when it holds seven numbers (a shorter one was cut off).
+    // ray only when it holds seven numbers (a shorter one was cut off and
+    // counts as a line that is no ray).
     // Hands on the last batch. Returns false when the sink asked to stop.
     bool Finish();
 
@@ -110,13 +120,17 @@ public:
     bool StoppedBySink() const { return sinkStopped_; }
     bool SawEndMarker() const { return endMarker_; }
     int64_t RayCount() const { return rayCount_; }
+    // Lines that are not blank and not rays (ParseLightToolsRay), and the
+    // first of them, counted from 0 at the first line fed (-1: none).
+    int64_t BadLineCount() const { return badLines_; }
+    int64_t FirstBadLine() const { return firstBadLine_; }
     int64_t BytesFed() const { return bytesFed_; }
 
     // Lines longer than this that straddle two pieces keep only their start.
     static constexpr size_t MaxCarriedLineBytes = 65536;
 
 private:
-    void TakeLine(const char* begin, const char* end, int64_t lineStart, bool complete);
+    void TakeLine(const char* begin, const char* end, int64_t lineStart);
     bool Flush();
 
     Sink sink_;
@@ -126,6 +140,9 @@ private:
     int64_t flushedCount_ = 0;
     int64_t bytesFed_ = 0;
     int64_t lineStart_ = 0;  // data-section offset of the line being read
+    int64_t lineIndex_ = 0;  // of the line being read, from 0
+    int64_t badLines_ = 0;
+    int64_t firstBadLine_ = -1;
     int64_t stopBeforeRay_ = -1;
     int64_t stopOffset_ = -1;
     bool sinkStopped_ = false;

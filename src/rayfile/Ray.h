@@ -21,6 +21,19 @@ struct Ray {
 };
 static_assert(sizeof(Ray) == 28, "Ray is the on-disk record and must stay 28 bytes");
 
+// A record whose seven fields are all finite. Any other record (NaN or
+// infinity in a position, direction or flux) takes no part in extents,
+// statistics or drawing and passes no filter. Tested on the bits: an
+// exponent of all ones is what makes a float NaN or infinite.
+inline bool IsFiniteRay(const Ray& ray) {
+    uint32_t bits[7];
+    static_assert(sizeof bits == sizeof(Ray));
+    __builtin_memcpy(bits, &ray, sizeof bits);
+    uint32_t inf = 0;
+    for (uint32_t word : bits) inf |= uint32_t((word & 0x7F800000u) == 0x7F800000u);
+    return inf == 0;
+}
+
 // The 32-byte Speos record: the wavelength (nm) stands before the flux.
 struct SpeosRay {
     float x = 0, y = 0, z = 0;

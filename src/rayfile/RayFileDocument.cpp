@@ -18,6 +18,24 @@ const char* const NotEnoughMemoryText = "Can not allocate enougth memory.";
 const char* const TooManyRaysText = "This file holds more rays than can be counted (at most 2147483647).";
 const char* const FindingMinMaxText = "Finding min max values";
 const char* const ReadingDataText = "Reading data from ";
+const char* const NoValidRayText = "This file holds no valid ray.";
+
+std::string UnusableDataText(int64_t badLines, int64_t firstBadLine, int64_t invalidRays, int64_t firstInvalid) {
+    std::string text;
+    if (badLines == 1)
+        text = "1 data line is not a ray (seven numbers) and was left out: line " + std::to_string(firstBadLine) + ".";
+    else if (badLines > 1)
+        text = std::to_string(badLines) + " data lines are not rays (seven numbers) and were left out; the first is line " +
+               std::to_string(firstBadLine) + ".";
+    if (invalidRays > 0) {
+        if (!text.empty()) text += "\n";
+        text += invalidRays == 1 ? "1 ray holds" : std::to_string(invalidRays) + " rays hold";
+        text += " a value that is not a finite number and take" + std::string(invalidRays == 1 ? "s" : "") +
+                " no part in the statistics, the view or the filters; the first is ray index " +
+                std::to_string(firstInvalid) + ".";
+    }
+    return text;
+}
 
 namespace {
 // The display-set copy yields this often; a yield per ray would spend more
@@ -200,6 +218,7 @@ const FilterState& IFile::GetCurrentFilter() const {
 
 struct IFile::Staged {
     RayStatistics stats;
+    TStreamReport lines;
     FarField farField, farFieldSaved;
     std::unique_ptr<FluxHistogram> histogram;
     DecadeLengthTable decades;
@@ -252,6 +271,8 @@ struct IFile::Staged {
             for (int64_t block = 0; block < n && kept < capacity; block += blockSize) {
                 const int64_t pick = RandomOffset(static_cast<int>(block), static_cast<int>(blockSize));
                 if (pick >= n) break;
+                // A record that is not finite is never drawn: its block shows nothing.
+                if (!IsFiniteRay(batch[pick])) continue;
                 loadedRays[size_t(kept)] = displayRays[size_t(kept)] = batch[pick];
                 ++kept;
             }
@@ -289,7 +310,7 @@ bool IFile::GatherStatistics(const std::string& filePath, const RayFileLayout& l
             pass.Add(rays, count);
             if (staged.planned) staged.Keep(rays, count, firstIndex);
             return true;
-        });
+        }, 0, &staged.lines);
     // A pass that could not read the whole file would show wrong totals as if
     // they were right; the reader has already told the user why.
     if (result != StreamResult::Complete) return false;
@@ -375,6 +396,9 @@ bool IFile::GatherDisplaySet(const std::string& filePath, const RayFileLayout& l
     } else {
         int64_t shown = 0;
         for (int64_t i = 0; i < staged.kept; i += staged.displayStep) {
+            // Every record stays in memory for the filters and exports; only
+            // finite ones are drawn.
+            if (!IsFiniteRay(staged.loadedRays[size_t(i)])) continue;
             staged.displayRays[size_t(shown++)] = staged.loadedRays[size_t(i)];
             if (progress && shown % kRaysPerYield == 0) progress->Yield();
         }
@@ -414,6 +438,12 @@ bool IFile::Load(const std::string& filePath, int budget) {
     Staged staged;
     if (full && layout.rayCount >= 0 && !staged.Plan(layout.rayCount, true, budget)) return false;
     if (!GatherStatistics(filePath, layout, full, staged)) return false;
+    const std::string unusable = UnusableDataText(staged.lines.badLines, staged.lines.firstBadLine,
+                                                  staged.stats.invalidRays, staged.stats.firstInvalid);
+    if (!unusable.empty() && staged.stats.rays == staged.stats.invalidRays) {
+        ShowError(std::string(NoValidRayText) + "\n" + unusable);
+        return false;
+    }
     if (full) {
         overlay.Hide();
         if (staged.stats.bounds.minFlux != staged.stats.bounds.maxFlux)
@@ -439,9 +469,10 @@ bool IFile::Load(const std::string& filePath, int budget) {
     decimationStep = staged.decimationStep;
     vertexBuffer = std::move(staged.vertexData);
     saved = true;
-    // Told once, after the load: the whole records are shown all the same.
-    if (const std::string mismatch = RayCountMismatchText(layout); !mismatch.empty())
-        UserMessages().ShowMessage(mismatch, RayCountWarningCaption, MessageIcon::Warning);
+    // Told once, after the load, in one box: what could be read is shown.
+    std::string notes = RayCountMismatchText(layout);
+    if (!unusable.empty()) notes += (notes.empty() ? "" : "\n") + unusable;
+    if (!notes.empty()) UserMessages().ShowMessage(notes, RayCountWarningCaption, MessageIcon::Warning);
     return true;
 }
 

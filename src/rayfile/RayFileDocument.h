@@ -40,6 +40,12 @@ extern const char* const FindingMinMaxText;
 extern const char* const ReadingDataText;
 extern const char* const NotEnoughMemoryText;
 extern const char* const TooManyRaysText;
+extern const char* const NoValidRayText;
+
+// What a load tells of the data it could not use: text lines that are no
+// rays (line numbers from 1) and records that are not finite (ray index
+// from 0). "" when there was none of either.
+std::string UnusableDataText(int64_t badLines, int64_t firstBadLine, int64_t invalidRays, int64_t firstInvalid);
 
 // What the display length and colour of a ray depend on: the flux range and
 // the decade length table of a file's statistics.

@@ -154,7 +154,7 @@ private:
 };
 
 // A whole filter step: a ray passes when every active test passes. A step
-// without active filters passes every ray.
+// without active filters passes every finite ray.
 class CFilterPredicate {
 public:
     CFilterPredicate() = default;
@@ -162,7 +162,10 @@ public:
     // read here only, never kept.
     CFilterPredicate(const FilterState& step, const FluxHistogram* fileHistogram);
 
+    // A record that is not finite passes no step, negated or not, so that
+    // an export and its DIFF companion still hold every record once.
     bool Passes(const Ray& ray) const {
+        if (!IsFiniteRay(ray)) return false;
         if (intensity_.Active() && !intensity_.Passes(ray)) return false;
         if (position_.Active() && !position_.Passes(ray)) return false;
         if (plane_.Active() && !plane_.Passes(ray)) return false;

@@ -112,6 +112,14 @@ void SetZemaxDefaults(DatHeader& header) {
     for (float& s : header.scale) s = 1.0f;
 }
 
+// Line ends in the first `bytes` bytes of the file (the header of a text).
+int64_t CountLineEnds(CInputFile& file, int64_t bytes) {
+    if (bytes <= 0 || !file.Seek(0)) return 0;
+    std::string head(size_t(std::min<int64_t>(bytes, int64_t(1) << 26)), '\0');
+    const int64_t got = file.Read(head.data(), int64_t(head.size()));
+    return got <= 0 ? 0 : std::count(head.begin(), head.begin() + got, '\n');
+}
+
 // Refuses a file: shows the text and returns false.
 bool Refuse(const char* text) {
     ShowError(text);
@@ -314,6 +322,7 @@ bool ReadRayFileLayout(const std::string& path, RayFileType type, RayFileLayout&
         layout.rayCount = -1;
         layout.unitText = "mm";
         layout.dataOffset = SkipToLightToolsData(file) ? file.Tell() : layout.fileBytes;
+        layout.firstDataLine = 1 + CountLineEnds(file, layout.dataOffset);
         return true;
     }
 

@@ -190,6 +190,7 @@ struct RayFileLayout {
     int64_t rayCount = 0;        // whole records after the header; -1 for text (count unknown)
     int64_t announcedRays = -1;  // the count the header states; -1 when the format has none
     int64_t strayBytes = 0;      // bytes after the last whole record
+    int64_t firstDataLine = 1;   // LightTools text: line number of the first data line, from 1
     int32_t recordBytes = 0;     // 28 or 32; 0 for text
     int32_t chunkBytes = 0;      // bytes per streamed chunk
     double headerFlux = 0;       // flux the header claims (lumen)

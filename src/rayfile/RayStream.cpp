@@ -91,8 +91,16 @@ StreamResult CRayDecoder::Finish(StreamResult reading) {
     return reading == StreamResult::Failed ? reading : StreamResult::Complete;
 }
 
+void CRayDecoder::Report(int64_t firstLine, TStreamReport& report) const {
+    report = TStreamReport{};
+    if (!text_ || text_->BadLineCount() == 0) return;
+    report.badLines = text_->BadLineCount();
+    report.firstBadLine = firstLine + text_->FirstBadLine();
+}
+
 StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, int64_t totalBytes,
-                             IProgress* progress, const RayBatchConsumer& onRays, int64_t firstIndex) {
+                             IProgress* progress, const RayBatchConsumer& onRays, int64_t firstIndex,
+                             TStreamReport* report) {
     CRayDecoder decoder(layout, onRays, firstIndex);
     const int32_t chunkBytes =
         StreamChunkBytes(layout.chunkBytes, layout.type == RayFileLightTools ? 1 : layout.recordBytes, totalBytes);
@@ -100,6 +108,7 @@ StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, i
         return decoder.Feed(chunk.data.get(), size_t(chunk.bytes));
     });
     const StreamResult result = decoder.Finish(reading);
+    if (report) decoder.Report(layout.firstDataLine, *report);
     // A cancelled pass stops short of the data, whatever the decoder made
     // of the part it saw.
     if (reading == StreamResult::Stopped && progress && progress->Cancelled()) return StreamResult::Stopped;
@@ -107,7 +116,7 @@ StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, i
 }
 
 StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path, IProgress* progress,
-                           const RayBatchConsumer& onRays, int64_t firstRay) {
+                           const RayBatchConsumer& onRays, int64_t firstRay, TStreamReport* report) {
     CInputFile file;
     if (!file.Open(path)) {
         ShowError(CanNotOpenFileText);
@@ -134,5 +143,5 @@ StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path,
         ShowError(CanNotOpenFileText);
         return StreamResult::Failed;
     }
-    return StreamRaySource(layout, file, fileBytes - start, progress, onRays, firstRay);
+    return StreamRaySource(layout, file, fileBytes - start, progress, onRays, firstRay, firstRay == 0 ? report : nullptr);
 }

@@ -12,6 +12,14 @@
 #include "rayfile/ChunkReader.h"
 #include "rayfile/RayFormat.h"
 
+// What a pass learnt of the lines of a LightTools data section that are
+// not rays (ParseLightToolsRay): how many, and the first one's line number
+// in the file, from 1 (0: none). Binary records are all rays to the stream.
+struct TStreamReport {
+    int64_t badLines = 0;
+    int64_t firstBadLine = 0;
+};
+
 // Gets the rays in file order: `firstIndex` is the index of rays[0] in the
 // file. Returns false to stop the pass.
 using RayBatchConsumer = std::function<bool(const Ray* rays, size_t count, int64_t firstIndex)>;
@@ -25,8 +33,10 @@ using RayBatchConsumer = std::function<bool(const Ray* rays, size_t count, int64
 // end marker), Stopped when the consumer stopped it, Failed when the file
 // could not be opened ("Can not open file ") or a read failed (reported by
 // the reader).
+// With `report` (only for a pass from the first ray), the lines that are no
+// rays are counted into it.
 StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path, IProgress* progress,
-                           const RayBatchConsumer& onRays, int64_t firstRay = 0);
+                           const RayBatchConsumer& onRays, int64_t firstRay = 0, TStreamReport* report = nullptr);
 
 class CLightToolsDecoder;
 
@@ -49,6 +59,9 @@ public:
     // The data ended (`reading` tells how): decodes a whole last LightTools
     // line and gives the result of the pass. A partial record is ignored.
     StreamResult Finish(StreamResult reading);
+    // The lines that were no rays; line numbers counted from the first line
+    // fed, which is line `firstLine` of the file.
+    void Report(int64_t firstLine, TStreamReport& report) const;
 
 private:
     bool EmitRecords(const char* data, size_t count);
@@ -73,4 +86,5 @@ int32_t StreamChunkBytes(int32_t chunkBytes, int32_t recordBytes, int64_t totalB
 // (record `firstIndex`, or the start of a LightTools line), holding
 // `totalBytes` more bytes. For tests and fuzzing; no message on failure.
 StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, int64_t totalBytes,
-                             IProgress* progress, const RayBatchConsumer& onRays, int64_t firstIndex = 0);
+                             IProgress* progress, const RayBatchConsumer& onRays, int64_t firstIndex = 0,
+                             TStreamReport* report = nullptr);

@@ -7,6 +7,8 @@
 
 void TSliceSums::Append(const TSliceSums& later) {
     rays += later.rays;
+    if (invalidRays == 0) firstInvalid = later.firstInvalid;
+    invalidRays += later.invalidRays;
     flux += later.flux;
     farFieldFlux += later.farFieldFlux;
     for (int k = 0; k < 3; ++k) fluxVector[k] += later.fluxVector[k];

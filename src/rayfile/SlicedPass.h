@@ -24,7 +24,9 @@
 
 // What a pass adds up over the rays it counts.
 struct TSliceSums {
-    int64_t rays = 0;
+    int64_t rays = 0;           // every record, the ones that are not finite too
+    int64_t invalidRays = 0;    // records that are not finite (IsFiniteRay)
+    int64_t firstInvalid = -1;  // file index of the first of them
     double flux = 0;
     double farFieldFlux = 0;  // of the rays that reached the far field
     float fluxVector[3] = {0, 0, 0};

@@ -23,8 +23,13 @@ void CStatisticsPass::Measure(const Ray* rays, const TSegment& segment, TSliceSu
     TSliceSums s = sums;
     for (size_t i = begin; i < end; ++i) {
         const Ray& ray = rays[i];
+        if (!IsFiniteRay(ray)) [[unlikely]] {
+            if (sink.Active()) sink.PutNowhere(i);
+            if (s.invalidRays++ == 0) s.firstInvalid = batchFirst_ + int64_t(i);
+            continue;
+        }
         s.flux += ray.flux;
-        bool skipped;
+        bool skipped = false;
         if (sink.Active()) {
             const uint32_t slot = sliced_.SlotOf(mapper_.CellOf(ray));
             skipped = slot == kNoFarFieldSlot;
@@ -34,9 +39,6 @@ void CStatisticsPass::Measure(const Ray* rays, const TSegment& segment, TSliceSu
                 sink.Put(i, slot, ray.flux);
                 s.farFieldFlux += ray.flux;
             }
-        } else {
-            skipped = !std::isfinite(ray.l) || !std::isfinite(ray.m) || !std::isfinite(ray.n) ||
-                      !std::isfinite(ray.flux);
         }
         if (full_) {
             s.bounds.Add(ray);
@@ -53,12 +55,15 @@ void CStatisticsPass::Measure(const Ray* rays, const TSegment& segment, TSliceSu
 
 void CStatisticsPass::Add(const Ray* rays, size_t count) {
     if (count == 0) return;
+    batchFirst_ = sliced_.RaysSeen();
     sliced_.Run(rays, count, [this](const Ray* r, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
         Measure(r, segment, sums, sink);
     });
     const TSliceSums totals = sliced_.Totals();
     result_.fluxSum = totals.flux;
     result_.rays = totals.rays;
+    result_.invalidRays = totals.invalidRays;
+    result_.firstInvalid = totals.firstInvalid;
     result_.bounds = totals.bounds;
     for (int k = 0; k < 3; ++k) result_.fluxVector[k] = totals.fluxVector[k];
     if (farField_) farField_->flux = totals.farFieldFlux;

@@ -12,7 +12,9 @@
 
 struct RayStatistics {
     double fluxSum = 0;
-    int64_t rays = 0;
+    int64_t rays = 0;  // every record; the sums hold only the finite ones
+    int64_t invalidRays = 0;
+    int64_t firstInvalid = -1;  // file index of the first record that is not finite
     RayBounds bounds;
     // Flux-weighted sum of the directions, summed in float; rays the far
     // field skips (non-finite direction or flux) are left out.
@@ -39,5 +41,6 @@ private:
     FluxHistogram* histogram_;
     CFarFieldMapper mapper_;
     CSlicedPass sliced_;
+    int64_t batchFirst_ = 0;  // file index of the batch being measured
     RayStatistics result_;
 };

@@ -223,7 +223,7 @@ TEST(LightToolsDecoder, LinesStayInStepAndTheLastLineCountsOnlyWhenWhole) {
         std::vector<float> fluxes;
     };
     const Case cases[] = {
-        {"short line keeps its neighbours in step", "1 2 3\r\n1 2 3 4 5 6 7\r\n", {0.0f, 7.0f}},
+        {"short line is no ray", "1 2 3\r\n1 2 3 4 5 6 7\r\n", {7.0f}},
         {"blank and text-only lines are no rays", "\r\n  \r\n# note\r\n1 2 3 4 5 6 7\r\n", {7.0f}},
         {"final line without line end but whole", "1 2 3 4 5 6 7\r\n1 2 3 4 5 6 8", {7.0f, 8.0f}},
         {"final line cut off", "1 2 3 4 5 6 7\r\n1 2 3 4", {7.0f}},

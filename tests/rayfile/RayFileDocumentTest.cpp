@@ -316,7 +316,11 @@ TEST(RayFileDocument, NaNDirectionsAndZeroFluxesLoadWithoutNaN) {
         std::vector<Ray> rays;
     };
     const Case cases[] = {
-        {"NaN directions", std::vector<Ray>(50, Ray{1, 2, 3, kNaN, kNaN, kNaN, 1.0f})},
+        {"NaN directions beside one sound ray", [] {
+             std::vector<Ray> rays(50, Ray{1, 2, 3, kNaN, kNaN, kNaN, 1.0f});
+             rays[20] = Ray{1, 2, 3, 0, 0, 1, 0.0f};
+             return rays;
+         }()},
         {"zero fluxes", IndexedRays(50, 0.0f)},
     };
     for (const Case& c : cases) {

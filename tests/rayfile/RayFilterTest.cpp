@@ -231,12 +231,15 @@ TEST(RayFilter, MinimumPercentWalk) {
     // The plain filter keeps the top two decades, its negation the lowest.
     const FluxHistogram bins = DecadesFromTop({60, 30, 10});
     const CFilterPredicate plain(MinPercent(70, false), &bins), negated(MinPercent(70, true), &bins);
-    for (float flux : {0.5f, 5.0f, 50.0f, 500.0f, 0.0f, kNaN, -1.0f}) {
+    for (float flux : {0.5f, 5.0f, 50.0f, 500.0f, 0.0f, -1.0f}) {
         SCOPED_TRACE(flux);
         const bool bright = flux >= 10.0f;
         EXPECT_EQ(plain.Passes(WithFlux(flux)), bright);
         EXPECT_EQ(negated.Passes(WithFlux(flux)), !bright);
     }
+    // A flux that is no number passes neither: it is in no decade.
+    EXPECT_FALSE(plain.Passes(WithFlux(kNaN)));
+    EXPECT_FALSE(negated.Passes(WithFlux(kNaN)));
     // At 100 % the negation keeps only what the plain filter drops: nothing
     // of the non-empty decades.
     const CFilterPredicate all(MinPercent(100, false), &bins), none(MinPercent(100, true), &bins);

@@ -316,10 +316,15 @@ TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
         r.y = unit();
         r.z = -unit();
     }
+    rays[19].flux = -3.0f;
     const std::vector<Ray> clean = rays;
+    // Records that are not finite, in several slices: they count as records
+    // and take no part in any sum.
+    const float inf = std::numeric_limits<float>::infinity();
     rays[17].flux = kNaN;
     rays[18].l = kNaN;
-    rays[19].flux = -3.0f;
+    rays[40000].x = inf;
+    rays[99999].n = -inf;
 
     struct Run {
         RayStatistics stats;
@@ -344,14 +349,20 @@ TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
         return r;
     };
     const Run reference = run(rays, 0, rays.size());
-    EXPECT_TRUE(std::isnan(reference.stats.fluxSum)) << "a NaN flux is summed";
+    EXPECT_TRUE(std::isfinite(reference.stats.fluxSum));
     EXPECT_EQ(reference.stats.rays, 100000);
+    EXPECT_EQ(reference.stats.invalidRays, 4);
+    EXPECT_EQ(reference.stats.firstInvalid, 17);
+    EXPECT_LT(reference.stats.bounds.maxX, 51.0f);
     EXPECT_TRUE(std::isfinite(reference.reduced.fluxVector[0])) << "skipped rays stay out of the flux vector";
     EXPECT_EQ(reference.stats.bounds.minFlux, -3.0f);
     for (auto [helpers, batch] : {std::pair{1, 299592}, {3, 4096}, {6, 77777}, {0, 1}}) {
         SCOPED_TRACE(testing::Message() << helpers << " helpers, batches of " << batch);
         const Run r = run(rays, helpers, size_t(batch));
         EXPECT_EQ(std::memcmp(&r.stats.bounds, &reference.stats.bounds, sizeof(RayBounds)), 0);
+        EXPECT_EQ(r.stats.fluxSum, reference.stats.fluxSum);
+        EXPECT_EQ(r.stats.invalidRays, 4);
+        EXPECT_EQ(r.stats.firstInvalid, 17);
         EXPECT_EQ(std::memcmp(r.reduced.fluxVector, reference.reduced.fluxVector, sizeof(float[3])), 0);
         EXPECT_EQ(std::memcmp(r.field.cells.get(), reference.field.cells.get(), r.field.grid.Cells() * sizeof(double)),
                   0);
@@ -370,7 +381,12 @@ TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
     ASSERT_TRUE(plainField.Allocate(FarFieldGrid::FromSteps(5.0, 5.0)));
     auto plainHistogram = CreateHistogram();
     float plainVector[3] = {0, 0, 0};
+    RayBounds plainBounds;
+    double plainFlux = 0;
     for (const Ray& ray : rays) {
+        if (!IsFiniteRay(ray)) continue;
+        plainBounds.Add(ray);
+        plainFlux += ray.flux;
         plainField.Accumulate(ray);
         AddToHistogram(plainHistogram.get(), ray.flux);
         if (std::isfinite(ray.l) && std::isfinite(ray.flux)) {
@@ -384,6 +400,8 @@ TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
     EXPECT_EQ(plainField.topCap, reference.field.topCap);
     EXPECT_EQ(plainField.bottomCap, reference.field.bottomCap);
     close(reference.field.flux, plainField.flux);
+    close(reference.stats.fluxSum, plainFlux);
+    EXPECT_EQ(std::memcmp(&plainBounds, &reference.stats.bounds, sizeof(RayBounds)), 0);
     for (int i = 0; i < kHistogramBins; ++i) {
         EXPECT_EQ((*reference.histogram)[i].count, (*plainHistogram)[i].count);
         close((*reference.histogram)[i].fluxSum, (*plainHistogram)[i].fluxSum);

@@ -24,6 +24,8 @@ IMessageSink& UserMessages() {
     return sink ? *sink : defaultSink;
 }
 
+IMessageSink& DefaultUserMessages() { return defaultSink; }
+
 IMessageSink* SetUserMessages(IMessageSink* sink) {
     return installedSink.exchange(sink, std::memory_order_acq_rel);
 }

@@ -33,6 +33,8 @@ public:
 IMessageSink& UserMessages();
 // Installs a sink (null restores the default); returns the previous one.
 IMessageSink* SetUserMessages(IMessageSink* sink);
+// The sink in use while none is installed (standard error).
+IMessageSink& DefaultUserMessages();
 
 // Shorthand for the common error box.
 inline void ShowError(const std::string& text, const std::string& caption = "Error") {

@@ -3,7 +3,9 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 #include <filesystem>
 #include <limits>
 
@@ -38,6 +40,68 @@ RayFileType DetectRayFileType(const std::string& path) {
     const int64_t got = file.Read(bytes.data(), int64_t(bytes.size()));
     if (got <= 0) return RayFileUnknown;
     return DetectRayFileTypeInBytes(bytes.data(), size_t(got));
+}
+
+const char* const LightToolsBinaryText =
+    "This is a LightTools binary ray file, which cannot be read. Save the rays from LightTools as a text ray file.";
+const char* const Tm25BinaryText = "This is an IES TM-25 binary ray file, which cannot be read.";
+const char* const ZemaxTextFileText =
+    "This is a Zemax text ray file, which cannot be read. Save the rays from Zemax as a binary ray file.";
+
+namespace {
+// Numbers in a line of text, split at blanks, tabs and commas; -1 when a
+// field is not a whole number.
+int CountNumberFields(std::string_view line) {
+    int count = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',' || line[i] == '\r')) ++i;
+        if (i >= line.size()) break;
+        size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ',' && line[end] != '\r') ++end;
+        const char* first = line.data() + i + (line[i] == '+' ? 1 : 0);
+        double value = 0;
+        const auto result = std::from_chars(first, line.data() + end, value);
+        if (result.ec != std::errc() || result.ptr != line.data() + end) return -1;
+        ++count;
+        i = end;
+    }
+    return count;
+}
+
+// A first line of numbers (the counts), then rows of at least seven.
+bool IsZemaxText(const char* bytes, size_t size) {
+    std::string_view text(bytes, size);
+    int lines = 0;
+    while (!text.empty() && lines < 3) {
+        const size_t newline = text.find('\n');
+        if (newline == std::string_view::npos) break;  // only whole lines
+        const std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline + 1);
+        const int numbers = CountNumberFields(line);
+        if (numbers == 0) continue;
+        if (numbers < 0 || (lines == 0 ? numbers < 2 : numbers < 7)) return false;
+        ++lines;
+    }
+    return lines >= 2;
+}
+}  // namespace
+
+std::string UnreadableRayFileTextInBytes(const char* bytes, size_t size) {
+    size = std::min<size_t>(size, 65536);
+    if (size >= 4 && std::memcmp(bytes, "LTRF", 4) == 0) return LightToolsBinaryText;
+    if (size >= 4 && std::memcmp(bytes, "TM25", 4) == 0) return Tm25BinaryText;
+    if (IsZemaxText(bytes, size)) return ZemaxTextFileText;
+    return {};
+}
+
+std::string UnreadableRayFileText(const std::string& path) {
+    CInputFile file;
+    if (!file.Open(path)) return {};
+    std::string bytes(65536, '\0');
+    const int64_t got = file.Read(bytes.data(), int64_t(bytes.size()));
+    if (got <= 0) return {};
+    return UnreadableRayFileTextInBytes(bytes.data(), size_t(got));
 }
 
 std::string FormatTypeName(const std::string& path) {

@@ -21,6 +21,17 @@ constexpr size_t RayFileSniffBytes = 524288;
 RayFileType DetectRayFileTypeInBytes(const char* bytes, size_t size);
 // RayFileUnknown when the file is missing, unreadable, empty or matches nothing.
 RayFileType DetectRayFileType(const std::string& path);
+
+// Ray files of formats we do not read, told by their content so that the
+// refusal can say what the file is: a LightTools binary ray file ("LTRF"),
+// an IES TM-25 binary ray file ("TM25"), a Zemax text ray file (a first line
+// of numbers, then rows of at least seven numbers). The refusal text, or ""
+// when the bytes are none of these. Looks at the first 64 KiB at most.
+std::string UnreadableRayFileTextInBytes(const char* bytes, size_t size);
+std::string UnreadableRayFileText(const std::string& path);
+extern const char* const LightToolsBinaryText;
+extern const char* const Tm25BinaryText;
+extern const char* const ZemaxTextFileText;
 // "ASAP", "ZEMAX", "TRACEPRO", "LUCIDSHAPE", "SPEOS" or "LIGHT TOOLS" by the
 // same tests; "" when the file does not exist or matches nothing.
 std::string FormatTypeName(const std::string& path);

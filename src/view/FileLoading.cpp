@@ -1,5 +1,7 @@
 #include "view/FileLoading.h"
 
+#include <thread>
+
 #include "core/PathParts.h"
 #include "farfield/FarFieldLoader.h"
 #include "rayfile/RayDetection.h"
@@ -32,6 +34,7 @@ FileKind ClassifyFile(const std::string& path) {
     }
     result.extension = UpperExtension(path);
     if (IsFarFieldExtension(result.extension)) result.kind = FileKind::FarFieldFile;
+    else result.refusal = UnreadableRayFileText(path);
     return result;
 }
 
@@ -51,6 +54,32 @@ public:
 
 bool LoadQueueBusy() { return queueBusy; }
 
+namespace {
+// Counts the messages shown on this thread while it is installed and passes
+// every message on: a load that explained its refusal needs no second box.
+class CountingMessages final : public IMessageSink {
+public:
+    CountingMessages() : previous_(SetUserMessages(this)), thread_(std::this_thread::get_id()) {}
+    ~CountingMessages() override { SetUserMessages(previous_); }
+    CountingMessages(const CountingMessages&) = delete;
+    CountingMessages& operator=(const CountingMessages&) = delete;
+
+    void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override {
+        if (std::this_thread::get_id() == thread_) ++shown;
+        Next().ShowMessage(text, caption, icon);
+    }
+    bool AskYesNo(const std::string& text, const std::string& caption) override {
+        return Next().AskYesNo(text, caption);
+    }
+    int shown = 0;
+
+private:
+    IMessageSink& Next() { return previous_ ? *previous_ : DefaultUserMessages(); }
+    IMessageSink* previous_;
+    std::thread::id thread_;
+};
+}  // namespace
+
 void ProcessLoadQueue(std::vector<std::string>& queue, ILoadQueueHost& host) {
     if (queueBusy || queue.empty()) return;
     BusyScope busy;
@@ -59,10 +88,16 @@ void ProcessLoadQueue(std::vector<std::string>& queue, ILoadQueueHost& host) {
     host.BeginQueue(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         host.QueueStep(i + 1);
-        if (!host.LoadFile(paths[i]))
-            host.LoadFailed(paths[i]);
-        else
+        bool loaded = false, explained = false;
+        {
+            CountingMessages messages;
+            loaded = host.LoadFile(paths[i]);
+            explained = messages.shown > 0;
+        }
+        if (loaded)
             host.AfterQueuedLoad();
+        else if (!explained)
+            host.LoadFailed(paths[i]);
     }
     host.EndQueue();
 }

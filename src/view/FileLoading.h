@@ -33,6 +33,9 @@ struct FileKind {
     enum Kind { Unsupported, RayFile, FarFieldFile } kind = Unsupported;
     RayFileType rayType = RayFileUnknown;
     std::string extension;  // upper-cased, for far-field files
+    // Unsupported: what the file is when its content tells (a ray format we
+    // do not read, UnreadableRayFileText), else "".
+    std::string refusal;
 };
 FileKind ClassifyFile(const std::string& path);
 
@@ -44,8 +47,11 @@ public:
     virtual void BeginQueue(size_t count) = 0;
     // Path number `number` (from 1) is about to load.
     virtual void QueueStep(size_t number) = 0;
+    // False when the path did not load; the reason may have been shown
+    // through the message sink.
     virtual bool LoadFile(const std::string& path) = 0;
-    // Reports a path that did not load (the queue goes on).
+    // Reports a path that did not load when LoadFile showed no message of
+    // its own, so that every refused file gets one message (the queue goes on).
     virtual void LoadFailed(const std::string& path) = 0;
     // After each successful load: offers the repair of a file whose header
     // flux disagrees with its rays.

@@ -4,6 +4,7 @@
 
 #include "support/Fakes.h"
 #include "support/RayFileWriter.h"
+#include "rayfile/RayDetection.h"
 #include "view/FileLoading.h"
 #include "view/ScreenOverlays.h"
 
@@ -50,6 +51,42 @@ TEST(ClassifyFile, ContentDecidesForRayFilesAndTheExtensionForFarFields) {
     }
 }
 
+// A file of a ray format we do not read is refused with what it is.
+TEST(ClassifyFile, RayFormatsWeDoNotReadAreNamed) {
+    TempDir dir;
+    // An IES TM-25 binary ray file after its published header: the magic
+    // "TM25", the ray count as a 64-bit integer at byte 20.
+    std::string tm25 = "TM25";
+    tm25.resize(20, '\0');
+    tm25.append("\x03\0\0\0\0\0\0\0", 8);
+    tm25.resize(400, '\0');
+    WriteBytes(dir.File("three.tm25"), tm25);
+    WriteBytes(dir.File("counts.txt"), "3 4\n1 2 3 0 0 1 1\n1 2 3 0 0 1 1\n1 2 3 0 0 1 1\n");
+    WriteBytes(dir.File("prose.txt"), "9 lamps\nand seven more words of prose here\n");
+    WriteBytes(dir.File("one.txt"), "1 2 3 4 5 6 7\n");
+    const std::string rays = LS_SHARED_DATA_DIR "/rays/";
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"real LightTools binary", rays + "tm25_ThreeRays_PowerOnly.1.ray", LightToolsBinaryText},
+        {"real Zemax text", rays + "tm25_ZemaxText.txt", ZemaxTextFileText},
+        {"TM-25 binary", dir.File("three.tm25"), Tm25BinaryText},
+        {"a line of counts and rows of seven", dir.File("counts.txt"), ZemaxTextFileText},
+        {"words are no Zemax text", dir.File("prose.txt"), ""},
+        {"one row alone says nothing", dir.File("one.txt"), ""},
+        {"missing", dir.File("gone.xyz"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileKind kind = ClassifyFile(c.path);
+        EXPECT_EQ(kind.kind, FileKind::Unsupported);
+        EXPECT_EQ(kind.refusal, c.refusal);
+    }
+}
+
 namespace {
 class RecordingQueueHost : public ILoadQueueHost {
 public:
@@ -58,7 +95,8 @@ public:
     bool LoadFile(const std::string& path) override {
         events.push_back("load " + path);
         if (duringLoad) duringLoad(path);
-        return path.find("bad") == std::string::npos;
+        if (path.find("refused") != std::string::npos) ShowError("Bad file header. This is not DAT file.");
+        return path.find("bad") == std::string::npos && path.find("refused") == std::string::npos;
     }
     void LoadFailed(const std::string& path) override { events.push_back("failed " + path); }
     void AfterQueuedLoad() override { events.push_back("after"); }
@@ -80,6 +118,20 @@ TEST(LoadQueue, LoadsEveryPathInOrderAndGoesOnAfterAFailure) {
     host.events.clear();
     ProcessLoadQueue(queue, host);
     EXPECT_TRUE(host.events.empty()) << "an empty queue does nothing";
+}
+
+// One message per refused file: its own where the load showed one, the
+// generic one otherwise.
+TEST(LoadQueue, ARefusalThatExplainsItselfGetsNoSecondMessage) {
+    RecordingMessages messages;
+    std::vector<std::string> queue{"refused.dat", "bad", "a"};
+    RecordingQueueHost host;
+    ProcessLoadQueue(queue, host);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"begin 3", "step 1", "load refused.dat", "step 2", "load bad",
+                                                     "failed bad", "step 3", "load a", "after", "end"}));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Bad file header. This is not DAT file."});
+    // The sink is given back after each load.
+    EXPECT_EQ(&UserMessages(), &messages);
 }
 
 TEST(LoadQueue, PathsQueuedDuringALoadWaitForTheNextRound) {

@@ -311,6 +311,8 @@ bool CViewFrame::LoadFile(const std::string& path, int budget) {
         loaded = OpenRayDataSet(path, kind.rayType, budget, width, height);
     else if (kind.kind == FileKind::FarFieldFile)
         loaded = OpenFarFieldDataSet(path, kind.extension, width, height);
+    else if (!kind.refusal.empty())
+        ShowError(kind.refusal);
     host_.UpdateUI();
     return loaded;
 }

@@ -33,6 +33,7 @@ protected:
 #include "gui/GuiTest.h"
 #include "support/MainViewFixture.h"
 #include "core/JobRegistry.h"
+#include "rayfile/RayDetection.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
 #include "support/Fakes.h"
@@ -257,6 +258,9 @@ TEST_F(OpeningFilesTest, AnOpenPathIsSwitchedToNotReadAgain) {
     EXPECT_EQ(CurrentPath(), second);
 }
 
+// One message per refused file: its own where there is one (a bad header,
+// a far-field refusal, a ray format we do not read), the generic one only for
+// a file that says nothing of itself.
 TEST_F(OpeningFilesTest, UnsupportedAndFarFieldFilesAreLoggedAndLeaveTheCurrentFile) {
     const std::string rays = RayFile("kept.dat", RayFileZemax);
     LoadQueued({rays});
@@ -264,15 +268,16 @@ TEST_F(OpeningFilesTest, UnsupportedAndFarFieldFilesAreLoggedAndLeaveTheCurrentF
     WriteBytes(junk, "nothing a ray file starts with\n");
     // A type B floodlight is an IES file the import refuses.
     const std::string lamp = LS_SHARED_DATA_DIR "/ies/cu_flood_2.1.IES";
+    const std::string binary = LS_SHARED_DATA_DIR "/rays/tm25_ThreeRays_PowerOnly.1.ray";
+    const std::string zemaxText = LS_SHARED_DATA_DIR "/rays/tm25_ZemaxText.txt";
+    const std::string spectral = LS_SHARED_DATA_DIR "/rays/ansys_test_08_sdf.sdf";
     RecordingMessages messages;
     CollectingLog log;
-    LoadQueued({junk, lamp});
-    ASSERT_EQ(log.texts.size(), 2u);
+    LoadQueued({junk, lamp, binary, zemaxText, spectral});
+    ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_EQ(log.texts[0], "Failed to Load " + junk + ".\nFile type not supported or it contains invalid data.");
-    EXPECT_EQ(log.texts[1], "Failed to Load " + lamp + ".\nFile type not supported or it contains invalid data.");
-    // The far-field file was recognised and handed to the far-field loader.
-    ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(messages.Texts()[0], std::string(IesOnlyTypeCText) + "\n" + lamp);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{std::string(IesOnlyTypeCText) + "\n" + lamp,
+                                                          LightToolsBinaryText, ZemaxTextFileText, ZemaxSpectralText}));
     EXPECT_EQ(CurrentPath(), rays);
     EXPECT_EQ(OpenDocuments->Count(), 1u);
     EXPECT_EQ(Cards(), 1u);

@@ -88,9 +88,10 @@ std::string BatchScreenshotPath(const std::string& directory, const std::string&
     return JoinPath(directory, name + (format == "PNG" ? ".png" : ".bmp"));
 }
 
-bool FarFieldWindowWanted(bool dataSetCurrent, bool galleryMode, bool loadingOverlayShown, bool screenshots,
-                          bool transformDialogShown) {
-    return dataSetCurrent && !galleryMode && !loadingOverlayShown && !screenshots && !transformDialogShown;
+bool FarFieldWindowWanted(bool windowHasContent, bool dataSetCurrent, bool galleryMode, bool loadingOverlayShown,
+                          bool screenshots, bool transformDialogShown) {
+    return windowHasContent && dataSetCurrent && !galleryMode && !loadingOverlayShown && !screenshots &&
+           !transformDialogShown;
 }
 
 std::vector<ReadoutLine> IntensityReadout(const IFernInterface& farField, const double cursorPoint[3], int mouseX,

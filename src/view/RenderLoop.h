@@ -111,11 +111,12 @@ private:
 std::string BatchScreenshotPath(const std::string& directory, const std::string& dataSetPath,
                                 const std::string& format);
 
-// The far-field window shows only while a data set is current in the plain
-// view: no gallery, loading overlay, screenshots (dialog or batch) or
-// transform dialog.
-bool FarFieldWindowWanted(bool dataSetCurrent, bool galleryMode, bool loadingOverlayShown, bool screenshots,
-                          bool transformDialogShown);
+// The far-field window shows only while it has something to draw and a
+// data set is current in the plain view: no gallery, loading overlay,
+// screenshots (dialog or batch) or transform dialog. An empty window would
+// only cover the view.
+bool FarFieldWindowWanted(bool windowHasContent, bool dataSetCurrent, bool galleryMode, bool loadingOverlayShown,
+                          bool screenshots, bool transformDialogShown);
 
 // The intensity under the mouse over a far field shown as a solid or a
 // wireframe: two centred lines above the mouse (y from the top), the

@@ -143,12 +143,13 @@ TEST(RenderLoop, BatchScreenshotNames) {
 }
 
 TEST(RenderLoop, FarFieldWindowOnlyInThePlainView) {
-    EXPECT_TRUE(FarFieldWindowWanted(true, false, false, false, false));
-    EXPECT_FALSE(FarFieldWindowWanted(false, false, false, false, false));
-    EXPECT_FALSE(FarFieldWindowWanted(true, true, false, false, false));
-    EXPECT_FALSE(FarFieldWindowWanted(true, false, true, false, false));
-    EXPECT_FALSE(FarFieldWindowWanted(true, false, false, true, false));
-    EXPECT_FALSE(FarFieldWindowWanted(true, false, false, false, true)) << "hidden behind the transform dialog";
+    EXPECT_TRUE(FarFieldWindowWanted(true, true, false, false, false, false));
+    EXPECT_FALSE(FarFieldWindowWanted(false, true, false, false, false, false)) << "never shown empty";
+    EXPECT_FALSE(FarFieldWindowWanted(true, false, false, false, false, false));
+    EXPECT_FALSE(FarFieldWindowWanted(true, true, true, false, false, false));
+    EXPECT_FALSE(FarFieldWindowWanted(true, true, false, true, false, false));
+    EXPECT_FALSE(FarFieldWindowWanted(true, true, false, false, true, false));
+    EXPECT_FALSE(FarFieldWindowWanted(true, true, false, false, false, true)) << "hidden behind the transform dialog";
 }
 
 TEST(RenderLoop, IntensityReadout) {

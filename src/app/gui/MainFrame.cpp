@@ -186,8 +186,6 @@ void CMainFrame::CreateToolWindows() {
     FarFieldTools = new CFernfeldToolsImp(this);
     RandomCheckFrame = new CRandomCheckFrame(this, wxEmptyString, wxSize(kSecondaryWindowWidth, kSecondaryWindowHeight));
     RandomCheckFrame->SetBackgroundColour(GetBackgroundColour());
-    // Closed by hiding: the window lives as long as the main window.
-    RandomCheckFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { RandomCheckFrame->Hide(); });
 
     // A show-window tool comes back when its window goes.
     Histogram->Closed = [this] { UpdateUI(); };

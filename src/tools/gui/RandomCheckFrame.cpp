@@ -4,7 +4,7 @@
 #include "view/DataSet.h"
 
 CRandomCheckFrame::CRandomCheckFrame(wxWindow* parent, const wxString& title, const wxSize& size)
-    : wxMiniFrame(parent, wxID_ANY, title, wxDefaultPosition, size, wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT) {}
+    : CHidingToolWindow(parent, title, size, wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT, "frame") {}
 
 void CRandomCheckFrame::SetRayFile(DataSet* dataSet) {
     if (!dataSet) return;

@@ -3,11 +3,13 @@
 // straight from the file and shows them in a small canvas. For now the
 // window and its title; the range fields and the canvas come with the tool
 // windows.
-#include <wx/minifram.h>
+#include "ui/gui/ToolWindow.h"
 
 class DataSet;
 
-class CRandomCheckFrame : public wxMiniFrame {
+// Closed by hiding, like every tool window: the view and the main window
+// keep pointers to it for as long as they live.
+class CRandomCheckFrame : public CHidingToolWindow<wxMiniFrame> {
 public:
     CRandomCheckFrame(wxWindow* parent, const wxString& title, const wxSize& size);
 

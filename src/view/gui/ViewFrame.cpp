@@ -196,21 +196,23 @@ wxImage CViewFrame::RenderAndCapture() {
 
 void CViewFrame::UpdateFarFieldWindow() {
     if (!FarFieldView) return;
-    const bool wanted = FarFieldWindowWanted(CurrentDataSet != nullptr, GalleryMode, LoadingOverlayShown,
-                                             ScreenshotDialogShown || BatchScreenshotRunning,
-                                             host_.IsTransformDialogShown());
-    if (!wanted) {
-        if (FarFieldView->IsShown()) FarFieldView->Hide();
-        return;
-    }
-    if (CurrentDataSet->Kind == KindNearField) {
+    // The window gets the far field of the current data set first: whether
+    // it has anything to show depends on it.
+    if (CurrentDataSet && CurrentDataSet->Kind == KindNearField) {
         IFile* file = CurrentDataSet->RayFile.get();
         if (file && file->farFieldValid) {
             file->farFieldValid = false;
             FarFieldView->BuildFarField(&file->farField);
         }
-    } else {
+    } else if (CurrentDataSet) {
         FarFieldView->ShowFarField(CurrentDataSet->FarField.get());
+    }
+    const bool wanted =
+        FarFieldWindowWanted(FarFieldView->HasContent(), CurrentDataSet != nullptr, GalleryMode, LoadingOverlayShown,
+                             ScreenshotDialogShown || BatchScreenshotRunning, host_.IsTransformDialogShown());
+    if (!wanted) {
+        if (FarFieldView->IsShown()) FarFieldView->Hide();
+        return;
     }
     if (FarFieldView->IsShown())
         FarFieldView->RenderCanvas();

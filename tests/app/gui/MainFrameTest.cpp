@@ -38,6 +38,7 @@
 #include "app/gui/ScreenshotDialog.h"
 #include "farfield/FernInterface.h"
 #include "farfield/gui/FernfeldTools.h"
+#include "farfield/gui/FernfeldVis.h"
 #include "gui/GuiTest.h"
 #include "support/MainViewFixture.h"
 #include "core/JobRegistry.h"
@@ -50,7 +51,9 @@
 #include "tools/gui/FileHistoryLog.h"
 #include "tools/gui/FileUndoListFrame.h"
 #include "tools/gui/GeometryDlg.h"
+#include "tools/gui/FileConverter.h"
 #include "tools/gui/Histogram.h"
+#include "tools/gui/RandomCheckFrame.h"
 #include "tools/gui/RayFilterPanel.h"
 #include "tools/gui/TransformDlg.h"
 #include "view/Camera.h"
@@ -975,4 +978,94 @@ TEST_F(MainFrameTest, RealInputTurnsTheViewAndTogglesGalleryAndReadout) {
     EXPECT_TRUE(ShowIntensityUnderCursor) << "one press flips the readout once";
     input.Char(WXK_F12);
     EXPECT_TRUE(PumpUntil([&] { return view->GalleryMode; }, 3000)) << "a real F12 press";
+}
+
+// Every tool window the main window or the view keeps a pointer to outlives
+// its close box: closed, it is only hidden, and every command that touches
+// the tool windows afterwards (screenshots, the gallery, close all, quit)
+// finds it still there.
+TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
+    Load(kZemax);
+    Command(ID_UndoList);  // made on first use
+    ASSERT_TRUE(frame->UndoList);
+    ASSERT_TRUE(frame->RandomCheckFrame && view->FarFieldView);
+    const std::vector<wxTopLevelWindow*> named = {
+        frame->TransformDialog, frame->ScreenshotDialog, frame->ShuffleDialog,      frame->HistoryLog,
+        frame->Histogram,       frame->FilterPanel,      frame->GeometryDialog,     frame->FileConverterDialog,
+        frame->FarFieldTools,   frame->UndoList,         frame->RandomCheckFrame,   view->FarFieldView,
+    };
+    // Also any window the main window owns that has no name above.
+    std::vector<wxTopLevelWindow*> tools;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window != frame && window->GetParent() == frame)
+            if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) tools.push_back(top);
+    for (wxTopLevelWindow* window : named) {
+        ASSERT_TRUE(window);
+        EXPECT_NE(std::find(tools.begin(), tools.end(), window), tools.end()) << window->GetName();
+    }
+    auto alive = [](wxTopLevelWindow* window) {
+        return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), window) != wxTopLevelWindows.end() &&
+               !wxTheApp->IsScheduledForDestruction(window);
+    };
+    for (wxTopLevelWindow* window : tools) {
+        const wxString name = window->GetTitle() + " (" + window->GetClassInfo()->GetClassName() + ")";
+        SCOPED_TRACE(name.utf8_str().data());
+        if (!view->CurrentDataSet) Load(kZemax);  // the screenshot dialog closes the file on show
+        window->Show();
+        // Mapped first: GTK shows a window it was still mapping after a
+        // Hide that came too soon.
+        PumpUntil([&] { return window->IsShownOnScreen(); }, 2000);
+        Pump(100);
+        window->Close();  // what the close box does
+        Pump(30);         // a destroyed window would be gone by now
+        ASSERT_TRUE(alive(window));
+        EXPECT_FALSE(window->IsShown());
+    }
+
+    // The commands that reach every tool window.
+    if (!view->CurrentDataSet) Load(kZemax);
+    Command(ID_RandomCheck);
+    frame->RandomCheckFrame->Close();
+    Pump(30);
+    Command(ID_TakeScreenshots);
+    Pump(30);
+    frame->ScreenshotDialog->Close();
+    Pump(30);
+    if (!view->CurrentDataSet) Load(kZemax);
+    Command(ID_GalleryKey);
+    Pump(30);
+    Command(ID_GalleryKey);
+    Pump(30);
+    if (view->GalleryMode) view->GalleryMode = false;
+    if (!view->CurrentDataSet) Load(kZemax);
+    wxTEST_DIALOG(Command(ID_CloseAll), wxExpectModal<wxMessageDialog>(wxID_YES).Optional());
+    for (wxTopLevelWindow* window : tools) ASSERT_TRUE(alive(window));
+
+    Load(kZemax);
+    frame->SetPlatform(nullptr, nullptr);
+    Command(ID_Quit);
+    ASSERT_TRUE(PumpUntil([] { return MainFrame == nullptr; }, 5000)) << "the main window is destroyed";
+    auto* fresh = new CMainFrame(nullptr, _("KORVA LumaScope"));
+    MainFrame = fresh;
+    wxTheApp->SetTopWindow(fresh);
+    fresh->Show();
+    frame = fresh;
+    view = fresh->GetView();
+    ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
+    view->Render();
+    frame->SetPlatform(&launcher, &memory);
+}
+
+// The far-field window shows only with something to draw: an empty one would
+// only cover the colour legend, on every load.
+TEST_F(MainFrameTest, FarFieldWindowNeverShowsEmpty) {
+    for (const std::string& path : {kZemax, kCylinder}) {
+        Load(path);
+        view->Render();
+        Pump(100);
+        view->Render();
+        ASSERT_TRUE(view->FarFieldView);
+        EXPECT_FALSE(view->FarFieldView->HasContent());
+        EXPECT_FALSE(view->FarFieldView->IsShown()) << path;
+    }
 }

@@ -148,3 +148,39 @@ TEST(SolidDrawing, WireframeAndFilledFillTheSameBox) {
     EXPECT_NEAR(a.y1, b.y1, 4);
     EXPECT_GT(b.pixels, 2 * a.pixels) << "filled colours many more pixels";
 }
+
+TEST(SolidDrawing, ComparedFarFieldIsTranslucentAndDashed) {
+    ASSERT_TRUE(GlTestCanvas::Begin());
+    const ViewState saved;
+    auto document = LoadWithBuffer(kDownlight);
+    CGlSolidBufferFactory factory;
+    ISolidBufferFactory* previous = SetSolidBufferFactory(&factory);
+    auto second = std::make_unique<LDTFile>();
+    second->isCompared = true;
+    ASSERT_TRUE(second->Load(std::string(LS_SHARED_DATA_DIR) + "/ldt/pyldt_sample10.ldt"));
+    SetSolidBufferFactory(previous);
+    CameraRotation = IsometricCameraRotation();
+
+    const wxImage aloneSolid = Frame(*document, FarFieldSolid);
+    const wxImage alonePolar = Frame(*document, FarFieldPolarDiagram);
+    document->compared = std::move(second);
+    document->UpdatePlaneCurves();
+    const wxImage bothSolid = Frame(*document, FarFieldSolid);
+    const wxImage bothPolar = Frame(*document, FarFieldPolarDiagram);
+    SaveScreenshot(bothSolid, "farfield-compared-solid");
+    SaveScreenshot(bothPolar, "farfield-compared-polar");
+
+    // Two thirds of the second file's light goes up: its translucent solid
+    // adds pixels above the first one and tints some of the first.
+    EXPECT_GT(Drawn(bothSolid).pixels, Drawn(aloneSolid).pixels + 500);
+    EXPECT_GT(DifferentPixels(aloneSolid, bothSolid), 1000);
+    // Its curves, dashed, add coloured pixels to the diagram.
+    auto reddish = [](const wxImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                count += image.GetRed(x, y) > 200 && image.GetGreen(x, y) < 60 && image.GetBlue(x, y) < 60;
+        return count;
+    };
+    EXPECT_GT(reddish(bothPolar), reddish(alonePolar) + 100);
+}

@@ -13,19 +13,6 @@
 #include <wx/radiobox.h>
 #include <wx/toolbar.h>
 
-class FarFieldRoadDialogHook;
-#define wxTEST_DIALOG_HOOK_CLASS FarFieldRoadDialogHook
-#include <wx/testing.h>
-
-class FarFieldRoadDialogHook : public wxTestingModalHook {
-public:
-    FarFieldRoadDialogHook(const char* file, int line, const char* function)
-        : wxTestingModalHook(file, line, function) {}
-
-protected:
-    void ReportFailure(const wxString& failure) override { ADD_FAILURE() << failure.utf8_str(); }
-};
-
 #include <cmath>
 
 #include "app/gui/App.h"
@@ -35,6 +22,7 @@ protected:
 #include "farfield/LdtFile.h"
 #include "farfield/gui/SelectVisPlainesFrame.h"
 #include "gui/GuiTest.h"
+#include "gui/ModalTesting.h"
 #include "view/Camera.h"
 #include "view/RenderLoop.h"
 #include "view/FileLoading.h"

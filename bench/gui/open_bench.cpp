@@ -22,6 +22,7 @@
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
 #include "core/InputFile.h"
+#include "core/Platform.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
@@ -129,6 +130,19 @@ int main(int argc, char** argv) {
     std::printf("view LoadFile         %7.3f s  (%.2f x the engine)\n", directBest, directBest / engineBest);
     std::printf("Load file, queued     %7.3f s  (%.2f x the engine)\n", queuedBest, queuedBest / engineBest);
     std::printf("modal dialogs skipped %d\n", skipper.skipped);
+
+    // "Close all opened files" gives back what a load of the file took.
+    auto megabytes = [] { return double(ResidentBytes()) / 1048576.0; };
+    const double before = megabytes();
+    if (!view->LoadFile(path, 1000000)) return 1;
+    Pump(50);
+    const double loaded = megabytes();
+    view->CloseAllDocuments();
+    Pump(50);
+    const double closed = megabytes();
+    std::printf("resident before load  %7.1f MB\n", before);
+    std::printf("after a load (1,000,000 rays shown) %7.1f MB\n", loaded);
+    std::printf("after Close all       %7.1f MB  (%+.1f MB against before the load)\n", closed, closed - before);
     std::fflush(stdout);
     skipper.Unregister();
     MainFrame->Destroy();

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <malloc.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 namespace {
 // The kB figure of one "Name:   1234 kB" line, or -1.
@@ -48,4 +50,13 @@ int64_t CProcMemoryProbe::AvailableBytes() {
     struct sysinfo info {};
     if (sysinfo(&info) != 0) return -1;
     return static_cast<int64_t>(info.freeram + info.bufferram) * info.mem_unit;
+}
+
+void ReturnFreedMemory() { malloc_trim(0); }
+
+int64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    int64_t pages = 0, resident = -1;
+    if (!(statm >> pages >> resident)) return -1;
+    return resident * int64_t(sysconf(_SC_PAGESIZE));
 }

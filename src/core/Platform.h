@@ -23,6 +23,14 @@ public:
 // MemFree + Buffers + Cached; -1 when neither is there.
 int64_t ParseMemAvailable(std::string_view meminfo);
 
+// Hands the pages of freed memory back to the system. The allocator keeps
+// what a document's chunks and arrays freed for the next allocation, so that
+// closing every document would leave the resident size where the loads put
+// it; called once the documents are gone.
+void ReturnFreedMemory();
+// The resident size of this process in bytes (/proc/self/statm), or -1.
+int64_t ResidentBytes();
+
 // The clock that times frames.
 class IFrameClock {
 public:

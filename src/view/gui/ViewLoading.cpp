@@ -407,6 +407,7 @@ void CViewFrame::BeforeClosingDocuments() {
 void CViewFrame::CloseAllDocuments() {
     BeforeClosingDocuments();
     overlays_->gallery.CloseAll();
+    ReturnFreedMemory();
     host_.UpdateTitle();
     Invalidate();
 }
@@ -414,6 +415,7 @@ void CViewFrame::CloseAllDocuments() {
 void CViewFrame::CloseDocumentByPath(const std::string& path) {
     BeforeClosingDocuments();
     overlays_->gallery.CloseByPath(path);
+    ReturnFreedMemory();
     host_.UpdateTitle();
     Invalidate();
 }
@@ -466,6 +468,7 @@ void CViewFrame::ClickCloseButton() {
         if (close && CurrentDataSet == dataSet && !IsDocumentBusy()) {
             BeforeClosingDocuments();
             overlays_->gallery.CloseCard(id);
+            ReturnFreedMemory();
             host_.UpdateTitle();
             ToggleGallery();
         }

@@ -171,6 +171,18 @@ protected:
         frame->UpdateUI();
     }
 
+    // A new main window in place of one that quit, for the tests that follow.
+    void ReplaceQuitMainWindow() {
+        auto* fresh = new CMainFrame(nullptr, _("KORVA LumaScope"));
+        MainFrame = fresh;
+        wxTheApp->SetTopWindow(fresh);
+        fresh->Show();
+        frame = fresh;
+        view = fresh->GetView();
+        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
+        view->Render();
+        frame->SetPlatform(&launcher, &memory);
+    }
     void BringToFront() {
         frame->Raise();
         frame->SetFocus();
@@ -942,15 +954,7 @@ TEST_F(MainFrameTest, ANewUsersFirstSession) {
     Command(ID_Quit);
     ASSERT_TRUE(PumpUntil([] { return MainFrame == nullptr; }, 5000)) << "the main window is destroyed";
     EXPECT_EQ(OpenDocuments, nullptr) << "the documents went with the view";
-    auto* fresh = new CMainFrame(nullptr, _("KORVA LumaScope"));
-    MainFrame = fresh;
-    wxTheApp->SetTopWindow(fresh);
-    fresh->Show();
-    frame = fresh;
-    view = fresh->GetView();
-    ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-    view->Render();
-    frame->SetPlatform(&launcher, &memory);
+    ReplaceQuitMainWindow();
 }
 
 // A few real presses and drags through the X server, as a user makes them.
@@ -1045,15 +1049,7 @@ TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
     frame->SetPlatform(nullptr, nullptr);
     Command(ID_Quit);
     ASSERT_TRUE(PumpUntil([] { return MainFrame == nullptr; }, 5000)) << "the main window is destroyed";
-    auto* fresh = new CMainFrame(nullptr, _("KORVA LumaScope"));
-    MainFrame = fresh;
-    wxTheApp->SetTopWindow(fresh);
-    fresh->Show();
-    frame = fresh;
-    view = fresh->GetView();
-    ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-    view->Render();
-    frame->SetPlatform(&launcher, &memory);
+    ReplaceQuitMainWindow();
 }
 
 // The far-field window shows only with something to draw: an empty one would

@@ -8,6 +8,9 @@
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
+#include <wx/filepicker.h>
+#include <wx/grid.h>
+#include <wx/radiobox.h>
 #include <wx/stattext.h>
 
 class RayToolsDialogHook;
@@ -37,6 +40,7 @@ protected:
 #include "tools/RandomizeFile.h"
 #include "tools/gui/CorrectRayFileDlg.h"
 #include "tools/gui/DisShuffleDlg.h"
+#include "tools/gui/UnitConverterDlg.h"
 #include "tools/RepairRayFile.h"
 #include "rayfile/SubsetExport.h"
 #include "view/DataSet.h"
@@ -82,6 +86,17 @@ void Click(wxButton* button) {
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
+}
+
+// Picks a file in a picker as the user would: the path, then its event.
+void Pick(wxFilePickerCtrl* picker, const std::string& path) {
+    picker->SetPath(wxString::FromUTF8(path));
+    wxFileDirPickerEvent changed(wxEVT_FILEPICKER_CHANGED, picker, picker->GetId(), picker->GetPath());
+    picker->GetEventHandler()->ProcessEvent(changed);
+}
+
+std::vector<wxString> GridColumn(wxGrid* grid) {
+    return {grid->GetColLabelValue(0), grid->GetCellValue(0, 0), grid->GetCellValue(1, 0), grid->GetCellValue(2, 0)};
 }
 
 class RayToolsTest : public ::testing::Test {
@@ -250,4 +265,58 @@ TEST_F(RayToolsTest, RefusedRepairKeepsTheDialogOpen) {
     EXPECT_EQ(Files(), std::vector<std::string>{"dark.dat"});
     Pump(50);
     EXPECT_EQ(OpenDocuments->Count(), 1u);
+}
+
+TEST_F(RayToolsTest, UnitConverterTurnsWattIntoLumen) {
+    const std::string speos = Copy("ansys_test_08_ray.ray");
+    const std::string zemax = Copy("ansys_test_08_dat.DAT");
+    wxTEST_DIALOG(Command(ID_ConvertUnits), DriveDialog<CUnitConverterDlg>([&](CUnitConverterDlg& dialog) {
+                      EXPECT_EQ(dialog.GetTitle(), "Units converter");
+                      Pick(dialog.SourcePicker, speos);
+                      EXPECT_EQ(GridColumn(dialog.Grid),
+                                (std::vector<wxString>{"Info", "11", "6.86e+02 lm", "1.00e+00 w"}));
+                      Pick(dialog.OutputPicker, dir + "/new.txt");
+                      Click(dialog.WattToLumenButton);
+                      EXPECT_EQ(GridColumn(dialog.Grid),
+                                (std::vector<wxString>{"New info", "11", "7.51e+03 lm", "1.10e+01 w"}));
+                      Photograph(dialog, "unit_converter_new_info");
+                      Pick(dialog.SourcePicker, zemax);
+                      EXPECT_EQ(GridColumn(dialog.Grid),
+                                (std::vector<wxString>{"Info", "11", "1.00e+00 lm", "No information"}));
+                      dialog.Hide();
+                      return wxID_CANCEL;
+                  }));
+    const std::vector<Ray> rays = ReadRays(RayFileSpeos, dir + "/new.ray");
+    ASSERT_EQ(rays.size(), 11u);
+    for (const Ray& ray : rays) EXPECT_EQ(ray.flux, 683.0f);
+    EXPECT_EQ(SpeosWavelengths(dir + "/new.ray"), std::vector<float>(11, 550.0f));
+}
+
+TEST_F(RayToolsTest, UnitConverterRefusesAndAsksForTheUnit) {
+    const std::string speos = Copy("ansys_test_08_ray.ray");
+    const std::string text = Copy("tm25_Cyl10k.1.ray");
+    wxTEST_DIALOG(Command(ID_ConvertUnits), DriveDialog<CUnitConverterDlg>([&](CUnitConverterDlg& dialog) {
+                      Pick(dialog.SourcePicker, speos);
+                      Click(dialog.LumenToWattButton);  // no output chosen
+                      Pick(dialog.OutputPicker, dir + "/ansys_test_08_ray.dat");
+                      Pick(dialog.SourcePicker, text);
+                      EXPECT_EQ(dialog.Grid->GetCellValue(1, 0), "6.86e+02 lm") << "unchanged";
+                      Pick(dialog.SourcePicker, speos);
+                      Pick(dialog.OutputPicker, dir + "/sum.ray");
+                      Click(dialog.RecalculateButton);
+                      EXPECT_EQ(GridColumn(dialog.Grid),
+                                (std::vector<wxString>{"New info", "11", "1.10e+01 lm", "1.61e-02 w"}));
+                      return wxID_CANCEL;
+                  }),
+                  ExpectMessage("Message", "Select valid source and destination files."),
+                  ExpectMessage("Message", "Destination file must be different than source file."),
+                  ExpectMessage("Message", "Select a valid ray file."),
+                  DriveDialog<CUnitDlgImp>([&](CUnitDlgImp& question) {
+                      EXPECT_EQ(question.GetTitle(), "Select unit of measurement in source file");
+                      EXPECT_EQ(question.UnitBox->GetSelection(), 0);
+                      question.UnitBox->SetSelection(1);
+                      Click(question.OkButton);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"ansys_test_08_ray.ray", "sum.ray", "tm25_Cyl10k.1.ray"}));
 }

@@ -440,9 +440,9 @@ void CMainFrame::OfferRepair(DataSet& dataSet) {
     repair.ShowModal();
 }
 
-void CMainFrame::ShowDataSetInToolWindows(DataSet* dataSet) {
-    if (RandomCheckFrame) RandomCheckFrame->SetRayFile(dataSet);
-}
+// The random check reads the file its command was given, whatever the
+// view shows next; it forgets it only when that data set goes.
+void CMainFrame::ShowDataSetInToolWindows(DataSet*) {}
 
 void CMainFrame::RenderToolWindows() {
     if (RandomCheckFrame && RandomCheckFrame->IsShown()) RandomCheckFrame->RenderCanvas();

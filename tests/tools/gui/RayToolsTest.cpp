@@ -40,6 +40,7 @@ protected:
 #include "tools/RandomizeFile.h"
 #include "tools/gui/CorrectRayFileDlg.h"
 #include "tools/gui/DisShuffleDlg.h"
+#include "tools/gui/RandomCheckFrame.h"
 #include "tools/gui/UnitConverterDlg.h"
 #include "tools/RepairRayFile.h"
 #include "rayfile/SubsetExport.h"
@@ -319,4 +320,26 @@ TEST_F(RayToolsTest, UnitConverterRefusesAndAsksForTheUnit) {
                       return wxID_OK;
                   }));
     EXPECT_EQ(Files(), (std::vector<std::string>{"ansys_test_08_ray.ray", "sum.ray", "tm25_Cyl10k.1.ray"}));
+}
+
+// The random check keeps the data set its command gave it while the view
+// shows another file; its close box only hides it.
+TEST_F(RayToolsTest, RandomCheckKeepsItsDataSetAndHidesOnClose) {
+    const std::string cylinder = Copy("tm25_Cyl10k.1.ray");
+    const std::string zemax = Copy("ansys_test_08_dat.DAT");
+    Load(cylinder);
+    Command(ID_RandomCheck);
+    CRandomCheckFrame* check = frame->RandomCheckFrame;
+    ASSERT_TRUE(check && check->IsShown());
+    DataSet* given = check->RayDataSet;
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->GetFilePath(), cylinder);
+    EXPECT_EQ(check->GetTitle(), "Rays in file = 10000");
+    Load(zemax);
+    EXPECT_EQ(check->RayDataSet, given);
+    EXPECT_EQ(check->GetTitle(), "Rays in file = 10000");
+    check->Close();
+    Pump(20);
+    EXPECT_EQ(frame->RandomCheckFrame, check);
+    EXPECT_FALSE(check->IsShown());
 }

@@ -11,20 +11,36 @@
 namespace {
 const char* const TracingText = "Tracing rays ...";
 
-// The view's loading overlay with the tracing text, for as long as it lives.
-class TracingOverlay {
+// What the user sees while a trace runs: the notice of the installed result
+// view, or else the view's loading overlay with the tracing text. Lives as
+// long as the notice should stay up.
+class TracingNotice {
 public:
-    TracingOverlay(ILoadingOverlay* overlay, bool withBar) : overlay_(overlay) {
-        if (overlay_) overlay_->ShowLoadingOverlay(TracingText, withBar);
+    TracingNotice(ILoadingOverlay* overlay, IProgress* progress, bool wholeFile)
+        : progress_(ShowRaytraceNotice(wholeFile, progress)) {
+        if (progress_) return;
+        progress_ = progress;
+        overlay_ = overlay;
+        if (overlay_) overlay_->ShowLoadingOverlay(TracingText, wholeFile);
     }
-    ~TracingOverlay() {
-        if (overlay_) overlay_->HideLoadingOverlay();
+    ~TracingNotice() { Hide(); }
+    TracingNotice(const TracingNotice&) = delete;
+    TracingNotice& operator=(const TracingNotice&) = delete;
+
+    IProgress* Progress() const { return progress_; }
+    void Hide() {
+        if (hidden_) return;
+        hidden_ = true;
+        if (overlay_)
+            overlay_->HideLoadingOverlay();
+        else if (progress_)
+            HideRaytraceNotice();
     }
-    TracingOverlay(const TracingOverlay&) = delete;
-    TracingOverlay& operator=(const TracingOverlay&) = delete;
 
 private:
-    ILoadingOverlay* overlay_;
+    IProgress* progress_ = nullptr;
+    ILoadingOverlay* overlay_ = nullptr;
+    bool hidden_ = false;
 };
 }  // namespace
 
@@ -33,10 +49,11 @@ void IFile::TraceFile(const std::string& outputPath) {
     if (!guard) return;
     RaytraceResult result;
     bool traced = false;
-    {
-        TracingOverlay overlay(loadingOverlay, true);
-        traced = TraceRayFile(RayFileType(fileType), path, geometry.get(), outputPath, progress, result);
-    }
+    // The notice stays up behind the result; a copy of the shape keeps it
+    // alive whatever replaces the file's own meanwhile.
+    TracingNotice notice(loadingOverlay, progress, true);
+    const std::shared_ptr<const CGeometry> shape = geometry;
+    traced = TraceRayFile(RayFileType(fileType), path, shape.get(), outputPath, notice.Progress(), result);
     if (traced) ShowRaytraceResult(result);
 }
 
@@ -55,9 +72,10 @@ bool IFile::TraceLoadedRays(double& dumpedFlux, int32_t& dumpedCount) {
     if (!pool) return false;
     RaytraceResult result;
     {
-        TracingOverlay overlay(loadingOverlay, false);
+        TracingNotice notice(loadingOverlay, progress, false);
+        const std::shared_ptr<const CGeometry> shape = geometry;
         const auto start = std::chrono::steady_clock::now();
-        result = TraceRecords(*geometry, loadedRays.get(), traced.get(), nullptr, size_t(count), *pool, progress);
+        result = TraceRecords(*shape, loadedRays.get(), traced.get(), nullptr, size_t(count), *pool, notice.Progress());
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     dumpedFlux = result.dumpedFlux;

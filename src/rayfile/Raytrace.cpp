@@ -122,6 +122,14 @@ void ShowRaytraceResult(const RaytraceResult& result) {
                                MessageIcon::Information);
 }
 
+IProgress* ShowRaytraceNotice(bool wholeFile, IProgress* inner) {
+    return resultView ? resultView->ShowRaytraceNotice(wholeFile, inner) : nullptr;
+}
+
+void HideRaytraceNotice() {
+    if (resultView) resultView->HideRaytraceNotice();
+}
+
 template <class Record>
 RaytraceResult TraceRecords(const CGeometry& geometry, const Record* source, Record* traced, uint8_t* hit,
                             size_t count, CWorkerPool& pool, IProgress* progress) {

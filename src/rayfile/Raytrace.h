@@ -40,17 +40,30 @@ std::unique_ptr<CWorkerPool> StartTraceWorkers();
 // geometry := %d / %.1f lm", "Number of dumped rays := %d / %.1f lm".
 std::array<std::string, 3> RaytraceResultLines(const RaytraceResult& result);
 
-// Where results are shown. The GUI installs its result dialog; without one
-// the three lines go to the message sink as one information message.
+// Where traces show themselves. The GUI installs its notice and result
+// dialogs; without a view the view's loading overlay says "Tracing rays ..."
+// and the three lines go to the message sink as one information message.
 class IRaytraceResultView {
 public:
     virtual ~IRaytraceResultView() = default;
     // GUI thread; returns when the user has seen the result.
     virtual void ShowRaytraceResult(const RaytraceResult& result) = 0;
+    // The notice while a trace runs; a whole-file trace's notice has a gauge
+    // and can be cancelled. Returns the progress the trace reports to (it
+    // passes yields on to `inner`), or null when there is no notice.
+    virtual IProgress* ShowRaytraceNotice(bool wholeFile, IProgress* inner) {
+        (void)wholeFile;
+        (void)inner;
+        return nullptr;
+    }
+    virtual void HideRaytraceNotice() {}
 };
 // Installs a view (null restores the default); returns the previous one.
 IRaytraceResultView* SetRaytraceResultView(IRaytraceResultView* view);
 void ShowRaytraceResult(const RaytraceResult& result);
+// The installed view's notice (null without a view or notice), and its end.
+IProgress* ShowRaytraceNotice(bool wholeFile, IProgress* inner);
+void HideRaytraceNotice();
 
 // One record onto the shape: on a hit `out` is `in` with x, y, z moved to the
 // exit point (single precision) and every other field (direction, flux, a

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "geometry/ObjReader.h"
+#include "core/InputFile.h"
+#include "rayfile/Conversion.h"
+#include "rayfile/RayDetection.h"
+#include "rayfile/Raytrace.h"
 #include "tools/FilterPanelFields.h"
 #include "core/TextFormat.h"
 
@@ -265,4 +269,38 @@ std::shared_ptr<CObjMesh> LoadMeshShape(const std::string& path) {
     auto mesh = std::make_shared<CObjMesh>();
     if (!LoadObjMesh(path, *mesh)) return nullptr;
     return mesh;
+}
+
+std::string DirectoryOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool CheckTraceExport(const std::string& sourcePath, RayFileType type, const std::string& hitPath,
+                      int64_t freeBytes, std::string& error, std::vector<std::string>& existing) {
+    error.clear();
+    existing.clear();
+    if (hitPath == sourcePath) {
+        error = TypeAnotherFileText;
+        return false;
+    }
+    RayFileLayout layout;
+    if (!ReadRayFileLayout(sourcePath, type, layout, false)) return false;
+    const int64_t rays = RayCountBound(layout, sourcePath);
+    if (rays < 0) {
+        error = CanNotOpenFileText + sourcePath;
+        return false;
+    }
+    const std::string dumpPath = RaytraceDumpPath(hitPath, sourcePath, type);
+    const int64_t hits = EstimateRayFileBytes(type, rays, hitPath);
+    const int64_t dumpHeader = EstimateRayFileBytes(type, 0, dumpPath);
+    const int64_t need = hits > INT64_MAX - dumpHeader ? INT64_MAX : hits + dumpHeader;
+    if (!EnoughDiskSpace(freeBytes, need, 1)) {
+        error = NotEnoughDiskText;
+        return false;
+    }
+    for (const std::string* output : {&hitPath, &dumpPath})
+        if (FileExists(*output)) existing.push_back(*output);
+    return true;
 }

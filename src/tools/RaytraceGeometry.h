@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "geometry/Box.h"
 #include "geometry/Cylinder.h"
 #include "geometry/ObjMesh.h"
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
+#include "rayfile/RayFormat.h"
 
 extern const char* const GeometryDialogTitle;     // "Raytrace geometry"
 extern const char* const PickGeometryFileText;    // "Pick a geometry file"
@@ -117,3 +119,17 @@ std::shared_ptr<CCylinder> MakeCylinder(const TCylinderFields& fields, std::stri
 std::shared_ptr<CPlane> MakeScenePlane(double sceneExtent);
 // The mesh of an OBJ file, or null when the reader refused it (it said why).
 std::shared_ptr<CObjMesh> LoadMeshShape(const std::string& path);
+
+// ---- "Trace and export" ------------------------------------------------------
+
+// Checks an output chosen for a trace of the whole `type` file at
+// `sourcePath`. False with `error` set: the output is the source itself
+// (exact text), or the volume of the output's directory, with `freeBytes`
+// free (-1: unknown), cannot hold the hit and dump files together (every ray
+// of the source in one or the other, each with its header). False with
+// `error` empty: the source could not be read (its reader said why). On
+// true, `existing` lists the outputs that would be replaced.
+bool CheckTraceExport(const std::string& sourcePath, RayFileType type, const std::string& hitPath,
+                      int64_t freeBytes, std::string& error, std::vector<std::string>& existing);
+// The directory a path's file is in ("." for a bare name).
+std::string DirectoryOfPath(const std::string& path);

@@ -250,6 +250,18 @@ void DataSet::TraceFile(const std::string& outputPath) {
     if (IFile* file = Rays()) file->TraceFile(outputPath);
 }
 
+bool DataSet::TraceLoadedRays(double& dumpedFlux, int32_t& dumpedCount) {
+    IFile* file = Rays();
+    return file && file->TraceLoadedRays(dumpedFlux, dumpedCount);
+}
+
+std::shared_ptr<CGeometry> DataSet::GetGeometry() const {
+    const IFile* file = Rays();
+    return file ? file->geometry : nullptr;
+}
+
+int64_t DataSet::GetFileRayCount() const { return RayFile ? RayFile->rayCount : -1; }
+
 void DataSet::UpdatePlaneCurves() {
     if (IFernInterface* far = Far()) far->UpdatePlaneCurves();
 }

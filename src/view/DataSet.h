@@ -93,6 +93,10 @@ public:
     float GetSceneExtent() const;
     int GetDisplayMode() const;
     bool IsGeometryShown() const;
+    // The ray file's raytrace shape, or null.
+    std::shared_ptr<CGeometry> GetGeometry() const;
+    // Rays in the file as counted when it was loaded; -1 without a ray file.
+    int64_t GetFileRayCount() const;
     // An export of this data set runs: its ray file must not change now.
     bool IsExporting() const;
     // Rays are shown and may be changed (no export of them runs).
@@ -117,6 +121,9 @@ public:
     void SetGeometry(std::shared_ptr<CGeometry> geometry);
     void ToggleShowGeometry();
     void TraceFile(const std::string& outputPath);
+    // Traces the rays on show onto the shape; false (outs untouched) when
+    // nothing was traced.
+    bool TraceLoadedRays(double& dumpedFlux, int32_t& dumpedCount);
     void UpdatePlaneCurves();
     void ShowVisiblePlanesFrame(bool show);
     // The export tool: a background export of the step on show, or the

@@ -37,6 +37,7 @@
 #include "tools/gui/CmpFilesFrame.h"
 #include "tools/gui/CorrectRayFileDlg.h"
 #include "tools/gui/DisShuffleDlg.h"
+#include "rayfile/gui/RaytraceInfoDlg.h"
 #include "tools/gui/FileConverter.h"
 #include "tools/gui/FileHistoryLog.h"
 #include "tools/gui/FileUndoListFrame.h"
@@ -181,8 +182,9 @@ void CMainFrame::CreateToolWindows() {
     HistoryLog = new CFileHistoryLog(this);
     Histogram = new CHistogram(this, _("Histogram"));
     FilterPanel = new CRayFilter(this, *this);
-    GeometryDialog = new CGeometryDlg(this);
-    FileConverterDialog = new FileConverter(this);
+    GeometryDialog = new CGeometryDlg(this, *this);
+    FileConverterDialog = new FileConverter(this, *this);
+    RaytraceView = std::make_unique<CRaytraceResultDialogView>(this);
     FarFieldTools = new CFernfeldToolsImp(this);
     RandomCheckFrame = new CRandomCheckFrame(this, wxEmptyString, wxSize(kSecondaryWindowWidth, kSecondaryWindowHeight));
     RandomCheckFrame->SetBackgroundColour(GetBackgroundColour());

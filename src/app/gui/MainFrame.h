@@ -23,6 +23,7 @@ class CFilterStepFollower;
 class CScreenshotDialog;
 class CGeometryDlg;
 class FileConverter;
+class CRaytraceResultDialogView;
 class CFernfeldToolsImp;
 class CTransformDlg;
 class CRandomCheckFrame;
@@ -93,6 +94,8 @@ public:
     CFernfeldToolsImp* FarFieldTools = nullptr;
     CTransformDlg* TransformDialog = nullptr;
     CRandomCheckFrame* RandomCheckFrame = nullptr;
+    // Every raytrace shows its notice and result over this window.
+    std::unique_ptr<CRaytraceResultDialogView> RaytraceView;
 
     // What the idle handler writes into the status bar.
     wxString ToolStatusText;

@@ -94,7 +94,7 @@ void OpenUnitConverter(CMainFrame& frame) {
 void OpenFileConverter(CMainFrame& frame) {
     const DataSet* dataSet = frame.GetCurrentDataSet();
     if (!dataSet) return;
-    frame.FileConverterDialog->UpdateButtons(dataSet->GetRayFileType());
+    frame.FileConverterDialog->UpdateButtons();
     frame.FileConverterDialog->CentreOnParent();
     frame.FileConverterDialog->ShowModal();
 }

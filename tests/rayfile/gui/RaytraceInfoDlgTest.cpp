@@ -49,9 +49,11 @@ TEST(RaytraceInfoDlg, ShowsTheThreeLinesAndOkCloses) {
     EXPECT_GE(dialog->GetClientSize().x, dialog->SecondLine->GetBestSize().x);
     dialog->Show();
     Pump(50);
-    auto* ok = wxDynamicCast(dialog->FindWindow(wxID_OK), wxButton);
-    ASSERT_NE(ok, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    wxButton* ok = dialog->OkButton;
+    EXPECT_EQ(ok->GetLabel(), "Ok");
+    // A caption and nothing else: no close box, no system menu.
+    EXPECT_EQ(dialog->GetWindowStyleFlag() & (wxCLOSE_BOX | wxSYSTEM_MENU), 0);
+    wxCommandEvent click(wxEVT_BUTTON, ok->GetId());
     click.SetEventObject(ok);
     ok->GetEventHandler()->ProcessEvent(click);
     EXPECT_FALSE(dialog->IsShown());
@@ -68,7 +70,10 @@ TEST(RaytraceInfoDlg, InstalledViewShowsResultsModally) {
         EXPECT_TRUE(expect.seen);
     }
     EXPECT_TRUE(messages.Texts().empty()) << "the dialog, not the message sink, showed it";
-    // Once the view is gone the engine falls back to the message sink.
+    // Without a view (the main window installs one for its life) the engine
+    // falls back to the message sink.
+    IRaytraceResultView* mainWindowView = SetRaytraceResultView(nullptr);
     ShowRaytraceResult(SomeResult());
+    SetRaytraceResultView(mainWindowView);
     EXPECT_EQ(messages.Texts().size(), 1u);
 }

@@ -5,7 +5,7 @@ namespace {
 // Data-dependent groups: everything here starts disabled at each update.
 const CommandSet kFarFieldTools = {ID_View2DDiagram, ID_View3DWireframe, ID_View3DMesh, ID_ShowFarFieldTools,
                                    ID_ToggleIntensityReadout};
-const CommandSet kFarFieldMenu = {ID_LoadSecondFarField, ID_ViewEulumdatInfo};
+const CommandSet kFarFieldMenu = {ID_LoadSecondFarField, ID_ViewEulumdatInfo, ID_ExportVrml};
 const CommandSet kRayFileMenu = {ID_UndoList, ID_RandomCheck, ID_History, ID_RaytraceOnGeometry, ID_TransformRays};
 const CommandSet kRayFileTools = {ID_ShowHistogram, ID_ShowFilterTools, ID_Split,   ID_LinearScaling,
                                   ID_AnalyticalScaling, ID_RaysView,    ID_PointsView, ID_ColorPointsView};

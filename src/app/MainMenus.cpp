@@ -63,6 +63,7 @@ const std::vector<MenuDef>& MainMenus() {
               "Loads a second far-field file for comparing with the current file.", N, true},
              {ID_ViewEulumdatInfo, "View eulumdat information", "View the full eulumdat information in file.", N,
               true},
+             {ID_ExportVrml, "Export VRML", "Exports the far-field solid as a VRML 2.0 scene.", N, true},
          }},
         {"Video settings",
          {

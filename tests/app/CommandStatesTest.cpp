@@ -33,7 +33,7 @@ const CommandSet kRayFileBase = {ID_RandomCheck,   ID_RaytraceOnGeometry, ID_Tra
                                  ID_ShowFilterTools, ID_RaysView,         ID_PointsView,    ID_ColorPointsView};
 const CommandSet kScaling = {ID_LinearScaling, ID_AnalyticalScaling};
 const CommandSet kFarFieldBase = {ID_View2DDiagram, ID_View3DWireframe, ID_View3DMesh, ID_LoadSecondFarField,
-                                  ID_ViewEulumdatInfo, ID_Export};
+                                  ID_ViewEulumdatInfo, ID_ExportVrml, ID_Export};
 // The pressed tools right after the window is built.
 const CommandSet kStartToggles = {ID_LinearScaling, ID_View2DDiagram};
 

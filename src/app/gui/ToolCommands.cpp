@@ -12,6 +12,8 @@
 #include "app/gui/OpenedFilesDlg.h"
 #include "app/gui/ScreenshotDialog.h"
 #include "app/gui/ViewAccelerators.h"
+#include "farfield/LdtFile.h"
+#include "farfield/VrmlExport.h"
 #include "farfield/gui/CompareLDT.h"
 #include "farfield/gui/FernfeldTools.h"
 #include "farfield/gui/LdtEditDlg.h"
@@ -213,9 +215,13 @@ void OpenEulumdatInfo(CMainFrame& frame) {
 }
 
 void OpenVrmlExport(CMainFrame& frame) {
+    const DataSet* dataSet = frame.GetCurrentDataSet();
+    const LDTFile* far = dataSet ? dynamic_cast<const LDTFile*>(dataSet->FarField.get()) : nullptr;
+    if (!far) return;  // nothing to write: the command is for a far field
     wxFileDialog dialog(&frame, _("Save file"), wxEmptyString, wxEmptyString, _("VRML files|*.vrml"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
-    dialog.ShowModal();
+    if (dialog.ShowModal() != wxID_OK) return;
+    ExportVrml(*far, dialog.GetPath().utf8_string());
 }
 
 void OpenFarFieldTools(CMainFrame& frame) {
@@ -245,7 +251,7 @@ const std::vector<ToolCommand>& ToolCommands() {
         {ID_ShowHistogram, OpenHistogram},
         {ID_LoadSecondFarField, OpenSecondFarField},
         {ID_ViewEulumdatInfo, OpenEulumdatInfo},
-        {ID_ExportVrml, OpenVrmlExport, false},
+        {ID_ExportVrml, OpenVrmlExport},
         {ID_ShowFarFieldTools, OpenFarFieldTools},
     };
     return rows;

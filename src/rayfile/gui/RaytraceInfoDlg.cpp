@@ -17,6 +17,16 @@ void MakeRedBold(wxStaticText* label) {
     label->SetForegroundColour(wxColour(255, 0, 0));
 }
 
+void GrowToFit(wxWindow* window) {
+    wxSizer* sizer = window->GetSizer();
+    if (!sizer) return;
+    window->Layout();
+    const wxSize need = window->ClientToWindowSize(sizer->CalcMin());
+    const wxSize now = window->GetSize();
+    window->SetSize(wxSize(std::max(now.x, need.x), std::max(now.y, need.y)));
+    window->Layout();
+}
+
 namespace {
 wxStaticText* AddRedLine(wxWindow* parent, wxSizer* sizer, const wxString& text) {
     auto* line = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText");
@@ -49,7 +59,7 @@ CRaytracingDlg::CRaytracingDlg(wxWindow* parent, const wxString& title, const wx
     }
     SetSizer(sizer);
     Layout();
-    if (withGauge) Fit();
+    GrowToFit(this);
 }
 
 void CRaytracingDlg::SetProgress(double fraction) {
@@ -91,7 +101,7 @@ void CRaytraceInfoDlg::SetResult(const RaytraceResult& result) {
     FirstLine->SetLabel(wxString::FromUTF8(lines[0]));
     SecondLine->SetLabel(wxString::FromUTF8(lines[1]));
     ThirdLine->SetLabel(wxString::FromUTF8(lines[2]));
-    Fit();
+    GrowToFit(this);
     CentreOnParent();
 }
 

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "rayfile/Conversion.h"
 #include "rayfile/RayDetection.h"
+#include "rayfile/gui/RaytraceInfoDlg.h"
 #include "ui/gui/ProgressDialogs.h"
 #include "view/DataSet.h"
 #include "view/WindowHost.h"
@@ -90,6 +91,7 @@ CRayConverterBase::~CRayConverterBase() {
 
 FileConverter::FileConverter(wxWindow* parent, IWindowHost& host)
     : CRayConverterBase(parent, _(ConverterTitle), wxSize(610, 90)), host_(host) {
+    GrowToFit(this);
     Bind(wxEVT_CLOSE_WINDOW, &FileConverter::OnClose, this);
 }
 

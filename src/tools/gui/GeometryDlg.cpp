@@ -187,6 +187,7 @@ CGeometryDlg::CGeometryDlg(wxWindow* parent, IWindowHost& host)
     for (auto* fields : {&ScaleFields, &TranslateFields, &RotateFields})
         for (wxTextCtrl* field : *fields) field->SetValidator(validator);
     ResetTransformFields();
+    GrowToFit(this);
 }
 
 std::shared_ptr<CGeometry> CGeometryDlg::CurrentShape() const {

@@ -69,7 +69,7 @@ void CShapeDlgBase::FinishLayout(wxSizer* sizer, const wxString& description) {
     OkButton = new wxButton(this, wxID_ANY, _("Ok"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
     sizer->Add(OkButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(sizer);
-    Layout();
+    GrowToFit(this);
 }
 
 CSphereDlg::CSphereDlg(wxWindow* parent, const wxString& title, const wxSize& size)

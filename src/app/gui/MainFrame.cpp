@@ -1,5 +1,6 @@
 #include "app/gui/MainFrame.h"
 #include "ui/gui/FileChooser.h"
+#include "ui/gui/ToolWindow.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/busyinfo.h>
@@ -91,6 +92,7 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
     : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN,
               "frame"),
       ToolStatusText(_(InitialStatusText)) {
+    ShowWithoutWaitingForFrameExtents(this);
     BuildMenus();
     CreateStatusBar(1, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE, 0, "status_line");
     wxFont bold = wxNORMAL_FONT->Bold();
@@ -105,6 +107,8 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
     SetWindowHost(this);
 
     CreateToolWindows();
+    for (wxWindow* window : GetChildren())
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) ShowWithoutWaitingForFrameExtents(top);
     planeChoicesFactory_ = std::make_unique<CPlaneChoicesFactory>(*this);
     SetPlaneChoicesFactory(planeChoicesFactory_.get());
     for (wxWindow* window : std::initializer_list<wxWindow*>{this, Histogram, FilterPanel, HistoryLog, FarFieldTools,

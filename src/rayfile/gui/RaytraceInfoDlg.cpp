@@ -1,4 +1,5 @@
 #include "rayfile/gui/RaytraceInfoDlg.h"
+#include "ui/gui/ToolWindow.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -6,6 +7,7 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,8 @@ void MakeRedBold(wxStaticText* label) {
 void GrowToFit(wxWindow* window) {
     wxSizer* sizer = window->GetSizer();
     if (!sizer) return;
+    // A window sized here knows its size before its first show.
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) ShowWithoutWaitingForFrameExtents(top);
     window->Layout();
     const wxSize need = window->ClientToWindowSize(sizer->CalcMin());
     const wxSize now = window->GetSize();

@@ -259,7 +259,7 @@ void CGeometryDlg::InstallShape(std::shared_ptr<CGeometry> shape) {
     if (!dataSet->IsGeometryShown()) dataSet->ToggleShowGeometry();
     ShowGeometryToggle->SetValue(true);
     SetExtentLabels(shape.get());
-    Layout();
+    GrowToFit(this);
     Refresh(true);
     Redraw();
 }
@@ -271,7 +271,7 @@ void CGeometryDlg::OnActivate(wxActivateEvent&) {
     if (!shape) {
         SetExtentLabels(nullptr);
         DumpedLabel->SetLabel(_(DumpedRaysLabel));
-        Layout();
+        GrowToFit(this);
         EnableTransformControls(false, false, false);
         return;
     }
@@ -364,7 +364,7 @@ void CGeometryDlg::OnUpdateTransform(wxCommandEvent&) {
         return;
     }
     if (KindOfShape(shape.get()) != ShapeKind::Plane) SetExtentLabels(shape.get());
-    Layout();
+    GrowToFit(this);
     for (wxTextCtrl* field : ScaleFields) field->ChangeValue("1.000");
     for (wxTextCtrl* field : TranslateFields) field->ChangeValue("0.000");
     for (wxTextCtrl* field : RotateFields) field->ChangeValue("0.000");
@@ -397,7 +397,7 @@ void CGeometryDlg::OnTraceRays(wxCommandEvent&) {
     if (dataSet->TraceLoadedRays(dumpedFlux, dumpedCount))
         DumpedLabel->SetLabel(FromUtf8(DumpedRaysText(dumpedCount, dumpedFlux)));
     SetTraceControlsEnabled(true);
-    Layout();
+    GrowToFit(this);
     Redraw();
 }
 

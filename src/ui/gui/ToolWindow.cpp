@@ -3,6 +3,23 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
+
+namespace {
+// The flag is a protected member of the toolkit's top-level window; a member
+// pointer taken through a derived class reaches it on any top-level window.
+struct DeferredShowFlag : wxTopLevelWindow {
+    static auto Member() { return &DeferredShowFlag::m_deferShow; }
+};
+}  // namespace
+
+void ShowWithoutWaitingForFrameExtents(wxTopLevelWindow* window) {
+#ifdef __WXGTK__
+    if (window && !window->IsShown()) window->*DeferredShowFlag::Member() = false;
+#else
+    (void)window;
+#endif
+}
 
 wxStaticText* AddPurposeText(wxWindow* window, const wxString& purpose) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);

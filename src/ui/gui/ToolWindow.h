@@ -9,6 +9,14 @@
 #include <functional>
 
 class wxStaticText;
+class wxTopLevelWindow;
+
+// wxGTK holds back a top-level window's first show until the window manager
+// reports the frame's extents, then shows it once at a size that leaves its
+// controls a few pixels: GTK prints criticals and warnings about negative
+// allocations (and pixman about an invalid rectangle). Our windows know their
+// size before they are shown, so they are shown at once.
+void ShowWithoutWaitingForFrameExtents(wxTopLevelWindow* window);
 
 template <class Window>
 class CHidingToolWindow : public Window {
@@ -16,6 +24,7 @@ public:
     CHidingToolWindow(wxWindow* parent, const wxString& title, const wxSize& size, long style, const char* name)
         : Window(parent, wxID_ANY, title, wxDefaultPosition, size, style, name) {
         this->Bind(wxEVT_CLOSE_WINDOW, &CHidingToolWindow::OnCloseWindow, this);
+        ShowWithoutWaitingForFrameExtents(this);
     }
     // Runs after a close request hid the window.
     std::function<void()> Closed;

@@ -30,10 +30,11 @@ int CountWindowsOf(pid_t pid, const wxString& title) {
     return int(out.size());
 }
 
-pid_t Start(const std::string& program, const std::string& home) {
+pid_t Start(const std::string& program, const std::string& home, const std::string& errorLog = std::string()) {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("HOME", home.c_str(), 1);
+        if (!errorLog.empty() && !freopen(errorLog.c_str(), "w", stderr)) _exit(126);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -83,4 +84,23 @@ TEST(StartUp, OneInstancePerUserCreatesOutputAndTakesConfig) {
     EXPECT_EQ(ReadBytes(std::string((dir + "/Config.ini").fn_str())),
               "[Anzahl_rendered_rays] = 1234\r\n/tmp/elsewhere/\r\n")
         << "start-up reads Config.ini and never rewrites it";
+}
+
+// GTK's complaints about windows sized below their content: none at start-up.
+TEST(StartUp, PrintsNoGtkComplaints) {
+    const wxString dir = TestTempDir();
+    const wxString home = TestTempDir();
+    const wxString program = InstallCopy(dir);
+    const std::string errorLog = std::string((dir + "/stderr.txt").fn_str());
+
+    const pid_t pid = Start(std::string(program.fn_str()), std::string(home.fn_str()), errorLog);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(PumpUntil([&] { return CountWindowsOf(pid, "KORVA LumaScope") > 0; }, 20000));
+    Pump(1000);  // the first frames and allocations after the window shows
+    kill(pid, SIGTERM);
+    WaitExit(pid, 5000);
+
+    const std::string printed = ReadBytes(errorLog);
+    for (const char* complaint : {"Gtk-CRITICAL", "Gtk-WARNING", "pixman"})
+        EXPECT_EQ(printed.find(complaint), std::string::npos) << printed;
 }

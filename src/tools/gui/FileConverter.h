@@ -55,13 +55,13 @@ public:
     bool IsConverting() const { return converting_; }
 
 protected:
-    void OnConvertToAsap(wxCommandEvent& event) override { Convert(ConvertToAsap); }
-    void OnConvertToZemax(wxCommandEvent& event) override { Convert(ConvertToZemax); }
-    void OnConvertToTracePro(wxCommandEvent& event) override { Convert(ConvertToTracePro); }
-    void OnConvertToSpeos(wxCommandEvent& event) override { Convert(ConvertToSpeos); }
-    void OnConvertToLightTools(wxCommandEvent& event) override { Convert(ConvertToLightTools); }
-    void OnConvertToLucidShape(wxCommandEvent& event) override { Convert(ConvertToLucidShape); }
-    void OnConvertToAll(wxCommandEvent& event) override { Convert(ConvertToAll); }
+    void OnConvertToAsap(wxCommandEvent&) override { Convert(ConvertToAsap); }
+    void OnConvertToZemax(wxCommandEvent&) override { Convert(ConvertToZemax); }
+    void OnConvertToTracePro(wxCommandEvent&) override { Convert(ConvertToTracePro); }
+    void OnConvertToSpeos(wxCommandEvent&) override { Convert(ConvertToSpeos); }
+    void OnConvertToLightTools(wxCommandEvent&) override { Convert(ConvertToLightTools); }
+    void OnConvertToLucidShape(wxCommandEvent&) override { Convert(ConvertToLucidShape); }
+    void OnConvertToAll(wxCommandEvent&) override { Convert(ConvertToAll); }
 
 private:
     void Convert(int button);

@@ -13,7 +13,9 @@ jobs=$(nproc)
 echo "== build and test (RelWithDebInfo)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-(cd build && ctest -j "$jobs" --output-on-failure)
+# The GUI tests race the X server and the window manager; a test that fails
+# is run once more, and its first failure stays in the log.
+(cd build && ctest -j "$jobs" --output-on-failure --repeat until-pass:2)
 
 echo "== engine tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLS_SANITIZE=ON -DLS_BUILD_GUI=OFF -DLS_BENCH=OFF

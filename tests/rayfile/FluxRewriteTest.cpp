@@ -73,7 +73,9 @@ TEST(RewriteRayFileFlux, EveryRuleOnZemaxAndSpeos) {
             EXPECT_GE(progress.yields, 1);
             const std::string out = ReadBytes(target);
             ASSERT_EQ(out.size(), in.size());
-            if (stray) EXPECT_EQ(out.substr(out.size() - 3), "xyz");
+            if (stray) {
+                EXPECT_EQ(out.substr(out.size() - 3), "xyz");
+            }
 
             double total = c.rule == FluxRule::LumenToWattNormalised ? 1.0 : 0.0;
             for (size_t i = 0; i < rays.size(); ++i) {

@@ -30,7 +30,8 @@ TEST(ToolCommands, EveryRowHasAMenuPlaceAnEnableRuleAndAFactory) {
         EXPECT_EQ(HasMenuItemOrTool(row.id), row.hasMenuPlace);
         // A command that a menu item or tool sends is enabled by a rule of
         // ComputeCommandStates, or always.
-        if (row.hasMenuPlace)
+        if (row.hasMenuPlace) {
             EXPECT_TRUE(DataDependentCommands().count(row.id) != 0 || AlwaysEnabledCommands().count(row.id) != 0);
+        }
     }
 }

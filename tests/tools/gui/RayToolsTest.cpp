@@ -13,17 +13,7 @@
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
 
-class RayToolsDialogHook;
-#define wxTEST_DIALOG_HOOK_CLASS RayToolsDialogHook
-#include <wx/testing.h>
-
-class RayToolsDialogHook : public wxTestingModalHook {
-public:
-    RayToolsDialogHook(const char* file, int line, const char* function) : wxTestingModalHook(file, line, function) {}
-
-protected:
-    void ReportFailure(const wxString& failure) override { ADD_FAILURE() << failure.utf8_str(); }
-};
+#include "gui/ModalTesting.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -51,24 +41,6 @@ protected:
 namespace fs = std::filesystem;
 
 namespace {
-// Answers a message box after checking its caption and text.
-class ExpectMessage final : public wxExpectModalBase<wxMessageDialog> {
-public:
-    ExpectMessage(const wxString& caption, const wxString& text, int answer = wxID_OK)
-        : caption_(caption), text_(text), answer_(answer) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override {
-        EXPECT_EQ(dialog->GetTitle(), caption_);
-        EXPECT_EQ(dialog->GetMessage(), text_);
-        return answer_;
-    }
-
-private:
-    wxString caption_, text_;
-    int answer_;
-};
-
 // Runs `act` on one of our modal dialogs while the test hook holds it: the
 // dialog is shown (not modally) so that it can be drawn and photographed.
 template <class Dialog>
@@ -176,7 +148,7 @@ TEST_F(RayToolsTest, RandomizeZemaxFileWritesAShuffledCopy) {
                       dialog.Hide();
                       return wxID_OK;
                   }),
-                  ExpectMessage("LumaScope", "File shuffled"));
+                  ExpectMessageBox("LumaScope", "File shuffled"));
     const std::string output = dir + "/ansys_test_08_dat[RANDOM].DAT";
     const std::string in = ReadBytes(source), out = ReadBytes(output);
     ASSERT_EQ(out.size(), in.size());
@@ -210,7 +182,7 @@ TEST_F(RayToolsTest, RandomizeOfARemovedFileSaysSoAndOpensNothing) {
                       Click(dialog.ReloadButton);
                       return wxID_CANCEL;
                   }),
-                  ExpectMessage("Error", wxString::FromUTF8(CanNotReadFileText + source)));
+                  ExpectMessageBox("Error", wxString::FromUTF8(CanNotReadFileText + source)));
     EXPECT_TRUE(Files().empty());
     Pump(50);
     EXPECT_EQ(OpenDocuments->Count(), 1u);
@@ -262,7 +234,7 @@ TEST_F(RayToolsTest, RefusedRepairKeepsTheDialogOpen) {
                       Click(dialog.CancelButton);
                       return wxID_CANCEL;
                   }),
-                  ExpectMessage("Error", InvalidTargetFluxText));
+                  ExpectMessageBox("Error", InvalidTargetFluxText));
     EXPECT_EQ(Files(), std::vector<std::string>{"dark.dat"});
     Pump(50);
     EXPECT_EQ(OpenDocuments->Count(), 1u);
@@ -309,9 +281,9 @@ TEST_F(RayToolsTest, UnitConverterRefusesAndAsksForTheUnit) {
                                 (std::vector<wxString>{"New info", "11", "1.10e+01 lm", "1.61e-02 w"}));
                       return wxID_CANCEL;
                   }),
-                  ExpectMessage("Message", "Select valid source and destination files."),
-                  ExpectMessage("Message", "Destination file must be different than source file."),
-                  ExpectMessage("Message", "Select a valid ray file."),
+                  ExpectMessageBox("Message", "Select valid source and destination files."),
+                  ExpectMessageBox("Message", "Destination file must be different than source file."),
+                  ExpectMessageBox("Message", "Select a valid ray file."),
                   DriveDialog<CUnitDlgImp>([&](CUnitDlgImp& question) {
                       EXPECT_EQ(question.GetTitle(), "Select unit of measurement in source file");
                       EXPECT_EQ(question.UnitBox->GetSelection(), 0);

@@ -14,17 +14,7 @@
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
 
-class RaytraceDialogHook;
-#define wxTEST_DIALOG_HOOK_CLASS RaytraceDialogHook
-#include <wx/testing.h>
-
-class RaytraceDialogHook : public wxTestingModalHook {
-public:
-    RaytraceDialogHook(const char* file, int line, const char* function) : wxTestingModalHook(file, line, function) {}
-
-protected:
-    void ReportFailure(const wxString& failure) override { ADD_FAILURE() << failure.utf8_str(); }
-};
+#include "gui/ModalTesting.h"
 
 #include <filesystem>
 #include <functional>

@@ -351,6 +351,16 @@ void CompileOutlineGlyph(const std::vector<Contour>& contours, const std::vector
             }
         }
         glEnd();
+        // The front outline as lines as well: a stroke thinner than a pixel
+        // (the underscore is 0.05 em at the label sizes the scene uses)
+        // covers no pixel centre when filled, yet a line always shows.
+        glNormal3f(0, 0, 1);
+        for (const Contour& contour : contours) {
+            if (contour.size() < 2) continue;
+            glBegin(GL_LINE_LOOP);
+            for (const auto& p : contour) glVertex3d(p[0], p[1], 0.0);
+            glEnd();
+        }
     }
     glTranslatef(advance, 0, 0);
 }

@@ -372,3 +372,22 @@ TEST(OutlineFont, CentredText3DStartsLeftOfThePoint) {
     EXPECT_GT(LitPixels(image, start, cy, cx, cy + 60), 50);
     EXPECT_EQ(LitPixels(image, 0, 0, GlTestCanvas::Width(), cy - 2), 0) << "an empty text draws nothing";
 }
+
+TEST(OutlineFont, AnUnderscoreThinnerThanAPixelStillShows) {
+    // At 8 pixels per em the underscore's stroke (about 0.05 em) is under
+    // half a pixel high: filled alone it covers no pixel centre.
+    ASSERT_TRUE(GlTestCanvas::Begin());
+    auto font = CreateOutlineFont();
+    ASSERT_TRUE(font->IsValid());
+    ASSERT_GT(font->metrics['_'].blackBoxX, 0.3f);
+    SceneTurnedAboutY(0);
+    const double pixelsPerUnit = GlTestCanvas::Height() / 200.0;
+    const float size = float(8 / pixelsPerUnit);
+    DrawText3D(*font, 0, 0, 0, size, "____");
+    const wxImage image = GlTestCanvas::Read();
+    const int cx = GlTestCanvas::Width() / 2, cy = GlTestCanvas::Height() / 2;
+    const int em = 8;
+    // A run of underscores is a line under the baseline, about 2.4 ems long.
+    EXPECT_GT(LitPixels(image, cx, cy - em, cx + 3 * em, cy + 2), em * 2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

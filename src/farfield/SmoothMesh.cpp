@@ -12,11 +12,7 @@ void FaceGeometry(SmoothFace& face, const SmoothMesh& mesh, const FernVertex* ve
     const FernVertex& q = vertices[mesh.nodes[face.Q].vertex];
     const FernVertex& r = vertices[mesh.nodes[face.R].vertex];
     face.normal = FernVertexNormalize(FernVertexCross(SubtractFernVertex(p, r), SubtractFernVertex(p, q)));
-    const float third = float(1.0 / 3.0);
-    face.centroid = FernVertex();
-    face.centroid.x = float((double(r.x) + float(double(q.x) + p.x)) * third);
-    face.centroid.y = float((double(r.y) + float(double(q.y) + p.y)) * third);
-    face.centroid.z = float((double(r.z) + float(double(q.z) + p.z)) * third);
+    UpdateFaceCentroid(face, mesh, vertices);
     face.filteredNormal = FernVertex();
 }
 
@@ -36,6 +32,17 @@ struct PositionHash {
 PositionKey KeyOf(const FernVertex& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
+
+void UpdateFaceCentroid(SmoothFace& face, const SmoothMesh& mesh, const FernVertex* vertices) {
+    const FernVertex& p = vertices[mesh.nodes[face.P].vertex];
+    const FernVertex& q = vertices[mesh.nodes[face.Q].vertex];
+    const FernVertex& r = vertices[mesh.nodes[face.R].vertex];
+    const float third = float(1.0 / 3.0);
+    face.centroid = FernVertex();
+    face.centroid.x = float((double(r.x) + float(double(q.x) + p.x)) * third);
+    face.centroid.y = float((double(r.y) + float(double(q.y) + p.y)) * third);
+    face.centroid.z = float((double(r.z) + float(double(q.z) + p.z)) * third);
+}
 
 bool AreGridNeighbours(const SmoothNode& a, const SmoothNode& b, const SmoothMesh& mesh) {
     const int32_t w = mesh.width;

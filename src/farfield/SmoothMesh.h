@@ -38,6 +38,8 @@ std::unique_ptr<SmoothMesh> BuildSmoothMesh(const FernVertex* vertices, int32_t 
 // Face normals and centroids again from `vertices` (same size); the lists
 // stay; the mesh is no longer smoothed.
 void RebindSmoothMesh(SmoothMesh& mesh, const FernVertex* vertices);
+// The centroid of a face from `vertices` (its normal stays).
+void UpdateFaceCentroid(SmoothFace& face, const SmoothMesh& mesh, const FernVertex* vertices);
 // The grid test that narrows the neighbour candidates: adjacent in the grid,
 // across the pole (the opposite plane), or across the C seam.
 bool AreGridNeighbours(const SmoothNode& a, const SmoothNode& b, const SmoothMesh& mesh);

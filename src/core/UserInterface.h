@@ -28,6 +28,38 @@ public:
     virtual bool Cancelled() const { return false; }
 };
 
+// The view's loading overlay: a text over the view and, optionally, a bar
+// that follows the progress of the pass.
+class ILoadingOverlay {
+public:
+    virtual ~ILoadingOverlay() = default;
+    virtual void ShowLoadingOverlay(const std::string& text, bool withBar) = 0;
+    virtual void HideLoadingOverlay() = 0;
+};
+
+// Hides the overlay however the pass that showed it ends. A null overlay
+// makes both calls do nothing.
+class LoadingOverlayScope {
+public:
+    explicit LoadingOverlayScope(ILoadingOverlay* overlay) : overlay_(overlay) {}
+    ~LoadingOverlayScope() { Hide(); }
+    LoadingOverlayScope(const LoadingOverlayScope&) = delete;
+    LoadingOverlayScope& operator=(const LoadingOverlayScope&) = delete;
+    void Show(const std::string& text, bool withBar) {
+        if (!overlay_) return;
+        overlay_->ShowLoadingOverlay(text, withBar);
+        shown_ = true;
+    }
+    void Hide() {
+        if (overlay_ && shown_) overlay_->HideLoadingOverlay();
+        shown_ = false;
+    }
+
+private:
+    ILoadingOverlay* overlay_;
+    bool shown_ = false;
+};
+
 // The process-wide message sink. Before any is installed, messages go to
 // standard error and questions are answered "no".
 IMessageSink& UserMessages();

@@ -10,10 +10,12 @@
 bool IsFarFieldExtension(const std::string& upperExtension);
 
 class IProgress;
+class ILoadingOverlay;
 
 // The far field of the file at `path` whose extension (any letter case) is
 // `extension`; null, with the reason shown through the message sink, when it
 // cannot be opened. EULUMDAT is read (progress gets its fractions and
-// yields); IES and TTL are imported and shown as solids.
+// yields); IES and TTL are imported and shown as solids. While it loads the
+// overlay shows the path with a bar, and it is hidden however the load ends.
 std::unique_ptr<IFernInterface> LoadFarFieldFile(const std::string& path, const std::string& extension,
-                                                 IProgress* progress = nullptr);
+                                                 IProgress* progress = nullptr, ILoadingOverlay* overlay = nullptr);

@@ -42,26 +42,6 @@ namespace {
 // time in the event loop than in the copy.
 constexpr int64_t kRaysPerYield = 65536;
 
-// Hides the view's overlay however the load ends.
-class OverlayScope {
-public:
-    explicit OverlayScope(ILoadingOverlay* overlay) : overlay_(overlay) {}
-    ~OverlayScope() { Hide(); }
-    void Show(const std::string& text, bool withBar) {
-        if (!overlay_) return;
-        overlay_->ShowLoadingOverlay(text, withBar);
-        shown_ = true;
-    }
-    void Hide() {
-        if (overlay_ && shown_) overlay_->HideLoadingOverlay();
-        shown_ = false;
-    }
-
-private:
-    ILoadingOverlay* overlay_;
-    bool shown_ = false;
-};
-
 void AppendUtf8(std::string& out, uint32_t code) {
     if (code < 0x80) {
         out += char(code);
@@ -432,7 +412,7 @@ bool IFile::Load(const std::string& filePath, int budget) {
         return false;
     }
     const bool full = budget != 0;
-    OverlayScope overlay(loadingOverlay);
+    LoadingOverlayScope overlay(loadingOverlay);
     if (full) overlay.Show(FindingMinMaxText, layout.rayCount >= 0);
 
     Staged staged;

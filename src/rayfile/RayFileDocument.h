@@ -23,15 +23,6 @@
 class CGeometry;
 class IFilterHistoryView;
 
-// The view's loading overlay: a text over the view and, optionally, a bar
-// that follows the progress of the pass.
-class ILoadingOverlay {
-public:
-    virtual ~ILoadingOverlay() = default;
-    virtual void ShowLoadingOverlay(const std::string& text, bool withBar) = 0;
-    virtual void HideLoadingOverlay() = 0;
-};
-
 // Entries of IFile::histograms: step 0 (the file) and up to 127 filter steps.
 constexpr int kHistogramSlots = 128;
 

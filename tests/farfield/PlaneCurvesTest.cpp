@@ -2,6 +2,8 @@
 // window, through a fake window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "farfield/FarField.h"
 #include "farfield/FarFieldLoader.h"
 #include "farfield/LdtFile.h"
@@ -134,6 +136,37 @@ TEST(FarFieldLoader, LdtInAnyCaseOpensImportsRefuseOtherContent) {
         EXPECT_EQ(text.substr(text.size() - Sample("pyldt_sample4.ldt").size()), Sample("pyldt_sample4.ldt"));
     }
     EXPECT_FALSE(LoadFarFieldFile(dir.File("none.ldt"), "LDT"));
+}
+
+// The view shows the path with a bar while a far field loads, and never
+// keeps the overlay up after the load, however it ended.
+TEST(FarFieldLoader, OverlayShowsThePathWhileLoadingAndGoesWhateverTheEnd) {
+    RecordingMessages messages;
+    TempDir dir;
+    WriteBytes(dir.File("cut.ldt"), ReadBytes(Sample("pyldt_sample7.ldt")).substr(0, 900));
+    struct Case {
+        std::string path;
+        const char* extension;
+        bool opens;
+    };
+    const Case cases[] = {
+        {Sample("pyldt_sample7.ldt"), "LDT", true},
+        {std::string(LS_SHARED_DATA_DIR) + "/ies/cu_3.IES", "IES", true},
+        {dir.File("cut.ldt"), "ldt", false},
+        {dir.File("none.ies"), "ies", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        RecordingOverlay overlay;
+        RecordingProgress progress;
+        EXPECT_EQ(bool(LoadFarFieldFile(c.path, c.extension, &progress, &overlay)), c.opens);
+        EXPECT_EQ(overlay.shown, std::vector<std::string>{c.path + " [bar]"});
+        EXPECT_FALSE(overlay.visible);
+        ASSERT_GE(progress.fractions.size(), 2u);
+        EXPECT_EQ(progress.fractions.front(), 0.0);
+        EXPECT_EQ(progress.fractions.back(), 1.0);
+        EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+    }
 }
 
 // The far field computed from rays becomes a document's grid: the same

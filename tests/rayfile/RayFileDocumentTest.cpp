@@ -37,17 +37,6 @@ const CMemoryVertexData& MemoryBuffer(const IFile& file) {
     return dynamic_cast<const CMemoryVertexData&>(*file.vertexBuffer);
 }
 
-class RecordingOverlay final : public ILoadingOverlay {
-public:
-    void ShowLoadingOverlay(const std::string& text, bool withBar) override {
-        shown.push_back(text + (withBar ? " [bar]" : ""));
-        visible = true;
-    }
-    void HideLoadingOverlay() override { visible = false; }
-    std::vector<std::string> shown;
-    bool visible = false;
-};
-
 class NullFactory final : public IVertexDataFactory {
 public:
     std::unique_ptr<IVertexData> CreateRayBuffer(std::unique_ptr<float[]>, std::unique_ptr<float[]>, uint32_t,

@@ -44,6 +44,19 @@ public:
     int yields = 0;
 };
 
+// Keeps each text the loading overlay showed (" [bar]" appended when it had
+// a bar) and whether it is up now.
+class RecordingOverlay final : public ILoadingOverlay {
+public:
+    void ShowLoadingOverlay(const std::string& text, bool withBar) override {
+        shown.push_back(text + (withBar ? " [bar]" : ""));
+        visible = true;
+    }
+    void HideLoadingOverlay() override { visible = false; }
+    std::vector<std::string> shown;
+    bool visible = false;
+};
+
 // Progress that runs `onYield` at every yield: what a click in the event
 // loop would try while a pass runs.
 class ReentrantProgress final : public IProgress {

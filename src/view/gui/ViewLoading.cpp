@@ -338,7 +338,7 @@ bool CViewFrame::OpenRayDataSet(const std::string& path, RayFileType type, int b
 bool CViewFrame::OpenFarFieldDataSet(const std::string& path, const std::string& extension, int width, int height) {
     // The document builds its vertex buffer while it loads.
     MakeCurrent();
-    std::unique_ptr<IFernInterface> farField = LoadFarFieldFile(path, extension);
+    std::unique_ptr<IFernInterface> farField = LoadFarFieldFile(path, extension, &overlays_->driver, &overlays_->driver);
     MakeCurrent();
     if (!farField) return false;
     DataSet* dataSet = RegisterDataSet(std::make_unique<DataSet>(std::move(farField)), width, height);
@@ -391,7 +391,10 @@ std::unique_ptr<IFernInterface> CViewFrame::OpenFarFieldFile(const std::string& 
     YieldToEvents();
     RefreshCurrentThumbnail();
     const wxSize size = GetClientSize();
-    std::unique_ptr<IFernInterface> farField = LoadFarFieldFile(path, UpperExtension(path));
+    MakeCurrent();
+    LoadScope loading(overlays_->loadsRunning);
+    std::unique_ptr<IFernInterface> farField =
+        LoadFarFieldFile(path, UpperExtension(path), &overlays_->driver, &overlays_->driver);
     if (farField) farField->SetViewportSize(size.x, size.y);
     return farField;
 }

@@ -10,21 +10,6 @@
 namespace {
 constexpr double kRadiansPerDegree = M_PI / 180.0;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-// Index of the first character after leading blanks and one sign; `negative`
-// tells the sign. from_chars takes neither blanks nor a plus sign.
-size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    return i;
-}
-
 std::string Fixed4(float value) { return FormatGlText("%.4f", double(value)); }
 
 // A value of the undo list's information pane: floats "%.2f".
@@ -71,38 +56,6 @@ int PercentPixels(double percent) {
     return int(std::clamp(percent, -1000.0, 1000.0));
 }
 }  // namespace
-
-// ---- reading a field ------------------------------------------------------
-
-double ReadFieldDouble(std::string_view text) {
-    bool negative = false;
-    const size_t start = SkipBlanksAndSign(text, negative);
-    if (start >= text.size() || text[start] == '+' || text[start] == '-') return 0;
-    double value = 0;
-    const auto result = std::from_chars(text.data() + start, text.data() + text.size(), value,
-                                        std::chars_format::general);
-    // Out of range (above the largest double, or below the smallest) reads
-    // as 0 like no number at all; so do "inf" and "nan".
-    if (result.ec != std::errc() || !std::isfinite(value)) return 0;
-    return negative ? -value : value;
-}
-
-float ReadFieldFloat(std::string_view text) {
-    const float value = float(ReadFieldDouble(text));
-    return std::isfinite(value) ? value : 0.0f;
-}
-
-int32_t ReadFieldInt(std::string_view text) {
-    bool negative = false;
-    size_t i = SkipBlanksAndSign(text, negative);
-    // Accumulated as a negative number, which reaches INT32_MIN.
-    int64_t value = 0;
-    constexpr int64_t kLowest = std::numeric_limits<int32_t>::min();
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::max(kLowest - 1, value * 10 - (text[i] - '0'));
-    if (!negative) value = -value;
-    return int32_t(std::clamp<int64_t>(value, kLowest, std::numeric_limits<int32_t>::max()));
-}
 
 // ---- angles ----------------------------------------------------------------
 

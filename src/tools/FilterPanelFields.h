@@ -18,17 +18,7 @@
 #include "rayfile/Ray.h"
 #include "rayfile/RayStatistics.h"
 
-// ---- reading a field ------------------------------------------------------
-
-// The longest decimal number at the start of the text (blanks and one '+'
-// or '-' may lead; '.' is the only decimal separator): "1,5" reads 1,
-// "1.5.2" reads 1.5, "7mm" reads 7. 0 when there is none, and when the value
-// is not finite in the field's type ("1e999999" as a double, "1e39" as a
-// float).
-double ReadFieldDouble(std::string_view text);
-float ReadFieldFloat(std::string_view text);
-// Sign and decimal digits; a value beyond the int32 range saturates.
-int32_t ReadFieldInt(std::string_view text);
+#include "core/FieldText.h"
 
 // ---- angles ----------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include "app/gui/CommandIds.h"
 #include "app/gui/OpenedFilesDlg.h"
 #include "app/gui/ScreenshotDialog.h"
+#include "app/gui/FarFieldToolsHost.h"
 #include "app/gui/ToolCommands.h"
 #include "app/gui/ToolBitmaps.h"
 #include "app/gui/ViewAccelerators.h"
@@ -189,7 +190,8 @@ void CMainFrame::CreateToolWindows() {
     GeometryDialog = new CGeometryDlg(this, *this);
     FileConverterDialog = new FileConverter(this, *this);
     RaytraceView = std::make_unique<CRaytraceResultDialogView>(this);
-    FarFieldTools = new CFernfeldToolsImp(this);
+    farFieldToolsHost_ = std::make_unique<CFarFieldToolsHost>(*this);
+    FarFieldTools = new CFernfeldToolsImp(this, *farFieldToolsHost_);
     RandomCheckFrame = new CRandomCheckFrame(this, wxEmptyString, wxSize(kSecondaryWindowWidth, kSecondaryWindowHeight));
     RandomCheckFrame->SetBackgroundColour(GetBackgroundColour());
 

@@ -103,6 +103,8 @@ public:
 private:
     // Makes the visible-planes window of each far field.
     std::unique_ptr<class IPlaneChoicesFactory> planeChoicesFactory_;
+    // The main window as the far-field tools window sees it.
+    std::unique_ptr<class IFarFieldToolsHost> farFieldToolsHost_;
     // Keeps the filter panel and the histogram on the step on show.
     std::unique_ptr<CFilterStepFollower> stepFollower_;
 

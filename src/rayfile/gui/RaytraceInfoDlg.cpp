@@ -19,18 +19,6 @@ void MakeRedBold(wxStaticText* label) {
     label->SetForegroundColour(wxColour(255, 0, 0));
 }
 
-void GrowToFit(wxWindow* window) {
-    wxSizer* sizer = window->GetSizer();
-    if (!sizer) return;
-    // A window sized here knows its size before its first show.
-    if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) ShowWithoutWaitingForFrameExtents(top);
-    window->Layout();
-    const wxSize need = window->ClientToWindowSize(sizer->CalcMin());
-    const wxSize now = window->GetSize();
-    window->SetSize(wxSize(std::max(now.x, need.x), std::max(now.y, need.y)));
-    window->Layout();
-}
-
 namespace {
 wxStaticText* AddRedLine(wxWindow* parent, wxSizer* sizer, const wxString& text) {
     auto* line = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText");

@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 
 #include "rayfile/Raytrace.h"
+#include "ui/gui/ToolWindow.h"
 
 class wxButton;
 class wxGauge;
@@ -13,9 +14,6 @@ class wxStaticText;
 // Bold red text of the normal point size: the look of every line of these
 // dialogs.
 void MakeRedBold(wxStaticText* label);
-// Grows a window laid out by its sizer to at least what its controls need
-// (GTK's controls are wider than the sizes the layouts were made for).
-void GrowToFit(wxWindow* window);
 
 // The notice: "Tracing rays ..." and "Note : This may take some time.", no
 // title bar. A whole-file trace's notice adds a gauge and "Cancel": it is

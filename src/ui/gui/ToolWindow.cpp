@@ -1,5 +1,7 @@
 #include "ui/gui/ToolWindow.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -19,6 +21,18 @@ void ShowWithoutWaitingForFrameExtents(wxTopLevelWindow* window) {
 #else
     (void)window;
 #endif
+}
+
+void GrowToFit(wxWindow* window) {
+    wxSizer* sizer = window->GetSizer();
+    if (!sizer) return;
+    // A window sized here knows its size before its first show.
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) ShowWithoutWaitingForFrameExtents(top);
+    window->Layout();
+    const wxSize need = window->ClientToWindowSize(sizer->CalcMin());
+    const wxSize now = window->GetSize();
+    window->SetSize(wxSize(std::max(now.x, need.x), std::max(now.y, need.y)));
+    window->Layout();
 }
 
 wxStaticText* AddPurposeText(wxWindow* window, const wxString& purpose) {

@@ -18,6 +18,10 @@ class wxTopLevelWindow;
 // size before they are shown, so they are shown at once.
 void ShowWithoutWaitingForFrameExtents(wxTopLevelWindow* window);
 
+// Grows a window laid out by its sizer to at least what its controls need
+// (GTK's controls are wider than the sizes the layouts were made for).
+void GrowToFit(wxWindow* window);
+
 template <class Window>
 class CHidingToolWindow : public Window {
 public:

@@ -343,7 +343,6 @@ void CFernfeldToolsImp::OnRotate(wxCommandEvent&) {
     if (IsNoRotation(x, y, z)) return;
     Lock();
     host_.ShowOverlay(Utf8(_("Rotating")), true);
-    for (wxTextCtrl* text : {XAngle, YAngle, ZAngle}) text->ChangeValue("0.0");
     Unlock();
 }
 
@@ -391,27 +390,19 @@ void CFernfeldToolsImp::OnSymmetrize(wxCommandEvent&) {
     host_.UpdateCommands();
 }
 
-void CFernfeldToolsImp::OnMirrorCheck(wxCommandEvent&) {
-    const bool on = MirrorCheck->GetValue();
-    EnableMirrorGroup(on);
-    if (on) EnableSymmetryGroup(false);
+void CFernfeldToolsImp::ChoosePickMode(int32_t mode, bool on) {
+    // At most one group is checked: checking one clears the other.
+    EnableMirrorGroup(on && mode == 1);
+    EnableSymmetryGroup(on && mode == 2);
     if (!host_.HasCurrentDataSet()) return;
     if (IFernInterface* document = host_.CurrentFarField()) {
-        document->pickMode = on ? 1 : 0;
+        document->pickMode = on ? mode : 0;
         document->mirrorMode = on ? 1 : 0;
     }
 }
 
-void CFernfeldToolsImp::OnSymmetryCheck(wxCommandEvent&) {
-    const bool on = SymmetryCheck->GetValue();
-    EnableSymmetryGroup(on);
-    if (on) EnableMirrorGroup(false);
-    if (!host_.HasCurrentDataSet()) return;
-    if (IFernInterface* document = host_.CurrentFarField()) {
-        document->pickMode = on ? 2 : 0;
-        document->mirrorMode = on ? 1 : 0;
-    }
-}
+void CFernfeldToolsImp::OnMirrorCheck(wxCommandEvent&) { ChoosePickMode(1, MirrorCheck->GetValue()); }
+void CFernfeldToolsImp::OnSymmetryCheck(wxCommandEvent&) { ChoosePickMode(2, SymmetryCheck->GetValue()); }
 
 void CFernfeldToolsImp::StepPlane(bool next) {
     LDTFile* document = ShownFarField();

@@ -7,6 +7,7 @@
 // implementation turns them into commands on the current far field.
 #include <wx/minifram.h>
 
+#include <cstdint>
 #include <functional>
 
 class IFarFieldToolsHost;
@@ -157,6 +158,9 @@ private:
     // back as the user left them.
     void Lock();
     void Unlock();
+    // The mirror (1) or symmetry (2) group checked or not, and the current
+    // far field's picking with it.
+    void ChoosePickMode(int32_t mode, bool on);
     void ShowSmoothingTools(bool show);
     void StepPlane(bool next);
     void SpinAngle(wxTextCtrl* text, bool up);

@@ -11,6 +11,7 @@
 #include "core/InputFile.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayStream.h"
+#include "rayfile/StatisticsPass.h"
 
 const char* const CanNotOpenForFilteringText = "Can not open file for filtering";
 const char* const InvalidMinPercentText = "Invalid min procent nummer";
@@ -121,32 +122,13 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     const ScopeExit hideOverlay([this] {
         if (loadingOverlay) loadingOverlay->HideLoadingOverlay();
     });
-    if (rayCount == loadedRayCount) {
-        // One call over the rays in memory, cut into slices only to let the
-        // event loop run between them.
-        for (size_t done = 0; done < size_t(loadedRayCount);) {
-            const size_t count = std::min(kMemoryBatchRays, size_t(loadedRayCount) - done);
-            pass.Run(loadedRays.get() + done, count);
-            done += count;
-            if (progress) {
-                progress->SetProgress(double(done) / double(loadedRayCount));
-                progress->Yield();
-            }
-        }
-        if (progress) progress->SetProgress(1.0);
-    } else {
-        RayFileLayout layout;
-        if (!ReadRayFileLayout(path, RayFileType(fileType), layout, false)) return false;
-        const StreamResult streamed =
-            StreamRayFile(layout, path, progress, [&](const Ray* rays, size_t count, int64_t) {
-                pass.BeginCall();
-                pass.Run(rays, count);
-                return true;
-            });
-        // Statistics of part of the file would be shown as if they were the
-        // step's; the reader has told the user what went wrong.
-        if (streamed != StreamResult::Complete) return false;
-    }
+    const bool whole = FeedEveryRay([&](const Ray* rays, size_t count, bool newCall) {
+        if (newCall) pass.BeginCall();
+        pass.Run(rays, count);
+    });
+    // Statistics of part of the file would be shown as if they were the
+    // step's; the reader has told the user what went wrong.
+    if (!whole) return false;
     FillDisplayFromSpare(display, appearance, pool ? &*pool : nullptr);
     spare.reset();
 
@@ -181,5 +163,66 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     farField = std::move(field);
     farFieldValid = true;
     saved = false;
+    return true;
+}
+
+bool IFile::FeedEveryRay(const std::function<void(const Ray*, size_t, bool)>& feed) {
+    if (loadedRays && rayCount == loadedRayCount) {
+        // One call over the rays in memory, cut into slices only to let the
+        // event loop run between them.
+        for (size_t done = 0; done < size_t(loadedRayCount);) {
+            const size_t count = std::min(kMemoryBatchRays, size_t(loadedRayCount) - done);
+            feed(loadedRays.get() + done, count, false);
+            done += count;
+            if (progress) {
+                progress->SetProgress(double(done) / double(loadedRayCount));
+                progress->Yield();
+            }
+        }
+        if (progress) progress->SetProgress(1.0);
+        return true;
+    }
+    RayFileLayout layout;
+    if (!ReadRayFileLayout(path, RayFileType(fileType), layout, false)) return false;
+    return StreamRayFile(layout, path, progress, [&](const Ray* rays, size_t count, int64_t) {
+               feed(rays, count, true);
+               return true;
+           }) == StreamResult::Complete;
+}
+
+bool IFile::GatherFarField(const FarFieldGrid& grid, FarField& out) {
+    PassGuard guard(*this);
+    if (!guard) return false;
+    const FilterState& step = GetCurrentFilter();
+    const bool filtered = step.flags != 0;
+    // The unfiltered field is gathered in any case: a direction-only step
+    // takes its cells from it.
+    FarField all, saved, ofStep;
+    if (!all.Allocate(grid) || !saved.Allocate(grid) || (filtered && !ofStep.Allocate(grid))) {
+        ShowError(NotEnoughMemoryText);
+        return false;
+    }
+    std::optional<CWorkerPool> pool;
+    if (rayCount >= kRaysWorthThreads) pool.emplace(CWorkerPool::DefaultHelpers());
+    CWorkerPool* workers = pool ? &*pool : nullptr;
+    CStatisticsPass wholeFile(false, &all, nullptr, workers);
+    const CFilterPredicate predicate(step, histograms.empty() ? nullptr : histograms[0].get());
+    const RayAppearance appearance = Appearance();
+    CFilterPass stepPass(predicate, appearance, linearRayLengths, 1, false, workers);
+    FilterState stepResults = step;
+    ResetFilterResults(stepResults);
+    if (filtered) stepPass.GatherStatistics(&stepResults, &ofStep, nullptr);
+    const bool whole = FeedEveryRay([&](const Ray* rays, size_t count, bool) {
+        wholeFile.Add(rays, count);
+        if (filtered) stepPass.Run(rays, count);
+    });
+    if (!whole) return false;
+    ::ComputeFarField(all, saved, false, true, false);
+    if (!filtered) {
+        out = std::move(all);
+        return true;
+    }
+    ::ComputeFarField(ofStep, saved, false, false, IsDirectionOnlyFilter(step.flags));
+    out = std::move(ofStep);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -142,6 +143,13 @@ public:
     void AccumulateFarField(const Ray& ray) { farField.Accumulate(ray); }
     void AccumulateFarFieldSpeos(const SpeosRay& ray);
     void ComputeFarField(bool restore, bool keepCopy);
+    // The far field of the step on show gathered once more on `grid` (a
+    // change of resolution): every ray of the file, from memory when all are
+    // held, else streamed, through the step; `out` then holds intensities as
+    // ComputeFarField leaves them. The document is not changed. False, `out`
+    // untouched, while a pass runs, when memory is short or the file cannot
+    // be read whole (the reason told through the message sink).
+    bool GatherFarField(const FarFieldGrid& grid, FarField& out);
 
     double HistogramFluxTotal() const;
     // The header's flux and the summed fluxes of the rays agree to three digits.
@@ -270,6 +278,11 @@ private:
     bool passRunning_ = false;
     IFilterHistoryView* historyView_ = nullptr;
     bool ShowStep(const FilterState& step, bool force);
+    // Every ray of the file once, in file order, to `feed`: from memory when
+    // the document holds all of them (one call of the reader, yielding
+    // between slices), else streamed again (`newCall` marks each call of
+    // the reader). False when the file could not be read whole.
+    bool FeedEveryRay(const std::function<void(const Ray* rays, size_t count, bool newCall)>& feed);
 };
 
 // One class per format; they differ only in their format code.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "farfield/Eulumdat.h"
+
 const char* const FarFieldStepsInvalidText = "The new phi and theta steps are not valid.";
 
 namespace {
@@ -17,4 +19,10 @@ bool DividesInHundredths(double step, long span) {
 
 bool FarFieldStepsValid(double phi, double theta) {
     return DividesInHundredths(phi, 36000) && DividesInHundredths(theta, 18000);
+}
+
+bool ReadFarFieldSteps(const std::string& phiText, const std::string& thetaText, double& phi, double& theta) {
+    phi = LdtLeadingReal(phiText);
+    theta = LdtLeadingReal(thetaText);
+    return FarFieldStepsValid(phi, theta);
 }

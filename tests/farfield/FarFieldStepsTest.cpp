@@ -39,3 +39,33 @@ TEST(FarFieldSteps, ValidityTable) {
         EXPECT_EQ(FarFieldStepsValid(c.phi, c.theta), c.valid);
     }
 }
+
+TEST(FarFieldSteps, TextsAsTyped) {
+    struct Case {
+        const char* name;
+        const char* phi;
+        const char* theta;
+        double phiValue, thetaValue;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"2.5 / 2.5", "2.5", "2.5", 2.5, 2.5, true},
+        {"decimal comma", "2,5", "0,45", 2.5, 0.45, true},
+        {"exponent", "5e0", "1e1", 5, 10, true},
+        {"blanks before", "  5", "\t5", 5, 5, true},
+        {"leading part of a longer text", "5 deg", "2.5x", 5, 2.5, true},
+        {"empty reads 0", "", "5", 0, 5, false},
+        {"no number reads 0", "abc", "5", 0, 5, false},
+        {"negative", "-5", "5", -5, 5, false},
+        {"0.05", "0.05", "5", 0.05, 5, false},
+        {"7", "5", "7", 5, 7, false},
+        {"beyond any double is no infinity", "1e999", "5", 0, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double phi = -1, theta = -1;
+        EXPECT_EQ(ReadFarFieldSteps(c.phi, c.theta, phi, theta), c.valid);
+        EXPECT_DOUBLE_EQ(phi, c.phiValue);
+        EXPECT_DOUBLE_EQ(theta, c.thetaValue);
+    }
+}

@@ -31,7 +31,7 @@
 #include "farfield/gui/SelectVisPlainesFrame.h"
 #include "farfield/gui/CompareLDT.h"
 #include "farfield/gui/FernfeldTools.h"
-#include "farfield/gui/FernfeldVis.h"
+#include "view/gui/FernfeldVis.h"
 #include "farfield/gui/LdtEditDlg.h"
 #include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
@@ -392,6 +392,8 @@ void CMainFrame::HideToolWindows() {
     HideRayWindows();
     HistoryLog->Hide();
     TransformDialog->Hide();
+    // Its pick modes wait for a click on the solid: none comes while it is hidden.
+    FarFieldTools->ResetPickModes();
     FarFieldTools->Hide();
     farFieldToolsOpen_ = false;
     if (DataSet* dataSet = GetCurrentDataSet()) dataSet->ShowVisiblePlanesFrame(false);

@@ -11,6 +11,7 @@
 #include "rayfile/RayFileDocument.h"
 #include "view/Camera.h"
 #include "view/DataSet.h"
+#include "view/FarFieldOfRays.h"
 #include "view/ViewInput.h"
 #include "view/gl/CameraGl.h"
 #include "view/gui/ViewFrame.h"
@@ -57,6 +58,19 @@ FilterGLCanvas::~FilterGLCanvas() {
 void FilterGLCanvas::SetVertexData(std::unique_ptr<IVertexData> vertexData) {
     if (VertexData && mainView_ && mainView_->Context()) mainView_->SetCurrent(*mainView_->Context());
     VertexData = std::move(vertexData);
+}
+
+bool FilterGLCanvas::BuildFarField(const ::FarField& field) {
+    DataSet* dataSet = mainView_ ? mainView_->CurrentDataSet : nullptr;
+    if (!dataSet || !dataSet->RayFile) return true;
+    // The solid's buffers go into the shared context; the old document's
+    // leave it.
+    mainView_->MakeContextCurrent();
+    if (!SetFarFieldOfRays(*dataSet, field)) return true;
+    FarField = dataSet->FarField.get();
+    const CanvasSize size = ViewportSizeOf(Width, Height);
+    FarField->SetViewportSize(size.width, size.height);
+    return true;
 }
 
 bool FilterGLCanvas::MakeCurrent() {

@@ -16,6 +16,7 @@
 
 class CViewFrame;
 class IFernInterface;
+struct FarField;
 class wxTextCtrl;
 
 class FilterGLCanvas : public wxGLCanvas {
@@ -27,6 +28,13 @@ public:
     ~FilterGLCanvas() override;
 
     void SetVertexData(std::unique_ptr<IVertexData> vertexData);
+    // Makes the far field the main view's current data set gathered from its
+    // rays (`field`, at the field's own steps) the data set's far-field
+    // document, sized to this canvas, and draws it. False, nothing changed,
+    // while a far-field edit runs (the old document is in use; hand the grid
+    // again when it is over); true once handled, also when the data set has
+    // no rays or the field no grid.
+    bool BuildFarField(const ::FarField& field);
     // Draws now and swaps; nothing before the main view has set GL up.
     void Render();
 

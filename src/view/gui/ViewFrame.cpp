@@ -12,7 +12,7 @@
 
 #include "view/BatchScreenshots.h"
 #include "farfield/FernInterface.h"
-#include "farfield/gui/FernfeldVis.h"
+#include "view/gui/FernfeldVis.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
@@ -135,8 +135,7 @@ bool CViewFrame::DrawFrame() {
         if (!scene_.IsInitialised()) return false;
         wxWindow* main = wxGetTopLevelParent(this);
         const wxSize secondary(kSecondaryWindowWidth, kSecondaryWindowHeight);
-        FarFieldView = new CFernfeldVis(main, wxEmptyString, secondary);
-        FarFieldView->SetBackgroundColour(main->GetBackgroundColour());
+        FarFieldView = new CFernfeldVis(main, this, wxEmptyString, secondary);
 
         GLInitialised = true;
     }
@@ -200,13 +199,11 @@ void CViewFrame::UpdateFarFieldWindow() {
     // it has anything to show depends on it.
     if (CurrentDataSet && CurrentDataSet->Kind == KindNearField) {
         IFile* file = CurrentDataSet->RayFile.get();
-        if (file && file->farFieldValid) {
-            file->farFieldValid = false;
-            FarFieldView->BuildFarField(&file->farField);
-        }
-    } else if (CurrentDataSet) {
-        FarFieldView->ShowFarField(CurrentDataSet->FarField.get());
+        // Kept for a later frame while an edit of the old far field runs.
+        if (file && file->farFieldValid && FarFieldView->BuildFarField(&file->farField)) file->farFieldValid = false;
     }
+    // The window draws the current data set's far field, whatever replaced it.
+    FarFieldView->ShowFarField(CurrentDataSet ? CurrentDataSet->FarField.get() : nullptr);
     const bool wanted =
         FarFieldWindowWanted(FarFieldView->HasContent(), CurrentDataSet != nullptr, GalleryMode, LoadingOverlayShown,
                              ScreenshotDialogShown || BatchScreenshotRunning, host_.IsTransformDialogShown());

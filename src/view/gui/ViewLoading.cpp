@@ -13,7 +13,7 @@
 #include "ui/gui/ProgressDialogs.h"
 #include "farfield/FarFieldLoader.h"
 #include "farfield/FernInterface.h"
-#include "farfield/gui/FernfeldVis.h"
+#include "view/gui/FernfeldVis.h"
 #include "rayfile/RayDetection.h"
 #include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
@@ -328,10 +328,7 @@ bool CViewFrame::OpenRayDataSet(const std::string& path, RayFileType type, int b
     MakeCurrent();
     IFile* file = document.get();
     RegisterDataSet(std::make_unique<DataSet>(std::move(document)), width, height);
-    if (file->farFieldValid) {
-        file->farFieldValid = false;
-        if (FarFieldView) FarFieldView->BuildFarField(&file->farField);
-    }
+    if (file->farFieldValid && FarFieldView && FarFieldView->BuildFarField(&file->farField)) file->farFieldValid = false;
     return true;
 }
 

@@ -39,7 +39,7 @@
 #include "app/gui/ScreenshotDialog.h"
 #include "farfield/FernInterface.h"
 #include "farfield/gui/FernfeldTools.h"
-#include "farfield/gui/FernfeldVis.h"
+#include "view/gui/FernfeldVis.h"
 #include "gui/GuiTest.h"
 #include "support/MainViewFixture.h"
 #include "core/JobRegistry.h"
@@ -1039,7 +1039,11 @@ TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
         window->Close();  // what the close box does
         Pump(30);         // a destroyed window would be gone by now
         ASSERT_TRUE(alive(window));
-        EXPECT_FALSE(window->IsShown());
+        // The far-field window has no close box: the view shows it again
+        // with every frame that has a far field to draw.
+        if (window != view->FarFieldView) {
+            EXPECT_FALSE(window->IsShown());
+        }
     }
 
     // The commands that reach every tool window.
@@ -1069,15 +1073,22 @@ TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
 }
 
 // The far-field window shows only with something to draw: an empty one would
-// only cover the colour legend, on every load.
+// only cover the colour legend. A ray file brings its far field along.
 TEST_F(MainFrameTest, FarFieldWindowNeverShowsEmpty) {
+    wxTEST_DIALOG(Command(ID_CloseAll), wxExpectModal<wxMessageDialog>(wxID_YES).Optional());
+    view->Render();
+    ASSERT_TRUE(view->FarFieldView);
+    EXPECT_FALSE(view->FarFieldView->HasContent());
+    EXPECT_FALSE(view->FarFieldView->IsShown());
     for (const std::string& path : {kZemax, kCylinder}) {
         Load(path);
         view->Render();
-        Pump(100);
-        view->Render();
-        ASSERT_TRUE(view->FarFieldView);
-        EXPECT_FALSE(view->FarFieldView->HasContent());
-        EXPECT_FALSE(view->FarFieldView->IsShown()) << path;
+        EXPECT_TRUE(view->FarFieldView->HasContent()) << path;
+        EXPECT_EQ(view->FarFieldView->ShownFarField(), view->CurrentDataSet->FarField.get());
+        EXPECT_TRUE(PumpUntil([&] { return view->FarFieldView->IsShown(); }, 2000)) << path;
     }
+    wxTEST_DIALOG(Command(ID_CloseAll), wxExpectModal<wxMessageDialog>(wxID_YES).Optional());
+    view->Render();
+    EXPECT_FALSE(view->FarFieldView->HasContent()) << "nothing of a closed file stays";
+    EXPECT_FALSE(view->FarFieldView->IsShown());
 }

@@ -39,6 +39,7 @@
 #include "app/gui/ScreenshotDialog.h"
 #include "farfield/FernInterface.h"
 #include "farfield/gui/FernfeldTools.h"
+#include "farfield/gui/SelectVisPlainesFrame.h"
 #include "view/gui/FernfeldVis.h"
 #include "gui/GuiTest.h"
 #include "support/MainViewFixture.h"
@@ -999,10 +1000,12 @@ TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
         frame->Histogram,       frame->FilterPanel,      frame->GeometryDialog,     frame->FileConverterDialog,
         frame->FarFieldTools,   frame->UndoList,         frame->RandomCheckFrame,   view->FarFieldView,
     };
-    // Also any window the main window owns that has no name above.
+    // Also any window the main window owns that has no name above, but for
+    // the visible-planes windows of far fields (a ray file's too): their
+    // documents own them and destroy them when they go.
     std::vector<wxTopLevelWindow*> tools;
     for (wxWindow* window : wxTopLevelWindows)
-        if (window != frame && window->GetParent() == frame)
+        if (window != frame && window->GetParent() == frame && !dynamic_cast<CSelectVisPlainesFrame*>(window))
             if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) tools.push_back(top);
     for (wxTopLevelWindow* window : named) {
         ASSERT_TRUE(window);

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+class wxButton;
 class wxGLCanvas;
 
 // Runs the event loop for about `ms` milliseconds.
 void Pump(int ms);
 // Runs the event loop until pred() holds or `timeoutMs` passes; returns pred().
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// A click on the button as its handlers see it (sent to the button itself).
+void ClickButton(wxButton* button);
 // Reads the canvas's back buffer (before any swap) into an image, top row first.
 wxImage ReadCanvasPixels(wxGLCanvas* canvas);
 // Saves an image where a person can look at it; returns the path.

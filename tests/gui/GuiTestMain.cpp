@@ -2,6 +2,7 @@
 // its directories at a temporary tree, then gtest runs inside it.
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/evtloop.h>
@@ -59,6 +60,12 @@ bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
         Pump(10);
     }
     return true;
+}
+
+void ClickButton(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
 }
 
 wxImage ReadCanvasPixels(wxGLCanvas* canvas) {

@@ -38,9 +38,7 @@ protected:
         EXPECT_EQ(dialog->ThetaText->GetValue(), "5.0");
         dialog->PhiText->SetValue(phi_);
         dialog->ThetaText->SetValue(theta_);
-        wxCommandEvent click(wxEVT_BUTTON, dialog->UpdateButton->GetId());
-        click.SetEventObject(dialog->UpdateButton);
-        dialog->UpdateButton->ProcessWindowEvent(click);
+        ClickButton(dialog->UpdateButton);
         stillShown_ = dialog->IsShown();
         return wxID_OK;
     }
@@ -66,11 +64,6 @@ protected:
     void Command(CommandId id) {
         wxCommandEvent command(wxEVT_MENU, WxId(id));
         frame->ProcessWindowEvent(command);
-    }
-    void Click(wxButton* button) {
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
     }
     // Frames until the window is on screen, laid out, with its far field drawn.
     void ShowWindow() {
@@ -161,7 +154,7 @@ TEST_F(FernfeldVisTest, RayFileFarFieldSwitchChangeResolutionAndBack) {
     far = FarFieldOf(dataSet);
     EXPECT_EQ(window()->ShownFarField(), far);
 
-    Click(window()->SwitchButton);
+    ClickButton(window()->SwitchButton);
     view->Render();
     EXPECT_EQ(dataSet->Kind, KindFarField);
     EXPECT_EQ(window()->SwitchButton->GetLabel(), "Switch back to near-field");
@@ -172,14 +165,14 @@ TEST_F(FernfeldVisTest, RayFileFarFieldSwitchChangeResolutionAndBack) {
     {
         RecordingMessages messages;
         EnterSteps refused("7", "5");
-        wxTEST_DIALOG(Click(window()->ChangeResolutionButton), refused);
+        wxTEST_DIALOG(ClickButton(window()->ChangeResolutionButton), refused);
         ASSERT_EQ(messages.Texts().size(), 1u);
         EXPECT_EQ(messages.Texts()[0], FarFieldStepsInvalidText);
         EXPECT_EQ(far->GetCPlaneCount(), 72);
     }
     {
         RecordingMessages messages;
-        wxTEST_DIALOG(Click(window()->ChangeResolutionButton), EnterSteps("2.5", "2.5"));
+        wxTEST_DIALOG(ClickButton(window()->ChangeResolutionButton), EnterSteps("2.5", "2.5"));
         EXPECT_TRUE(messages.Texts().empty());
     }
     EXPECT_EQ(FarFieldOf(dataSet), far);
@@ -198,11 +191,11 @@ TEST_F(FernfeldVisTest, RayFileFarFieldSwitchChangeResolutionAndBack) {
     }
 
     // Back to the rays: the changed far field would be lost, so the user is asked.
-    wxTEST_DIALOG(Click(window()->SwitchButton),
+    wxTEST_DIALOG(ClickButton(window()->SwitchButton),
                   ExpectMessageBox("Question", "You are about to lose all the modifications on the file. Continue anyway?",
                                    wxID_NO));
     EXPECT_EQ(dataSet->Kind, KindFarField) << "No keeps the far field";
-    wxTEST_DIALOG(Click(window()->SwitchButton),
+    wxTEST_DIALOG(ClickButton(window()->SwitchButton),
                   ExpectMessageBox("Question", "You are about to lose all the modifications on the file. Continue anyway?",
                                    wxID_YES));
     EXPECT_EQ(dataSet->Kind, KindNearField);

@@ -202,8 +202,9 @@ void CViewFrame::UpdateFarFieldWindow() {
         // Kept for a later frame while an edit of the old far field runs.
         if (file && file->farFieldValid && FarFieldView->BuildFarField(&file->farField)) file->farFieldValid = false;
     }
-    // The window draws the current data set's far field, whatever replaced it.
-    FarFieldView->ShowFarField(CurrentDataSet ? CurrentDataSet->FarField.get() : nullptr);
+    // The window draws the far field of the current ray file's rays,
+    // whatever replaced it; a far-field file has the view to itself.
+    FarFieldView->ShowFarField(CurrentDataSet && CurrentDataSet->RayFile ? CurrentDataSet->FarField.get() : nullptr);
     const bool wanted =
         FarFieldWindowWanted(FarFieldView->HasContent(), CurrentDataSet != nullptr, GalleryMode, LoadingOverlayShown,
                              ScreenshotDialogShown || BatchScreenshotRunning, host_.IsTransformDialogShown());

@@ -1094,4 +1094,11 @@ TEST_F(MainFrameTest, FarFieldWindowNeverShowsEmpty) {
     view->Render();
     EXPECT_FALSE(view->FarFieldView->HasContent()) << "nothing of a closed file stays";
     EXPECT_FALSE(view->FarFieldView->IsShown());
+    // A far-field file has the view to itself.
+    Load(std::string(LS_SHARED_DATA_DIR) + "/ldt/pyldt_sample1.ldt");
+    view->Render();
+    Pump(50);
+    view->Render();
+    EXPECT_FALSE(view->FarFieldView->HasContent());
+    EXPECT_FALSE(view->FarFieldView->IsShown());
 }

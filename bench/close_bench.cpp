@@ -3,7 +3,7 @@
 // frees them all, and reports the resident size before the load, after it,
 // after the documents went, and after freed memory was handed back.
 //
-//   close_bench [path] [documents]   (default /tmp/lumascope_load_bench.dat, 1)
+//   close_bench [path] [documents]   (default /tmp/lumascope_load_bench.dat, 1; the file is only read)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "rayfile/RayFileDocument.h"
@@ -41,5 +42,9 @@ int main(int argc, char** argv) {
     std::printf("after the load         %8.1f MB\n", loaded);
     std::printf("after closing          %8.1f MB  (%+.1f MB against before the load)\n", closed, closed - before);
     std::printf("after giving back      %8.1f MB  (%+.1f MB against before the load)\n", returned, returned - before);
+    char note[128];
+    std::snprintf(note, sizeof note, "%.0f MB while open, %+.1f MB after closing (goal <= +20 MB)", loaded - before,
+                  returned - before);
+    bench::Row("close", "memory given back", -1, -1, "", 0, note);
     return returned - before <= 20.0 ? 0 : 2;
 }

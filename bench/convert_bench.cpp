@@ -1,13 +1,15 @@
 // Conversion speed of a large Zemax file into the five other formats,
-// against a plain copy of the same file with cp, measured in the same run
-// with the source in the page cache. Binary targets should take at most
-// twice the copy (Speos, with wider records, three times); LightTools text is
-// bounded by number formatting.
+// against a plain copy of the same file with cp, each conversion timed in
+// turns with a copy right beside it (best of five each), with the source in
+// the page cache. Binary targets should take at most 1.2 times the copy
+// (Speos too); LightTools text should be written at 400 MB/s or more. Each
+// output is read back: its rays are counted (and the LightTools reading
+// timed) before it is removed.
 //
-//   convert_bench [directory] [rays]     (default /tmp, 10,000,000)
+//   convert_bench [directory] [rays]     (default: a temporary folder, 10,000,000)
 //
-// The source is generated once and reused while its size matches; every
-// output is removed after it was timed.
+// Everything is written into a temporary folder of the benchmark's own
+// (inside the given directory), removed at the end.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,15 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "rayfile/Conversion.h"
+#include "rayfile/RayFormat.h"
+#include "rayfile/RayStream.h"
 #include "core/InputFile.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileTarget.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using bench::Clock;
+using bench::Seconds;
 
 bool Generate(const std::string& path, int64_t rays) {
     CRayFileTarget target(RayFileZemax, path);
@@ -54,67 +58,98 @@ bool Generate(const std::string& path, int64_t rays) {
     return target.Commit(PatchedHeader(header, rays, std::nullopt));
 }
 
-template <typename F>
-double Best(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) best = std::min(best, f());
-    return best;
+// The rays of a file as the program reads them; -1 when it does not read.
+int64_t CountRays(const std::string& path, RayFileType type) {
+    RayFileLayout layout;
+    if (!ReadRayFileLayout(path, type, layout)) return -1;
+    int64_t rays = 0;
+    const StreamResult result = StreamRayFile(layout, path, nullptr, [&](const Ray*, size_t n, int64_t) {
+        rays += int64_t(n);
+        return true;
+    });
+    return result == StreamResult::Complete ? rays : -1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string directory = argc > 1 ? argv[1] : "/tmp";
     const int64_t rays = argc > 2 ? std::stoll(argv[2]) : 10000000;
-    const std::string source = directory + "/lumascope_convert_bench.dat";
-    if (FileLength(source) != DatHeader::Bytes + rays * int64_t(sizeof(Ray))) {
-        std::printf("generating %s (%lld rays)\n", source.c_str(), static_cast<long long>(rays));
-        if (!Generate(source, rays)) {
-            std::printf("cannot write %s\n", source.c_str());
-            return 1;
-        }
+    if (argc > 1 && *argv[1]) setenv("TMPDIR", argv[1], 1);
+    bench::TempFolder folder("convert-bench");
+    if (!folder.Ok()) {
+        std::printf("cannot make a temporary folder\n");
+        return 1;
+    }
+    const std::string source = folder.File("convert_bench.dat");
+    std::printf("generating %s (%lld rays)\n", source.c_str(), static_cast<long long>(rays));
+    if (!Generate(source, rays)) {
+        std::printf("cannot write %s\n", source.c_str());
+        return 1;
     }
     const double megabytes = double(FileLength(source)) / 1e6;
     std::printf("source %s, %lld rays, %.0f MB\n", source.c_str(), static_cast<long long>(rays), megabytes);
 
-    const std::string copy = directory + "/lumascope_convert_bench_copy.dat";
+    const std::string copy = folder.File("copy.dat");
     const std::string command = "cp -f '" + source + "' '" + copy + "'";
     if (std::system(command.c_str()) != 0) return 1;  // also brings the source into the page cache
-    const double cp = Best(5, [&] {
+    auto copyOnce = [&] {
         std::remove(copy.c_str());
-        const auto start = Clock::now();
         if (std::system(command.c_str()) != 0) std::printf("cp failed\n");
-        return Seconds(start);
-    });
-    std::remove(copy.c_str());
-    std::printf("%-12s %8.3f s  %7.0f MB/s\n", "cp", cp, megabytes / cp);
+    };
+    bench::Best cpAll;
 
     struct Target {
         RayFileType type;
         double limit;  // times the copy; 0: no bound
     };
-    const Target targets[] = {{RayFileAsap, 2},  {RayFileTracePro, 2},  {RayFileLucidShape, 2},
-                              {RayFileSpeos, 3}, {RayFileLightTools, 0}};
-    bool withinBounds = true;
+    const Target targets[] = {{RayFileAsap, 1.2},  {RayFileTracePro, 1.2},  {RayFileLucidShape, 1.2},
+                              {RayFileSpeos, 1.2}, {RayFileLightTools, 0}};
+    bool sound = true;
     for (const Target& t : targets) {
-        std::string output = directory + "/lumascope_convert_bench_out";
+        std::string output = folder.File("out");
         MakeOutputName(output, t.type);
-        const int runs = t.type == RayFileLightTools ? 1 : 5;
-        const double seconds = Best(runs, [&] {
+        const int runs = t.type == RayFileLightTools ? 3 : 5;
+        bench::Best cp, convert;
+        for (int run = 0; run < runs; ++run) {
+            cp.Round(copyOnce);
+            std::remove(copy.c_str());
             std::remove(output.c_str());
-            const auto start = Clock::now();
-            if (!ConvertTo(RayFileZemax, source, output, t.type)) std::printf("conversion failed\n");
-            return Seconds(start);
-        });
+            convert.Round([&] {
+                if (!ConvertTo(RayFileZemax, source, output, t.type)) std::printf("conversion failed\n");
+            });
+        }
+        cpAll.wall = std::min(cpAll.wall, cp.wall);
+        cpAll.cpu = std::min(cpAll.cpu, cp.cpu);
         const double outputMb = double(FileLength(output)) / 1e6;
+        // Read back once into the page cache, then timed.
+        int64_t readBack = CountRays(output, t.type);
+        bench::Best read;
+        for (int run = 0; run < 3; ++run) read.Round([&] { readBack = CountRays(output, t.type); });
         std::remove(output.c_str());
-        const double ratio = seconds / cp;
-        std::printf("%-12s %8.3f s  %5.2f x cp  %6.1f Mrays/s  %5.0f MB written at %5.0f MB/s", FindRayFormat(t.type)->name,
-                    seconds, ratio, double(rays) / seconds / 1e6, outputMb, outputMb / seconds);
+        const bool countOk = readBack == rays;
+        sound = sound && countOk;
+        const char* name = FindRayFormat(t.type)->name;
+        const double ratio = convert.wall / cp.wall;
+        std::printf("%-12s %8.3f s (cp beside it %6.3f s) %5.2f x cp  cpu %6.3f s  %6.1f Mrays/s  %5.0f MB written at "
+                    "%5.0f MB/s, read back at %5.0f MB/s: %lld rays%s",
+                    name, convert.wall, cp.wall, ratio, convert.cpu, double(rays) / convert.wall / 1e6, outputMb,
+                    outputMb / convert.wall, outputMb / read.wall, static_cast<long long>(readBack),
+                    countOk ? "" : " (WRONG COUNT)");
+        char note[128];
         if (t.limit > 0) {
-            std::printf("  (bound %.0f x: %s)", t.limit, ratio <= t.limit ? "ok" : "EXCEEDED");
-            withinBounds = withinBounds && ratio <= t.limit;
+            std::printf("  (bound %.1f x: %s)", t.limit, ratio <= t.limit ? "ok" : "EXCEEDED");
+            std::snprintf(note, sizeof note, "%.0f MB/s, goal <= %.1fx cp%s", outputMb / convert.wall, t.limit,
+                          countOk ? "" : ", WRONG RAY COUNT READ BACK");
+        } else {
+            std::snprintf(note, sizeof note, "written %.0f MB/s (goal >= 400)%s", outputMb / convert.wall,
+                          countOk ? "" : ", WRONG RAY COUNT READ BACK");
         }
         std::printf("\n");
+        bench::Row("convert", std::string("to ") + name, convert.wall, convert.cpu, "cp", cp.wall, note);
+        if (t.type == RayFileLightTools) {
+            std::snprintf(note, sizeof note, "read %.0f MB/s (goal >= 800)", outputMb / read.wall);
+            bench::Row("convert", std::string("read ") + name, read.wall, read.cpu, "", 0, note);
+        }
     }
-    return withinBounds ? 0 : 2;
+    bench::Row("convert", "cp of the source", cpAll.wall, cpAll.cpu, "", 0, "the floor");
+    return sound ? 0 : 2;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/UserInterface.h"
 #include "farfield/Eulumdat.h"
 #include "farfield/LdtFile.h"
@@ -98,5 +99,6 @@ int main(int argc, char** argv) {
     std::printf("open to solid and vertex data  %8.2f ms\n", open * 1e3);
     std::printf("ratio %.2f (target at most 3) %s\n", open / parse, open <= 3 * parse ? "ok" : "ABOVE TARGET");
     std::printf("smoothing mesh on first use (%zu faces) %8.2f ms\n", faces, mesh * 1e3);
+    bench::Row("ldt open", "open to solid and vertex data", open, -1, "read and parse", parse, "goal <= 3x");
     return 0;
 }

@@ -1,8 +1,8 @@
 // LightTools text speed on a generated file of 1 million rays: writing
 // (formatting into a buffer and writing per block) and reading (parsing in
 // the shared stream), each on one core, plus both without the disk.
-// Targets: read >= 100 MB/s, write >= 50 MB/s.
-// Usage: lighttools_bench [directory for the file, default /tmp]
+// Targets: read >= 800 MB/s, write >= 400 MB/s.
+// Usage: lighttools_bench [directory for its temporary folder, default $TMPDIR or /tmp]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/InputFile.h"
 #include "rayfile/LightTools.h"
 #include "rayfile/RayFormat.h"
@@ -18,9 +19,8 @@
 #include "rayfile/SaveFile.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using bench::Clock;
+using bench::Seconds;
 
 // Rays with full-precision floats, as a simulation would give them.
 std::vector<Ray> MakeRays(size_t count) {
@@ -44,16 +44,20 @@ std::vector<Ray> MakeRays(size_t count) {
     return rays;
 }
 
-void Report(const char* what, double bytes, double seconds, double target) {
+void Report(const char* what, double bytes, double seconds, double target, double cpu = -1) {
     const double rate = bytes / 1e6 / seconds;
     std::printf("%-40s %8.1f MB in %6.3f s = %7.1f MB/s (target %.0f) %s\n", what, bytes / 1e6, seconds, rate, target,
                 rate >= target ? "ok" : "BELOW TARGET");
+    char note[64];
+    std::snprintf(note, sizeof note, "%.0f MB/s (goal >= %.0f)", rate, target);
+    bench::Row("lighttools 1M rays", what, seconds, cpu, "", 0, note);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string directory = argc > 1 ? argv[1] : "/tmp";
-    const std::string path = directory + "/lighttools_bench.txt";
+    if (argc > 1 && *argv[1]) setenv("TMPDIR", argv[1], 1);
+    bench::TempFolder folder("lighttools-bench");
+    const std::string path = folder.File("lighttools_bench.txt");
     constexpr size_t Count = 1000000;
     const std::vector<Ray> rays = MakeRays(Count);
 
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
 
     // Writing a file the way converters and raytracing do.
     start = Clock::now();
+    double cpuStart = bench::CpuSeconds();
     {
         CTxtSaveFile writer(path, true);
         writer.WriteHeader();
@@ -85,7 +90,7 @@ int main(int argc, char** argv) {
         }
     }
     const double fileBytes = double(FileLength(path));
-    Report("write file (CTxtSaveFile)", fileBytes, Seconds(start), 50);
+    Report("write file (CTxtSaveFile)", fileBytes, Seconds(start), 400, bench::CpuSeconds() - cpuStart);
 
     // Parsing alone, from memory.
     std::string text(size_t(fileBytes), '\0');
@@ -113,6 +118,7 @@ int main(int argc, char** argv) {
 
     // Reading the file through the shared stream (reader thread + parser).
     start = Clock::now();
+    cpuStart = bench::CpuSeconds();
     RayFileLayout layout;
     if (!ReadRayFileLayout(path, RayFileLightTools, layout)) return 1;
     size_t read = 0;
@@ -122,7 +128,7 @@ int main(int argc, char** argv) {
         read += n;
         return true;
     });
-    Report("read file (StreamRayFile)", fileBytes, Seconds(start), 100);
+    Report("read file (StreamRayFile)", fileBytes, Seconds(start), 800, bench::CpuSeconds() - cpuStart);
     std::printf("rays parsed %zu, read %zu, flux %.6f\n", parsed, read, flux);
     std::remove(path.c_str());
     return parsed == Count && read == Count ? 0 : 1;

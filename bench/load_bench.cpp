@@ -2,9 +2,10 @@
 // the statistics-only load (budget 0) and the full load with the default
 // budget, with the file in the page cache.
 //
-//   load_bench [path] [rays]     (default /tmp/lumascope_load_bench.dat, 10,000,000)
+//   load_bench [path] [rays]     (default: generated in a temporary folder, 10,000,000)
 //
-// The file is generated once and reused while its size matches.
+// A given path is generated when missing and reused when it has the size of
+// the benchmark's file; any other file there is refused, never overwritten.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "rayfile/ChunkReader.h"
 #include "core/InputFile.h"
 #include "rayfile/RayFileDocument.h"
@@ -25,7 +27,8 @@
 #include "core/WorkerPool.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 
 bool Generate(const std::string& path, int64_t rays) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -61,17 +64,6 @@ bool Generate(const std::string& path, int64_t rays) {
     return bool(out);
 }
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Processor time of all threads: on a busy machine it still tells how much
-// work a load takes, while the wall time also counts the waits for a core.
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
 // Sequential reads in the chunk size of the loaders, touching every flux.
 double PlainRead(const std::string& path, double& checksum) {
     const auto start = Clock::now();
@@ -101,67 +93,62 @@ long PeakRssMb() {
     return usage.ru_maxrss / 1024;
 }
 
-template <typename F>
-double Best(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) best = std::min(best, f());
-    return best;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "/tmp/lumascope_load_bench.dat";
     const int64_t rays = argc > 2 ? std::stoll(argv[2]) : 10000000;
-    if (FileLength(path) != DatHeader::Bytes + rays * int64_t(sizeof(Ray))) {
-        std::printf("generating %s (%lld rays)\n", path.c_str(), static_cast<long long>(rays));
-        if (!Generate(path, rays)) {
-            std::printf("cannot write %s\n", path.c_str());
-            return 1;
-        }
+    bench::TempFolder folder("load-bench");
+    const std::string path = argc > 1 && *argv[1] ? argv[1] : folder.File("load_bench.dat");
+    switch (bench::CheckGivenPath(path, DatHeader::Bytes + rays * int64_t(sizeof(Ray)))) {
+        case bench::GivenPath::Refuse: return 1;
+        case bench::GivenPath::Reuse: break;
+        case bench::GivenPath::Generate:
+            std::printf("generating %s (%lld rays)\n", path.c_str(), static_cast<long long>(rays));
+            if (!Generate(path, rays)) {
+                std::printf("cannot write %s\n", path.c_str());
+                std::remove(path.c_str());
+                return 1;
+            }
     }
     std::printf("file %s, %lld rays, %.0f MB, %d worker threads\n", path.c_str(), static_cast<long long>(rays),
                 double(FileLength(path)) / 1e6, CWorkerPool::DefaultHelpers());
 
     double checksum = 0;
     PlainRead(path, checksum);  // brings the file into the page cache
-    double plainCpu = 1e30;
-    const double plain = Best(3, [&] {
-        const double cpuStart = CpuSeconds();
-        const double t = PlainRead(path, checksum);
-        plainCpu = std::min(plainCpu, CpuSeconds() - cpuStart);
-        return t;
-    });
-
-    auto load = [&](int budget, long& peakMb, int32_t& kept, double& cpu) {
-        cpu = 1e30;
-        return Best(3, [&] {
-            ResetPeakRss();
-            DATFile file(false);
-            const double cpuStart = CpuSeconds();
-            const auto start = Clock::now();
-            if (!file.Load(path, budget)) std::printf("load failed\n");
-            const double t = Seconds(start);
-            cpu = std::min(cpu, CpuSeconds() - cpuStart);
-            peakMb = PeakRssMb();
-            kept = file.displayRayCount;
-            return t;
-        });
-    };
+    // Taken in turns, best of five each, so that a busy machine tilts all alike.
+    bench::Best plain, statsOnly, full;
     long statsPeak = 0, fullPeak = 0;
-    int32_t statsKept = 0, fullKept = 0;
-    double statsCpu = 0, fullCpu = 0;
-    const double statsOnly = load(0, statsPeak, statsKept, statsCpu);
-    const double full = load(kDefaultRenderedRayBudget, fullPeak, fullKept, fullCpu);
-
-    auto line = [&](const char* name, double t, double cpu, const char* extra) {
-        std::printf("%-22s %7.3f s %7.1f Mrays/s %6.2fx plain  cpu %6.3f s %s\n", name, t, double(rays) / t / 1e6,
-                    t / plain, cpu, extra);
+    int32_t fullKept = 0;
+    auto load = [&](int budget, long& peakMb, int32_t* kept) {
+        ResetPeakRss();
+        DATFile file(false);
+        if (!file.Load(path, budget)) std::printf("load failed\n");
+        peakMb = std::max(peakMb, PeakRssMb());
+        if (kept) *kept = file.displayRayCount;
     };
-    line("plain read", plain, plainCpu, "");
+    for (int round = 0; round < 5; ++round) {
+        plain.Round([&] { PlainRead(path, checksum); });
+        statsOnly.Round([&] { load(0, statsPeak, nullptr); });
+        full.Round([&] { load(kDefaultRenderedRayBudget, fullPeak, &fullKept); });
+    }
+
+    auto line = [&](const char* name, const bench::Best& b, const char* extra) {
+        std::printf("%-22s %7.3f s %7.1f Mrays/s %6.2fx plain  cpu %6.3f s = %5.1f ns a ray %s\n", name, b.wall,
+                    double(rays) / b.wall / 1e6, b.wall / plain.wall, b.cpu, b.cpu / double(rays) * 1e9, extra);
+    };
+    line("plain read", plain, "");
     char text[96];
     std::snprintf(text, sizeof text, "(peak RSS %ld MB)", statsPeak);
-    line("statistics-only load", statsOnly, statsCpu, text);
+    line("statistics-only load", statsOnly, text);
     std::snprintf(text, sizeof text, "(peak RSS %ld MB, %d rays kept)", fullPeak, fullKept);
-    line("full load", full, fullCpu, text);
+    line("full load", full, text);
+
+    const std::string size = std::to_string(rays / 1000000) + "M rays";
+    bench::Row("load", "plain read, " + size, plain.wall, plain.cpu, "", 0, "the floor");
+    std::snprintf(text, sizeof text, "%.1f ns cpu/ray (goal <= 12), peak %ld MB", statsOnly.cpu / double(rays) * 1e9,
+                  statsPeak);
+    bench::Row("load", "statistics-only load", statsOnly.wall, statsOnly.cpu, "plain read", plain.wall, text);
+    std::snprintf(text, sizeof text, "%.1f ns cpu/ray, peak %ld MB", full.cpu / double(rays) * 1e9, fullPeak);
+    bench::Row("load", "full load", full.wall, full.cpu, "plain read", plain.wall, text);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "geometry/ObjMesh.h"
 #include "geometry/Sphere.h"
 
@@ -79,6 +80,7 @@ std::vector<TraceRay> MakeRays(int count) {
 
 struct Result {
     double seconds = 0;
+    double cpu = 0;
     long hits = 0;
 };
 
@@ -87,6 +89,7 @@ Result TraceAll(const std::vector<TraceRay>& rays, int threads, Trace trace) {
     std::vector<long> hits(threads, 0);
     std::vector<std::thread> workers;
     const auto start = Clock::now();
+    const double cpuStart = bench::CpuSeconds();
     const std::size_t slice = (rays.size() + threads - 1) / threads;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
@@ -97,6 +100,7 @@ Result TraceAll(const std::vector<TraceRay>& rays, int threads, Trace trace) {
     for (auto& w : workers) w.join();
     Result result;
     result.seconds = Seconds(start);
+    result.cpu = bench::CpuSeconds() - cpuStart;
     for (long h : hits) result.hits += h;
     return result;
 }
@@ -121,8 +125,14 @@ int main(int argc, char** argv) {
     const std::vector<TraceRay> rays = MakeRays(rayCount);
     std::printf("%d rays, %d threads\n", rayCount, threads);
 
-    const Result meshResult =
-        TraceAll(rays, threads, [&](Vector4d& exit, const TraceRay& ray) { return mesh.Intersect(exit, ray); });
+    // Best of three: the machine may be busy.
+    Result meshResult;
+    meshResult.seconds = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        const Result r =
+            TraceAll(rays, threads, [&](Vector4d& exit, const TraceRay& ray) { return mesh.Intersect(exit, ray); });
+        if (r.seconds < meshResult.seconds) meshResult = r;
+    }
     Report("mesh through the hierarchy", meshResult, rays.size());
 
     const CSphere sphere({0, 0, 0}, 20.0);
@@ -144,7 +154,13 @@ int main(int argc, char** argv) {
         if (ha != hb || a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w) ++differ;
     }
     std::printf("hierarchy and every-face results differ for %ld of %zu sample rays\n", differ, sample.size());
-    const bool fast = meshResult.seconds < 10;
-    std::printf("mesh trace %s the 10 s target\n", fast ? "meets" : "MISSES");
+    const bool fast = meshResult.seconds <= 0.2;
+    std::printf("mesh trace %s the 0.2 s target\n", fast ? "meets" : "MISSES");
+    char what[96], note[96];
+    std::snprintf(what, sizeof what, "mesh, %dk rays vs %dk triangles, %d threads", rayCount / 1000,
+                  mesh.FaceCount() / 1000, threads);
+    std::snprintf(note, sizeof note, "goal <= 0.2 s; %ld of %zu sample rays differ", differ, sample.size());
+    bench::Row("trace", what, meshResult.seconds, meshResult.cpu, "every face (extrapolated)",
+               slow.seconds * double(rays.size()) / double(sample.size()), note);
     return fast && differ == 0 ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 
+#include "../BenchSupport.h"
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
 #include "core/Settings.h"
@@ -32,13 +33,14 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
+// The program's folder (settings, output) for the run, removed at its end.
+bench::TempFolder ProgramFolder("farfield-bench");
+
 class BenchApp : public CApp {
 public:
     bool OnInit() override {
-        wxString dir = wxFileName::CreateTempFileName("farfield-bench");
-        wxRemoveFile(dir);
-        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-        StartUp(std::string(dir.fn_str()));
+        if (!ProgramFolder.Ok()) return false;
+        StartUp(ProgramFolder.Path());
         return true;
     }
 };
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
     std::printf("  of which the view's LoadFile %8.2f ms (document, window, gallery card)\n", loadBest * 1e3);
     std::printf("frame: polar %.2f ms, wireframe %.2f ms, solid %.2f ms\n", frame[1] * 1e3, frame[2] * 1e3,
                 frame[4] * 1e3);
+    bench::Row("far-field open (GUI)", "Load file to the first solid", openBest, -1, "read and parse", parseBest,
+               "goal <= 3x");
     std::fflush(stdout);
     view->CloseAllDocuments();
     MainFrame->Destroy();

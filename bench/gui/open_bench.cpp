@@ -2,8 +2,9 @@
 // of the same file: what the loading overlay, the yields to the event loop,
 // the registration and the gallery thumbnail add. Needs a display:
 //   tests/gui/run.sh build/bench/open_bench [path] [repeats]
-// The file is load_bench's (run load_bench once to write it): a Zemax file
-// of 10,000,000 rays at /tmp/lumascope_load_bench.dat.
+// The file (only read) is load_bench's, e.g. the one bench/run_all.sh
+// generates; by default /tmp/lumascope_load_bench.dat. The program's
+// settings and output go to a temporary folder removed at the end.
 #include <GL/glew.h>
 
 #include <wx/app.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../BenchSupport.h"
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
 #include "core/InputFile.h"
@@ -32,13 +34,14 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
+// The program's folder (settings, output) for the run, removed at its end.
+bench::TempFolder ProgramFolder("open-bench");
+
 class BenchApp : public CApp {
 public:
     bool OnInit() override {
-        wxString dir = wxFileName::CreateTempFileName("open-bench");
-        wxRemoveFile(dir);
-        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-        StartUp(std::string(dir.fn_str()));
+        if (!ProgramFolder.Ok()) return false;
+        StartUp(ProgramFolder.Path());
         return true;
     }
 };
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
     // load alone (vertex data in memory, no overlay, no yields), the view's
     // loader, and the whole road of "Load file" (queue, idle handler,
     // progress window, title).
-    double engineBest = 1e30, directBest = 1e30, queuedBest = 1e30;
+    double engineBest = 1e30, directBest = 1e30, queuedBest = 1e30, frameBest = 1e30, galleryBest = 1e30;
     int64_t rays = 0;
     for (int i = 0; i < repeats; ++i) {
         auto document = CreateRayFileDocument(DetectRayFileType(path), false);
@@ -120,6 +123,17 @@ int main(int argc, char** argv) {
             wxTheApp->ProcessIdle();
         }
         queuedBest = std::min(queuedBest, Seconds(start));
+        // The gallery card's thumbnail: going back to the gallery draws the
+        // frame and captures it, against the frame alone.
+        view->Render();
+        start = Clock::now();
+        view->Render();
+        glFinish();
+        frameBest = std::min(frameBest, Seconds(start));
+        start = Clock::now();
+        view->ReturnToGallery();
+        glFinish();
+        galleryBest = std::min(galleryBest, Seconds(start));
         view->CloseAllDocuments();
         Pump(50);
     }
@@ -129,7 +143,13 @@ int main(int argc, char** argv) {
     std::printf("engine full load      %7.3f s\n", engineBest);
     std::printf("view LoadFile         %7.3f s  (%.2f x the engine)\n", directBest, directBest / engineBest);
     std::printf("Load file, queued     %7.3f s  (%.2f x the engine)\n", queuedBest, queuedBest / engineBest);
+    std::printf("frame of the view     %7.3f s\n", frameBest);
+    std::printf("back to the gallery   %7.3f s  (the thumbnail costs %.3f s beyond the frame)\n", galleryBest,
+                galleryBest - frameBest);
     std::printf("modal dialogs skipped %d\n", skipper.skipped);
+    bench::Row("open (GUI)", "view LoadFile", directBest, -1, "engine full load", engineBest, "");
+    bench::Row("open (GUI)", "Load file, queued", queuedBest, -1, "engine full load", engineBest, "");
+    bench::Row("open (GUI)", "gallery thumbnail (frame + capture)", galleryBest, -1, "frame alone", frameBest, "");
 
     // "Close all opened files" gives back what a load of the file took.
     auto megabytes = [] { return double(ResidentBytes()) / 1048576.0; };
@@ -143,6 +163,9 @@ int main(int argc, char** argv) {
     std::printf("resident before load  %7.1f MB\n", before);
     std::printf("after a load (1,000,000 rays shown) %7.1f MB\n", loaded);
     std::printf("after Close all       %7.1f MB  (%+.1f MB against before the load)\n", closed, closed - before);
+    char note[96];
+    std::snprintf(note, sizeof note, "%+.1f MB after Close all against before the load", closed - before);
+    bench::Row("open (GUI)", "memory given back", -1, -1, "", 0, note);
     std::fflush(stdout);
     skipper.Unregister();
     MainFrame->Destroy();

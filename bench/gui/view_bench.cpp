@@ -1,13 +1,16 @@
 // Frames per second of the 3D view drawing the default budget of rays in
 // each draw mode. Needs a display: run it through tests/gui/run.sh, e.g.
 //   tests/gui/run.sh build/bench/view_bench [rays] [frames]
-// and once more with MESA_GL_VERSION_OVERRIDE=1.4 for client arrays.
+// and once more with MESA_GL_VERSION_OVERRIDE=1.4 for client arrays: then
+// every load asks whether to go on without buffer objects, and the
+// benchmark answers yes by itself, so it runs unattended.
 #include <GL/glew.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../BenchSupport.h"
 #include "core/OutputFile.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFormat.h"
@@ -60,6 +64,20 @@ bool WriteRays(const std::string& path, int count) {
     return std::fclose(f) == 0;
 }
 
+// Answers every modal dialog with yes: the question whether to go on
+// without buffer objects is the one a load asks.
+class DialogAnswerer : public wxModalDialogHook {
+public:
+    int answered = 0;
+
+protected:
+    int Enter(wxDialog*) override {
+        ++answered;
+        return wxID_YES;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 void Pump(int milliseconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -84,7 +102,10 @@ int main(int argc, char** argv) {
     wxEventLoopActivator activate(&loop);
     if (!wxTheApp->CallOnInit()) return 1;
 
-    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/view_bench.dat";
+    DialogAnswerer answerer;
+    answerer.Register();
+    bench::TempFolder folder("view-bench");
+    const std::string path = folder.File("view_bench.dat");
     if (!WriteRays(path, rays)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
@@ -129,15 +150,20 @@ int main(int argc, char** argv) {
         int mode;
         const char* name;
     } modes[] = {{1, "rays"}, {2, "points"}, {4, "coloured points"}};
+    if (answerer.answered) std::printf("answered yes to %d question(s) (no buffer objects)\n", answerer.answered);
     report("empty view", empty);
+    const std::string how = HasBufferObjects() ? "buffer objects" : "client arrays";
     for (const auto& m : modes) {
         view->CurrentDataSet->SetDisplayMode(m.mode);
-        report(m.name, timeFrames());
+        const double seconds = timeFrames();
+        report(m.name, seconds);
+        bench::Row("view (GUI)", std::string("frame, ") + m.name + ", " + how, seconds / frames, -1, "empty frame",
+                   empty / frames, std::to_string(rays) + " rays");
     }
     std::fflush(stdout);
     frame->Destroy();
     Pump(50);
-    std::remove(path.c_str());
+    answerer.Unregister();
     wxEntryCleanup();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "core/WorkerPool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 CWorkerPool::CWorkerPool(int helpers) {
@@ -27,7 +29,13 @@ void CWorkerPool::StopHelpers() {
 }
 
 int CWorkerPool::DefaultHelpers() {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // The cores this process may run on (taskset, a container's share), not
+    // every core of the machine: helpers beyond them only take turns.
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        cores = std::min(cores > 0 ? cores : CPU_COUNT(&allowed), CPU_COUNT(&allowed));
     // One core for the reader thread, one for the caller; a handful of
     // helpers already keeps up with a file in the page cache.
     return std::clamp(cores - 2, 0, 6);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -34,62 +35,29 @@ FarFieldGrid FarFieldGrid::FromSteps(double cStep, double gammaStep) {
 FarFieldGrid FarFieldGrid::FromSettings() { return FromSteps(FarFieldCStep, FarFieldGammaStep); }
 
 namespace {
-int32_t CellOfAngles(const FarFieldGrid& grid, double gamma, double azimuth) {
+// The row of a gamma angle, or a cap (FarFieldTarget).
+int32_t RowOfGamma(const FarFieldGrid& grid, double gamma) {
     if (gamma < grid.gammaStep / 2.0) return FarFieldBottomCap;
     if (gamma >= 180.0 - grid.gammaStep / 2.0) return FarFieldTopCap;
     // Steps that do not divide 180 or 360 exactly can reach one index past
     // the grid; such rays go to the last row or plane instead of past it.
-    int row = static_cast<int>(gamma / grid.gammaStep + 0.5);
-    row = std::clamp(row, 1, grid.gammaSteps - 1);
-    int plane = 0;
-    if (!(azimuth < grid.cStep / 2.0 || azimuth >= 360.0 - grid.cStep / 2.0)) {
-        plane = static_cast<int>(azimuth / grid.cStep + 0.5);
-        plane = std::clamp(plane, 0, grid.planes - 1);
-    }
-    return static_cast<int32_t>(grid.Index(plane, row));
+    const int row = static_cast<int>(gamma / grid.gammaStep + 0.5);
+    return std::clamp(row, 1, grid.gammaSteps - 1);
 }
 
-// atan2(y, x) for y, x >= 0, not both 0, by a minimax polynomial of the
-// ratio: within 1.7e-6 rad (1e-4 degrees), one division. No branch: the signs
-// of random directions would mispredict half of them.
-double RoughAtan2(double y, double x) {
-    const double t = std::min(x, y) / std::max(x, y);
-    const double z = t * t;
-    const double p =
-        t * (0.99997726 + z * (-0.33262347 + z * (0.19354346 + z * (-0.11643287 + z * (0.05265332 + z * -0.01172120)))));
-    // Past the diagonal the ratio was taken the other way up: pi/2 - p.
-    // y > x from the bits (non-negative doubles order like their patterns),
-    // so that the compiler keeps a select instead of splitting on it.
-    const double past = static_cast<double>((std::bit_cast<int64_t>(x) - std::bit_cast<int64_t>(y)) >> 63 & 1);
-    return p + past * (kPi / 2.0 - 2.0 * p);
+int32_t PlaneOfAzimuth(const FarFieldGrid& grid, double azimuth) {
+    if (azimuth < grid.cStep / 2.0 || azimuth >= 360.0 - grid.cStep / 2.0) return 0;
+    const int plane = static_cast<int>(azimuth / grid.cStep + 0.5);
+    return std::clamp(plane, 0, grid.planes - 1);
 }
 
-// Ten times the error of the rough angles (the exact formula errs by less
-// than 2e-6 degrees even near its poles). Farther than this from every cell
-// edge, the rough angle and the exact one fall in the same cell.
-constexpr double kEdgeMargin = 1e-3;
-
-// angle / step + 0.5 truncated; `nearEdge` is set within the margin of an
-// edge (`margin` is kEdgeMargin in steps).
-int RoughIndex(double angle, double inverseStep, double margin, double lastEdge, bool& nearEdge) {
-    const double v = angle * inverseStep + 0.5;
-    const int index = static_cast<int>(v);
-    const double fraction = v - index;
-    nearEdge |= (fraction < margin) | (fraction > 1.0 - margin) | (std::fabs(angle - lastEdge) < kEdgeMargin);
-    return index;
+int32_t CellOfAngles(const FarFieldGrid& grid, double gamma, double azimuth) {
+    const int32_t row = RowOfGamma(grid, gamma);
+    if (row < 0) return row;
+    return static_cast<int32_t>(grid.Index(PlaneOfAzimuth(grid, azimuth), row));
 }
-}  // namespace
 
-CFarFieldMapper::CFarFieldMapper(const FarFieldGrid& grid)
-    : grid_(grid),
-      inverseCStep_(1.0 / grid.cStep),
-      inverseGammaStep_(1.0 / grid.gammaStep),
-      cMargin_(kEdgeMargin / grid.cStep),
-      gammaMargin_(kEdgeMargin / grid.gammaStep),
-      topEdge_(180.0 - grid.gammaStep / 2.0),
-      lastPlaneEdge_(360.0 - grid.cStep / 2.0) {}
-
-int32_t CFarFieldMapper::CellOfExactly(float dl, float dm, float dn) const {
+int32_t ExactCell(const FarFieldGrid& grid, float dl, float dm, float dn) {
     double theta, azimuth = 0.0;
     if (dl == 0.0f && dm == 0.0f) {
         theta = dn >= 0.0f ? 0.0 : 180.0;
@@ -100,33 +68,120 @@ int32_t CFarFieldMapper::CellOfExactly(float dl, float dm, float dn) const {
         const double a = std::acos(std::clamp(double(dl) / s, -1.0, 1.0)) * kDegreesPerRadian;
         azimuth = dm >= 0.0f ? a : 360.0 - a;
     }
-    return CellOfAngles(grid_, 180.0 - theta, azimuth);
+    return CellOfAngles(grid, 180.0 - theta, azimuth);
 }
 
+// One test for all four: their sum in double is finite unless one is not.
+bool FiniteDirectionAndFlux(float l, float m, float n, float flux) {
+    return std::isfinite(double(l) + double(m) + double(n) + double(flux));
+}
+
+// The ratios that stand in for the angles. Elevation e (gamma - 90 degrees)
+// of a direction whose (l, m) part has length s: n / (|n| + s), in [-1, 1].
+// Azimuth: the quadrant (0 to 3, counted from +x towards +y) plus the share
+// of the coordinate that grows in it, in [0, 4]. Both grow with their angle
+// and change by at most 1 per radian, so a margin of the ratio is at least
+// as wide in radians.
+double ElevationRatio(double n, double s) { return n / (std::fabs(n) + s); }
+double AzimuthRatio(double l, double m) {
+    const bool mNegative = m < 0.0, lNegative = l < 0.0;
+    const double al = std::fabs(l), am = std::fabs(m);
+    const bool odd = mNegative != lNegative;
+    // (odd ? al : am) by the bits: random directions would mispredict a branch.
+    const uint64_t pick = uint64_t(0) - uint64_t(odd);
+    const double grows =
+        std::bit_cast<double>((std::bit_cast<uint64_t>(al) & pick) | (std::bit_cast<uint64_t>(am) & ~pick));
+    return double(2 * int(mNegative) + int(odd)) + grows / (al + am);
+}
+
+// Far beyond the rounding of both ways (below 1e-7 radians even where acos
+// loses precision next to its poles), yet few rays fall within it.
+constexpr double kRatioMargin = 4e-6;
+
+// The edges of the cells along one angle (degrees within (0, range)), with
+// the value of `decide` between each two of them.
+template <class Decide>
+void CellEdges(double step, double range, double lastEdge, Decide decide, std::vector<double>& edges,
+               std::vector<int32_t>& between) {
+    edges.clear();
+    for (int k = 0;; ++k) {
+        const double edge = (k + 0.5) * step;
+        if (!(edge < range)) break;
+        edges.push_back(edge);
+    }
+    edges.push_back(lastEdge);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    between.clear();
+    double previous = 0.0;
+    for (double edge : edges) {
+        between.push_back(decide(0.5 * (previous + edge)));
+        previous = edge;
+    }
+    between.push_back(decide(0.5 * (previous + range)));
+}
+}  // namespace
+
+CThresholdCounter::CThresholdCounter(std::vector<double> thresholds, double low, double high, double margin)
+    : thresholds_(std::move(thresholds)), low_(low), margin_(margin) {
+    // A few bins per threshold: most bins come near none or one of them.
+    const size_t count = thresholds_.size();
+    const size_t bins = std::max<size_t>(64, 4 * (count + 1));
+    scale_ = double(bins) / (high - low);
+    lastBin_ = double(bins - 1);
+    thresholds_.push_back(std::numeric_limits<double>::infinity());
+    firstBelow_.resize(bins);
+    size_t below = 0;
+    for (size_t b = 0; b < bins; ++b) {
+        const double start = low + double(b) / scale_, end = low + double(b + 1) / scale_;
+        while (below < count && thresholds_[below] < start - margin) ++below;
+        size_t near = below;
+        while (near < count && thresholds_[near] <= end + margin) ++near;
+        firstBelow_[b] = int32_t(below) | (near - below > 1 ? kCrowded : 0);
+    }
+}
+
+CFarFieldMapper::CFarFieldMapper(const FarFieldGrid& grid) : grid_(grid) {
+    constexpr long double kRadiansPerDegree = 3.141592653589793238462643383279502884L / 180.0L;
+    std::vector<double> edges;
+    CellEdges(grid.gammaStep, 180.0, 180.0 - grid.gammaStep / 2.0,
+              [&](double gamma) { return RowOfGamma(grid, gamma); }, edges, rowBetween_);
+    for (double& edge : edges) {
+        const long double e = (static_cast<long double>(edge) - 90.0L) * kRadiansPerDegree;
+        edge = double(std::sin(e) / (std::fabs(std::sin(e)) + std::cos(e)));
+    }
+    gammaEdges_ = CThresholdCounter(edges, -1.0, 1.0, kRatioMargin);
+    CellEdges(grid.cStep, 360.0, 360.0 - grid.cStep / 2.0,
+              [&](double azimuth) { return PlaneOfAzimuth(grid, azimuth); }, edges, planeBetween_);
+    for (double& edge : edges) {
+        const long double c = static_cast<long double>(edge) * kRadiansPerDegree;
+        const long double l = std::cos(c), m = std::sin(c);
+        const bool mNegative = m < 0, lNegative = l < 0;
+        const long double al = std::fabs(l), am = std::fabs(m);
+        const bool odd = mNegative != lNegative;
+        edge = double((long double)(2 * int(mNegative) + int(odd)) + (odd ? al : am) / (al + am));
+    }
+    cEdges_ = CThresholdCounter(edges, 0.0, 4.0, kRatioMargin);
+}
+
+int32_t CFarFieldMapper::CellOfExactly(float dl, float dm, float dn) const { return ExactCell(grid_, dl, dm, dn); }
+
 int32_t CFarFieldMapper::CellOf(float dl, float dm, float dn, float flux) const {
-    // One test for all four: their sum in double is finite unless one is not.
-    if (!std::isfinite(double(dl) + double(dm) + double(dn) + double(flux))) return FarFieldSkip;
-    if (dl == 0.0f && dm == 0.0f) return CellOfExactly(dl, dm, dn);
-    // The same decisions as CellOfAngles on rough angles, at a fraction of
-    // the cost of atan and acos; rays near an edge take the exact route.
+    if (!FiniteDirectionAndFlux(dl, dm, dn, flux)) return FarFieldSkip;
+    if (dl == 0.0f && dm == 0.0f) return ExactCell(grid_, dl, dm, dn);
     const double l = dl, m = dm, n = dn;
-    const double s = std::sqrt(l * l + m * m);
-    const double gamma = 90.0 + std::copysign(RoughAtan2(std::fabs(n), s), n) * kDegreesPerRadian;
-    // The angle from +x in the upper half plane, mirrored for m < 0. (The
-    // sign bits tell -0 apart from 0, which changes no cell: an azimuth of
-    // 360 degrees for (1, -0) falls in plane 0 as 0 does.)
-    const double q = RoughAtan2(std::fabs(m), std::fabs(l));
-    const double half = q + static_cast<double>(std::signbit(l)) * (kPi - 2.0 * q);
-    const double azimuth = (half + static_cast<double>(std::signbit(m)) * (2.0 * kPi - 2.0 * half)) * kDegreesPerRadian;
-    bool nearEdge = false;
-    const int row = RoughIndex(gamma, inverseGammaStep_, gammaMargin_, topEdge_, nearEdge);
-    const int plane = RoughIndex(azimuth, inverseCStep_, cMargin_, lastPlaneEdge_, nearEdge);
-    if (nearEdge) return CellOfExactly(dl, dm, dn);
-    if (row < 1) return FarFieldBottomCap;
-    if (gamma >= topEdge_) return FarFieldTopCap;
-    const bool firstPlane = plane < 1 || azimuth >= lastPlaneEdge_;
-    return static_cast<int32_t>(
-        grid_.Index(firstPlane ? 0 : std::min(plane, grid_.planes - 1), std::clamp(row, 1, grid_.gammaSteps - 1)));
+    const int gammaEdgesBelow = gammaEdges_.Count(ElevationRatio(n, std::sqrt(l * l + m * m)));
+    const int cEdgesBelow = cEdges_.Count(AzimuthRatio(l, m));
+    if ((gammaEdgesBelow | cEdgesBelow) < 0) [[unlikely]]
+        return ExactCell(grid_, dl, dm, dn);
+    const int32_t row = rowBetween_[size_t(gammaEdgesBelow)];
+    if (row < 0) return row;
+    return static_cast<int32_t>(grid_.Index(planeBetween_[size_t(cEdgesBelow)], row));
+}
+
+int32_t FarFieldTargetOf(const FarFieldGrid& grid, float l, float m, float n, float flux) {
+    if (!FiniteDirectionAndFlux(l, m, n, flux)) return FarFieldSkip;
+    return ExactCell(grid, l, m, n);
 }
 
 bool FarField::Allocate(const FarFieldGrid& newGrid) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The C-plane / gamma grid. Every user of the grid (allocation, clearing,
 // accumulation, smoothing, hand-over) takes its dimensions from here, so they
@@ -33,9 +34,46 @@ enum FarFieldTarget : int32_t {
     FarFieldTopCap = -2,     // within half a gamma step of +z
     FarFieldSkip = -3,       // a non-finite direction or flux: counted nowhere
 };
-// Maps directions to cells of one grid. CellOf takes rough angles and falls
-// back to atan and acos within 1e-3 degrees of a cell edge, so it always
-// gives the cell of the exact formula, which CellOfExactly computes alone.
+// Counts the thresholds (sorted, within [low, high]) that lie below a value
+// by a table of bins over [low, high], or tells that the value lies within
+// `margin` of one of them.
+class CThresholdCounter {
+public:
+    CThresholdCounter() = default;
+    CThresholdCounter(std::vector<double> thresholds, double low, double high, double margin);
+    // The thresholds below x, or -1 when x lies within the margin of one.
+    int Count(double x) const {
+        const double at = (x - low_) * scale_;
+        const int bin = at <= 0.0 ? 0 : at >= lastBin_ ? int(lastBin_) : int(at);
+        const int32_t first = firstBelow_[size_t(bin)];
+        int i = first & kIndexBits;
+        if (first & kCrowded) [[unlikely]] {
+            while (thresholds_[size_t(i)] < x - margin_) ++i;
+        } else {
+            // At most one threshold near the bin: one step, without a branch
+            // that random values would mispredict.
+            i += int(thresholds_[size_t(i)] < x - margin_);
+        }
+        // The list ends in an infinite threshold, so i is always a valid index.
+        if (thresholds_[size_t(i)] <= x + margin_) [[unlikely]]
+            return -1;
+        return i;
+    }
+
+private:
+    std::vector<double> thresholds_;
+    static constexpr int32_t kCrowded = int32_t(1) << 30;  // a bin near more than one threshold
+    static constexpr int32_t kIndexBits = kCrowded - 1;
+    // Per bin: the thresholds below its start by more than the margin, and kCrowded.
+    std::vector<int32_t> firstBelow_;
+    double low_ = 0, scale_ = 0, lastBin_ = 0, margin_ = 0;
+};
+
+// Maps directions to cells of one grid. CellOf places a direction by two
+// ratios that grow with its angles (no atan, no acos), against the cell
+// edges converted into the same ratios; within a margin far wider than the
+// rounding of either way it takes the exact formula, so it always gives the
+// cell of the exact formula, which CellOfExactly computes alone.
 class CFarFieldMapper {
 public:
     explicit CFarFieldMapper(const FarFieldGrid& grid);
@@ -57,11 +95,19 @@ public:
 
 private:
     FarFieldGrid grid_;
-    double inverseCStep_, inverseGammaStep_, cMargin_, gammaMargin_, topEdge_, lastPlaneEdge_;
+    // Between consecutive gamma edges: the row, or a cap (FarFieldTarget).
+    CThresholdCounter gammaEdges_;
+    std::vector<int32_t> rowBetween_;
+    // Between consecutive C edges: the plane.
+    CThresholdCounter cEdges_;
+    std::vector<int32_t> planeBetween_;
 };
+// The target of one direction, by the formula (a pass over many rays keeps a
+// CFarFieldMapper).
+int32_t FarFieldTargetOf(const FarFieldGrid& grid, float l, float m, float n, float flux);
 template <class Record>
 int32_t FarFieldCellOf(const FarFieldGrid& grid, const Record& ray) {
-    return CFarFieldMapper(grid).CellOf(ray);
+    return FarFieldTargetOf(grid, ray.l, ray.m, ray.n, ray.flux);
 }
 
 // The gathered fluxes and, after ComputeFarField, the intensities (cd/klm).

@@ -433,11 +433,11 @@ TEST(DecadeExponent, ShortcutAgreesWithTheScalingLoop) {
     for (uint32_t bits = 1; bits < 0x7F800000u; bits += 4099) check(std::bit_cast<float>(bits));
 }
 
-TEST(FarFieldGrid, RoughAnglesPlaceEveryRayInTheExactCell) {
+TEST(FarFieldGrid, QuickPlacementPutsEveryRayInTheExactCell) {
     // Directions on and next to cell edges are where the rough angles could
     // tip a ray into the neighbouring cell.
     constexpr double kDegree = kPi / 180.0;
-    for (double step : {5.0, 0.3, 1.2, 7.0}) {
+    for (double step : {5.0, 0.3, 1.2, 7.0, 0.1, 13.0}) {
         SCOPED_TRACE(testing::Message() << "step " << step);
         const CFarFieldMapper mapper(FarFieldGrid::FromSteps(step, step));
         for (double gammaEdge = step / 2; gammaEdge < 180.0; gammaEdge += step * 7.3)
@@ -448,6 +448,21 @@ TEST(FarFieldGrid, RoughAnglesPlaceEveryRayInTheExactCell) {
                                               float(-std::cos(gamma)));
                     ASSERT_EQ(mapper.CellOf(ray), mapper.CellOfExactly(ray))
                         << "gamma " << gammaEdge + nudge << " C " << cEdge + nudge;
+                }
+        // The last edges (half a step below 180 and 360 degrees, which need
+        // not be edges of the regular spacing), the axes and signed zeros.
+        for (double nudge : {-1e-3, -1e-5, -1e-7, 0.0, 1e-7, 1e-5, 1e-3}) {
+            const double gamma = (180.0 - step / 2 + nudge) * kDegree, c = (360.0 - step / 2 + nudge) * kDegree;
+            for (const Ray& ray : {Direction(float(std::sin(gamma)), 0.0f, float(-std::cos(gamma))),
+                                   Direction(float(std::cos(c)), float(std::sin(c)), 0.3f),
+                                   Direction(float(std::cos(c)), float(std::sin(c)), -0.7f)})
+                ASSERT_EQ(mapper.CellOf(ray), mapper.CellOfExactly(ray)) << "nudge " << nudge;
+        }
+        for (float a : {0.0f, -0.0f, 1.0f, -1.0f, 1e-30f, -1e-30f})
+            for (float b : {0.0f, -0.0f, 0.5f, -0.5f, 1e-30f, -1e-30f})
+                for (float c : {0.0f, -0.0f, 0.25f, -1.0f}) {
+                    const Ray ray = Direction(a, b, c);
+                    ASSERT_EQ(mapper.CellOf(ray), mapper.CellOfExactly(ray)) << a << " " << b << " " << c;
                 }
         std::mt19937_64 rng(11);
         for (int i = 0; i < 200000; ++i) {

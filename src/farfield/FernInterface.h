@@ -56,6 +56,28 @@ public:
     virtual void Redo() {}
     // Back to the first snapshot.
     virtual void Revert() {}
+    virtual void ClearRedo() {}
+
+    // The distance of the solid from the origin in the direction (C, gamma),
+    // 0 where no triangle is met; with both pointers, also the largest such
+    // distance along the C-plane and its gamma.
+    virtual float RayCastIntensity(float /*cAngle*/, float /*gamma*/, float* /*planeMaximum*/,
+                                   float* /*gammaOfMaximum*/) {
+        return 0;
+    }
+    // The intensity table again from the solid.
+    virtual void Resample() {}
+    virtual void RecomputeNormals() {}
+    // Undoable edits; each refuses to start while another far-field edit
+    // runs (FarFieldEdit.h).
+    virtual void Rotate(double /*ax*/, double /*ay*/, double /*az*/) {}
+    virtual void OrientToMaximum() {}
+    // False, changing nothing, for a step that is not positive and finite or
+    // gives no grid (beyond 3600 planes or 1801 rows, or fewer than 1 plane
+    // or 2 rows).
+    virtual bool ChangeResolution(double /*dC*/, double /*dG*/) { return false; }
+    // Every intensity times `factor`; mesh and flux stay.
+    virtual void ScaleIntensities(float /*factor*/) {}
 
     // Sets the mode here and along the compared chain.
     virtual void SetViewMode(int32_t mode) { viewMode = mode; }

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "farfield/Eulumdat.h"
+#include "farfield/SolidRayCast.h"
 #include "farfield/SphericalCoordinates.h"
 #include "core/JobRegistry.h"
 #include "core/UserInterface.h"
@@ -105,16 +106,8 @@ bool LDTFile::SetGrid(float dC, float dG, const double* values, size_t count) {
     r.Ng = int32_t(rows);
     r.Dc = dC;
     r.Dg = dG;
-    auto fill = [](std::vector<float>& angles, size_t n, float step) {
-        angles.resize(n);
-        float accumulator = 0;
-        for (float& angle : angles) {
-            angle = accumulator;
-            accumulator = float(double(accumulator) + step);
-        }
-    };
-    fill(r.cAngles, size_t(r.Mc), dC);
-    fill(r.gammaAngles, size_t(r.Ng), dG);
+    FillEvenAngles(r.cAngles, size_t(r.Mc), dC);
+    FillEvenAngles(r.gammaAngles, size_t(r.Ng), dG);
     r.intensities.resize(count);
     for (size_t i = 0; i < count; ++i) r.intensities[i] = float(values[i]);
     smoothMesh.reset();

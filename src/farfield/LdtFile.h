@@ -5,6 +5,7 @@
 #include <string>
 
 #include "farfield/FernInterface.h"
+#include "farfield/FernSnapshot.h"
 #include "farfield/PhotometricData.h"
 #include "farfield/PhotometricSolid.h"
 #include "farfield/PolarDiagram.h"
@@ -12,6 +13,7 @@
 #include "farfield/VisiblePlanes.h"
 
 class IProgress;
+class CSolidRayCaster;
 
 // Refusals of the document; the path follows.
 extern const char* const LdtCanNotOpenText;   // "Can't open %s."
@@ -60,6 +62,30 @@ public:
     void ClearPlaneCurves() override;
     // The compared far field's curves for this window's choices.
     void AddComparedPlaneCurves();
+
+    // Undo and redo (LdtFileUndo.cpp). Undo, Redo and Revert are far-field
+    // edits: refused while another runs; on an empty stack they do nothing.
+    bool CanUndo() const override { return !undoStack.empty(); }
+    bool CanRedo() const override { return !redoStack.empty(); }
+    void PushUndo() override;
+    void PopUndo() override;
+    void Undo() override;
+    void Redo() override;
+    void Revert() override;
+    void ClearRedo() override;
+    // A copy of the current state; the document is not changed.
+    FernSnapshot TakeSnapshot() const;
+
+    // Resampling, rotation and resolution (LdtFileResample.cpp).
+    float RayCastIntensity(float cAngle, float gamma, float* planeMaximum, float* gammaOfMaximum) override;
+    void Resample() override;
+    void RecomputeNormals() override;
+    void Rotate(double ax, double ay, double az) override;
+    void OrientToMaximum() override;
+    bool ChangeResolution(double dC, double dG) override;
+    void ScaleIntensities(float factor) override;
+    // The total flux again and the flux percentage against the flux at load.
+    void ApplyFluxPercentage();
     // Ends the comparison: the compared far field goes.
     void ClearCompared();
 
@@ -91,9 +117,15 @@ public:
     int32_t cuttingPlaneIndex = 0;
     float cuttingPlaneAngle = 0;
     IProgress* progress = nullptr;  // of reading; not owned
+    std::vector<FernSnapshot> undoStack, redoStack;  // tops last
 
 private:
     // Takes a read record: solid, flux, mesh, window and extent follow.
     void Adopt(std::unique_ptr<TLdtInfo> record);
     void MakePlaneChoices();
+    // Makes `snapshot` the current state (LdtFileUndo.cpp).
+    void Install(FernSnapshot snapshot);
+    // The index the ray casts go through, kept for the current solid.
+    std::unique_ptr<CSolidRayCaster> rayCaster_;
+    CSolidRayCaster& RayCaster();
 };

@@ -20,6 +20,15 @@ std::string TodayIso() {
     return text;
 }
 
+void FillEvenAngles(std::vector<float>& angles, size_t count, double step) {
+    angles.resize(count);
+    float accumulator = 0;
+    for (float& angle : angles) {
+        angle = accumulator;
+        accumulator = float(double(accumulator) + step);
+    }
+}
+
 float FluxPercentage(float flux, float fluxAtLoad) {
     if (fluxAtLoad == 0.0f) return 100.0f;
     return float(100.0 * flux / fluxAtLoad);

@@ -75,6 +75,10 @@ public:
     float directRatios[10] = {};                                             // line 27
 };
 
+// `count` angles from 0 by `step`: a float32 accumulator to which each step
+// is added in double, so every producer of an even grid makes the same bits.
+void FillEvenAngles(std::vector<float>& angles, size_t count, double step);
+
 // The flux percentage of a table whose flux is `flux` against `fluxAtLoad`:
 // 100 x flux / fluxAtLoad, and 100 when the table carried no flux at load.
 float FluxPercentage(float flux, float fluxAtLoad);

@@ -42,6 +42,16 @@ std::vector<int> DefaultPlaneSelections(const std::vector<std::string>& texts) {
     return {find("C_0.00 / C_180.00"), second < 0 ? none : second, none, none, none};
 }
 
+std::vector<int> KeptPlaneSelections(const std::vector<std::string>& texts, const std::vector<std::string>& chosen) {
+    std::vector<int> selections = DefaultPlaneSelections(texts);
+    for (size_t n = 0; n < selections.size() && n < chosen.size(); ++n) {
+        if (chosen[n].empty()) continue;
+        const auto it = std::find(texts.begin(), texts.end(), chosen[n]);
+        if (it != texts.end()) selections[n] = int(it - texts.begin());
+    }
+    return selections;
+}
+
 bool PlaneAngleOfText(const std::string& text, double& angle) {
     if (text == NoPlaneText) {
         angle = 0;

@@ -19,6 +19,10 @@ public:
     virtual bool GetSelectedPlaneAngle(int n, double& angle) const = 0;
     // Lists the document's plane pairs again and selects the defaults.
     virtual void FillPlaneChoices() = 0;
+    // Lists them again after the document's C angles changed under the
+    // user's choices (undo, redo, revert): a chosen pair that still exists
+    // stays chosen (see KeptPlaneSelections).
+    virtual void RefillPlaneChoices() { FillPlaneChoices(); }
     // Places the window beside the main window and shows or hides it.
     virtual void ShowBesideParent(bool show) = 0;
 };
@@ -40,6 +44,10 @@ std::vector<std::string> PlanePairTexts(const float* cAngles, int mc);
 // choice 1 (-1, none, when missing), C 90 / 270 in choice 2 ("No Plain"
 // when missing), "No Plain" in the others.
 std::vector<int> DefaultPlaneSelections(const std::vector<std::string>& texts);
+// The selections of the five choices after a refill: a choice whose text
+// (`chosen`, one per choice, empty for none) is listed in `texts` again
+// keeps it; the others take their default.
+std::vector<int> KeptPlaneSelections(const std::vector<std::string>& texts, const std::vector<std::string>& chosen);
 // The angle of a listed text: the leading number after its first '_';
 // false for "No Plain". An empty text (no selection) reads as angle 0.
 bool PlaneAngleOfText(const std::string& text, double& angle);

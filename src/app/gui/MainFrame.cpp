@@ -20,6 +20,7 @@
 #include "app/gui/AboutDlg.h"
 #include "app/gui/App.h"
 #include "app/gui/CommandIds.h"
+#include "app/gui/FarFieldEditHostGui.h"
 #include "app/gui/OpenedFilesDlg.h"
 #include "app/gui/ScreenshotDialog.h"
 #include "app/gui/FarFieldToolsHost.h"
@@ -112,6 +113,8 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
         if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) ShowWithoutWaitingForFrameExtents(top);
     planeChoicesFactory_ = std::make_unique<CPlaneChoicesFactory>(*this);
     SetPlaneChoicesFactory(planeChoicesFactory_.get());
+    farFieldEditHost_ = MakeFarFieldEditHost(*this);
+    SetFarFieldEditHost(farFieldEditHost_.get());
     for (wxWindow* window : std::initializer_list<wxWindow*>{this, Histogram, FilterPanel, HistoryLog, FarFieldTools,
                                                              GeometryDialog, TransformDialog, ScreenshotDialog})
         InstallViewAccelerators(window);
@@ -133,6 +136,7 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
 
 CMainFrame::~CMainFrame() {
     if (PlaneChoicesFactory() == planeChoicesFactory_.get()) SetPlaneChoicesFactory(nullptr);
+    if (&FarFieldEditHost() == farFieldEditHost_.get()) SetFarFieldEditHost(nullptr);
     if (&WindowHost() == this) SetWindowHost(nullptr);
     if (MainFrame == this) MainFrame = nullptr;
 }
@@ -294,6 +298,8 @@ CommandSituation CMainFrame::Situation() const {
     s.farFieldToolsOpen = farFieldToolsOpen_;
     s.userCameraSaved = userCameraSaved_;
     s.intensityReadout = ShowIntensityUnderCursor;
+    // A far-field edit yields to the event loop: nothing may start meanwhile.
+    s.suspended = FarFieldEditRunning();
     if (!dataSet) return s;
     s.hasDataSet = true;
     s.kind = dataSet->Kind;
@@ -502,15 +508,37 @@ bool CMainFrame::WaitForExports() {
 }
 
 void CMainFrame::OnQuit(wxCommandEvent&) {
+    if (FarFieldEditRunning()) {
+        // The edit on the stack below still works on the documents.
+        QuitAfterFarFieldEdit();
+        return;
+    }
     if (closing_ || !ConfirmClose(_("Iformation"))) return;
     closing_ = true;
     WaitForExports();
     Destroy();
 }
 
+void CMainFrame::QuitAfterFarFieldEdit() {
+    if (quitAfterEdit_) return;
+    quitAfterEdit_ = true;
+    // Posted: the edit's own frames are still on the stack when it ends.
+    RunAfterFarFieldEdit([this] {
+        CallAfter([this] {
+            quitAfterEdit_ = false;
+            Close();
+        });
+    });
+}
+
 void CMainFrame::OnClose(wxCloseEvent& event) {
     if (closing_) {
         event.Skip();
+        return;
+    }
+    if (FarFieldEditRunning() && event.CanVeto()) {
+        event.Veto();
+        QuitAfterFarFieldEdit();
         return;
     }
     if (!ConfirmClose(_("Information")) && event.CanVeto()) {

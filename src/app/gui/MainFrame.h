@@ -105,6 +105,8 @@ private:
     std::unique_ptr<class IPlaneChoicesFactory> planeChoicesFactory_;
     // The main window as the far-field tools window sees it.
     std::unique_ptr<class IFarFieldToolsHost> farFieldToolsHost_;
+    // The view and the tools window as the far-field edits see them.
+    std::unique_ptr<class IFarFieldEditHost> farFieldEditHost_;
     // Keeps the filter panel and the histogram on the step on show.
     std::unique_ptr<CFilterStepFollower> stepFollower_;
 
@@ -129,6 +131,8 @@ private:
     void OnCloseAll(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    // A quit asked for while a far-field edit runs closes once it is over.
+    void QuitAfterFarFieldEdit();
     void OnCamera(wxCommandEvent& event);
     void OnSaveUserCamera(wxCommandEvent& event);
     void OnApplyUserCamera(wxCommandEvent& event);
@@ -157,6 +161,7 @@ private:
     bool farFieldToolsOpen_ = false;
     bool userCameraSaved_ = false;
     bool closing_ = false;
+    bool quitAfterEdit_ = false;
     CXdgOpenLauncher xdgOpen_;
     CProcMemoryProbe procMemory_;
     IFileManagerLauncher* launcher_ = &xdgOpen_;

@@ -104,12 +104,24 @@ void CSelectVisPlainesFrame::FillPlaneChoices() {
     FitToContent();
 }
 
-void CSelectVisPlainesFrame::SelectDefaults() {
+void CSelectVisPlainesFrame::RefillPlaneChoices() {
+    std::vector<std::string> chosen;
+    for (wxChoice* choice : Choices) chosen.push_back(choice->GetStringSelection().ToStdString());
+    FillPlaneChoices();
+    Select(KeptPlaneSelections(ListedTexts(), chosen));
+}
+
+std::vector<std::string> CSelectVisPlainesFrame::ListedTexts() const {
     std::vector<std::string> texts;
     for (unsigned i = 0; i < Choices[0]->GetCount(); ++i) texts.push_back(Choices[0]->GetString(i).ToStdString());
-    const std::vector<int> selections = DefaultPlaneSelections(texts);
+    return texts;
+}
+
+void CSelectVisPlainesFrame::Select(const std::vector<int>& selections) {
     for (int n = 0; n < 5; ++n) Choices[n]->SetSelection(selections[size_t(n)] < 0 ? wxNOT_FOUND : selections[size_t(n)]);
 }
+
+void CSelectVisPlainesFrame::SelectDefaults() { Select(DefaultPlaneSelections(ListedTexts())); }
 
 bool CSelectVisPlainesFrame::GetSelectedPlaneAngle(int n, double& angle) const {
     if (n < 1 || n > 5) return false;
@@ -146,6 +158,9 @@ public:
     }
     void FillPlaneChoices() override {
         if (frame_) frame_->FillPlaneChoices();
+    }
+    void RefillPlaneChoices() override {
+        if (frame_) frame_->RefillPlaneChoices();
     }
     void ShowBesideParent(bool show) override {
         if (frame_) frame_->ShowBesideParent(show);

@@ -46,6 +46,7 @@ public:
 
     bool GetSelectedPlaneAngle(int n, double& angle) const override;
     void FillPlaneChoices() override;
+    void RefillPlaneChoices() override;
     // At the parent's left edge plus 2.5 % of its width, centred vertically.
     void ShowBesideParent(bool show) override;
 
@@ -61,6 +62,8 @@ private:
     void OnPlane5Selected(wxCommandEvent& event) override { OnPlaneSelected(event); }
     void OnResetPlanes(wxCommandEvent& event) override;
     void SelectDefaults();
+    std::vector<std::string> ListedTexts() const;
+    void Select(const std::vector<int>& selections);
 
     IFernInterface& document_;
     std::function<void()> changed_;

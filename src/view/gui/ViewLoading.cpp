@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ui/gui/ProgressDialogs.h"
+#include "farfield/FarFieldEdit.h"
 #include "farfield/FarFieldLoader.h"
 #include "farfield/FernInterface.h"
 #include "view/gui/FernfeldVis.h"
@@ -230,7 +231,7 @@ void CViewFrame::QueueFiles(const std::vector<std::string>& paths) {
 void CViewFrame::ProcessLoadQueue() { ::ProcessLoadQueue(LoadQueue, *overlays_); }
 
 bool CViewFrame::IsDocumentBusy() const {
-    if (overlays_->loadsRunning > 0 || LoadQueueBusy()) return true;
+    if (overlays_->loadsRunning > 0 || LoadQueueBusy() || FarFieldEditRunning()) return true;
     if (!OpenDocuments) return false;
     for (const auto& [id, dataSet] : OpenDocuments->Entries)
         if (dataSet && (dataSet->Filtering || (dataSet->RayFile && dataSet->RayFile->IsPassRunning()))) return true;
@@ -429,7 +430,8 @@ void CViewFrame::SetLoadingProgress(float fraction) { overlays_->loading.SetProg
 
 void CViewFrame::ToggleGallery() {
     Gallery& gallery = overlays_->gallery;
-    if (gallery.CardCount() == 0) return;
+    // The edit works on the current document until it ends.
+    if (gallery.CardCount() == 0 || FarFieldEditRunning()) return;
     if (!GalleryMode) {
         GalleryMode = true;
         if (CurrentDataSet) RefreshCurrentThumbnail();

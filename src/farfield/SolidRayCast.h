@@ -1,0 +1,49 @@
+#pragma once
+// Casting rays from the origin at the photometric solid: how far the mesh
+// lies in a direction. The rule is that of the plain loop below: every
+// triangle in array order that has a corner on the ray's side of the plane
+// through the origin normal to it (d . v > 0 in double) is intersected
+// (IntersectRayTriangle); of the hits with t > 0 the farthest wins, an equal
+// t never replacing an earlier one.
+//
+// CSolidRayCaster gives the same hit, bit for bit, through a bounding volume
+// hierarchy: the hierarchy returns the farthest crossing of the whole line
+// with the lowest triangle index among equal t; when that triangle passes the
+// corner test it is the plain loop's answer too, and when it does not the
+// plain loop runs for that ray.
+#include <cstdint>
+#include <vector>
+
+#include "farfield/PhotometricSolid.h"
+#include "geometry/Intersection.h"
+#include "geometry/TriangleBvh.h"
+
+// The ray from the origin in the direction (C, gamma), degrees, normalised.
+TraceRay SolidRay(float cAngle, float gamma);
+
+// Where a ray meets the solid.
+struct SolidHit {
+    bool hit = false;
+    double point[3] = {0, 0, 0};
+    // |point| in double; 0 without a hit.
+    double Distance() const;
+};
+
+// The plain loop over every triangle (the reference the index must match).
+SolidHit PlainSolidHit(const PhotometricSolid& solid, const TraceRay& ray);
+
+class CSolidRayCaster {
+public:
+    // Indexes the solid when its positions or triangles differ from those
+    // indexed last (colours do not count). The solid must stay unchanged
+    // while Cast runs.
+    void Prepare(const PhotometricSolid& solid);
+    // Only reads: safe from many threads at once. `solid` is the prepared one.
+    SolidHit Cast(const PhotometricSolid& solid, const TraceRay& ray) const;
+
+private:
+    CTriangleBvh bvh_;
+    std::vector<float> positions_;  // x, y, z per vertex, as indexed
+    std::vector<FernTriangle> triangles_;
+    bool prepared_ = false;
+};

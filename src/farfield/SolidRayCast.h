@@ -6,6 +6,13 @@
 // (IntersectRayTriangle); of the hits with t > 0 the farthest wins, an equal
 // t never replacing an earlier one.
 //
+// A corner of the mesh that lies on the ray (its direction within 1e-6 rad
+// of the ray's, ahead of the origin) is a hit too, at t = its projection on
+// the ray, after the triangles and in vertex order. Without it a ray that
+// runs exactly through a corner where the solid comes to a point passes
+// between the corner's triangles by a rounding of the float vertices and
+// misses the solid there: resampling an unchanged file lost such values.
+//
 // CSolidRayCaster gives the same hit, bit for bit, through a bounding volume
 // hierarchy: the hierarchy returns the farthest crossing of the whole line
 // with the lowest triangle index among equal t; when that triangle passes the
@@ -29,7 +36,8 @@ struct SolidHit {
     double Distance() const;
 };
 
-// The plain loop over every triangle (the reference the index must match).
+// The plain loops over every triangle and every vertex (the reference the
+// index must match).
 SolidHit PlainSolidHit(const PhotometricSolid& solid, const TraceRay& ray);
 
 class CSolidRayCaster {
@@ -42,7 +50,16 @@ public:
     SolidHit Cast(const PhotometricSolid& solid, const TraceRay& ray) const;
 
 private:
+    // Vertices by the cell of their unit direction (a cube grid), sorted by
+    // cell and then by vertex.
+    struct CellEntry {
+        uint64_t cell;
+        uint32_t vertex;
+    };
+    void CornerHits(const PhotometricSolid& solid, const TraceRay& ray, SolidHit& result, double& far) const;
+
     CTriangleBvh bvh_;
+    std::vector<CellEntry> cells_;
     std::vector<float> positions_;  // x, y, z per vertex, as indexed
     std::vector<FernTriangle> triangles_;
     bool prepared_ = false;

@@ -8,48 +8,11 @@
 #include "farfield/FarFieldLoader.h"
 #include "farfield/LdtFile.h"
 #include "support/Fakes.h"
+#include "support/FarFieldEditFakes.h"
 
 namespace {
-class FakeChoices final : public IPlaneChoices {
-public:
-    explicit FakeChoices(IFernInterface& document) : document_(document) { FillPlaneChoices(); }
-    bool GetSelectedPlaneAngle(int n, double& angle) const override {
-        if (n < 1 || n > 5) return false;
-        const int selected = selections[size_t(n - 1)];
-        return PlaneAngleOfText(selected < 0 ? std::string() : texts[size_t(selected)], angle);
-    }
-    void FillPlaneChoices() override {
-        texts = PlanePairTexts(document_.GetCAngles(), document_.GetCPlaneCount());
-        selections = DefaultPlaneSelections(texts);
-        ++fills;
-    }
-    void ShowBesideParent(bool show) override { shown = show; }
-
-    std::vector<std::string> texts;
-    std::vector<int> selections;
-    int fills = 0;
-    bool shown = false;
-
-private:
-    IFernInterface& document_;
-};
-
-class FakeFactory final : public IPlaneChoicesFactory {
-public:
-    FakeFactory() : previous_(SetPlaneChoicesFactory(this)) {}
-    ~FakeFactory() override { SetPlaneChoicesFactory(previous_); }
-    std::unique_ptr<IPlaneChoices> Create(IFernInterface& document) override {
-        auto choices = std::make_unique<FakeChoices>(document);
-        last = choices.get();
-        ++made;
-        return choices;
-    }
-    FakeChoices* last = nullptr;
-    int made = 0;
-
-private:
-    IPlaneChoicesFactory* previous_;
-};
+using FakeChoices = RecordingPlaneChoices;
+using FakeFactory = RecordingPlaneChoicesFactory;
 
 std::string Sample(const char* name) { return std::string(LS_SHARED_DATA_DIR) + "/ldt/" + name; }
 }  // namespace

@@ -125,6 +125,8 @@ private:
     void MakePlaneChoices();
     // Makes `snapshot` the current state (LdtFileUndo.cpp).
     void Install(FernSnapshot snapshot);
+    // Undo and redo: the current state onto `to`, the top of `from` current.
+    void Exchange(std::vector<FernSnapshot>& from, std::vector<FernSnapshot>& to);
     // The index the ray casts go through, kept for the current solid.
     std::unique_ptr<CSolidRayCaster> rayCaster_;
     CSolidRayCaster& RayCaster();

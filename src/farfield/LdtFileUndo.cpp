@@ -54,23 +54,16 @@ void LDTFile::PopUndo() {
     Install(std::move(top));
 }
 
-void LDTFile::Undo() {
-    FarFieldEditGuard edit;
-    if (!edit || undoStack.empty()) return;
-    redoStack.push_back(TakeSnapshot());
-    FernSnapshot top = std::move(undoStack.back());
-    undoStack.pop_back();
-    Install(std::move(top));
-    UpdatePlaneCurves();
-    FarFieldEditHost().UpdateToolsInfo();
-}
+void LDTFile::Undo() { Exchange(undoStack, redoStack); }
 
-void LDTFile::Redo() {
+void LDTFile::Redo() { Exchange(redoStack, undoStack); }
+
+void LDTFile::Exchange(std::vector<FernSnapshot>& from, std::vector<FernSnapshot>& to) {
     FarFieldEditGuard edit;
-    if (!edit || redoStack.empty()) return;
-    undoStack.push_back(TakeSnapshot());
-    FernSnapshot top = std::move(redoStack.back());
-    redoStack.pop_back();
+    if (!edit || from.empty()) return;
+    to.push_back(TakeSnapshot());
+    FernSnapshot top = std::move(from.back());
+    from.pop_back();
     Install(std::move(top));
     UpdatePlaneCurves();
     FarFieldEditHost().UpdateToolsInfo();

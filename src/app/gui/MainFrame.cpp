@@ -196,7 +196,8 @@ void CMainFrame::CreateToolWindows() {
     RaytraceView = std::make_unique<CRaytraceResultDialogView>(this);
     farFieldToolsHost_ = std::make_unique<CFarFieldToolsHost>(*this);
     FarFieldTools = new CFernfeldToolsImp(this, *farFieldToolsHost_);
-    RandomCheckFrame = new CRandomCheckFrame(this, wxEmptyString, wxSize(kSecondaryWindowWidth, kSecondaryWindowHeight));
+    RandomCheckFrame =
+        new CRandomCheckFrame(this, View, wxEmptyString, wxSize(kSecondaryWindowWidth, kSecondaryWindowHeight));
     RandomCheckFrame->SetBackgroundColour(GetBackgroundColour());
 
     // A show-window tool comes back when its window goes.

@@ -71,7 +71,7 @@ void OpenScreenshots(CMainFrame& frame) {
 
 void OpenRaySubsetExport(CMainFrame& frame) {
     if (!frame.GetCurrentDataSet()) return;
-    CRaysetDlg dialog(&frame);
+    CRaysetDlg dialog(&frame, frame);
     dialog.CentreOnParent();
     dialog.ShowModal();
 }

@@ -13,24 +13,9 @@
 #include "core/Settings.h"
 #include "rayfile/RayFileDocument.h"
 #include "tools/RepairRayFile.h"
+#include "ui/gui/ProgressDialogs.h"
 #include "view/WindowHost.h"
 #include "view/gui/ViewFrame.h"
-
-namespace {
-class CGaugeProgress final : public IProgress {
-public:
-    explicit CGaugeProgress(wxGauge& gauge) : gauge_(gauge) {}
-    void SetProgress(double fraction) override {
-        gauge_.SetValue(std::clamp(int(fraction * gauge_.GetRange()), 0, gauge_.GetRange()));
-    }
-    void Yield() override {
-        if (wxTheApp) wxTheApp->Yield(true);
-    }
-
-private:
-    wxGauge& gauge_;
-};
-}  // namespace
 
 CCorrectRayFileDlg::CCorrectRayFileDlg(wxWindow* parent, IFile& file, IWindowHost& host)
     : wxDialog(parent, wxID_ANY, _(RepairTitle), wxDefaultPosition, wxSize(397, 185), wxCAPTION, "dialog"),

@@ -1,8 +1,12 @@
 #include "ui/gui/ProgressDialogs.h"
 
+#include <wx/app.h>
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // Style 0: no caption, no border and no close box.
@@ -43,4 +47,12 @@ CTxtProgressDialog::CTxtProgressDialog(wxWindow* parent, const wxString& title, 
     FirstLine = AddCentredLabel(this, sizer, 1);
     SecondLine = AddCentredLabel(this, sizer, 1);
     FinishBareDialog(this, sizer);
+}
+
+void CGaugeProgress::SetProgress(double fraction) {
+    if (std::isfinite(fraction)) gauge_.SetValue(std::clamp(int(fraction * gauge_.GetRange()), 0, gauge_.GetRange()));
+}
+
+void CGaugeProgress::Yield() {
+    if (wxTheApp) wxTheApp->Yield(true);
 }

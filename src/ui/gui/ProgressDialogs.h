@@ -6,6 +6,8 @@
 // bar, so the user cannot close them half-way.
 #include <wx/dialog.h>
 
+#include "core/UserInterface.h"
+
 class wxGauge;
 class wxStaticText;
 
@@ -23,4 +25,16 @@ public:
 
     wxStaticText* FirstLine = nullptr;
     wxStaticText* SecondLine = nullptr;
+};
+
+// A pass's progress on a gauge of a dialog, and a turn of the event loop at
+// each of its yields.
+class CGaugeProgress final : public IProgress {
+public:
+    explicit CGaugeProgress(wxGauge& gauge) : gauge_(gauge) {}
+    void SetProgress(double fraction) override;
+    void Yield() override;
+
+private:
+    wxGauge& gauge_;
 };

@@ -12,6 +12,9 @@
 #include <wx/grid.h>
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include "gui/ModalTesting.h"
 
@@ -31,6 +34,12 @@
 #include "tools/gui/CorrectRayFileDlg.h"
 #include "tools/gui/DisShuffleDlg.h"
 #include "tools/gui/RandomCheckFrame.h"
+#include "tools/gui/RaysetDlg.h"
+#include "tools/gui/TransformDlg.h"
+#include "tools/RaySubset.h"
+#include "tools/TransformRays.h"
+#include "core/JobRegistry.h"
+#include "view/gui/FilterViews.h"
 #include "tools/gui/UnitConverterDlg.h"
 #include "tools/RepairRayFile.h"
 #include "rayfile/SubsetExport.h"
@@ -314,4 +323,246 @@ TEST_F(RayToolsTest, RandomCheckKeepsItsDataSetAndHidesOnClose) {
     Pump(20);
     EXPECT_EQ(frame->RandomCheckFrame, check);
     EXPECT_FALSE(check->IsShown());
+}
+
+// ---- transform rays ---------------------------------------------------------------
+
+namespace {
+std::vector<std::string> LogLines(wxListBox* log) {
+    std::vector<std::string> lines;
+    for (unsigned i = 0; i < log->GetCount(); ++i) lines.push_back(log->GetString(i).utf8_string());
+    return lines;
+}
+
+// Waits for the export the dialog started and for its output to open (a
+// copy whose header disagrees with its rays is offered the repair: no).
+std::string WaitForExportedFile(CViewFrame* view, size_t open) {
+    wxTEST_DIALOG(PumpUntil([&] { return OpenDocuments->Count() == open + 1 && !JobRegistry::AnyJobRunning(); },
+                            60000),
+                  DriveDialog<CCorrectRayFileDlg>([](CCorrectRayFileDlg&) { return wxID_CANCEL; }).Optional());
+    Pump(50);
+    return view->CurrentDataSet ? view->CurrentDataSet->GetFilePath() : std::string();
+}
+}  // namespace
+
+TEST_F(RayToolsTest, TransformPreviewsTwiceThenExportsTheXZSymmetry) {
+    const std::string source = Copy("ansys_test_08_dat.DAT");
+    Load(source);
+    const std::vector<Ray> rays = ReadRays(RayFileZemax, source);
+    ASSERT_EQ(rays.size(), 11u);
+    Command(ID_TransformRays);
+    CTransformDlg& dialog = *frame->TransformDialog;
+    ASSERT_TRUE(dialog.IsShown());
+    EXPECT_EQ(dialog.GetTitle(), "Transform rays");
+    EXPECT_EQ(LogLines(dialog.Log), std::vector<std::string>{TransformLogHeader});
+    for (int preview = 0; preview < 2; ++preview) {
+        dialog.Fields[0]->SetValue("10");
+        Click(dialog.PreviewButton);
+        for (wxTextCtrl* field : dialog.Fields) EXPECT_EQ(field->GetValue(), "0.0");
+    }
+    EXPECT_EQ(LogLines(dialog.Log), (std::vector<std::string>{
+                                        "Transformation Log. ([ Tx, Ty, Tz ]  [ Rx , Ry, Rz ])",
+                                        "([ 10.00, 0.00, 0.00 ]  [ 0.0, 0.0, 0.0 ])",
+                                        "([ 10.00, 0.00, 0.00 ]  [ 0.0, 0.0, 0.0 ])",
+                                        "Final = ([ 20.00, 0.00, 0.00 ]  [ 0.0, 0.0, 0.0 ])",
+                                    }));
+    EXPECT_EQ(view->CurrentDataSet->RayFile->modelMatrix(0, 3), 20);
+    // One mirror at a time.
+    dialog.MirrorYZ->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX, dialog.MirrorXY->GetId());
+    tick.SetEventObject(dialog.MirrorXY);
+    dialog.MirrorXY->SetValue(true);
+    dialog.MirrorXY->GetEventHandler()->ProcessEvent(tick);
+    EXPECT_FALSE(dialog.MirrorYZ->GetValue());
+    dialog.MirrorXY->SetValue(false);
+    dialog.Raise();
+    Pump(150);
+    SaveScreenScreenshot("transform_previewed");
+
+    const size_t open = OpenDocuments->Count();
+    Click(dialog.SymmetryXZButton);
+    EXPECT_FALSE(dialog.IsShown());
+    const std::string output = WaitForExportedFile(view, open);
+    ASSERT_NE(output, source);
+    const std::vector<Ray> written = ReadRays(RayFileZemax, output);
+    ASSERT_EQ(written.size(), 22u);
+    EXPECT_NEAR(FluxSum(written), FluxSum(rays), 1e-5);
+    for (size_t i = 0; i < rays.size(); ++i) {
+        EXPECT_FLOAT_EQ(written[i].x, rays[i].x + 20);
+        EXPECT_FLOAT_EQ(written[i + 11].y, -rays[i].y);
+        EXPECT_FLOAT_EQ(written[i + 11].flux, rays[i].flux / 2);
+    }
+    fs::remove(output);
+}
+
+TEST_F(RayToolsTest, TransformOfASpeosFileKeepsTheWavelengthOfEveryCopy) {
+    const std::string source = Copy("ansys_test_08_ray.ray");
+    Load(source);
+    Command(ID_TransformRays);
+    CTransformDlg& dialog = *frame->TransformDialog;
+    dialog.Fields[5]->SetValue("90");
+    const size_t open = OpenDocuments->Count();
+    Click(dialog.SymmetryXYButton);
+    const std::string output = WaitForExportedFile(view, open);
+    ASSERT_NE(output, source);
+    EXPECT_EQ(SpeosWavelengths(output), std::vector<float>(22, 550.0f));
+    fs::remove(output);
+}
+
+// While an export of the file runs no other starts: the dialog says so
+// and stays; closed, it drops the preview.
+TEST_F(RayToolsTest, TransformRefusedWhileAnExportOfTheFileRuns) {
+    Load(Copy("ansys_test_08_dat.DAT"));
+    Command(ID_TransformRays);
+    CTransformDlg& dialog = *frame->TransformDialog;
+    // Closed before the server maps it, a window would be marked shown again.
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }));
+    IFile& file = *view->CurrentDataSet->RayFile;
+    ASSERT_TRUE(JobRegistry::TryAddJob(view->CurrentDataSet->Id, "export"));
+    wxTEST_DIALOG(Click(dialog.TransformButton), ExpectMessageBox("Information", TransformBusyText));
+    JobRegistry::RemoveJob(view->CurrentDataSet->Id);
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_EQ(OpenDocuments->Count(), 1u);
+    dialog.Fields[1]->SetValue("abc");
+    dialog.Fields[2]->SetValue("1,5");
+    Click(dialog.PreviewButton);
+    EXPECT_EQ(LogLines(dialog.Log).back(), "Final = ([ 0.00, 0.00, 1.00 ]  [ 0.0, 0.0, 0.0 ])");
+    EXPECT_EQ(file.modelMatrix(2, 3), 1);
+    dialog.Close();
+    Pump(20);
+    EXPECT_EQ(file.modelMatrix(2, 3), 0);
+    Command(ID_TransformRays);
+    EXPECT_EQ(LogLines(dialog.Log), std::vector<std::string>{TransformLogHeader});
+}
+
+// ---- ray-subset export ------------------------------------------------------------
+
+TEST_F(RayToolsTest, SubsetOfTheCylinderWithItsFluxAndReload) {
+    const std::string source = Copy("tm25_Cyl10k.1.ray");
+    Load(source);
+    const std::string output = dir + "/subset.txt";
+    wxTEST_DIALOG(Command(ID_ExportRaySubset),
+                  DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+                      EXPECT_EQ(dialog.GetTitle(), "Export ray-subset");
+                      EXPECT_EQ(dialog.Warning->GetLabel(), RaysetWarningText);
+                      EXPECT_EQ(dialog.RayCountValue->GetLabel(), "10000");
+                      EXPECT_EQ(dialog.TargetCount->GetValue(), "10000");
+                      EXPECT_EQ(dialog.TargetFlux->GetValue(), dialog.FluxValue->GetLabel());
+                      EXPECT_FALSE(dialog.Gauge->IsShown());
+                      // LightTools text named .ray: the name the picker shows is text.
+                      Pick(dialog.OutputPicker, dir + "/subset.ray");
+                      EXPECT_EQ(dialog.OutputPicker->GetPath(), output);
+                      dialog.TargetCount->SetValue("1000");
+                      dialog.TargetFlux->SetValue("500");
+                      Photograph(dialog, "subset_export");
+                      Click(dialog.ExportAndReloadButton);
+                      EXPECT_EQ(dialog.GetTitle(), RaysetDoneTitle);
+                      EXPECT_TRUE(dialog.ExportButton->IsEnabled());
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"subset.txt", "tm25_Cyl10k.1.ray"}));
+    const std::vector<Ray> rays = ReadRays(RayFileLightTools, output);
+    ASSERT_EQ(rays.size(), 1000u);
+    EXPECT_NEAR(FluxSum(rays), 500, 1e-2);
+    const std::vector<Ray> all = ReadRays(RayFileLightTools, source);
+    EXPECT_EQ(rays.front().x, all.front().x);
+    EXPECT_EQ(rays.back().z, all[999].z);
+    ASSERT_TRUE(PumpUntil([&] { return OpenDocuments->Count() == 2u; }));
+    EXPECT_EQ(view->CurrentDataSet->GetFilePath(), output);
+}
+
+// A Speos file (its header's lumen total 0) gives a Speos subset with its
+// wavelength; a refused check keeps the dialog, a second export refuses the
+// name now taken.
+TEST_F(RayToolsTest, SubsetOfASpeosFileKeepsItsWavelength) {
+    const std::string source = Copy("ansys_test_08_sdf_reference.ray");
+    Load(source);
+    const std::string output = dir + "/part_Speos.ray";
+    wxTEST_DIALOG(Command(ID_ExportRaySubset),
+                  DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+                      dialog.Show();
+                      EXPECT_EQ(dialog.FluxValue->GetLabel(), "0.000000e+00");
+                      EXPECT_EQ(dialog.RayCountValue->GetLabel(), "11");
+                      Pick(dialog.OutputPicker, dir + "/part");
+                      EXPECT_EQ(dialog.OutputPicker->GetPath(), dir + "/part.ray");
+                      dialog.TargetCount->SetValue("5");
+                      Click(dialog.ExportButton);  // target flux 0
+                      EXPECT_TRUE(dialog.IsShown());
+                      dialog.TargetFlux->SetValue("2,5");
+                      Click(dialog.ExportButton);
+                      EXPECT_FALSE(dialog.IsShown());
+                      return wxID_OK;
+                  }),
+                  ExpectMessageBox("Error", InvalidTargetFluxText));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"ansys_test_08_sdf_reference.ray", "part_Speos.ray"}));
+    EXPECT_EQ(SpeosWavelengths(output), std::vector<float>(5, 1000.0f));
+    EXPECT_NEAR(FluxSum(ReadRays(RayFileSpeos, output)), 2, 1e-5);
+    EXPECT_EQ(OpenDocuments->Count(), 1u);
+    wxTEST_DIALOG(Command(ID_ExportRaySubset),
+                  DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+                      Pick(dialog.OutputPicker, dir + "/part.ray");
+                      dialog.TargetFlux->SetValue("1");
+                      Click(dialog.ExportAndReloadButton);
+                      return wxID_CANCEL;
+                  }),
+                  ExpectMessageBox("Error", OutputFileExistsText));
+    Pump(50);
+    EXPECT_EQ(OpenDocuments->Count(), 1u);
+}
+
+// ---- random check -----------------------------------------------------------------
+
+namespace {
+// Pixels of the canvas that are not its background. The canvas swaps its
+// buffers; Mesa's software swap copies, so the back buffer still holds
+// the frame drawn last.
+int DrawnPixels(FilterGLCanvas* canvas) {
+    canvas->SetCurrent(*MainFrame->GetView()->Context());
+    const wxImage image = ReadCanvasPixels(canvas);
+    const unsigned char* rgb = image.GetData();
+    int drawn = 0;
+    for (size_t i = 0; i < size_t(image.GetWidth()) * image.GetHeight() * 3; i += 3)
+        if (std::abs(rgb[i] - 77) > 2 || std::abs(rgb[i + 1] - 102) > 2 || std::abs(rgb[i + 2] - 153) > 2) ++drawn;
+    return drawn;
+}
+}  // namespace
+
+TEST_F(RayToolsTest, RandomCheckDrawsTheCylinderAndRefusesABadStart) {
+    // The program's own budget: half of it, 125,000 rays, may be read.
+    const int budget = RenderedRayBudget.exchange(250000);
+    struct Restore {
+        int budget;
+        ~Restore() { RenderedRayBudget = budget; }
+    } restore{budget};
+    Load(Copy("tm25_Cyl10k.1.ray"));
+    Command(ID_RandomCheck);
+    CRandomCheckFrame& check = *frame->RandomCheckFrame;
+    ASSERT_TRUE(PumpUntil([&] { return check.Canvas->IsShownOnScreen() && check.Canvas->GetClientSize().y > 50; }));
+    EXPECT_EQ(check.StartField->GetValue(), "0");
+    EXPECT_EQ(check.CountField->GetValue(), "10000");
+    Click(check.ReadButton);
+    ASSERT_TRUE(check.Canvas->VertexData);
+    EXPECT_EQ(check.Canvas->VertexData->PrimitiveCount(), 10000u);
+    Pump(100);
+    check.RenderCanvas();
+    EXPECT_GT(DrawnPixels(check.Canvas), 500);
+    SaveScreenScreenshot("random_check_cylinder");
+
+    check.StartField->SetValue("20000");
+    wxTEST_DIALOG(Click(check.ReadButton), ExpectMessageBox("Error", "Bad start ray number."));
+    EXPECT_FALSE(check.Canvas->VertexData);
+    Pump(100);
+    check.RenderCanvas();
+    EXPECT_EQ(DrawnPixels(check.Canvas), 0);
+    SaveScreenScreenshot("random_check_bad_start");
+
+    // Closed and opened again: empty until the next read, the fields kept.
+    check.StartField->SetValue("9990");
+    Click(check.ReadButton);
+    EXPECT_EQ(check.Canvas->VertexData->PrimitiveCount(), 10u);
+    check.Close();
+    Pump(20);
+    EXPECT_FALSE(check.Canvas->VertexData);
+    Command(ID_RandomCheck);
+    EXPECT_EQ(check.StartField->GetValue(), "9990");
 }

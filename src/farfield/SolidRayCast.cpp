@@ -66,6 +66,14 @@ uint64_t CellKey(int64_t i, int64_t j, int64_t k) {
     return (uint64_t(i + 1024) << 22) | (uint64_t(j + 1024) << 11) | uint64_t(k + 1024);
 }
 
+// FacesRay on the hierarchy's copy of the corners (the same doubles).
+bool CornerAhead(const BvhTriangle& triangle, const TraceRay& ray) {
+    const Vector4d& d = ray.direction;
+    for (const Vector4d& v : triangle.corners)
+        if (d.x * v.x + d.y * v.y + d.z * v.z > 0) return true;
+    return false;
+}
+
 bool SamePositions(const std::vector<float>& positions, const std::vector<FernVertex>& vertices) {
     if (positions.size() != 3 * vertices.size()) return false;
     for (size_t i = 0; i < vertices.size(); ++i) {
@@ -190,16 +198,10 @@ SolidHit CSolidRayCaster::Cast(const PhotometricSolid& solid, const TraceRay& ra
     double far = 0;
     TriangleHit farthest;
     uint32_t index = 0;
-    if (bvh_.FarthestHit(ray, farthest, index) && farthest.t > 0) {
-        if (FacesRay(solid, solid.triangles[index], ray.direction)) {
-            far = farthest.t;
-            result.hit = true;
-            std::memcpy(result.point, farthest.point, sizeof result.point);
-        } else {
-            // The line's farthest crossing lies ahead, but the loop would not
-            // have looked at its triangle: let the loop decide.
-            far = PlainTriangleHit(solid, ray, result);
-        }
+    if (bvh_.FarthestHit(ray, farthest, index, CornerAhead) && farthest.t > 0) {
+        far = farthest.t;
+        result.hit = true;
+        std::memcpy(result.point, farthest.point, sizeof result.point);
     }
     CornerHits(solid, ray, result, far);
     return result;

@@ -14,10 +14,9 @@
 // misses the solid there: resampling an unchanged file lost such values.
 //
 // CSolidRayCaster gives the same hit, bit for bit, through a bounding volume
-// hierarchy: the hierarchy returns the farthest crossing of the whole line
-// with the lowest triangle index among equal t; when that triangle passes the
-// corner test it is the plain loop's answer too, and when it does not the
-// plain loop runs for that ray.
+// hierarchy that applies the same corner test to its triangles: it returns
+// the farthest crossing with the lowest triangle index among equal t, which
+// is the loop's answer.
 #include <cstdint>
 #include <vector>
 

@@ -186,7 +186,7 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
     }
 }
 
-bool CTriangleBvh::FarthestHit(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index) const {
+bool CTriangleBvh::FarthestHit(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const {
     if (nodes_.empty() || !Vector4dIsFinite(ray.origin) || !Vector4dIsFinite(ray.direction)) return false;
     const double O[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
     const double D[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
@@ -213,6 +213,7 @@ bool CTriangleBvh::FarthestHit(const TraceRay& ray, TriangleHit& hit, std::uint3
         if (node.count > 0) {
             for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
                 const BvhTriangle& tri = triangles_[i];
+                if (accept && !accept(tri, ray)) continue;
                 IntersectRayTriangle(ray, tri.corners[0], tri.corners[1], tri.corners[2], candidate, tri.epsilon);
                 if (!candidate.hit) continue;
                 if (!found || candidate.t > bestT || (candidate.t == bestT && tri.index < bestIndex)) {

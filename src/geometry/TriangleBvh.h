@@ -28,8 +28,11 @@ public:
 
     // The farthest crossing along the line and the caller's index of its
     // triangle. False when the line meets no triangle or the ray is not
-    // finite. Only reads: safe from many threads at once.
-    bool FarthestHit(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index) const;
+    // finite. Only reads: safe from many threads at once. With `accept`,
+    // only the triangles it accepts for the ray count, as if the others were
+    // not in the list.
+    using Accept = bool (*)(const BvhTriangle& triangle, const TraceRay& ray);
+    bool FarthestHit(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept = nullptr) const;
 
 private:
     struct Node {

@@ -337,3 +337,23 @@ TEST(FarFieldResample, PlaneMaximumAlongADarkPlaneIsNone) {
     EXPECT_GT(gamma, 0);
     EXPECT_LT(gamma, 180);
 }
+
+TEST(FarFieldResample, RedrawsAndYieldsGoByTheClock) {
+    RecordingMessages messages;
+    RecordingEditHost host;
+    LDTFile doc;
+    ASSERT_TRUE(doc.Load(Sample("pyldt_sample7.ldt")));
+    // A clock that stands still: 65 160 values and 181 rows, not one yield.
+    doc.Rotate(0, 0, 30);
+    EXPECT_EQ(host.yields, 0);
+    EXPECT_EQ(host.renders, 0);
+    EXPECT_EQ(host.overlays, std::vector<std::string>{"Resampling"});
+    // 20 ms a reading: a yield at most every 50 ms of that clock.
+    host.tick = 0.02;
+    doc.Resample();
+    EXPECT_GT(host.yields, 0);
+    EXPECT_LE(host.yields, host.clockReadings * 0.02 / EditPacer::kInterval + 1);
+    EXPECT_EQ(host.renders, host.yields);
+    for (size_t i = 1; i < host.fractions.size(); ++i) EXPECT_GT(host.fractions[i], host.fractions[i - 1]);
+    EXPECT_LE(host.fractions.back(), 1.0);
+}

@@ -510,6 +510,34 @@ TEST_F(RayToolsTest, SubsetOfASpeosFileKeepsItsWavelength) {
     EXPECT_EQ(OpenDocuments->Count(), 1u);
 }
 
+// A far field has no rays to export; while an export runs nothing else
+// can be started.
+TEST_F(RayToolsTest, SubsetRefusesAFarFieldAndRestsWhileBusy) {
+    Load(std::string(LS_SHARED_DATA_DIR) + "/ldt/pyldt_sample1.ldt");
+    ASSERT_FALSE(view->CurrentDataSet->RayFile);
+    wxTEST_DIALOG(Command(ID_ExportRaySubset),
+                  DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+                      EXPECT_EQ(dialog.RayCountValue->GetLabel(), "0");
+                      Pick(dialog.OutputPicker, dir + "/none");
+                      EXPECT_EQ(dialog.OutputPicker->GetPath(), dir + "/none") << "no format to name it by";
+                      dialog.TargetCount->SetValue("1");
+                      dialog.TargetFlux->SetValue("1");
+                      Click(dialog.ExportAndReloadButton);
+                      dialog.SetBusy(true);
+                      EXPECT_FALSE(dialog.ExportButton->IsEnabled());
+                      EXPECT_FALSE(dialog.ExportAndReloadButton->IsEnabled());
+                      EXPECT_FALSE(dialog.OutputPicker->IsEnabled());
+                      EXPECT_TRUE(dialog.Gauge->IsShown());
+                      dialog.SetBusy(false);
+                      EXPECT_TRUE(dialog.ExportButton->IsEnabled());
+                      EXPECT_FALSE(dialog.Gauge->IsShown());
+                      return wxID_CANCEL;
+                  }),
+                  ExpectMessageBox("Error", NoRayFileToExportText));
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(OpenDocuments->Count(), 1u);
+}
+
 // ---- random check -----------------------------------------------------------------
 
 namespace {
@@ -565,4 +593,6 @@ TEST_F(RayToolsTest, RandomCheckDrawsTheCylinderAndRefusesABadStart) {
     EXPECT_FALSE(check.Canvas->VertexData);
     Command(ID_RandomCheck);
     EXPECT_EQ(check.StartField->GetValue(), "9990");
+    // The window lives on: the next test meets its defaults again.
+    check.StartField->SetValue("0");
 }

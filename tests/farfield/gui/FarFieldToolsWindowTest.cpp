@@ -60,12 +60,6 @@ public:
     std::vector<std::string> calls;
 };
 
-void Click(wxButton* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
 void Check(wxCheckBox* check, bool on) {
     check->SetValue(on);
     wxCommandEvent event(wxEVT_CHECKBOX, check->GetId());
@@ -183,11 +177,11 @@ TEST_F(FarFieldToolsWindowTest, ANewWindowShowsItsDefaults) {
 
     // Without a current data set the commands do nothing at all.
     w.XAngle->SetValue("90");
-    Click(w.RotateButton);
-    Click(w.UpdateButton);
-    Click(w.SmoothButton);
-    Click(w.RotationSymmetryButton);
-    Click(w.MaximumToZButton);
+    ClickButton(w.RotateButton);
+    ClickButton(w.UpdateButton);
+    ClickButton(w.SmoothButton);
+    ClickButton(w.RotationSymmetryButton);
+    ClickButton(w.MaximumToZButton);
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(w.XAngle->GetValue(), "90");
 }
@@ -214,7 +208,7 @@ TEST_F(FarFieldToolsWindowTest, ReadOutsAndFieldsOfAFarField) {
     EXPECT_TRUE(Items(w.ThetaStepChoice).empty());
     EXPECT_FALSE(w.UpdateButton->IsEnabled());
     host.calls.clear();
-    Click(w.UpdateButton);
+    ClickButton(w.UpdateButton);
     EXPECT_TRUE(host.calls.empty()) << "no change starts without a step";
     document->GetInfo()->Dg = 5;
 
@@ -247,12 +241,12 @@ TEST_F(FarFieldToolsWindowTest, ReadOutsAndFieldsOfAFarField) {
     // Angles all 0: "Rotate" does nothing at all.
     host.calls.clear();
     for (wxTextCtrl* angle : {w.XAngle, w.YAngle, w.ZAngle}) angle->SetValue("0");
-    Click(w.RotateButton);
+    ClickButton(w.RotateButton);
     EXPECT_TRUE(host.calls.empty());
     // Nor while another document is busy.
     host.busy = true;
     w.XAngle->SetValue("90");
-    Click(w.RotateButton);
+    ClickButton(w.RotateButton);
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(w.XAngle->GetValue(), "90");
 }
@@ -267,16 +261,16 @@ TEST_F(FarFieldToolsWindowTest, PlaneGroupsKeepThePickModes) {
     for (wxButton* button : {w.MirrorPrevious, w.MirrorNext, w.MirrorFind}) EXPECT_TRUE(button->IsEnabled());
     EXPECT_FALSE(w.SymmetrizeButton->IsEnabled());
 
-    Click(w.MirrorNext);
-    Click(w.MirrorNext);
+    ClickButton(w.MirrorNext);
+    ClickButton(w.MirrorNext);
     EXPECT_EQ(document->cuttingPlaneIndex, 2);
     EXPECT_EQ(document->cuttingPlaneAngle, 10.0f);
     document->cuttingPlaneIndex = 0;
     document->cuttingPlaneAngle = 0;
-    Click(w.MirrorPrevious);
+    ClickButton(w.MirrorPrevious);
     EXPECT_EQ(document->cuttingPlaneIndex, 71) << "below C 0 comes the last plane, never -1";
     EXPECT_EQ(document->cuttingPlaneAngle, 355.0f);
-    Click(w.MirrorNext);
+    ClickButton(w.MirrorNext);
     EXPECT_EQ(document->cuttingPlaneIndex, 0);
 
     Check(w.SymmetryCheck, true);
@@ -285,7 +279,7 @@ TEST_F(FarFieldToolsWindowTest, PlaneGroupsKeepThePickModes) {
     EXPECT_TRUE(w.SymmetrizeButton->IsEnabled());
     EXPECT_EQ(document->pickMode, 2);
     EXPECT_EQ(document->mirrorMode, 1);
-    Click(w.SymmetryNext);
+    ClickButton(w.SymmetryNext);
     EXPECT_EQ(document->cuttingPlaneIndex, 1) << "either group's buttons move the one plane";
 
     Check(w.SymmetryCheck, false);
@@ -315,7 +309,7 @@ TEST_F(FarFieldToolsWindowTest, FindLeavesBothButtonsAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(LoadSample2());
     CFernfeldToolsImp& w = *window;
     Check(w.MirrorCheck, true);
-    Click(w.MirrorFind);
+    ClickButton(w.MirrorFind);
     EXPECT_TRUE(w.MirrorFind->IsEnabled());
     EXPECT_FALSE(w.SymmetryFind->IsEnabled());
 }
@@ -364,8 +358,8 @@ TEST_F(FarFieldToolsWindowTest, TheMainWindowKeepsItAsTheUserLeftIt) {
     EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(WxId(ID_ShowFarFieldTools)));
 
     Check(tools.MirrorCheck, true);
-    Click(tools.MirrorNext);
-    Click(tools.MirrorNext);
+    ClickButton(tools.MirrorNext);
+    ClickButton(tools.MirrorNext);
     EXPECT_EQ(far->pickMode, 1);
     EXPECT_EQ(far->cuttingPlaneAngle, 10.0f);
     view->Render();

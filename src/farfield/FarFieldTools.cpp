@@ -5,6 +5,7 @@
 
 #include "core/FieldText.h"
 #include "core/TextFormat.h"
+#include "farfield/MaximumRotation.h"
 
 namespace {
 // Float32 holds about seven significant digits: past six decimals a value
@@ -68,6 +69,11 @@ std::string ValueLabel(float value) { return FormatGlText("Value := %.2f[cd/klm]
 std::string PlaneMaximumLabel(float phi, float planeMaximum, float gammaOfMaximum) {
     return FormatGlText("Maximum in Phi[%.1f\xC2\xB0] := %.4f[cd/klm] (Theta[%.1f\xC2\xB0])", double(phi),
                         double(planeMaximum), double(gammaOfMaximum));
+}
+
+Quaternion MaximumViewRotation(float cAngle, float gamma) {
+    const MaximumAngles angles = MaximumRotationAngles(cAngle, gamma);
+    return QuatMul(QuatFromEulerDeg(0, float(angles.a2), 180), QuatFromEulerDeg(float(angles.a1), 0, 0));
 }
 
 // ---- resolution steps -------------------------------------------------------

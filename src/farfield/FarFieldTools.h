@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/Quaternion.h"
+
 class IFernInterface;
 
 // ---- the main window as the tools window needs it -----------------------
@@ -69,6 +71,11 @@ bool IsNoRotation(double x, double y, double z);
 std::string GlobalMaximumLabel(float maximum, double cAngle, double gamma);
 std::string ValueLabel(float value);
 std::string PlaneMaximumLabel(float phi, float planeMaximum, float gammaOfMaximum);
+
+// The view rotation that shows a maximum in the direction (cAngle, gamma):
+// the Euler rotation (0, a2, 180) after (a1, 0, 0), a1 and a2 the
+// maximum's rotation angles.
+Quaternion MaximumViewRotation(float cAngle, float gamma);
 
 // ---- resolution steps -------------------------------------------------------
 

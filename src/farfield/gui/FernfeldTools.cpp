@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "core/FieldText.h"
+#include "farfield/FarFieldEdit.h"
 #include "farfield/FarFieldTools.h"
 #include "farfield/LdtFile.h"
 #include "ui/gui/ToolWindow.h"
@@ -295,6 +296,12 @@ void CFernfeldToolsImp::UpdateInfo() {
     double cAngle = 0, gamma = 0;
     const float maximum = document->GetMaximum(cAngle, gamma);
     GlobalMaximumText->SetLabel(FromUtf8(GlobalMaximumLabel(maximum, cAngle, gamma)));
+    const float phi = ReadFieldFloat(Utf8(PhiText->GetValue()));
+    const float theta = ReadFieldFloat(Utf8(ThetaText->GetValue()));
+    float planeMaximum = 0, gammaOfMaximum = 0;
+    const float value = document->RayCastIntensity(phi, theta, &planeMaximum, &gammaOfMaximum);
+    ValueText->SetLabel(FromUtf8(ValueLabel(value)));
+    PlaneMaximumText->SetLabel(FromUtf8(PlaneMaximumLabel(phi, planeMaximum, gammaOfMaximum)));
     // Read-outs longer than the window was made for widen it.
     GrowToFit(this);
 
@@ -341,15 +348,24 @@ void CFernfeldToolsImp::OnRotate(wxCommandEvent&) {
     const double y = ReadFieldDouble(Utf8(YAngle->GetValue()));
     const double z = ReadFieldDouble(Utf8(ZAngle->GetValue()));
     if (IsNoRotation(x, y, z)) return;
+    FarFieldEditGuard edit;
+    if (!edit) return;
     Lock();
     host_.ShowOverlay(Utf8(_("Rotating")), true);
+    if (LDTFile* document = ShownFarField()) document->Rotate(x, y, z);
+    for (wxTextCtrl* text : {XAngle, YAngle, ZAngle}) text->ChangeValue("0.0");
+    edit.Release();
     Unlock();
 }
 
 void CFernfeldToolsImp::OnRotateMaximumToZ(wxCommandEvent&) {
     if (!host_.HasCurrentDataSet() || host_.IsDocumentBusy()) return;
+    FarFieldEditGuard edit;
+    if (!edit) return;
     Lock();
     host_.ShowOverlay(Utf8(_("Rotating")), false);
+    if (LDTFile* document = ShownFarField()) document->OrientToMaximum();
+    edit.Release();
     Unlock();
 }
 
@@ -358,36 +374,45 @@ void CFernfeldToolsImp::OnChangeResolution(wxCommandEvent&) {
     const auto steps =
         ChosenResolutionSteps(Utf8(PhiStepChoice->GetStringSelection()), Utf8(ThetaStepChoice->GetStringSelection()));
     if (!steps) return;
+    FarFieldEditGuard edit;
+    if (!edit) return;
     Lock();
     host_.ShowOverlay(Utf8(_("Resampling")), true);
+    if (LDTFile* document = ShownFarField()) document->ChangeResolution(steps->dC, steps->dG);
+    edit.Release();
     Unlock();
 }
 
 void CFernfeldToolsImp::OnSmooth(wxCommandEvent&) {
     if (!host_.HasCurrentDataSet() || host_.IsDocumentBusy()) return;
+    FarFieldEditGuard edit;
+    if (!edit) return;
     Lock();
     host_.ShowOverlay(Utf8(_("Smoothing")), false);
+    edit.Release();
     Unlock();
 }
 
-void CFernfeldToolsImp::OnRotationSymmetry(wxCommandEvent&) {
+void CFernfeldToolsImp::RunClosingEdit(const std::function<void(IFernInterface&)>& operation) {
     if (!host_.HasCurrentDataSet() || !host_.CurrentFarField() || host_.IsDocumentBusy()) return;
+    FarFieldEditGuard edit;
+    if (!edit) return;
     host_.FocusMainWindow();
     // The window stays closed afterwards, as after its close box.
     Close();
     host_.ShowOverlay(Utf8(_("Processing...")), false);
+    if (IFernInterface* document = host_.CurrentFarField()) operation(*document);
+    edit.Release();
     host_.ShowOverlay("", false);
     host_.UpdateCommands();
 }
 
+void CFernfeldToolsImp::OnRotationSymmetry(wxCommandEvent&) {
+    RunClosingEdit([](IFernInterface&) {});
+}
+
 void CFernfeldToolsImp::OnSymmetrize(wxCommandEvent&) {
-    if (!host_.HasCurrentDataSet() || !host_.CurrentFarField() || host_.IsDocumentBusy()) return;
-    host_.FocusMainWindow();
-    Close();
-    host_.ShowOverlay(Utf8(_("Processing...")), false);
-    EnableSymmetryGroup(false);
-    host_.ShowOverlay("", false);
-    host_.UpdateCommands();
+    RunClosingEdit([this](IFernInterface&) { EnableSymmetryGroup(false); });
 }
 
 void CFernfeldToolsImp::ChoosePickMode(int32_t mode, bool on) {
@@ -419,16 +444,26 @@ void CFernfeldToolsImp::OnNextPlane(wxCommandEvent&) { StepPlane(true); }
 
 void CFernfeldToolsImp::OnFindSymmetryPlane(wxCommandEvent&) {
     if (!host_.HasCurrentDataSet() || host_.IsDocumentBusy()) return;
+    FarFieldEditGuard edit;
+    if (!edit) return;
     const bool mirrorFind = MirrorFind->IsEnabled(), symmetryFind = SymmetryFind->IsEnabled();
     MirrorFind->Disable();
     SymmetryFind->Disable();
-    wxYieldIfNeeded();
+    FarFieldEditYield();
     MirrorFind->Enable(mirrorFind);
     SymmetryFind->Enable(symmetryFind);
-    wxYieldIfNeeded();
+    FarFieldEditYield();
 }
 
-void CFernfeldToolsImp::OnShowGlobalMaximum(wxCommandEvent&) {}
+void CFernfeldToolsImp::OnShowGlobalMaximum(wxCommandEvent&) {
+    if (!host_.HasCurrentDataSet()) return;
+    const IFernInterface* document = host_.CurrentFarField();
+    if (!document) return;
+    double cAngle = 0, gamma = 0;
+    document->GetMaximum(cAngle, gamma);
+    const Quaternion q = MaximumViewRotation(float(cAngle), float(gamma));
+    host_.SetCameraRotation(q.x, q.y, q.z, q.w);
+}
 
 void CFernfeldToolsImp::OnPhiText(wxCommandEvent&) {
     const double phi = ReadFieldDouble(Utf8(PhiText->GetValue()));

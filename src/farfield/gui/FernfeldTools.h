@@ -162,6 +162,9 @@ private:
     // far field's picking with it.
     void ChoosePickMode(int32_t mode, bool on);
     void ShowSmoothingTools(bool show);
+    // "Make rotation symmetry" and "Symmetry": an edit after which this
+    // window stays closed.
+    void RunClosingEdit(const std::function<void(IFernInterface&)>& operation);
     void StepPlane(bool next);
     void SpinAngle(wxTextCtrl* text, bool up);
 

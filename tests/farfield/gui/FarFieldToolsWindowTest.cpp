@@ -29,6 +29,7 @@
 #include "farfield/LdtFile.h"
 #include "farfield/gui/FernfeldTools.h"
 #include "gui/GuiTest.h"
+#include "support/FarFieldEditFakes.h"
 #include "support/Fakes.h"
 #include "support/MainViewFixture.h"
 #include "view/FileLoading.h"
@@ -195,6 +196,14 @@ TEST_F(FarFieldToolsWindowTest, ReadOutsAndFieldsOfAFarField) {
     const float maximum = document->GetMaximum(c, g);
     EXPECT_EQ(Utf8(w.GlobalMaximumText->GetLabel()), GlobalMaximumLabel(maximum, c, g));
     EXPECT_NE(Utf8(w.GlobalMaximumText->GetLabel()).find("[cd/klm] at [PHI="), std::string::npos);
+    // The value and the plane maximum in the typed direction, from the solid.
+    w.ThetaText->SetValue("20.0");
+    float planeMaximum = 0, gammaOfMaximum = 0;
+    const float value = document->RayCastIntensity(0, 20, &planeMaximum, &gammaOfMaximum);
+    EXPECT_GT(value, 0);
+    EXPECT_GE(planeMaximum, value);
+    EXPECT_EQ(Utf8(w.ValueText->GetLabel()), ValueLabel(value));
+    EXPECT_EQ(Utf8(w.PlaneMaximumText->GetLabel()), PlaneMaximumLabel(0, planeMaximum, gammaOfMaximum));
     EXPECT_EQ(Items(w.PhiStepChoice), (std::vector<std::string>{"5", "10", "15"}));
     EXPECT_EQ(Items(w.ThetaStepChoice), (std::vector<std::string>{"5", "10"}));
     EXPECT_EQ(w.PhiStepChoice->GetStringSelection(), "5");
@@ -386,4 +395,36 @@ TEST_F(FarFieldToolsWindowTest, TheMainWindowKeepsItAsTheUserLeftIt) {
     view->CloseAllDocuments();
     Pump(20);
     frame->UpdateUI();
+}
+
+// Clicks that arrive while another far-field edit yields are dropped: no
+// lock, no overlay, nothing changed, nothing replayed afterwards.
+TEST_F(FarFieldToolsWindowTest, CommandsDuringAnotherEditAreDropped) {
+    ASSERT_NO_FATAL_FAILURE(LoadSample2());
+    CFernfeldToolsImp& w = *window;
+    Check(w.MirrorCheck, true);
+    w.XAngle->SetValue("90");
+    const std::vector<float> table = document->GetInfo()->intensities;
+    RecordingEditHost editHost;
+    int clicks = 0;
+    editHost.onYield = [&] {
+        if (clicks++) return;
+        for (wxButton* button :
+             {w.RotateButton, w.UpdateButton, w.MaximumToZButton, w.SmoothButton, w.MirrorFind, w.RotationSymmetryButton})
+            ClickButton(button);
+    };
+    {
+        FarFieldEditGuard running;
+        ASSERT_TRUE(running);
+        FarFieldEditYield();
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(editHost.overlays.empty());
+    EXPECT_EQ(document->GetInfo()->intensities, table);
+    EXPECT_FALSE(document->CanUndo());
+    EXPECT_EQ(w.XAngle->GetValue(), "90") << "the refused rotation keeps its angles";
+    EXPECT_TRUE(w.MirrorFind->IsEnabled());
+    Pump(50);
+    EXPECT_FALSE(document->CanUndo()) << "nothing is replayed afterwards";
 }

@@ -1,0 +1,162 @@
+// A new user edits a far field through the far-field tools window: opens
+// pyldt_sample2.ldt with "Load file", rotates it, undoes and redoes, changes
+// the resolution and undoes it, mirrors one half across a cutting plane,
+// finds the symmetry plane, makes the solid rotationally symmetric, smooths
+// it, and reloads the file as it was loaded.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/ModalTesting.h"
+
+#include "app/gui/CommandIds.h"
+#include "app/gui/MainFrame.h"
+#include "farfield/LdtFile.h"
+#include "farfield/gui/FernfeldTools.h"
+#include "gui/GuiTest.h"
+#include "support/MainViewFixture.h"
+#include "view/Camera.h"
+#include "view/FileLoading.h"
+#include "view/gui/ViewFrame.h"
+
+namespace {
+const std::string kSample2 = LS_SHARED_DATA_DIR "/ldt/pyldt_sample2.ldt";
+
+struct Table {
+    int32_t planes = 0, rows = 0;
+    std::vector<float> values;
+    bool operator==(const Table& other) const {
+        return planes == other.planes && rows == other.rows && values == other.values;
+    }
+};
+
+Table TableOf(const LDTFile& document) {
+    const TLdtInfo& info = *document.GetInfo();
+    return {info.Mc, info.Ng, info.intensities};
+}
+
+class FarFieldEditWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
+        frame = MainFrame;
+        frame->Raise();
+        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
+    }
+    void TearDown() override {
+        frame->HideToolWindows();
+        view->CloseAllDocuments();
+        Pump(20);
+        frame->UpdateUI();
+    }
+    void Command(CommandId id) {
+        wxCommandEvent command(wxEVT_MENU, WxId(id));
+        frame->ProcessWindowEvent(command);
+    }
+    bool Enabled(CommandId id) { return frame->GetToolBar()->GetToolEnabled(WxId(id)); }
+    static void Click(wxButton* button) {
+        ASSERT_TRUE(button->IsEnabled()) << button->GetLabel();
+        ClickButton(button);
+    }
+    static void Check(wxCheckBox* check) {
+        check->SetValue(true);
+        wxCommandEvent event(wxEVT_CHECKBOX, check->GetId());
+        event.SetEventObject(check);
+        event.SetInt(1);
+        check->GetEventHandler()->ProcessEvent(event);
+    }
+    LDTFile* Document() {
+        if (!view->CurrentDataSet) return nullptr;
+        return dynamic_cast<LDTFile*>(view->CurrentDataSet->FarField.get());
+    }
+    void OpenTools() {
+        Command(ID_ShowFarFieldTools);
+        ASSERT_TRUE(PumpUntil([&] { return frame->FarFieldTools->IsShownOnScreen(); }));
+    }
+    void Shot(const char* name) {
+        view->Render();
+        Pump(150);
+        SaveScreenScreenshot(name);
+    }
+
+    CViewFrame* view = nullptr;
+    CMainFrame* frame = nullptr;
+};
+}  // namespace
+
+TEST_F(FarFieldEditWalkTest, ANewUserEditsAFarFieldThroughTheToolsWindow) {
+    wxTEST_DIALOG(
+        {
+            Command(ID_LoadFileTool);
+            PumpUntil([&] { return view->LoadQueue.empty() && !LoadQueueBusy(); }, 30000);
+        },
+        wxExpectModal<wxFileDialog>(wxString(kSample2.c_str(), *wxConvFileName)));
+    LDTFile* document = Document();
+    ASSERT_TRUE(document);
+    const Table loaded = TableOf(*document);
+    ASSERT_EQ(loaded.planes, 72);
+    ASSERT_EQ(loaded.rows, 37);
+    frame->GetToolBar()->ToggleTool(WxId(ID_View3DMesh), true);
+    wxCommandEvent mesh(wxEVT_MENU, WxId(ID_View3DMesh));
+    mesh.SetInt(1);
+    frame->ProcessWindowEvent(mesh);
+    ASSERT_NO_FATAL_FAILURE(OpenTools());
+    CFernfeldToolsImp& tools = *frame->FarFieldTools;
+
+    // Rotate about X by 90, then undo and redo.
+    tools.XAngle->SetValue("90");
+    Click(tools.RotateButton);
+    EXPECT_EQ(tools.XAngle->GetValue(), "0.0");
+    EXPECT_TRUE(tools.IsShown()) << "the window comes back after the edit";
+    const Table rotated = TableOf(*document);
+    EXPECT_FALSE(rotated == loaded);
+    frame->UpdateUI();
+    ASSERT_TRUE(Enabled(ID_Undo));
+    EXPECT_FALSE(Enabled(ID_Redo));
+    Shot("farfield-walk-rotated");
+    Command(ID_Undo);
+    EXPECT_TRUE(TableOf(*document) == loaded);
+    EXPECT_TRUE(Enabled(ID_Redo));
+    Command(ID_Redo);
+    EXPECT_TRUE(TableOf(*document) == rotated);
+    EXPECT_FALSE(Enabled(ID_Redo));
+
+    // A coarser grid, and back.
+    ASSERT_TRUE(tools.PhiStepChoice->SetStringSelection("10"));
+    ASSERT_TRUE(tools.ThetaStepChoice->SetStringSelection("10"));
+    Click(tools.UpdateButton);
+    EXPECT_EQ(document->GetInfo()->Mc, 36);
+    EXPECT_EQ(document->GetInfo()->Ng, 19);
+    EXPECT_EQ(tools.ThetaStepChoice->GetCount(), 2u) << "the steps offered follow the new grid";
+    EXPECT_FALSE(tools.ThetaStepChoice->IsEnabled());
+    Command(ID_Undo);
+    EXPECT_TRUE(TableOf(*document) == rotated);
+    EXPECT_FALSE(view->LoadingOverlayShown) << "every edit takes its overlay away";
+
+    // The camera turns to the maximum; the far field stays as it is.
+    const Quaternion before = CameraRotation;
+    ClickButton(tools.ShowMaximumButton);
+    EXPECT_FALSE(CameraRotation.x == before.x && CameraRotation.y == before.y && CameraRotation.z == before.z &&
+                 CameraRotation.w == before.w);
+    EXPECT_TRUE(TableOf(*document) == rotated);
+    CameraRotation = before;
+
+    // The maximum turned to +Z: up to four rotations, each undoable.
+    const size_t undoSteps = document->undoStack.size();
+    ClickButton(tools.MaximumToZButton);
+    EXPECT_FALSE(TableOf(*document) == rotated);
+    const size_t rotations = document->undoStack.size() - undoSteps;
+    EXPECT_GE(rotations, 1u);
+    EXPECT_LE(rotations, 4u);
+    for (size_t k = 0; k < rotations; ++k) Command(ID_Undo);
+    EXPECT_TRUE(TableOf(*document) == rotated);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "app/gui/CommandIds.h"
@@ -204,4 +205,33 @@ TEST_F(FernfeldVisTest, RayFileFarFieldSwitchChangeResolutionAndBack) {
     EXPECT_EQ(FarFieldOf(dataSet)->GetCPlaneCount(), 72) << "the rays' own far field again";
     EXPECT_EQ(window()->ShownFarField(), dataSet->FarField.get());
     EXPECT_EQ(window()->SwitchButton->GetLabel(), "Switch to far-field");
+}
+
+// The dialog as GTK lays it out: every control inside it, the labels
+// beside their fields, "Update" below them.
+TEST_F(FernfeldVisTest, ChangeResolutionDialogLayout) {
+    auto* dialog = new CChangeResDlg(frame, view);
+    dialog->Show();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen() && dialog->UpdateButton->GetSize().y > 10; }, 3000));
+    Pump(50);
+    EXPECT_EQ(dialog->GetTitle(), "Change resolution");
+    EXPECT_EQ(dialog->PhiLabel->GetLabel(), "Phi step");
+    EXPECT_EQ(dialog->ThetaLabel->GetLabel(), "Theta step");
+    EXPECT_EQ(dialog->UpdateButton->GetLabel(), "Update");
+    const wxRect client(wxPoint(0, 0), dialog->GetClientSize());
+    for (wxWindow* control : std::initializer_list<wxWindow*>{dialog->PhiLabel, dialog->PhiText, dialog->ThetaLabel,
+                                                              dialog->ThetaText, dialog->UpdateButton})
+        EXPECT_TRUE(client.Contains(control->GetRect())) << control->GetClassInfo()->GetClassName();
+    EXPECT_LT(dialog->PhiLabel->GetRect().GetRight(), dialog->PhiText->GetRect().GetLeft());
+    EXPECT_GT(dialog->UpdateButton->GetRect().GetTop(), dialog->ThetaText->GetRect().GetBottom());
+    // The field takes only what makes a number.
+    EXPECT_TRUE(dialog->PhiText->GetValidator());
+    const wxString shot = SaveScreenScreenshot("change-resolution-screen");
+    if (!shot.empty()) {
+        wxImage screen(shot);
+        const wxRect placed = dialog->GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+        if (screen.IsOk() && !placed.IsEmpty()) SaveScreenshot(screen.GetSubImage(placed), "change-resolution-dialog");
+    }
+    dialog->Destroy();
+    Pump(20);
 }

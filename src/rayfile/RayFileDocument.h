@@ -202,6 +202,7 @@ public:
     bool IsPassRunning() const { return passRunning_; }
     // Progress (and yields) of the document's passes; overlay of the view.
     void SetProgress(IProgress* progress) { this->progress = progress; }
+    IProgress* Progress() const { return progress; }
     void SetLoadingOverlay(ILoadingOverlay* overlay) { loadingOverlay = overlay; }
     // Where vertex data comes from; null: the process-wide factory.
     void SetVertexDataFactory(IVertexDataFactory* factory) { vertexFactory = factory; }

@@ -1,6 +1,7 @@
 #include "view/FarFieldOfRays.h"
 
 #include "farfield/FarField.h"
+#include "farfield/FarFieldEdit.h"
 #include "farfield/FarFieldSteps.h"
 #include "farfield/LdtFile.h"
 #include "farfield/RayFarField.h"
@@ -16,7 +17,7 @@ std::unique_ptr<IFernInterface> FarFieldDocumentOfRays(const IFile& rays, const 
 }
 
 bool SetFarFieldOfRays(DataSet& dataSet, const FarField& field) {
-    if (!dataSet.RayFile) return false;
+    if (!dataSet.RayFile || FarFieldEditRunning()) return false;
     std::unique_ptr<IFernInterface> document = FarFieldDocumentOfRays(*dataSet.RayFile, field);
     if (!document) return false;
     document->id = dataSet.Id;
@@ -28,21 +29,59 @@ bool SetFarFieldOfRays(DataSet& dataSet, const FarField& field) {
     return true;
 }
 
+namespace {
+// The progress of a pass that belongs to a far-field edit: shown in the
+// edit's overlay, yielding as edits do, so that no other edit starts from
+// an event meanwhile.
+class CEditProgress final : public IProgress {
+public:
+    void SetProgress(double fraction) override { FarFieldEditHost().SetOverlayProgress(fraction); }
+    void Yield() override { FarFieldEditYield(); }
+};
+
+// Lends the ray file another progress for one pass.
+class ScopedProgress {
+public:
+    ScopedProgress(IFile& file, IProgress* progress) : file_(file), previous_(file.Progress()) {
+        file.SetProgress(progress);
+    }
+    ~ScopedProgress() { file_.SetProgress(previous_); }
+    ScopedProgress(const ScopedProgress&) = delete;
+    ScopedProgress& operator=(const ScopedProgress&) = delete;
+
+private:
+    IFile& file_;
+    IProgress* previous_;
+};
+}  // namespace
+
 bool ChangeFarFieldResolution(DataSet& dataSet, double phi, double theta) {
     IFernInterface* far = dataSet.FarField.get();
     if (!far || !FarFieldStepsValid(phi, theta)) return false;
+    // A far field of its own samples its solid at the new steps (and drops
+    // the comparison itself).
+    if (!dataSet.RayFile) return far->ChangeResolution(phi, theta);
+    FarFieldEditGuard edit;
+    if (!edit) return false;
     bool changed = false;
-    if (dataSet.RayFile) {
-        FarField field;
-        if (dataSet.RayFile->GatherFarField(FarFieldGrid::FromSteps(phi, theta), field)) {
-            far->PushUndo();
-            changed = SetDocumentGrid(*far, field);
-            if (!changed) far->PopUndo();
-        }
-        // Going back to the rays gathers the far field at the usual steps:
-        // that loses this one, which the switch asks about first.
-        if (changed) far->saved = false;
+    FarField field;
+    CEditProgress progress;
+    bool gathered = false;
+    {
+        const ScopedProgress lent(*dataSet.RayFile, &progress);
+        gathered = dataSet.RayFile->GatherFarField(FarFieldGrid::FromSteps(phi, theta), field);
     }
+    if (gathered) {
+        far->PushUndo();
+        changed = SetDocumentGrid(*far, field);
+        if (changed)
+            far->ClearRedo();
+        else
+            far->PopUndo();
+    }
+    // Going back to the rays gathers the far field at the usual steps: that
+    // loses this one, which the switch asks about first.
+    if (changed) far->saved = false;
     if (auto* document = dynamic_cast<LDTFile*>(far)) document->ClearCompared();
     return changed;
 }

@@ -7,6 +7,7 @@
 
 #include "core/Settings.h"
 #include "farfield/FarField.h"
+#include "farfield/FarFieldEdit.h"
 #include "farfield/LdtFile.h"
 #include "rayfile/FilterFixtures.h"
 #include "rayfile/RayFileDocument.h"
@@ -101,7 +102,47 @@ TEST(FarFieldOfRays, ChangeResolutionGathersTheRaysAgainAtTheNewSteps) {
     EXPECT_EQ(FarFieldCStep, 5.0);
     EXPECT_EQ(FarFieldGammaStep, 5.0);
     EXPECT_EQ(rays.Rays().farField.grid, FarFieldGrid::FromSteps(5, 5)) << "the rays keep their own far field";
+
+    // One undo brings the rays' 5-degree far field back, one redo the new one.
+    ASSERT_TRUE(far.CanUndo());
+    EXPECT_FALSE(far.CanRedo());
+    rays.dataSet->Kind = KindFarField;
+    rays.dataSet->Undo();
+    EXPECT_EQ(far.GetCPlaneCount(), 72);
+    EXPECT_EQ(far.GetGammaCount(), 37);
+    EXPECT_FLOAT_EQ(far.GetInfo()->Intensity(10, 20), float(rays.Rays().farField.cells[FarFieldGrid::FromSteps(5, 5).Index(10, 20)]));
+    rays.dataSet->Redo();
+    EXPECT_EQ(far.GetCPlaneCount(), 144);
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+// Without rays the far field samples its own solid at the new steps.
+TEST(FarFieldOfRays, AFarFieldWithoutRaysResamplesItsSolid) {
+    RayDataSet rays;
+    auto own = FarFieldDocumentOfRays(rays.Rays(), rays.Rays().farField);
+    ASSERT_TRUE(own);
+    DataSet farOnly(std::move(own));
+    ASSERT_TRUE(ChangeFarFieldResolution(farOnly, 10, 10));
+    EXPECT_EQ(farOnly.FarField->GetCPlaneCount(), 36);
+    EXPECT_EQ(farOnly.FarField->GetGammaCount(), 19);
+    EXPECT_TRUE(farOnly.FarField->CanUndo());
+    EXPECT_FALSE(ChangeFarFieldResolution(farOnly, 7, 10));
+    EXPECT_EQ(farOnly.FarField->GetCPlaneCount(), 36);
+}
+
+// While an edit of the far field runs, the far field of new rays waits.
+TEST(FarFieldOfRays, ANewFarFieldWaitsWhileAnEditRuns) {
+    RayDataSet rays;
+    ASSERT_TRUE(SetFarFieldOfRays(*rays.dataSet, rays.Rays().farField));
+    IFernInterface* before = rays.dataSet->FarField.get();
+    {
+        FarFieldEditGuard edit;
+        ASSERT_TRUE(edit);
+        EXPECT_FALSE(SetFarFieldOfRays(*rays.dataSet, rays.Rays().farField));
+        EXPECT_EQ(rays.dataSet->FarField.get(), before);
+    }
+    EXPECT_TRUE(SetFarFieldOfRays(*rays.dataSet, rays.Rays().farField));
+    EXPECT_NE(rays.dataSet->FarField.get(), before);
 }
 
 TEST(FarFieldOfRays, RaysThatCanNoLongerBeReadLeaveTheFarFieldAsItWas) {

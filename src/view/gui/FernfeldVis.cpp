@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "farfield/FarFieldEdit.h"
 #include "farfield/FernInterface.h"
 #include "view/DataSet.h"
 #include "view/WindowHost.h"
@@ -68,6 +69,8 @@ void CFernfeldVis::SetSwitchLabel(const wxString& label) {
 }
 
 void CFernfeldVis::OnSwitchFarField(wxCommandEvent&) {
+    // A click that arrives while a far-field edit yields waits for none.
+    if (FarFieldEditRunning()) return;
     IWindowHost& host = WindowHost();
     DataSet* dataSet = host.GetCurrentDataSet();
     if (!dataSet || !dataSet->RayFile) return;
@@ -84,6 +87,7 @@ void CFernfeldVis::OnSwitchFarField(wxCommandEvent&) {
 }
 
 void CFernfeldVis::OnChangeResolution(wxCommandEvent&) {
+    if (FarFieldEditRunning()) return;
     CChangeResDlg dialog(WindowHost().DialogParent(), view_);
     dialog.ShowModal();
 }

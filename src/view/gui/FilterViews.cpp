@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "farfield/FarFieldEdit.h"
 #include "farfield/FernInterface.h"
 #include "farfield/gl/FarFieldDrawing.h"
 #include "rayfile/RayFileDocument.h"
@@ -61,6 +62,8 @@ void FilterGLCanvas::SetVertexData(std::unique_ptr<IVertexData> vertexData) {
 }
 
 bool FilterGLCanvas::BuildFarField(const ::FarField& field) {
+    // The old document may be the one an edit works on.
+    if (FarFieldEditRunning()) return false;
     DataSet* dataSet = mainView_ ? mainView_->CurrentDataSet : nullptr;
     if (!dataSet || !dataSet->RayFile) return true;
     // The solid's buffers go into the shared context; the old document's

@@ -191,6 +191,13 @@ TEST_F(FernfeldVisTest, RayFileFarFieldSwitchChangeResolutionAndBack) {
         if (screen.IsOk() && !placed.IsEmpty()) SaveScreenshot(screen.GetSubImage(placed), "far-field-window");
     }
 
+    // One undo: the rays' 5-degree far field again, still shown as the far field.
+    Command(ID_Undo);
+    EXPECT_EQ(FarFieldOf(dataSet), far);
+    EXPECT_EQ(far->GetCPlaneCount(), 72);
+    EXPECT_EQ(far->GetGammaCount(), 37);
+    EXPECT_EQ(dataSet->Kind, KindFarField);
+
     // Back to the rays: the changed far field would be lost, so the user is asked.
     wxTEST_DIALOG(ClickButton(window()->SwitchButton),
                   ExpectMessageBox("Question", "You are about to lose all the modifications on the file. Continue anyway?",

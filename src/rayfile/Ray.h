@@ -29,9 +29,14 @@ inline bool IsFiniteRay(const Ray& ray) {
     uint32_t bits[7];
     static_assert(sizeof bits == sizeof(Ray));
     __builtin_memcpy(bits, &ray, sizeof bits);
-    uint32_t inf = 0;
-    for (uint32_t word : bits) inf |= uint32_t((word & 0x7F800000u) == 0x7F800000u);
-    return inf == 0;
+    // An exponent of all ones plus one more carries into the top bit; no
+    // other exponent does. Straight-line, so that no loop or branch is left.
+    constexpr uint32_t kExponent = 0x7F800000u, kExponentOne = 0x00800000u;
+    const uint32_t carry = ((bits[0] & kExponent) + kExponentOne) | ((bits[1] & kExponent) + kExponentOne) |
+                           ((bits[2] & kExponent) + kExponentOne) | ((bits[3] & kExponent) + kExponentOne) |
+                           ((bits[4] & kExponent) + kExponentOne) | ((bits[5] & kExponent) + kExponentOne) |
+                           ((bits[6] & kExponent) + kExponentOne);
+    return (carry & 0x80000000u) == 0;
 }
 
 // The 32-byte Speos record: the wavelength (nm) stands before the flux.

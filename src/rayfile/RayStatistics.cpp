@@ -86,9 +86,28 @@ int DecadeExponent(float x, int* leadingDigit) {
     return bits >= b.firstAbove ? b.above : b.below;
 }
 
-int HistogramBinIndex(float flux) {
+int HistogramBinIndexByDecade(float flux) {
     const int index = DecadeExponent(flux) - kLowestHistogramExponent;
     return index >= 0 && index < kHistogramBins ? index : -1;
+}
+
+const std::array<HistogramBinade, 512>& HistogramBinades() {
+    static const std::array<HistogramBinade, 512> table = [] {
+        std::array<HistogramBinade, 512> bins{};
+        const std::array<BinadeDecades, 256> decades = BuildBinadeDecades();
+        // Positive normal floats only; the rest keeps usable false.
+        for (uint32_t exponent = 1; exponent < 255; ++exponent) {
+            const BinadeDecades& d = decades[exponent];
+            if (!d.usable) continue;
+            auto bin = [](int decade) {
+                const int index = decade - kLowestHistogramExponent;
+                return int16_t(index >= 0 && index < kHistogramBins ? index : -1);
+            };
+            bins[exponent] = {bin(d.below), bin(d.above), d.firstAbove, true};
+        }
+        return bins;
+    }();
+    return table;
 }
 
 void AddToHistogram(FluxHistogram* bins, float flux) {

@@ -4,6 +4,7 @@
 // by loading, filtering and reloading; the parallel pass that drives them over
 // a whole file is in StatisticsPass.h.
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +41,27 @@ std::unique_ptr<FluxHistogram> CreateHistogram();
 // negative, infinite or NaN x gives kNoDecade and a digit of 0.
 int DecadeExponent(float x, int* leadingDigit = nullptr);
 
-// Index of the bin that counts `flux`, or -1 when no bin does.
-int HistogramBinIndex(float flux);
+// The histogram bins of the floats of one binary exponent (and sign): a
+// binade spans a factor of 2, so it meets at most one decade edge.
+struct HistogramBinade {
+    int16_t below = -1, above = -1;  // bins below and from firstAbove on; -1 none
+    uint32_t firstAbove = 0;         // bits of the first float in `above`
+    bool usable = false;             // false: ask DecadeExponent (zero, subnormal, negative, not finite)
+};
+// Indexed by the top nine bits of a float (sign and exponent).
+const std::array<HistogramBinade, 512>& HistogramBinades();
+int HistogramBinIndexByDecade(float flux);
+
+// Index of the bin that counts `flux`, or -1 when no bin does. Inline, as
+// the passes ask it for every ray.
+inline int HistogramBinIndex(float flux) {
+    static const std::array<HistogramBinade, 512>& binades = HistogramBinades();
+    const uint32_t bits = std::bit_cast<uint32_t>(flux);
+    const HistogramBinade& b = binades[bits >> 23];
+    if (!b.usable) [[unlikely]]
+        return HistogramBinIndexByDecade(flux);
+    return bits >= b.firstAbove ? b.above : b.below;
+}
 void AddToHistogram(FluxHistogram* bins, float flux);
 // Percentages of the total flux and of the ray count; 0 where the total or
 // the count is 0. Does nothing without bins.

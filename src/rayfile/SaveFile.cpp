@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <system_error>
 #include <vector>
 
+#include "core/WorkerPool.h"
 #include "rayfile/LightTools.h"
 
 namespace {
@@ -134,18 +137,50 @@ int64_t WriteLightToolsHeader(COutputFile& file, const std::string& dataName, in
     return int64_t(text.size());
 }
 
+namespace {
+// Formats `count` rays into `out` (room for LightToolsMaxLineBytes each);
+// returns the bytes written.
+size_t FormatLightToolsBlock(const Ray* rays, size_t count, char* out) {
+    char* const start = out;
+    for (size_t i = 0; i < count; ++i) {
+        Ray ray;
+        std::memcpy(&ray, rays + i, sizeof ray);
+        out += FormatLightToolsRay(ray, out);
+    }
+    return size_t(out - start);
+}
+}  // namespace
+
 bool WriteLightToolsRays(COutputFile& file, const Ray* rays, size_t count) {
-    std::vector<char> text(std::min(count, BlockRays) * LightToolsMaxLineBytes);
-    for (size_t done = 0; done < count;) {
-        const size_t block = std::min(count - done, BlockRays);
-        char* out = text.data();
-        for (size_t i = 0; i < block; ++i) {
-            Ray ray;
-            std::memcpy(&ray, rays + done + i, sizeof ray);
-            out += FormatLightToolsRay(ray, out);
+    // Formatting numbers is what text costs: many blocks are formatted at
+    // once on helper threads, each into its own buffer, and written in file
+    // order, so the bytes are those of one thread.
+    const size_t blocks = (count + BlockRays - 1) / BlockRays;
+    const int helpers = blocks >= 4 ? CWorkerPool::DefaultHelpers() : 0;
+    std::optional<CWorkerPool> pool;
+    if (helpers > 0) {
+        try {
+            pool.emplace(helpers);
+        } catch (const std::system_error&) {
+            // No threads to be had: the caller's thread formats alone.
         }
-        if (!file.Write(text.data(), out - text.data())) return false;
-        done += block;
+    }
+    const size_t group = pool ? std::min(blocks, size_t(pool->Helpers() + 1) * 2) : 1;
+    std::vector<std::vector<char>> text(group);
+    std::vector<size_t> bytes(group);
+    for (std::vector<char>& buffer : text) buffer.resize(std::min(count, BlockRays) * LightToolsMaxLineBytes);
+    for (size_t first = 0; first < blocks; first += group) {
+        const size_t n = std::min(group, blocks - first);
+        auto format = [&](size_t k) {
+            const size_t begin = (first + k) * BlockRays;
+            bytes[k] = FormatLightToolsBlock(rays + begin, std::min(BlockRays, count - begin), text[k].data());
+        };
+        if (pool)
+            pool->Run(n, format);
+        else
+            for (size_t k = 0; k < n; ++k) format(k);
+        for (size_t k = 0; k < n; ++k)
+            if (!file.Write(text[k].data(), int64_t(bytes[k]))) return false;
     }
     return !file.Failed();
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "RayFileFixtures.h"
+#include "core/OutputFile.h"
 #include "rayfile/LightTools.h"
 #include "rayfile/SaveFile.h"
 #include "support/Fakes.h"
@@ -234,6 +235,27 @@ TEST(SaveFileText, LargeFileCrossesChunkEndsAndReadsBack) {
     const StreamedRays read = StreamAll(layout, path);
     ASSERT_EQ(read.rays.size(), rays.size());
     for (size_t i = 0; i < rays.size(); ++i) ASSERT_TRUE(SameRay(read.rays[i], rays[i])) << i;
+}
+
+TEST(SaveFileText, ManyBlocksFormattedAtOnceKeepTheBytesOfOneLineAfterAnother) {
+    // Counts below, at and past the size at which blocks are formatted on
+    // helper threads, with blocks cut short at the end; the bytes must be
+    // those of the lines one after another.
+    ScopedGermanLocale german;
+    TempDir dir;
+    const auto rays = NumberedRays(100003);
+    for (size_t count : {size_t(1), size_t(8192 * 3), size_t(8192 * 4), size_t(8192 * 4 + 1), rays.size()}) {
+        SCOPED_TRACE(count);
+        std::string expected;
+        char line[LightToolsMaxLineBytes];
+        for (size_t i = 0; i < count; ++i) expected.append(line, FormatLightToolsRay(rays[i], line));
+        const std::string path = dir.File("lines.txt");
+        COutputFile file;
+        ASSERT_TRUE(file.Open(path, true));
+        ASSERT_TRUE(WriteLightToolsRays(file, rays.data(), count));
+        ASSERT_TRUE(file.Close());
+        EXPECT_EQ(ReadBytes(path), expected);
+    }
 }
 
 TEST(SaveFileThreads, ChunksFromSeveralThreadsStayWhole) {

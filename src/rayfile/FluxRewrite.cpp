@@ -28,6 +28,33 @@ void WriteFloat(std::vector<char>& bytes, size_t at, float value) { std::memcpy(
 // short form).
 constexpr size_t kZemaxSourceFlux = 108;
 constexpr size_t kZemaxFlux = 112;
+
+// One rule over n records in place; `total` gathers in record order, so the
+// header's sum does not depend on how the file was cut into chunks.
+template <FluxRule rule>
+void ConvertFluxes(char* bytes, size_t n, size_t recordBytes, size_t fluxAt, double normaliser, double& total) {
+    double sum = total;
+    for (size_t i = 0; i < n; ++i) {
+        char* at = bytes + i * recordBytes + fluxAt;
+        float stored;
+        std::memcpy(&stored, at, sizeof stored);
+        const double f = stored;
+        float changed = float(f);
+        if constexpr (rule == FluxRule::LumenToWatt) {
+            changed = float(f / LumenPerWatt);
+            sum += changed;
+        } else if constexpr (rule == FluxRule::LumenToWattNormalised) {
+            changed = float((f / LumenPerWatt) / normaliser);
+        } else if constexpr (rule == FluxRule::WattToLumen) {
+            changed = float(f * LumenPerWatt);
+            sum += changed;
+        } else {
+            sum += f;
+        }
+        std::memcpy(at, &changed, sizeof changed);
+    }
+    total = sum;
+}
 }  // namespace
 
 FluxRewriteResult RewriteRayFileFlux(const std::string& source, const std::string& destination, FluxRule rule,
@@ -71,39 +98,35 @@ FluxRewriteResult RewriteRayFileFlux(const std::string& source, const std::strin
     const size_t fluxAt = recordBytes - sizeof(float);
     double total = rule == FluxRule::LumenToWattNormalised ? 1.0 : 0.0;
     int64_t whole = 0;
-    std::vector<char> block;
     const StreamResult streamed =
-            StreamChunks(records ? *records : in, layout.chunkBytes, layout.fileBytes - layout.dataOffset, progress,
-                           [&](const RayChunk& chunk) {
-                               block.assign(chunk.data.get(), chunk.data.get() + chunk.bytes);
-                               const size_t n = block.size() / recordBytes;
-                               for (size_t i = 0; i < n; ++i) {
-                                   const size_t at = i * recordBytes + fluxAt;
-                                   const double f = ReadFloat(block, at);
-                                   float changed = float(f);
-                                   switch (rule) {
-                                       case FluxRule::LumenToWatt:
-                                           changed = float(f / LumenPerWatt);
-                                           total += changed;
-                                           break;
-                                       case FluxRule::LumenToWattNormalised:
-                                           changed = float((f / LumenPerWatt) / normaliser);
-                                           break;
-                                       case FluxRule::WattToLumen:
-                                           changed = float(f * LumenPerWatt);
-                                           total += changed;
-                                           break;
-                                       case FluxRule::Recount: total += f; break;
-                                   }
-                                   WriteFloat(block, at, changed);
-                               }
-                               whole += int64_t(n);
-                               if (!out.Write(block.data(), int64_t(block.size()))) {
-                                   writeFailed = true;
-                                   return false;
-                               }
-                               return true;
-                           });
+        StreamChunks(records ? *records : in, layout.chunkBytes, layout.fileBytes - layout.dataOffset, progress,
+                     [&](const RayChunk& chunk) {
+                         // The chunk is ours until we return: its fluxes change where they
+                         // stand instead of in a copy of 8 MB.
+                         char* bytes = chunk.data.get();
+                         const size_t n = size_t(chunk.bytes) / recordBytes;
+                         switch (rule) {
+                             case FluxRule::LumenToWatt:
+                                 ConvertFluxes<FluxRule::LumenToWatt>(bytes, n, recordBytes, fluxAt, normaliser, total);
+                                 break;
+                             case FluxRule::LumenToWattNormalised:
+                                 ConvertFluxes<FluxRule::LumenToWattNormalised>(bytes, n, recordBytes, fluxAt,
+                                                                                normaliser, total);
+                                 break;
+                             case FluxRule::WattToLumen:
+                                 ConvertFluxes<FluxRule::WattToLumen>(bytes, n, recordBytes, fluxAt, normaliser, total);
+                                 break;
+                             case FluxRule::Recount:
+                                 ConvertFluxes<FluxRule::Recount>(bytes, n, recordBytes, fluxAt, normaliser, total);
+                                 break;
+                         }
+                         whole += int64_t(n);
+                         if (!out.Write(bytes, chunk.bytes)) {
+                             writeFailed = true;
+                             return false;
+                         }
+                         return true;
+                     });
     // The reader told the user already.
     if (streamed == StreamResult::Failed) return result;
 

@@ -1,11 +1,16 @@
 #include "rayfile/RayShuffle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <system_error>
 
 #include "core/FileCommit.h"
+#include "core/LargeArrays.h"
 #include "core/OutputFile.h"
+#include "core/WorkerPool.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileTarget.h"
 
@@ -24,29 +29,63 @@ int64_t DrawBelow(Rand15Generator& random, int64_t bound) {
     return (a * 32768 + b) % bound;
 }
 
+// Places of the permutation made between two turns of the event loop
+// (some 10 ms worth).
+constexpr int64_t kPlacesBetweenYields = int64_t(1) << 20;
+// Pieces each output buffer is gathered in, shared among the helpers.
+constexpr int64_t kGatherSlices = 16;
+
+// Output records [begin, end) of a buffer: record j is data's record
+// perm[j]; `permCount` entries of perm may be read.
 template <int R>
-void CopyRecord(char* to, const char* from) {
-    std::memcpy(to, from, R);
+void GatherRecords(char* target, const char* data, const uint32_t* perm, int64_t begin, int64_t end,
+                   int64_t permCount) {
+    for (int64_t j = begin; j < end; ++j) {
+        if (j + kPrefetchAhead < permCount) __builtin_prefetch(data + int64_t(perm[j + kPrefetchAhead]) * R);
+        std::memcpy(target + j * R, data + int64_t(perm[j]) * R, R);
+    }
 }
 }  // namespace
 
-void MakeRandomPermutation(int64_t n, uint32_t* out, Rand15Generator& random) {
-    for (int64_t i = 0; i < n; ++i) out[i] = uint32_t(i);
-    // The places still free are out[j..n-1]; place j takes one of them.
-    // The draws are made ahead, so that the place they choose can be
-    // fetched before it is needed.
-    int64_t ahead[kPrefetchAhead];
-    const int64_t primed = std::min(n, kPrefetchAhead);
-    for (int64_t d = 0; d < primed; ++d) ahead[d] = d + DrawBelow(random, n - d);
-    for (int64_t j = 0; j < n; ++j) {
-        const int64_t k = ahead[j % kPrefetchAhead];
-        const int64_t next = j + kPrefetchAhead;
-        if (next < n) {
-            ahead[next % kPrefetchAhead] = next + DrawBelow(random, n - next);
-            __builtin_prefetch(out + ahead[next % kPrefetchAhead], 1);
-        }
-        std::swap(out[j], out[k]);
+namespace {
+// A permutation made place by place, so that a long one can be made in
+// slices with the event loop turning between them. The places still free
+// are out[j..n-1]; place j takes one of them. The draws are made ahead, so
+// that the place they choose can be fetched before it is needed.
+class CPermutationMaker {
+public:
+    CPermutationMaker(int64_t n, uint32_t* out, Rand15Generator& random) : n_(n), out_(out), random_(random) {
+        for (int64_t i = 0; i < n; ++i) out[i] = uint32_t(i);
+        const int64_t primed = std::min(n, kPrefetchAhead);
+        for (int64_t d = 0; d < primed; ++d) ahead_[d] = d + DrawBelow(random_, n - d);
     }
+    // Makes the places before `end`.
+    void MakeUpTo(int64_t end) {
+        end = std::min(end, n_);
+        for (; j_ < end; ++j_) {
+            const int64_t k = ahead_[j_ % kPrefetchAhead];
+            const int64_t next = j_ + kPrefetchAhead;
+            if (next < n_) {
+                ahead_[next % kPrefetchAhead] = next + DrawBelow(random_, n_ - next);
+                __builtin_prefetch(out_ + ahead_[next % kPrefetchAhead], 1);
+            }
+            std::swap(out_[j_], out_[k]);
+        }
+    }
+    bool Done() const { return j_ >= n_; }
+
+private:
+    int64_t n_;
+    uint32_t* out_;
+    Rand15Generator& random_;
+    int64_t ahead_[kPrefetchAhead] = {};
+    int64_t j_ = 0;
+};
+}  // namespace
+
+void MakeRandomPermutation(int64_t n, uint32_t* out, Rand15Generator& random) {
+    CPermutationMaker maker(n, out, random);
+    maker.MakeUpTo(n);
 }
 
 bool ShuffleBlock::Fill(IByteSource& source, bool speos, int32_t records) {
@@ -255,52 +294,89 @@ bool RayShuffler::RunInMemory(const RayFileLayout& layout, COutput& out, Rand15G
 
     SetPhase(GeneratingTable);
     Refresh();
-    std::unique_ptr<uint32_t[]> perm(new (std::nothrow) uint32_t[size_t(n)]);
-    std::unique_ptr<char[]> data(perm ? new (std::nothrow) char[size_t(n * r)] : nullptr);
-    std::unique_ptr<char[]> buffer(data ? new (std::nothrow) char[size_t(bufferRecords * r)] : nullptr);
-    if (!buffer) {
+    // Two output buffers: one is written while the next is gathered.
+    std::unique_ptr<uint32_t[]> perm = TryAllocate<uint32_t>(n);
+    std::unique_ptr<char[]> data = perm ? TryAllocate<char>(n * r) : nullptr;
+    std::unique_ptr<char[]> buffers[2];
+    for (auto& buffer : buffers)
+        if (data) buffer = TryAllocate<char>(bufferRecords * r);
+    if (!buffers[1]) {
         ShowError(NotEnoughMemoryForText + input_);
         return false;
     }
-    MakeRandomPermutation(n, perm.get(), random);
+    // Without helper threads every step below still runs, on this thread.
+    std::optional<CWorkerPool> pool;
+    try {
+        pool.emplace(n >= sizes_.raysWorthHelpers ? CWorkerPool::DefaultHelpers() : 0);
+    } catch (const std::system_error&) {
+        pool.emplace(0);
+    }
 
-    SetPhase(ReadingData);
-    Refresh();
-    {
-        CInputFile in(input_);
-        if (!in.Seek(layout.dataOffset)) {
-            ShowError(CanNotReadFileText + input_);
-            return false;
-        }
-        // Exactly the N records counted: stray bytes after them stay behind,
-        // and a read that brings less than asked ends the run.
-        for (int64_t done = 0; done < n;) {
-            const int64_t want = std::min(bufferRecords, n - done) * r;
-            if (in.Read(data.get() + done * r, want) != want) {
-                ShowError(CanNotReadFileText + input_);
-                return false;
+    // The records are read in pieces by the helpers while this thread makes
+    // the permutation; each piece through a file of its own, so that the
+    // reads need no common position.
+    const int64_t pieces = (n + bufferRecords - 1) / bufferRecords;
+    std::atomic<bool> readFailed{false};
+    pool->RunBeside(
+        size_t(pieces),
+        [&](size_t piece) {
+            const int64_t first = int64_t(piece) * bufferRecords;
+            const int64_t bytes = std::min(bufferRecords, n - first) * r;
+            CInputFile in(input_);
+            // Exactly the N records counted: stray bytes after them stay
+            // behind, and a read that brings less than asked ends the run.
+            if (readFailed.load(std::memory_order_relaxed) || !in.ReadAt(layout.dataOffset + first * r,
+                                                                          data.get() + first * r, bytes))
+                readFailed.store(true, std::memory_order_relaxed);
+        },
+        [&] {
+            CPermutationMaker maker(n, perm.get(), random);
+            for (int64_t end = kPlacesBetweenYields; !maker.Done(); end += kPlacesBetweenYields) {
+                maker.MakeUpTo(end);
+                if (progress_) progress_->Yield();
             }
-            done += want / r;
-            if (progress_) progress_->Yield();
-        }
+            SetPhase(ReadingData);
+            Refresh();
+        });
+    if (readFailed) {
+        ShowError(CanNotReadFileText + input_);
+        return false;
     }
 
     SetPhase(ShufflingData);
-    const auto place = [&](auto copy) {
-        int64_t filled = 0;
-        for (int64_t j = 0; j < n; ++j) {
-            if (j + kPrefetchAhead < n) __builtin_prefetch(data.get() + int64_t(perm[j + kPrefetchAhead]) * r);
-            copy(buffer.get() + filled * r, data.get() + int64_t(perm[j]) * r);
-            if (++filled == bufferRecords || j + 1 == n) {
-                if (!out.Write(buffer.get(), filled * r)) return false;
-                written_ += filled;
-                filled = 0;
-                Refresh();
-            }
+    // Output record j is input record perm[j]. Each buffer's records are
+    // gathered by the helpers while this thread writes the buffer before it.
+    const int64_t outputs = (n + bufferRecords - 1) / bufferRecords;
+    const int64_t slices = std::max<int64_t>(1, std::min<int64_t>(kGatherSlices, bufferRecords / 1024));
+    bool writeFailed = false;
+    const auto writeBuffer = [&](int64_t index) {
+        const int64_t records = std::min(bufferRecords, n - index * bufferRecords);
+        if (!out.Write(buffers[index % 2].get(), records * r)) {
+            writeFailed = true;
+            return;
         }
-        return true;
+        written_ += records;
+        Refresh();
     };
-    return r == 28 ? place(CopyRecord<28>) : place(CopyRecord<32>);
+    for (int64_t index = 0; index <= outputs && !writeFailed; ++index) {
+        const int64_t first = index * bufferRecords;
+        const int64_t records = index < outputs ? std::min(bufferRecords, n - first) : 0;
+        char* target = buffers[index % 2].get();
+        pool->RunBeside(
+            index < outputs ? size_t(slices) : 0,
+            [&](size_t slice) {
+                const int64_t begin = records * int64_t(slice) / slices;
+                const int64_t end = records * int64_t(slice + 1) / slices;
+                if (r == 28)
+                    GatherRecords<28>(target, data.get(), perm.get() + first, begin, end, n - first);
+                else
+                    GatherRecords<32>(target, data.get(), perm.get() + first, begin, end, n - first);
+            },
+            [&] {
+                if (index > 0) writeBuffer(index - 1);
+            });
+    }
+    return !writeFailed;
 }
 
 bool RayShuffler::RunInHalves(const RayFileLayout& layout, COutput& out, Rand15Generator& random) {

@@ -29,6 +29,7 @@ struct ShuffleSizes {
     int64_t bufferRecords = 290'000;   // one read or write; a multiple of batchRecords
     int32_t blockRecords = 5'000;      // block of the two-half path
     int32_t batchRecords = 10'000;     // scatter batch of the two-half path
+    int64_t raysWorthHelpers = 1 << 16;  // from here on helper threads read and gather
 };
 
 // Texts of the shuffle's failures; the file's path follows each.

@@ -22,6 +22,7 @@ ShuffleSizes SmallSizes(int64_t limit) {
     sizes.bufferRecords = 20;
     sizes.blockRecords = 5;
     sizes.batchRecords = 10;
+    sizes.raysWorthHelpers = 0;  // helper threads even for a few rays
     return sizes;
 }
 
@@ -160,6 +161,40 @@ TEST(RayShuffler, HeaderKeptRecordsPermutedInEveryPath) {
             ASSERT_TRUE(shuffler.Run(7, nullptr));
             EXPECT_EQ(ReadBytes(dir.File("again")), out);
         }
+    }
+}
+
+// The order a seed gives is part of what a user can rely on: the same file
+// and seed give the same bytes from one version of the engine to the next.
+TEST(RayShuffler, SeedGivesTheSameOrderAsBefore) {
+    std::vector<uint32_t> small(12);
+    Rand15Generator random(42);
+    MakeRandomPermutation(12, small.data(), random);
+    EXPECT_EQ(small, (std::vector<uint32_t>{0, 11, 5, 9, 2, 8, 3, 10, 4, 6, 7, 1}));
+    std::vector<uint32_t> large(1000003);
+    Rand15Generator random9(9);
+    MakeRandomPermutation(int64_t(large.size()), large.data(), random9);
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a over the values
+    for (uint32_t v : large) hash = (hash ^ v) * 1099511628211ull;
+    EXPECT_EQ(hash, 7972304266940974378ull);
+
+    TempDir dir;
+    WriteSourceFile(RayFileZemax, dir.File("source"), NumberedRays(68));
+    struct Case {
+        int64_t limit;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {100, {2, 36, 6, 33, 60, 52, 7, 31, 41, 63, 3, 51, 66, 62, 49, 4, 17, 14, 13, 47, 11, 40, 20, 12, 57, 53, 18, 46, 35, 37, 67, 44, 38, 22, 10, 27, 39, 32, 55, 1, 28, 34, 21, 43, 61, 48, 30, 23, 26, 58, 54, 8, 64, 25, 56, 0, 16, 24, 19, 15, 9, 42, 5, 45, 59, 65, 29, 50}},
+        {40, {0, 60, 11, 21, 40, 30, 20, 10, 50, 1, 31, 23, 43, 53, 3, 61, 51, 41, 13, 33, 63, 52, 4, 14, 32, 22, 12, 2, 42, 62, 44, 64, 34, 54, 24, 5, 66, 16, 26, 45, 35, 25, 15, 55, 6, 36, 28, 48, 58, 8, 67, 56, 46, 18, 38, 65, 57, 19, 29, 37, 27, 17, 7, 47, 9, 59, 39, 49}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        RayShuffler shuffler(SmallSizes(c.limit));
+        shuffler.SetFiles(dir.File("source"), dir.File("out"));
+        ASSERT_TRUE(shuffler.Run(7, nullptr));
+        const std::vector<int> ids = RecordIds(ReadBytes(dir.File("out")), 208, 28);
+        EXPECT_EQ(ids, c.ids);
     }
 }
 

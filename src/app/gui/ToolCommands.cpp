@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 
+#include "app/MainMenus.h"
 #include "app/gui/AboutDlg.h"
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
@@ -158,7 +159,7 @@ void OpenRandomCheck(CMainFrame& frame) {
 }
 
 void OpenFileComparison(CMainFrame& frame) {
-    CCmpFilesFrame dialog(&frame);
+    CCmpFilesFrame dialog(&frame, _(OpenFileWildcard));
     dialog.CentreOnScreen();
     dialog.ShowModal();
 }

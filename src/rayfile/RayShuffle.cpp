@@ -109,7 +109,7 @@ bool ShuffleBlock::Fill(IByteSource& source, bool speos, int32_t records) {
 }
 
 void CThrottledYield::Yield() {
-    if (!progress_ || (++calls_ & 1023) != 0) return;
+    if (!progress_ || (++calls_ & 63) != 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < std::chrono::milliseconds(30)) return;
     last_ = now;
@@ -186,9 +186,18 @@ bool RayBlockPool::NextRecord(char* out) {
     } else {
         pick = blockPermutation_[size_t(slot_)];
     }
+    // A sweep takes one record from each block in turn, each far from the
+    // last: the record a few picks ahead is asked for now.
+    const int64_t ahead = b + kPrefetchAhead;
+    if (ahead < int64_t(blocks_.size()) && blocks_[size_t(ahead)].count == sizes_.blockRecords)
+        __builtin_prefetch(blocks_[size_t(ahead)].Bytes() + blockPermutation_[size_t(slot_)] * layout_.recordBytes);
     const ShuffleBlock& block = blocks_[size_t(b)];
     if (pick >= block.count) return false;
-    std::memcpy(out, block.Bytes() + pick * layout_.recordBytes, size_t(layout_.recordBytes));
+    const char* record = block.Bytes() + pick * layout_.recordBytes;
+    if (layout_.recordBytes == 28)
+        std::memcpy(out, record, 28);
+    else
+        std::memcpy(out, record, size_t(layout_.recordBytes));
     --remaining_;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
@@ -23,9 +24,28 @@ void ShowWithoutWaitingForFrameExtents(wxTopLevelWindow* window) {
 #endif
 }
 
+namespace {
+// GTK measures a label in the font it has before its window is first shown:
+// a label made bold then is measured narrower than it draws, and the line is
+// cut. The toolkit's own measure of the text in the label's font is right.
+void WidenLabelsToTheirText(wxWindow* window) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+            wxClientDC dc(label);
+            dc.SetFont(label->GetFont());
+            const wxSize text = dc.GetMultiLineTextExtent(label->GetLabel());
+            label->SetMinSize(wxSize(std::max(label->GetBestSize().x, text.x + 2), -1));
+        }
+        WidenLabelsToTheirText(child);
+    }
+}
+}  // namespace
+
 void GrowToFit(wxWindow* window) {
     wxSizer* sizer = window->GetSizer();
     if (!sizer) return;
+    WidenLabelsToTheirText(window);
     // A window sized here knows its size before its first show.
     if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) ShowWithoutWaitingForFrameExtents(top);
     window->Layout();

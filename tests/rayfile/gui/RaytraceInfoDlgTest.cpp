@@ -49,6 +49,13 @@ TEST(RaytraceInfoDlg, ShowsTheThreeLinesAndOkCloses) {
     EXPECT_GE(dialog->GetClientSize().x, dialog->SecondLine->GetBestSize().x);
     dialog->Show();
     Pump(50);
+    // Shown, each line stands whole on one line of its own: GTK cut the
+    // second after "12 /" once the bold font took effect.
+    for (wxStaticText* line : {dialog->FirstLine, dialog->SecondLine, dialog->ThirdLine}) {
+        SCOPED_TRACE(line->GetLabel().utf8_str());
+        EXPECT_GE(line->GetSize().x, line->GetTextExtent(line->GetLabel()).x);
+        EXPECT_GE(dialog->GetClientSize().x, line->GetBestSize().x);
+    }
     wxButton* ok = dialog->OkButton;
     EXPECT_EQ(ok->GetLabel(), "Ok");
     // A caption and nothing else: no close box, no system menu.

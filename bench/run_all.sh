@@ -65,6 +65,7 @@ run lighttools "$bin/lighttools_bench" "$work"
 run trace "$bin/trace_bench" 1000000 100000 4
 run ldt_open "$bin/ldt_open_bench"
 run farfield_edit "$bin/farfield_edit_bench"
+run farfield_smooth "$bin/farfield_smooth_bench"
 run close "$bin/close_bench" "$work/rays.dat"
 [ -x "$bin/shuffle_bench" ] && run shuffle "$bin/shuffle_bench" "$work" "$rays"
 if [ "$gui" = 1 ] && [ -x "$bin/open_bench" ] && command -v Xvfb >/dev/null; then

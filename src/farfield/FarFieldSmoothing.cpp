@@ -3,30 +3,44 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/WorkerPool.h"
 #include "farfield/PhotometricData.h"
 #include "farfield/SmoothMesh.h"
+
+namespace {
+// Faces filtered by one task: enough that handing it out costs nothing.
+constexpr size_t kFacesPerBlock = 4096;
+}  // namespace
 
 void FilterFaceNormals(SmoothMesh& mesh) {
     const float threshold = mesh.threshold;
     const float own = float(1.0 - threshold);
-    for (int32_t pass = 0; pass < mesh.normalIterations; ++pass) {
-        for (SmoothFace& face : mesh.faces) {
-            const FernVertex& n = face.normal;
-            FernVertex f;
-            f.x = n.x * own;
-            f.y = n.y * own;
-            f.z = n.z * own;
-            for (uint32_t j : face.neighbours) {
-                const FernVertex& m = mesh.faces[j].normal;
-                const float d = float(double(n.x) * m.x + double(n.y) * m.y + double(n.z) * m.z);
-                if (!(d > threshold)) continue;
-                const float weight = d - threshold;
-                f.x = float(f.x + double(m.x) * weight);
-                f.y = float(f.y + double(m.y) * weight);
-                f.z = float(f.z + double(m.z) * weight);
-            }
-            face.filteredNormal = FernVertexNormalize(f);
+    auto filter = [&](SmoothFace& face) {
+        const FernVertex& n = face.normal;
+        FernVertex f;
+        f.x = n.x * own;
+        f.y = n.y * own;
+        f.z = n.z * own;
+        for (uint32_t j : face.neighbours) {
+            const FernVertex& m = mesh.faces[j].normal;
+            const float d = float(double(n.x) * m.x + double(n.y) * m.y + double(n.z) * m.z);
+            if (!(d > threshold)) continue;
+            const float weight = d - threshold;
+            f.x = float(f.x + double(m.x) * weight);
+            f.y = float(f.y + double(m.y) * weight);
+            f.z = float(f.z + double(m.z) * weight);
         }
+        face.filteredNormal = FernVertexNormalize(f);
+    };
+    // Each face reads only the normals of the pass before: blocks of faces
+    // are filtered on several threads with the same result as on one.
+    const size_t faces = mesh.faces.size(), blocks = (faces + kFacesPerBlock - 1) / kFacesPerBlock;
+    CWorkerPool pool(blocks > 1 ? CWorkerPool::DefaultHelpers() : 0);
+    for (int32_t pass = 0; pass < mesh.normalIterations; ++pass) {
+        pool.Run(blocks, [&](size_t block) {
+            const size_t end = std::min(faces, (block + 1) * kFacesPerBlock);
+            for (size_t i = block * kFacesPerBlock; i < end; ++i) filter(mesh.faces[i]);
+        });
         for (SmoothFace& face : mesh.faces) face.normal = face.filteredNormal;
     }
 }

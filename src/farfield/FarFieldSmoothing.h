@@ -11,8 +11,14 @@
 
 #include "farfield/FernVertex.h"
 
+class LDTFile;
 class TBaseInfo;
 struct SmoothMesh;
+
+// The smoothing of the document's solid on `mesh` (built on that solid):
+// normal filter, vertex fit, poles, resampling and the row rescale towards
+// the flux each row had when it began; the mesh is marked smoothed.
+void SmoothSolid(SmoothMesh& mesh, LDTFile& document);
 
 // mesh.normalIterations passes of the normal filter at mesh.threshold; all
 // faces of a pass read the previous pass's normals.

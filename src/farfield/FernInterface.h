@@ -78,6 +78,19 @@ public:
     virtual bool ChangeResolution(double /*dC*/, double /*dG*/) { return false; }
     // Every intensity times `factor`; mesh and flux stay.
     virtual void ScaleIntensities(float /*factor*/) {}
+    // The mirror, symmetry and smoothing edits are undoable, and each is
+    // refused while another far-field edit runs.
+    // Copies the half on the pointer's side of the cutting plane onto the other.
+    virtual void MirrorHalf() {}
+    // Each mirrored pair of planes becomes its mean.
+    virtual void SymmetrizeAboutPlane() {}
+    // Every gamma row becomes its mean over all planes.
+    virtual void MakeRotationallySymmetric() {}
+    // The cutting plane goes to the plane of best symmetry; not an edit.
+    virtual void FindSymmetryPlane() {}
+    // Threshold in 0 .. 0.99 (anything else is refused), passes of the
+    // normal filter and of the vertex fit.
+    virtual void Smooth(float /*threshold*/, int32_t /*normalIterations*/, int32_t /*vertexIterations*/) {}
 
     // Sets the mode here and along the compared chain.
     virtual void SetViewMode(int32_t mode) { viewMode = mode; }

@@ -86,6 +86,16 @@ public:
     void ScaleIntensities(float factor) override;
     // The total flux again and the flux percentage against the flux at load.
     void ApplyFluxPercentage();
+
+    // Mirror and symmetry (LdtFileSymmetry.cpp), smoothing (LdtFileSmoothing.cpp).
+    void MirrorHalf() override;
+    void SymmetrizeAboutPlane() override;
+    void MakeRotationallySymmetric() override;
+    void FindSymmetryPlane() override;
+    void Smooth(float threshold, int32_t normalIterations, int32_t vertexIterations) override;
+    // The cutting plane's index in the grid (its angle's plane when the
+    // index lies outside), -1 when there is none.
+    int32_t CuttingPlane() const;
     // Ends the comparison: the compared far field goes.
     void ClearCompared();
 
@@ -123,6 +133,8 @@ private:
     // Takes a read record: solid, flux, mesh, window and extent follow.
     void Adopt(std::unique_ptr<TLdtInfo> record);
     void MakePlaneChoices();
+    // After an edit of the table: solid, curves, smoothing topology, flux.
+    void AfterTableEdit();
     // Makes `snapshot` the current state (LdtFileUndo.cpp).
     void Install(FernSnapshot snapshot);
     // Undo and redo: the current state onto `to`, the top of `from` current.

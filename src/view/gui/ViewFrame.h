@@ -184,6 +184,9 @@ private:
     // normal, at the point of the scene under the mouse.
     void PickFilterDirection();
     void PickFilterPlane();
+    // The right press on a far field in mirror mode: copies the half under
+    // the pointer across the cutting plane.
+    void MirrorHalfUnderPointer(IFernInterface& farField);
     // The view and the small canvases that show the same camera.
     void RenderAllViews();
     void OnSize(wxSizeEvent& event);

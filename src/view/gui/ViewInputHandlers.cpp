@@ -4,6 +4,7 @@
 // keys turn, and F11, F12, Page Up/Down and i do their own jobs.
 #include <GL/glew.h>
 
+#include "farfield/FernInterface.h"
 #include "rayfile/RayFileDocument.h"
 #include "view/Camera.h"
 #include "view/FilterPanel.h"
@@ -90,6 +91,17 @@ bool CViewFrame::DragSelectedGizmo(int x, int y, int dx, int dy) {
     return true;
 }
 
+void CViewFrame::MirrorHalfUnderPointer(IFernInterface& farField) {
+    // Dropped, not kept for later, while a document is busy: a far-field
+    // edit that yielded would have its mesh rebuilt under it.
+    if (IsDocumentBusy()) return;
+    // The side is the one under the pointer now, not at the last frame.
+    Render();
+    farField.MirrorHalf();
+    host_.UpdateUI();
+    Invalidate();
+}
+
 void CViewFrame::OnMouse(wxMouseEvent& event) {
     pacer_->NoteInput();
     // No input changes anything while a batch of screenshots runs.
@@ -119,7 +131,15 @@ void CViewFrame::OnMouse(wxMouseEvent& event) {
     const bool steering = CurrentDataSet && !GalleryMode;
     if ((movedX != 0 || movedY != 0) && !event.LeftIsDown() && steering) PickHover();
 
-    if (event.RightIsDown() && steering) {
+    // A far field waiting for the mirror's click takes the press, once: the
+    // motion events while the button is held mirror nothing more.
+    IFernInterface* mirroring = steering && CurrentDataSet->Kind == KindFarField && CurrentDataSet->FarField &&
+                                        CurrentDataSet->FarField->pickMode == 1
+                                    ? CurrentDataSet->FarField.get()
+                                    : nullptr;
+    if (mirroring) {
+        if (event.RightDown()) MirrorHalfUnderPointer(*mirroring);
+    } else if (event.RightIsDown() && steering) {
         IFilterPanel& panel = FilterPanel();
         const int page = panel.GetActivePageCode();
         const int flags = panel.GetFilterFlags();

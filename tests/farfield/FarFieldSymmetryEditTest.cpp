@@ -24,6 +24,15 @@ struct Loaded {
     std::vector<float> Table() const { return doc.GetInfo()->intensities; }
 };
 
+// The pick mode and cutting plane as the tools window's check box and
+// plane steps leave them.
+void PickAt(LDTFile& doc, int32_t mode, int32_t plane) {
+    doc.pickMode = mode;
+    doc.mirrorMode = 1;
+    doc.cuttingPlaneIndex = plane;
+    doc.cuttingPlaneAngle = doc.GetInfo()->cAngles[size_t(plane)];
+}
+
 void ExpectSolidOfTable(LDTFile& doc) {
     const PhotometricSolid fresh = BuildPhotometricSolid(*doc.GetInfo(), false);
     ASSERT_EQ(doc.solid.vertices.size(), fresh.vertices.size());
@@ -38,10 +47,7 @@ TEST(MirrorHalf, CopiesTheSideUnderThePointerAsOneUndoableEdit) {
         LDTFile& doc = file.doc;
         const std::vector<float> before = file.Table();
         doc.EnsureSmoothMesh();
-        doc.pickMode = 1;
-        doc.mirrorMode = 1;
-        doc.cuttingPlaneIndex = 3;  // C 45 of 24 planes, about which the file is not symmetric
-        doc.cuttingPlaneAngle = 45;
+        PickAt(doc, 1, 3);  // C 45 of 24 planes, about which the file is not symmetric
         doc.cuttingPlaneSide = side;
         doc.PushUndo();
         doc.Undo();
@@ -78,10 +84,7 @@ TEST(MirrorHalf, CopiesTheSideUnderThePointerAsOneUndoableEdit) {
 TEST(SymmetryEdits, EachIsOneSnapshotAndRepeatsChangeNothing) {
     Loaded file("pyldt_sample6.ldt");
     LDTFile& doc = file.doc;
-    doc.pickMode = 2;
-    doc.mirrorMode = 1;
-    doc.cuttingPlaneIndex = 10;
-    doc.cuttingPlaneAngle = 25;
+    PickAt(doc, 2, 10);
     doc.SymmetrizeAboutPlane();
     const std::vector<float> once = file.Table();
     EXPECT_EQ(doc.pickMode, 0);
@@ -128,9 +131,7 @@ TEST(FindSymmetryPlane, RealFilesThroughTheDocument) {
 TEST(SymmetryEdits, RefusedWhileAnotherFarFieldEditYields) {
     Loaded file("pyldt_sample3.ldt");
     LDTFile& doc = file.doc;
-    doc.pickMode = 1;
-    doc.cuttingPlaneIndex = 2;
-    doc.cuttingPlaneAngle = 30;
+    PickAt(doc, 1, 2);
     int attempts = 0;
     // A rotation's yields deliver a right click, "Find" and the other edits.
     file.host.onYield = [&] {

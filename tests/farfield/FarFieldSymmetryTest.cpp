@@ -1,18 +1,14 @@
 // Mirroring, plane symmetry, rotational symmetry and the search for the
-// symmetry plane, on tables made here and on the real files.
+// symmetry plane, on tables made here.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
 #include "farfield/FarFieldSymmetry.h"
-#include "farfield/LdtFile.h"
 #include "farfield/PhotometricData.h"
-#include "support/Fakes.h"
 
 namespace {
-std::string LdtPath(const std::string& name) { return std::string(LS_SHARED_DATA_DIR) + "/ldt/" + name; }
-
 template <class Value>
 TLdtInfo Table(int32_t mc, int32_t ng, Value value) {
     TLdtInfo info;
@@ -174,23 +170,4 @@ TEST(FindSymmetryPlane, PicksThePlaneOfLeastDifference) {
     // Without a pair of planes there is nothing to find.
     EXPECT_EQ(FindSymmetryPlaneIndex(Table(1, 7, [](int32_t, int32_t g) { return float(g); })), -1);
     EXPECT_EQ(FindSymmetryPlaneIndex(TLdtInfo()), -1);
-}
-
-TEST(FindSymmetryPlane, RealFiles) {
-    struct Case {
-        const char* name;
-        float angle;
-    };
-    // Isym 2 is stored about C 0 - C 180, Isym 3 about C 90 - C 270; the
-    // third is stored whole and is most nearly symmetric about C 90.
-    const Case cases[] = {{"pyldt_sample2.ldt", 0}, {"pyldt_sample6.ldt", 90}, {"pyldt_sample3.ldt", 90}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RecordingMessages messages;
-        LDTFile doc;
-        ASSERT_TRUE(doc.Load(LdtPath(c.name)));
-        const int32_t plane = FindSymmetryPlaneIndex(*doc.GetInfo());
-        ASSERT_GE(plane, 0);
-        EXPECT_FLOAT_EQ(doc.GetInfo()->cAngles[size_t(plane)], c.angle);
-    }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 
 #include "app/gui/CommandIds.h"
 #include "app/gui/MainFrame.h"
@@ -12,6 +14,7 @@
 #include "farfield/FarFieldOverlay.h"
 #include "farfield/FarFieldSymmetry.h"
 #include "farfield/LdtFile.h"
+#include "farfield/gui/FernfeldTools.h"
 #include "gui/GuiTest.h"
 #include "support/MainViewFixture.h"
 #include "core/Settings.h"
@@ -148,4 +151,39 @@ TEST_F(ViewMirrorTest, WithoutMirrorModeOrInTheGalleryNothingIsMirrored) {
     view->GalleryMode = false;
     EXPECT_FALSE(doc->CanUndo());
     EXPECT_EQ(doc->pickMode, 1);
+}
+
+TEST_F(ViewMirrorTest, TheToolsWindowsMirrorGroupEndsWithTheMirror) {
+    Command(ID_ShowFarFieldTools);
+    ASSERT_TRUE(PumpUntil([&] { return MainFrame->FarFieldTools->IsShownOnScreen(); }));
+    CFernfeldToolsImp& tools = *MainFrame->FarFieldTools;
+    // "Mirror against plane" checked, then ">" three times: C 45.
+    tools.MirrorCheck->SetValue(true);
+    wxCommandEvent check(wxEVT_CHECKBOX, tools.MirrorCheck->GetId());
+    check.SetEventObject(tools.MirrorCheck);
+    check.SetInt(1);
+    tools.MirrorCheck->GetEventHandler()->ProcessEvent(check);
+    ASSERT_EQ(doc->pickMode, 1);
+    for (int step = 0; step < 3; ++step) ClickButton(tools.MirrorNext);
+    ASSERT_EQ(doc->cuttingPlaneIndex, 3);
+    const std::vector<float> loaded = doc->GetInfo()->intensities;
+
+    const int x = view->ClientWidth / 2 + view->ClientHeight / 16, y = view->ClientHeight / 2 - view->ClientHeight / 16;
+    Mouse(wxEVT_MOTION, x, y, false);
+    view->Render();
+    Pump(150);
+    SaveScreenScreenshot("view-mirror-tools-before");
+    Mouse(wxEVT_RIGHT_DOWN, x, y, true);
+    Mouse(wxEVT_RIGHT_UP, x, y, false);
+    EXPECT_NE(doc->GetInfo()->intensities, loaded);
+    EXPECT_TRUE(doc->CanUndo());
+    // The window shows the mode as ended: unchecked, its plane buttons off.
+    EXPECT_FALSE(tools.MirrorCheck->GetValue());
+    EXPECT_FALSE(tools.MirrorNext->IsEnabled());
+    EXPECT_FALSE(tools.MirrorFind->IsEnabled());
+    EXPECT_EQ(doc->mirrorMode, 0);
+    EXPECT_FALSE(view->LoadingOverlayShown);
+    view->Render();
+    Pump(150);
+    SaveScreenScreenshot("view-mirror-tools-after");
 }

@@ -11,10 +11,21 @@ COutputFile::~COutputFile() { Close(); }
 bool COutputFile::Open(const std::string& path, bool write) {
     Close();
     failed_ = false;
-    const int flags = write ? (O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+    // An empty file is not truncated: ext4 takes a truncation to zero for a
+    // file being replaced in place and writes all of it out when it is
+    // closed, which made closing a fresh temporary file of 280 MB take a
+    // tenth of a second.
+    const int flags = write ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
     do {
         fd_ = ::open(path.c_str(), flags, 0666);
     } while (fd_ < 0 && errno == EINTR);
+    if (fd_ >= 0 && write) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || (st.st_size > 0 && ::ftruncate(fd_, 0) != 0)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
     return fd_ >= 0;
 }
 

@@ -60,5 +60,13 @@ int main(int argc, char** argv) {
     std::printf("  one resample (two per smoothing) %6.3f s (cpu %.3f s)\n", resample.wall, resample.cpu);
     bench::Row("farfield smooth", "first smoothing, defaults, 1 deg", first.wall, first.cpu, "", 0, "goal < 1 s");
     bench::Row("farfield smooth", "smoothing again, defaults, 1 deg", again.wall, again.cpu, "", 0, "goal < 1 s");
-    return first.wall < 1 && again.wall < 1 ? 0 : 2;
+
+    // After a change to 2 x 2 degrees, the first smoothing of the new grid.
+    bench::Best coarse;
+    if (!doc.ChangeResolution(2, 2)) return 1;
+    coarse.Round([&] { doc.Smooth(0.0f, 10, 5); });
+    std::printf("first smoothing after ChangeResolution(2, 2) %6.3f s (cpu %.3f s)  target < 1 s\n", coarse.wall,
+                coarse.cpu);
+    bench::Row("farfield smooth", "first smoothing, defaults, 2 deg", coarse.wall, coarse.cpu, "", 0, "goal < 1 s");
+    return first.wall < 1 && again.wall < 1 && coarse.wall < 1 ? 0 : 2;
 }

@@ -419,6 +419,8 @@ TEST(DecadeExponent, ShortcutAgreesWithTheScalingLoop) {
     auto check = [](float x) {
         int digit = 0;
         ASSERT_EQ(DecadeExponent(x), DecadeExponent(x, &digit)) << std::hexfloat << x;
+        // The histogram's own table of binades, read inline, agrees too.
+        ASSERT_EQ(HistogramBinIndex(x), HistogramBinIndexByDecade(x)) << std::hexfloat << x;
     };
     for (int e = -45; e <= 38; ++e) {
         const float edge = static_cast<float>(std::pow(10.0, e));
@@ -433,23 +435,13 @@ TEST(DecadeExponent, ShortcutAgreesWithTheScalingLoop) {
     for (uint32_t bits = 1; bits < 0x7F800000u; bits += 4099) check(std::bit_cast<float>(bits));
 }
 
-TEST(DecadeExponent, HistogramBinsByTheBinadeTableAgreeWithTheDecades) {
+TEST(DecadeExponent, HistogramBinsOfSpecialAndNegativeValuesAgreeWithTheDecades) {
     auto check = [](float x) {
         ASSERT_EQ(HistogramBinIndex(x), HistogramBinIndexByDecade(x)) << std::hexfloat << x;
     };
     for (float x : {0.0f, -0.0f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(), 1e-45f, -1.0f, 1e-15f, 1e15f,
                     std::nextafter(1e-15f, 0.0f), std::nextafter(1e15f, 0.0f), std::numeric_limits<float>::max()})
         check(x);
-    for (int e = -16; e <= 16; ++e) {
-        const float edge = static_cast<float>(std::pow(10.0, e));
-        float below = edge, above = edge;
-        for (int i = 0; i < 8; ++i) {
-            check(below);
-            check(above);
-            below = std::nextafter(below, 0.0f);
-            above = std::nextafter(above, kInf);
-        }
-    }
     for (uint32_t bits = 1; bits != 0 && bits < 0xFFFFFFFFu - 8191; bits += 8191) check(std::bit_cast<float>(bits));
 }
 

@@ -1,5 +1,7 @@
 #include "core/PathParts.h"
 
+#include <cctype>
+
 size_t FileNameStart(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
@@ -17,4 +19,24 @@ std::string DirectoryOf(const std::string& path) {
 size_t ExtensionDot(const std::string& path) {
     const size_t dot = path.rfind('.');
     return dot != std::string::npos && dot >= FileNameStart(path) ? dot : std::string::npos;
+}
+
+std::string CaseInsensitiveWildcard(const std::string& wildcard) {
+    std::string out;
+    bool pattern = false;  // fields alternate: description, patterns
+    for (char c : wildcard) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '|') {
+            pattern = !pattern;
+            out += c;
+        } else if (pattern && std::isalpha(u) && u < 0x80) {
+            out += '[';
+            out += char(std::tolower(u));
+            out += char(std::toupper(u));
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }

@@ -14,3 +14,7 @@ std::string FileNameOf(const std::string& path);
 size_t ExtensionDot(const std::string& path);
 // The directory part of `path`: "." without a '/', "/" for a file in the root.
 std::string DirectoryOf(const std::string& path);
+// A file-dialog wildcard ("text|*.ies;*.ldt|...") whose patterns match file
+// names in any letter case ("*.[iI][eE][sS]"): GTK matches patterns case
+// by case, and far-field files come as ".IES" as often as ".ies".
+std::string CaseInsensitiveWildcard(const std::string& wildcard);

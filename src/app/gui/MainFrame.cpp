@@ -20,6 +20,7 @@
 #include "app/gui/AboutDlg.h"
 #include "app/gui/App.h"
 #include "app/gui/CommandIds.h"
+#include "app/gui/FarFieldDialogHost.h"
 #include "app/gui/FarFieldEditHostGui.h"
 #include "app/gui/OpenedFilesDlg.h"
 #include "app/gui/ScreenshotDialog.h"
@@ -434,7 +435,8 @@ void CMainFrame::SwitchToPointsView() {
 void CMainFrame::FocusMainWindow() { SetFocus(); }
 
 bool CMainFrame::RunFarFieldSaveDialog(DataSet&, bool markRequiredFields) {
-    CLdtEditDlg dialog(this, false);
+    CMainFrameFarFieldHost host(*this);
+    CLdtEditDlg dialog(this, host, false);
     if (markRequiredFields) dialog.MarkRequiredFields();
     dialog.CentreOnParent(wxBOTH);
     dialog.ShowModal();

@@ -9,6 +9,7 @@
 #include "app/MainMenus.h"
 #include "app/gui/AboutDlg.h"
 #include "app/gui/App.h"
+#include "app/gui/FarFieldDialogHost.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/OpenedFilesDlg.h"
 #include "app/gui/ScreenshotDialog.h"
@@ -31,6 +32,7 @@
 #include "tools/gui/RaysetDlg.h"
 #include "tools/gui/TransformDlg.h"
 #include "tools/gui/UnitConverterDlg.h"
+#include "ui/gui/FileChooser.h"
 #include "view/DataSet.h"
 #include "view/FileLoading.h"
 #include "view/RenderLoop.h"
@@ -204,13 +206,16 @@ void OpenHistogram(CMainFrame& frame) {
 // ---- far-field tools ------------------------------------------------------------------
 
 void OpenSecondFarField(CMainFrame& frame) {
-    CCompareLDT dialog(&frame, _("Second far-field file"), wxSize(311, 95));
+    CMainFrameFarFieldHost host(frame);
+    CCompareLDT dialog(&frame, host, _("Second far-field file"), wxSize(311, 95));
     dialog.CentreOnScreen();
     dialog.ShowModal();
 }
 
 void OpenEulumdatInfo(CMainFrame& frame) {
-    CLdtEditDlg dialog(&frame, true);
+    CMainFrameFarFieldHost host(frame);
+    if (!host.CurrentFarField()) return;
+    CLdtEditDlg dialog(&frame, host, true);
     dialog.CentreOnParent();
     dialog.ShowModal();
 }
@@ -222,7 +227,7 @@ void OpenVrmlExport(CMainFrame& frame) {
     wxFileDialog dialog(&frame, _("Save file"), wxEmptyString, wxEmptyString, _("VRML files|*.vrml"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK) return;
-    ExportVrml(*far, dialog.GetPath().utf8_string());
+    ExportVrml(*far, std::string(ChosenPath(dialog).fn_str()));
 }
 
 void OpenFarFieldTools(CMainFrame& frame) {

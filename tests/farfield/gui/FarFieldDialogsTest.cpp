@@ -15,7 +15,6 @@
 
 #include <dlfcn.h>
 
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -34,6 +33,7 @@
 #include "gui/ModalTesting.h"
 #include "support/Fakes.h"
 #include "view/DataSet.h"
+#include "view/FileLoading.h"
 #include "view/gui/ViewFrame.h"
 
 namespace {
@@ -113,19 +113,6 @@ bool FilterLists(wxFileDialog* dialog, const char* name) {
     if (!current) return false;
     const FilterInfo info{1 | 4, name, nullptr, name, nullptr};  // file name and display name
     return filter(current, &info) != 0;
-}
-
-void Click(wxButton* button) {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -223,12 +210,45 @@ TEST_F(FarFieldDialogsTest, ViewEulumdatInformationShowsTheHeaderReadOnly) {
     EXPECT_EQ(Current(), far) << "the far field stays open";
 }
 
-// The export tool on an imported IES file: required fields marked, LORL
-// changed to half, saved as EULUMDAT into the output directory under the
-// proposed name, the document closed, and the saved file opens again.
-TEST_F(FarFieldDialogsTest, ExportToolSavesTheEditedHeaderAndClosesTheFile) {
-    LDTFile* far = Open(kCu3);
+// A new user's road: "Load file" lists and opens cu_3.IES; "View eulumdat
+// information"; "Export VRML"; "Load second far-field file" with another C
+// count (refused), then with the same; the export tool with LORL changed to
+// half, saved as EULUMDAT into the output directory under the proposed name,
+// the document closed; the saved file opens again.
+TEST_F(FarFieldDialogsTest, NewUsersRoadThroughAnIesFile) {
+    wxTEST_DIALOG(
+        {
+            Command(ID_LoadFileTool);
+            PumpUntil([&] { return view->LoadQueue.empty() && !LoadQueueBusy() && Current(); }, 30000);
+        },
+        AnswerFile(kCu3, [](wxFileDialog* files) { EXPECT_TRUE(FilterLists(files, "cu_3.IES")); }));
+    LDTFile* far = Current();
     ASSERT_TRUE(far);
+    wxTEST_DIALOG(Command(ID_ViewEulumdatInfo), WithDialog<CLdtEditDlg>([&](CLdtEditDlg* dialog) {
+                      EXPECT_TRUE(dialog->ReadOnly);
+                      EXPECT_EQ(dialog->CPlaneCountText->GetValue(), "24");
+                      return wxID_CANCEL;
+                  }));
+    const std::string vrml = output + "cu_3.vrml";
+    wxTEST_DIALOG(Command(ID_ExportVrml), AnswerFile(vrml));
+    EXPECT_EQ(ReadBytes(vrml).rfind("#VRML V2.0 utf8", 0), 0u);
+    {
+        CollectingLog log;
+        wxTEST_DIALOG(Command(ID_LoadSecondFarField), WithDialog<CCompareLDT>([&](CCompareLDT* dialog) {
+                          ClickButton(dialog->LoadButton);
+                          return wxID_CANCEL;
+                      }),
+                      AnswerFile(kSample2));
+        EXPECT_EQ(log.texts, std::vector<std::string>{PhiCountDiffersText});
+    }
+    wxTEST_DIALOG(Command(ID_LoadSecondFarField), WithDialog<CCompareLDT>([&](CCompareLDT* dialog) {
+                      ClickButton(dialog->LoadButton);
+                      return wxID_OK;
+                  }),
+                  AnswerFile(kSample10));
+    EXPECT_TRUE(far->compared);
+    view->Render();
+
     const float oldLorl = far->GetInfo()->LORL;
     double c = 0, g = 0;
     const float oldMaximum = far->GetMaximum(c, g);
@@ -254,7 +274,7 @@ TEST_F(FarFieldDialogsTest, ExportToolSavesTheEditedHeaderAndClosesTheFile) {
             dialog->DimensionTexts[0]->ChangeValue("120");
             dialog->LuminaireNameText->ChangeValue("Edited");
             Look(dialog, "farfield-editor-export");
-            Click(dialog->SaveButton);
+            ClickButton(dialog->SaveButton);
             EXPECT_TRUE(dialog->DocumentClosed);
             return wxID_CANCEL;
         }),
@@ -269,7 +289,7 @@ TEST_F(FarFieldDialogsTest, ExportToolSavesTheEditedHeaderAndClosesTheFile) {
     EXPECT_EQ(Current(), nullptr) << "the saved file was closed";
     EXPECT_EQ(frame->GetCurrentDataSet(), nullptr);
 
-    const std::string bytes = Slurp(saved);
+    const std::string bytes = ReadBytes(saved);
     const std::vector<std::string> lines = Lines(bytes);
     ASSERT_GT(lines.size(), 30u);
     ASSERT_FALSE(lines[0].empty());
@@ -294,7 +314,7 @@ TEST_F(FarFieldDialogsTest, AFailedSaveKeepsTheDialogAndTheFile) {
     std::string error;
     WithFileSizeLimit(64, [&] {
         wxTEST_DIALOG(Command(ID_Export), WithDialog<CLdtEditDlg>([&](CLdtEditDlg* dialog) {
-                          Click(dialog->SaveButton);
+                          ClickButton(dialog->SaveButton);
                           EXPECT_FALSE(dialog->DocumentClosed);
                           EXPECT_EQ(Current(), far) << "the document stays open while the dialog runs";
                           return wxID_CANCEL;
@@ -317,12 +337,12 @@ TEST_F(FarFieldDialogsTest, ApplyOnAEulumdatFileChangesOnlyTheSetAndNoUndoesIt) 
                       EXPECT_FALSE(dialog->RequiredFieldsMarked) << "a EULUMDAT file has its dimensions";
                       dialog->SetFluxText->ChangeValue("0");
                       CollectingLog log;
-                      Click(dialog->ApplyButton);
+                      ClickButton(dialog->ApplyButton);
                       EXPECT_FALSE(dialog->Modified);
                       EXPECT_EQ(log.texts, std::vector<std::string>{LdtFluxNullText});
                       dialog->SetFluxText->ChangeValue(wxString::FromUTF8(LdtFixedText(before.flux * 2, 2)));
                       dialog->LampTypeText->ChangeValue("Other lamp");
-                      Click(dialog->ApplyButton);
+                      ClickButton(dialog->ApplyButton);
                       EXPECT_TRUE(dialog->Modified);
                       EXPECT_FLOAT_EQ(far->GetInfo()->lampSets[0].flux, before.flux * 2);
                       EXPECT_EQ(far->GetInfo()->lampSets[0].lampType, "Other lamp");
@@ -349,7 +369,7 @@ TEST_F(FarFieldDialogsTest, SecondFarFieldFileIsRefusedWithAnotherCountAndShownW
     wxTEST_DIALOG(Command(ID_LoadSecondFarField), WithDialog<CCompareLDT>([&](CCompareLDT* dialog) {
                       EXPECT_EQ(dialog->GetTitle(), "Second far-field file");
                       Look(dialog, "farfield-compare-dialog");
-                      Click(dialog->LoadButton);
+                      ClickButton(dialog->LoadButton);
                       return wxID_CANCEL;
                   }),
                   AnswerFile(kSample2, [](wxFileDialog* files) {
@@ -362,7 +382,7 @@ TEST_F(FarFieldDialogsTest, SecondFarFieldFileIsRefusedWithAnotherCountAndShownW
     EXPECT_FALSE(far->compared) << "72 planes over 24: refused";
 
     wxTEST_DIALOG(Command(ID_LoadSecondFarField), WithDialog<CCompareLDT>([&](CCompareLDT* dialog) {
-                      Click(dialog->LoadButton);
+                      ClickButton(dialog->LoadButton);
                       return wxID_OK;
                   }),
                   AnswerFile(kSample10));
@@ -379,14 +399,25 @@ TEST_F(FarFieldDialogsTest, SecondFarFieldFileIsRefusedWithAnotherCountAndShownW
 
     // A second load replaces it; "Clear" takes it away.
     wxTEST_DIALOG(Command(ID_LoadSecondFarField), WithDialog<CCompareLDT>([&](CCompareLDT* dialog) {
-                      Click(dialog->LoadButton);
+                      ClickButton(dialog->LoadButton);
                       return wxID_OK;
                   }),
                   AnswerFile(kCu3));
     ASSERT_TRUE(far->compared);
     EXPECT_EQ(far->compared->path, kCu3);
+    // A file that cannot be read: the loader says why, the dialog closes
+    // and the comparison stays.
+    std::string refusal;
     wxTEST_DIALOG(Command(ID_LoadSecondFarField), WithDialog<CCompareLDT>([&](CCompareLDT* dialog) {
-                      Click(dialog->ClearButton);
+                      ClickButton(dialog->LoadButton);
+                      return wxID_OK;
+                  }),
+                  AnswerFile(output + "missing.ldt"), KeepMessage(&refusal));
+    EXPECT_NE(refusal.find("missing.ldt"), std::string::npos) << refusal;
+    ASSERT_TRUE(far->compared);
+    EXPECT_EQ(far->compared->path, kCu3);
+    wxTEST_DIALOG(Command(ID_LoadSecondFarField), WithDialog<CCompareLDT>([&](CCompareLDT* dialog) {
+                      ClickButton(dialog->ClearButton);
                       return wxID_OK;
                   }));
     EXPECT_FALSE(far->compared);
@@ -408,8 +439,8 @@ TEST_F(FarFieldDialogsTest, LoadWithoutAFarFieldDoesNothing) {
         wxWindow* DialogParent() override { return nullptr; }
     } host;
     CCompareLDT dialog(&mainFrame, host, "Second far-field file", wxSize(311, 95));
-    Click(dialog.LoadButton);  // no file dialog expected: none may come
-    Click(dialog.ClearButton);
+    ClickButton(dialog.LoadButton);  // no file dialog expected: none may come
+    ClickButton(dialog.ClearButton);
 }
 
 TEST_F(FarFieldDialogsTest, ExportVrmlWritesTheChosenFile) {
@@ -422,12 +453,12 @@ TEST_F(FarFieldDialogsTest, ExportVrmlWritesTheChosenFile) {
                       EXPECT_EQ(files->GetWildcard(), "VRML files|*.vrml");
                       EXPECT_TRUE(files->HasFlag(wxFD_OVERWRITE_PROMPT));
                   }));
-    const std::string written = Slurp(path);
+    const std::string written = ReadBytes(path);
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.rfind("#VRML V2.0 utf8\n", 0), 0u);
     const std::string direct = output + "direct.vrml";
     ASSERT_TRUE(ExportVrml(*far, direct));
-    EXPECT_EQ(written, Slurp(direct)) << "the command writes what the export writes";
+    EXPECT_EQ(written, ReadBytes(direct)) << "the command writes what the export writes";
     size_t vertexLines = 0;
     const std::vector<std::string> lines = Lines(written);
     size_t solidPoints = 0;  // the last point list is the solid's; the axis prisms come first

@@ -7,6 +7,7 @@
 
 #include "core/PathParts.h"
 #include "farfield/ComparedFarField.h"
+#include "farfield/FarFieldEdit.h"
 #include "farfield/gui/FarFieldDialogHost.h"
 #include "ui/gui/FileChooser.h"
 
@@ -51,18 +52,24 @@ void CCompareLDT::OnLoadSecondFile(wxCommandEvent&) {
         Finish();
         return;
     }
+    FarFieldEditGuard edit;
+    if (!edit) return;  // the far field is being edited: it keeps what it has
     std::string error;
     if (!AttachComparedFarField(*far, std::move(second), error)) {
         wxLogError("%s", wxGetTranslation(wxString::FromUTF8(error)));
         return;
     }
+    edit.Release();
     host_.RedrawView();
     Finish();
 }
 
 void CCompareLDT::OnClearSecondFile(wxCommandEvent&) {
+    FarFieldEditGuard edit;
+    if (!edit) return;
     if (IFernInterface* far = host_.CurrentFarField()) {
         far->compared.reset();
+        edit.Release();
         host_.RedrawView();
     }
     Finish();

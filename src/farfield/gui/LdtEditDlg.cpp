@@ -16,6 +16,7 @@
 #include <wx/tglbtn.h>
 
 #include "core/Settings.h"
+#include "farfield/FarFieldEdit.h"
 #include "farfield/LdtFile.h"
 #include "farfield/gui/FarFieldDialogHost.h"
 #include "ui/gui/FileChooser.h"
@@ -281,6 +282,9 @@ void CLdtEditDlg::OnApplyChanges(wxCommandEvent&) {
     fields.colourTemperature = Typed(ColourTemperatureText);
     fields.colourRendering = Typed(ColourRenderingText);
     fields.wattage = Typed(WattageText);
+    // The set and the table change: not while another far-field edit runs.
+    FarFieldEditGuard edit;
+    if (!edit) return;
     const bool rescale = host_.CurrentFarFieldFromRays() || IsTtlPath(far->path);
     const int selected = LampSetChoice->GetSelection();
     const LampSetChange change =
@@ -330,6 +334,8 @@ bool CLdtEditDlg::SaveAndCloseDocument() {
                                 _("Save file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
         if (replace.ShowModal() != wxID_YES) return false;
     }
+    FarFieldEditGuard edit;
+    if (!edit) return false;
     const LdtHeaderChange change = ApplyLdtHeaderFields(*info, fields);
     if (!change.applied) {
         wxLogError("%s", wxGetTranslation(FromAscii(change.error)));
@@ -340,6 +346,8 @@ bool CLdtEditDlg::SaveAndCloseDocument() {
     // A file that could not be written keeps the document open (Save has
     // said why); only a written one may close it.
     if (!far->Save(path)) return false;
+    // Closing waits for the end of an edit: this one ends here.
+    edit.Release();
     DocumentClosed = true;
     host_.CloseCurrentDocument();
     return true;

@@ -10,6 +10,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/toolbar.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
@@ -466,4 +467,47 @@ TEST_F(FarFieldDialogsTest, ExportVrmlWritesTheChosenFile) {
         if (lines[i].find("point [") != std::string::npos) solidPoints = i;
     for (size_t j = solidPoints + 1; j < lines.size() && lines[j].find(']') == std::string::npos; ++j) ++vertexLines;
     EXPECT_EQ(vertexLines, far->solid.vertices.size());
+}
+
+// A TTL import: the three lamp rows of TTL files, LORL not to be typed, and
+// "Apply changes" scaling the table with the lamps' flux until the dialog is
+// closed without saving.
+TEST_F(FarFieldDialogsTest, TtlImportShowsItsLampRowsAndApplyScalesTheTable) {
+    const std::string path = output + "Leuchte.TTL";
+    WriteBytes(path,
+               "[Allgemein]\r\nProtokollnummer=P-1\r\nDatum=40179,75\r\n[Lampe]\r\nAnzahl=2\r\nName=x\r\n"
+               "Lampart=T16\r\nGesamtlichtstrom=1000\r\n[Leuchte]\r\nTyp=Downlight\r\nNummer=DL-7\r\n"
+               "[Lvk]\r\nLichtstrom=800\r\nNc=4\r\nDc=90\r\nNg=3\r\nDg=90\r\n[Lvk/Data]\r\nG=0 90 180\r\n"
+               "C0=100 50 0\r\nC90=100 50 0\r\nC180=100 50 0\r\nC270=100 50 0\r\n");
+    LDTFile* far = Open(path);
+    ASSERT_TRUE(far);
+    const std::vector<float> table = far->GetInfo()->intensities;
+    const float lorl = far->GetInfo()->LORL;
+    wxTEST_DIALOG(Command(ID_Export), WithDialog<CLdtEditDlg>([&](CLdtEditDlg* dialog) {
+                      EXPECT_TRUE(dialog->RequiredFieldsMarked);
+                      EXPECT_FALSE(dialog->LorlToggle->IsEnabled()) << "a TTL file's LORL follows its lamps";
+                      EXPECT_EQ(dialog->SetFluxLabel->GetLabel(),
+                                "Total luminous flux of lamps (lumens) - measured value");
+                      EXPECT_TRUE(dialog->OneLampFluxText->IsShown());
+                      EXPECT_EQ(dialog->OneLampFluxText->GetValue(), "500.00");
+                      EXPECT_EQ(dialog->CatalogFluxText->GetValue(), "1000.00");
+                      EXPECT_FALSE(dialog->CatalogFluxText->IsEnabled());
+                      EXPECT_EQ(dialog->LuminaireFluxText->GetValue(), "800.00");
+                      dialog->Notebook->SetSelection(1);
+                      Look(dialog, "farfield-editor-ttl-lamps");
+                      dialog->SetFluxText->ChangeValue("2000");
+                      ClickButton(dialog->ApplyButton);
+                      EXPECT_TRUE(dialog->Modified);
+                      EXPECT_FLOAT_EQ(far->GetInfo()->LORL, lorl / 2);
+                      EXPECT_EQ(dialog->LorlText->GetValue(), wxString::FromUTF8(LdtFixedText(lorl / 2, 1)));
+                      EXPECT_EQ(dialog->CatalogFluxText->GetValue(), "1000.00") << "2 lamps x 500 lm";
+                      for (size_t i = 0; i < table.size(); ++i)
+                          EXPECT_FLOAT_EQ(far->GetInfo()->intensities[i], table[i] / 2) << i;
+                      std::string question;
+                      wxTEST_DIALOG(dialog->Close(), KeepMessage(&question, wxID_NO));
+                      return wxID_CANCEL;
+                  }));
+    ASSERT_EQ(Current(), far);
+    EXPECT_EQ(far->GetInfo()->intensities, table) << "closed without saving: the table as it was";
+    EXPECT_FLOAT_EQ(far->GetInfo()->LORL, lorl);
 }

@@ -10,6 +10,7 @@
 
 class wxButton;
 class wxGLCanvas;
+class wxTopLevelWindow;
 
 // Runs the event loop for about `ms` milliseconds.
 void Pump(int ms);
@@ -17,6 +18,11 @@ void Pump(int ms);
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 // A click on the button as its handlers see it (sent to the button itself).
 void ClickButton(wxButton* button);
+// The X server has mapped the window. GTK reports a window mapped when it
+// asks for the map, and the toolkit marks it shown again when the server's
+// map arrives: a test that hides or closes a window it has just shown waits
+// for this first, or the late map undoes the close.
+bool MappedByServer(wxTopLevelWindow* window);
 // Reads the canvas's back buffer (before any swap) into an image, top row first.
 wxImage ReadCanvasPixels(wxGLCanvas* canvas);
 // Saves an image where a person can look at it; returns the path.

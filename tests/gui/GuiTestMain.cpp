@@ -11,11 +11,13 @@
 #include <wx/glcanvas.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <vector>
 
 #include "app/gui/App.h"
@@ -81,6 +83,19 @@ wxImage ReadCanvasPixels(wxGLCanvas* canvas) {
     for (int y = 0; y < size.y; ++y)  // GL rows come bottom-up
         std::copy_n(rgb.data() + size_t(size.y - 1 - y) * row, row, out + size_t(y) * row);
     return image;
+}
+
+bool MappedByServer(wxTopLevelWindow* window) {
+    // GDK clears the window's withdrawn state when the server's map arrives.
+    // No GTK headers here: the two functions are looked up in the program.
+    using GetGdkWindow = void* (*)(void*);
+    using GetGdkState = int (*)(void*);
+    static const auto getGdkWindow = reinterpret_cast<GetGdkWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto getGdkState = reinterpret_cast<GetGdkState>(dlsym(RTLD_DEFAULT, "gdk_window_get_state"));
+    if (!getGdkWindow || !getGdkState) return window->IsShownOnScreen();
+    void* gdkWindow = getGdkWindow(window->GetHandle());
+    constexpr int withdrawn = 1;
+    return window->IsShownOnScreen() && gdkWindow && !(getGdkState(gdkWindow) & withdrawn);
 }
 
 wxString SaveScreenshot(const wxImage& image, const wxString& name) {

@@ -388,7 +388,10 @@ void CFernfeldToolsImp::OnSmooth(wxCommandEvent&) {
     FarFieldEditGuard edit;
     if (!edit) return;
     Lock();
+    const float threshold = SmoothingThreshold(ThresholdSlider->GetValue());
     host_.ShowOverlay(Utf8(_("Smoothing")), false);
+    if (LDTFile* document = ShownFarField())
+        document->Smooth(threshold, NormalIterations->GetValue(), VertexIterations->GetValue());
     edit.Release();
     Unlock();
 }
@@ -408,11 +411,14 @@ void CFernfeldToolsImp::RunClosingEdit(const std::function<void(IFernInterface&)
 }
 
 void CFernfeldToolsImp::OnRotationSymmetry(wxCommandEvent&) {
-    RunClosingEdit([](IFernInterface&) {});
+    RunClosingEdit([](IFernInterface& document) { document.MakeRotationallySymmetric(); });
 }
 
 void CFernfeldToolsImp::OnSymmetrize(wxCommandEvent&) {
-    RunClosingEdit([this](IFernInterface&) { EnableSymmetryGroup(false); });
+    RunClosingEdit([this](IFernInterface& document) {
+        document.SymmetrizeAboutPlane();
+        EnableSymmetryGroup(false);
+    });
 }
 
 void CFernfeldToolsImp::ChoosePickMode(int32_t mode, bool on) {
@@ -450,6 +456,7 @@ void CFernfeldToolsImp::OnFindSymmetryPlane(wxCommandEvent&) {
     MirrorFind->Disable();
     SymmetryFind->Disable();
     FarFieldEditYield();
+    if (IFernInterface* document = host_.CurrentFarField()) document->FindSymmetryPlane();
     MirrorFind->Enable(mirrorFind);
     SymmetryFind->Enable(symmetryFind);
     FarFieldEditYield();

@@ -24,7 +24,6 @@
 #include "gui/ModalTesting.h"
 
 #include <atomic>
-#include <dlfcn.h>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -1011,21 +1010,6 @@ TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
         ASSERT_TRUE(window);
         EXPECT_NE(std::find(tools.begin(), tools.end(), window), tools.end()) << window->GetName();
     }
-    // GTK reports a window mapped when it asks for the map; the toolkit marks
-    // it shown again when the server's map arrives. A close before that
-    // arrival is undone by it, so wait until the server has mapped it (GDK
-    // clears the window's withdrawn state then). No GTK headers here: the
-    // two functions are looked up in the running program.
-    using GetGdkWindow = void* (*)(void*);
-    using GetGdkState = int (*)(void*);
-    static const auto getGdkWindow = reinterpret_cast<GetGdkWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static const auto getGdkState = reinterpret_cast<GetGdkState>(dlsym(RTLD_DEFAULT, "gdk_window_get_state"));
-    auto mappedByServer = [](wxTopLevelWindow* window) {
-        if (!getGdkWindow || !getGdkState) return window->IsShownOnScreen();
-        void* gdkWindow = getGdkWindow(window->GetHandle());
-        constexpr int withdrawn = 1;
-        return window->IsShownOnScreen() && gdkWindow && !(getGdkState(gdkWindow) & withdrawn);
-    };
     auto alive = [](wxTopLevelWindow* window) {
         return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), window) != wxTopLevelWindows.end() &&
                !wxTheApp->IsScheduledForDestruction(window);
@@ -1037,7 +1021,7 @@ TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
         window->Show();
         // Mapped first: GTK shows a window it was still mapping after a
         // Hide that came too soon.
-        PumpUntil([&] { return mappedByServer(window); }, 2000);
+        PumpUntil([&] { return MappedByServer(window); }, 2000);
         Pump(100);
         window->Close();  // what the close box does
         Pump(30);         // a destroyed window would be gone by now

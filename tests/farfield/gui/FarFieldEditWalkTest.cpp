@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ protected:
         ClickButton(button);
     }
     static void Check(wxCheckBox* check) {
+        ASSERT_TRUE(check->IsShown());
         check->SetValue(true);
         wxCommandEvent event(wxEVT_CHECKBOX, check->GetId());
         event.SetEventObject(check);
@@ -80,7 +82,16 @@ protected:
     }
     void OpenTools() {
         Command(ID_ShowFarFieldTools);
-        ASSERT_TRUE(PumpUntil([&] { return frame->FarFieldTools->IsShownOnScreen(); }));
+        // Mapped by the server, and by the window manager after it: a late
+        // map would undo a hide or close that an edit makes.
+        ASSERT_TRUE(PumpUntil([&] { return MappedByServer(frame->FarFieldTools); }));
+        Pump(100);
+    }
+    void Mouse(wxEventType type, int x, int y, bool right) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.SetRightDown(right);
+        view->GetEventHandler()->ProcessEvent(event);
     }
     void Shot(const char* name) {
         view->Render();
@@ -118,6 +129,8 @@ TEST_F(FarFieldEditWalkTest, ANewUserEditsAFarFieldThroughTheToolsWindow) {
     EXPECT_EQ(tools.XAngle->GetValue(), "0.0");
     EXPECT_TRUE(tools.IsShown()) << "the window comes back after the edit";
     const Table rotated = TableOf(*document);
+    double rotatedC = 0, rotatedGamma = 0;
+    const float rotatedMaximum = document->GetMaximum(rotatedC, rotatedGamma);
     EXPECT_FALSE(rotated == loaded);
     frame->UpdateUI();
     ASSERT_TRUE(Enabled(ID_Undo));
@@ -159,4 +172,76 @@ TEST_F(FarFieldEditWalkTest, ANewUserEditsAFarFieldThroughTheToolsWindow) {
     EXPECT_LE(rotations, 4u);
     for (size_t k = 0; k < rotations; ++k) Command(ID_Undo);
     EXPECT_TRUE(TableOf(*document) == rotated);
+
+    // Mirror: the check box, ">" twice to C 10, and a right press on one
+    // half of the solid below the centre.
+    Check(tools.MirrorCheck);
+    Click(tools.MirrorNext);
+    Click(tools.MirrorNext);
+    EXPECT_EQ(document->cuttingPlaneIndex, 2);
+    EXPECT_EQ(document->cuttingPlaneAngle, 10.0f);
+    const int x = view->ClientWidth / 2 + view->ClientHeight / 16, y = view->ClientHeight / 2 + view->ClientHeight / 12;
+    Mouse(wxEVT_MOTION, x, y, false);
+    Shot("farfield-walk-mirror-plane");
+    // The press lands on the beam's half (increasing C angles from the
+    // plane), which is copied onto the other.
+    ASSERT_EQ(document->cuttingPlaneSide, 0);
+    const size_t beforeMirror = document->undoStack.size();
+    Mouse(wxEVT_RIGHT_DOWN, x, y, true);
+    Mouse(wxEVT_RIGHT_UP, x, y, false);
+    EXPECT_EQ(document->undoStack.size(), beforeMirror + 1);
+    double c = 0, g = 0;
+    EXPECT_FLOAT_EQ(document->GetMaximum(c, g), rotatedMaximum) << "the beam stays";
+    EXPECT_EQ(document->pickMode, 0);
+    EXPECT_FALSE(tools.MirrorCheck->GetValue()) << "the mirror ends its group";
+    EXPECT_FALSE(tools.MirrorNext->IsEnabled());
+    const TLdtInfo& info = *document->GetInfo();
+    for (int k = 1; k < 36; ++k)
+        for (int g = 0; g < info.Ng; ++g)
+            ASSERT_EQ(info.Intensity((72 + 2 - k) % 72, g), info.Intensity((2 + k) % 72, g)) << k << " " << g;
+
+    // "Find" goes back to the plane the table is now symmetric about.
+    document->cuttingPlaneIndex = 0;
+    document->cuttingPlaneAngle = 0;
+    Check(tools.MirrorCheck);
+    Click(tools.MirrorFind);
+    EXPECT_EQ(document->cuttingPlaneIndex, 2);
+    EXPECT_EQ(document->cuttingPlaneAngle, 10.0f);
+    EXPECT_TRUE(tools.MirrorFind->IsEnabled());
+    EXPECT_EQ(document->undoStack.size(), beforeMirror + 1) << "finding is no edit";
+
+    // Every gamma row the same in all planes; the window closes and stays
+    // closed until the user opens it again.
+    Click(tools.RotationSymmetryButton);
+    EXPECT_FALSE(tools.IsShown());
+    frame->UpdateUI();
+    EXPECT_FALSE(tools.IsShown());
+    EXPECT_TRUE(Enabled(ID_ShowFarFieldTools));
+    for (int c = 1; c < info.Mc; ++c)
+        for (int g = 0; g < info.Ng; ++g) ASSERT_EQ(info.Intensity(c, g), info.Intensity(0, g)) << c << " " << g;
+    EXPECT_EQ(document->undoStack.size(), beforeMirror + 2);
+    EXPECT_FALSE(view->LoadingOverlayShown);
+
+    // Smoothing with the defaults.
+    ASSERT_NO_FATAL_FAILURE(OpenTools());
+    Check(tools.ShowSmoothCheck);
+    ASSERT_TRUE(tools.SmoothButton->IsShown());
+    const Table symmetric = TableOf(*document);
+    Click(tools.SmoothButton);
+    EXPECT_EQ(document->undoStack.size(), beforeMirror + 3);
+    EXPECT_FALSE(TableOf(*document) == symmetric);
+    const float symmetricMaximum = *std::max_element(symmetric.values.begin(), symmetric.values.end());
+    EXPECT_NEAR(document->GetMaximum(c, g), symmetricMaximum, 0.1 * symmetricMaximum)
+        << "smoothing keeps the beam near its height";
+    EXPECT_TRUE(tools.IsShown());
+    EXPECT_TRUE(PumpUntil([&] { return MappedByServer(&tools); })) << "the window is back on screen";
+    EXPECT_FALSE(view->LoadingOverlayShown);
+    Shot("farfield-walk-smoothed");
+
+    // Reload: the file as it was loaded, nothing left to undo.
+    Command(ID_Reload);
+    EXPECT_TRUE(TableOf(*document) == loaded);
+    frame->UpdateUI();
+    EXPECT_FALSE(Enabled(ID_Undo));
+    EXPECT_FALSE(Enabled(ID_Redo));
 }

@@ -362,7 +362,7 @@ TEST_F(FarFieldToolsWindowTest, TheMainWindowKeepsItAsTheUserLeftIt) {
     wxCommandEvent open(wxEVT_MENU, WxId(ID_ShowFarFieldTools));
     frame->ProcessWindowEvent(open);
     CFernfeldToolsImp& tools = *frame->FarFieldTools;
-    ASSERT_TRUE(PumpUntil([&] { return tools.IsShownOnScreen(); }));
+    ASSERT_TRUE(PumpUntil([&] { return MappedByServer(&tools); }));
     EXPECT_NE(Utf8(tools.GlobalMaximumText->GetLabel()).find("Global maximum := "), std::string::npos);
     EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(WxId(ID_ShowFarFieldTools)));
 
@@ -384,6 +384,9 @@ TEST_F(FarFieldToolsWindowTest, TheMainWindowKeepsItAsTheUserLeftIt) {
     EXPECT_EQ(far->mirrorMode, 0);
     frame->UpdateUI();
     EXPECT_TRUE(tools.IsShown());
+    // The window manager may map it once more after the server did.
+    ASSERT_TRUE(PumpUntil([&] { return MappedByServer(&tools); }));
+    Pump(100);
 
     tools.Close();
     EXPECT_FALSE(tools.IsShown());
@@ -427,4 +430,35 @@ TEST_F(FarFieldToolsWindowTest, CommandsDuringAnotherEditAreDropped) {
     EXPECT_TRUE(w.MirrorFind->IsEnabled());
     Pump(50);
     EXPECT_FALSE(document->CanUndo()) << "nothing is replayed afterwards";
+}
+
+// "Symmetry" averages the plane pairs about the cutting plane as one edit,
+// ends the symmetry group and leaves the window closed.
+TEST_F(FarFieldToolsWindowTest, SymmetryAveragesAboutThePlaneAndClosesTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(LoadSample2());
+    CFernfeldToolsImp& w = *window;
+    bool closed = false;
+    w.Closed = [&] { closed = true; };
+    w.Show();
+    // The window manager may map it once more after the server did.
+    ASSERT_TRUE(PumpUntil([&] { return MappedByServer(&w); }));
+    Pump(100);
+    Check(w.SymmetryCheck, true);
+    ClickButton(w.SymmetryNext);
+    ClickButton(w.SymmetryNext);
+    ClickButton(w.SymmetryNext);
+    ASSERT_EQ(document->cuttingPlaneIndex, 3);
+    ClickButton(w.SymmetrizeButton);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(w.IsShown());
+    EXPECT_FALSE(w.SymmetryCheck->GetValue());
+    EXPECT_FALSE(w.SymmetrizeButton->IsEnabled());
+    EXPECT_EQ(document->pickMode, 0);
+    EXPECT_EQ(document->mirrorMode, 0);
+    EXPECT_EQ(document->undoStack.size(), 1u);
+    const TLdtInfo& info = *document->GetInfo();
+    for (int k = 1; k < 36; ++k)
+        for (int g = 0; g < info.Ng; ++g)
+            ASSERT_EQ(info.Intensity((72 + 3 - k) % 72, g), info.Intensity((3 + k) % 72, g)) << k << " " << g;
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"focus", "overlay 'Processing...'", "overlay ''", "update"}));
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the
 # engine and GUI tests (the GUI under Xvfb), then the engine tests again
-# with AddressSanitizer and UndefinedBehaviorSanitizer, the job registry
-# and its export threads with ThreadSanitizer, then the fuzzers for a fixed
-# number of runs.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the job registry,
+# its export threads and the far-field resampling threads with
+# ThreadSanitizer, then the fuzzers for a fixed number of runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -22,13 +22,15 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLS_SANITIZE=ON -DLS
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure)
 
-echo "== job registry and export threads with ThreadSanitizer"
+echo "== job registry, export threads and far-field resampling with ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLS_BUILD_GUI=OFF -DLS_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-cmake --build build-tsan -j "$jobs" --target test_core test_rayfile
+cmake --build build-tsan -j "$jobs" --target test_core test_rayfile test_farfield
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_core --gtest_filter='JobRegistry.*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_rayfile \
   --gtest_filter='FilteredExport.BackgroundExport*:FilterApply.PassResults*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_farfield \
+  --gtest_filter='FarFieldResample.ResolutionChangeAndUndoOfARealFile:FarFieldResample.OneEditAtATime*'
 
 if [ -d tests/fuzz ]; then
   echo "== fuzzers (clang, libFuzzer, fixed number of runs)"

@@ -171,7 +171,6 @@ bool LDTFile::ChangeResolution(double dC, double dG) {
     if (planeChoices) planeChoices->FillPlaneChoices();
     BuildMesh();
     UpdatePlaneCurves();
-    FarFieldEditYield();
     // The smoothing topology of another grid is built by the next smoothing
     // that needs it (EnsureSmoothMesh): at fine grids it costs more than the
     // whole change.
@@ -185,6 +184,9 @@ bool LDTFile::ChangeResolution(double dC, double dG) {
     cuttingPlaneAngle = 0;
     ClearCompared();
     ApplyFluxPercentage();
+    // Only now is every part of the document on the new grid (the cutting
+    // plane's index too): the view may draw it.
+    FarFieldEditYield();
     return true;
 }
 

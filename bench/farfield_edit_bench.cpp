@@ -5,7 +5,9 @@
 //      that passes the front test, one thread, no yields. Target: at least
 //      10 times faster than the plain loop, under 1 s.
 //  (b) Rotate(10, 20, 30) of pyldt_sample7.ldt (1 degree, 360 x 181). Under 1 s.
-//  (c) ChangeResolution(2, 2) of pyldt_sample7.ldt. Under 1 s.
+//  (c) ChangeResolution(2, 2) and Smooth with the tools window's defaults
+//      (threshold 0, 10 normal and 5 vertex iterations) of
+//      pyldt_sample7.ldt. Each under 1 s.
 // Usage: farfield_edit_bench [folder of the .ldt files, default the shared data's]
 #include <cmath>
 #include <cstdio>
@@ -141,5 +143,15 @@ int main(int argc, char** argv) {
     allOk = allOk && resolution.wall < 1;
     bench::Row("farfield edit", "(c) ChangeResolution(2,2) of sample7", resolution.wall, resolution.cpu, "", 0,
                "goal < 1 s");
+
+    bench::Best smooth;
+    for (int round = 0; round < 3; ++round) {
+        LDTFile doc;
+        Load(doc, sample7);
+        smooth.Round([&] { doc.Smooth(0, 10, 5); });
+    }
+    Report("(c) Smooth(0, 10, 5) of sample7", smooth.wall, smooth.cpu, smooth.wall < 1);
+    allOk = allOk && smooth.wall < 1;
+    bench::Row("farfield edit", "(c) Smooth(0,10,5) of sample7", smooth.wall, smooth.cpu, "", 0, "goal < 1 s");
     return allOk ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 // generated Zemax file of 10,000,000 rays, warm cache, one run each. Also
 // the longest time the event loop did not turn during each window's run.
 // Needs a display:
-//   tests/gui/run.sh build/bench/converter_trace_bench [directory] [rays] [triangles]
+//   tests/gui/run.sh build/bench/converter_trace_bench [directory] [rays] [triangles] [rays shown]
 #include <GL/glew.h>
 
 #include <wx/app.h>
@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
     const int64_t rays = argc > 2 ? std::atoll(argv[2]) : 10'000'000;
     const int triangles = argc > 3 ? std::atoi(argv[3]) : 100'000;
+    const int shown = argc > 4 ? std::atoi(argv[4]) : 0;  // 0: the program's budget
     const std::string work = dir + "/converter_trace_bench";
     const std::string outputs = work + "/out/";
     fs::remove_all(work);
@@ -208,10 +209,11 @@ int main(int argc, char** argv) {
     CViewFrame* view = MainFrame->GetView();
     view->Render();
     SetOutputDirectory(outputs);
-    if (!view->LoadFile(source, RenderedRayBudget.load())) return 1;
+    if (!view->LoadFile(source, shown > 0 ? shown : RenderedRayBudget.load())) return 1;
     Pump(100);
     LoopGapMeter gaps;
-    std::printf("%lld rays, %.0f MB, %u cores\n", static_cast<long long>(rays), double(FileLength(source)) / 1e6,
+    std::printf("%lld rays, %.0f MB, %d shown, %u cores\n", static_cast<long long>(rays),
+                double(FileLength(source)) / 1e6, shown > 0 ? shown : RenderedRayBudget.load(),
                 std::thread::hardware_concurrency());
 
     // The converter: the engine on the targets the click planned, then the click.

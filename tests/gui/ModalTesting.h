@@ -6,6 +6,8 @@
 
 #include <wx/msgdlg.h>
 
+#include <functional>
+
 class GtestModalHook;
 #define wxTEST_DIALOG_HOOK_CLASS GtestModalHook
 #include <wx/testing.h>
@@ -47,4 +49,18 @@ protected:
 
 private:
     int answer_;
+};
+
+// Runs `act` on one of our modal dialogs while the test hook holds it; `act`
+// may show it (not modally) to draw and photograph it, and gives the answer.
+template <class Dialog>
+class DriveDialog final : public wxExpectModalBase<Dialog, DriveDialog<Dialog>> {
+public:
+    explicit DriveDialog(std::function<int(Dialog&)> act) : act_(std::move(act)) {}
+
+protected:
+    int OnInvoked(Dialog* dialog) const override { return act_(*dialog); }
+
+private:
+    std::function<int(Dialog&)> act_;
 };

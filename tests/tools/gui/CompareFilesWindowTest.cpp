@@ -26,18 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-template <class Dialog>
-class DriveDialog final : public wxExpectModalBase<Dialog, DriveDialog<Dialog>> {
-public:
-    explicit DriveDialog(std::function<int(Dialog&)> act) : act_(std::move(act)) {}
-
-protected:
-    int OnInvoked(Dialog* dialog) const override { return act_(*dialog); }
-
-private:
-    std::function<int(Dialog&)> act_;
-};
-
 // Answers a file dialog with a path, as a user picking it would.
 class ChooseFile final : public wxExpectModalBase<wxFileDialog> {
 public:

@@ -50,20 +50,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Runs `act` on one of our modal dialogs while the test hook holds it: the
-// dialog is shown (not modally) so that it can be drawn and photographed.
-template <class Dialog>
-class DriveDialog final : public wxExpectModalBase<Dialog, DriveDialog<Dialog>> {
-public:
-    explicit DriveDialog(std::function<int(Dialog&)> act) : act_(std::move(act)) {}
-
-protected:
-    int OnInvoked(Dialog* dialog) const override { return act_(*dialog); }
-
-private:
-    std::function<int(Dialog&)> act_;
-};
-
 void Click(wxButton* button) {
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);

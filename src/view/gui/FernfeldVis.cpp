@@ -46,7 +46,7 @@ bool CFernfeldVis::BuildFarField(const ::FarField* farField) {
 
 void CFernfeldVis::ShowFarField(IFernInterface* farField) { Canvas->FarField = farField; }
 
-IFernInterface* CFernfeldVis::ShownFarField() const { return Canvas->FarField; }
+IFernInterface* CFernfeldVis::ShownFarField() const { return Canvas->ShownFarField(); }
 
 void CFernfeldVis::RenderCanvas() { Canvas->Render(); }
 

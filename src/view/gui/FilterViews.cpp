@@ -76,6 +76,12 @@ bool FilterGLCanvas::BuildFarField(const ::FarField& field) {
     return true;
 }
 
+IFernInterface* FilterGLCanvas::ShownFarField() const {
+    const DataSet* current = mainView_ ? mainView_->CurrentDataSet : nullptr;
+    if (!FarField || !current || current->FarField.get() != FarField) return nullptr;
+    return FarField;
+}
+
 bool FilterGLCanvas::MakeCurrent() {
     if (!mainView_ || !mainView_->GLInitialised || !mainView_->Context() || !IsShownOnScreen()) return false;
     return SetCurrent(*mainView_->Context());
@@ -115,7 +121,7 @@ void FilterGLCanvas::Render() {
     glClearColor(0.3f, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ApplyView();
-    if (FarField) {
+    if (ShownFarField()) {
         DrawFarFieldAsGuest();
     } else if (VertexData) {
         VertexData->DrawLines();
@@ -156,9 +162,9 @@ void FilterGLCanvas::OnSize(wxSizeEvent& event) {
     const wxSize client = GetClientSize();
     Width = client.x;
     Height = client.y;
-    if (FarField) {
+    if (IFernInterface* far = ShownFarField()) {
         const CanvasSize size = ViewportSizeOf(Width, Height);
-        FarField->SetViewportSize(size.width, size.height);
+        far->SetViewportSize(size.width, size.height);
     }
     event.Skip();
 }

@@ -40,8 +40,13 @@ public:
 
     int Width = 0, Height = 0;
     bool GLInitialised = false;
-    // Drawn instead of rays when set; never owned.
+    // Drawn instead of rays when set and still the far field of the main
+    // view's current data set; never owned.
     IFernInterface* FarField = nullptr;
+    // FarField while the current data set still holds it, else null: the
+    // data set that owned it may have closed or replaced it since it was set,
+    // and a resize or paint can come before the next frame sets it again.
+    IFernInterface* ShownFarField() const;
     std::unique_ptr<IVertexData> VertexData;
 
 private:

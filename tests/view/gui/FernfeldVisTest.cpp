@@ -242,3 +242,24 @@ TEST_F(FernfeldVisTest, ChangeResolutionDialogLayout) {
     dialog->Destroy();
     Pump(20);
 }
+
+// The canvas keeps the far field it was shown until the next frame; a resize
+// or paint before that frame must not reach a far field its data set has
+// replaced in the meantime.
+TEST_F(FernfeldVisTest, CanvasNeverReachesAFarFieldItsDataSetReplaced) {
+    ASSERT_TRUE(view->LoadFile(kCylinder, RenderedRayBudget.load()));
+    DataSet* dataSet = view->CurrentDataSet;
+    ASSERT_TRUE(dataSet && dataSet->FarField);
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    FilterGLCanvas* canvas = window()->Canvas;
+    ASSERT_EQ(canvas->FarField, dataSet->FarField.get());
+
+    view->MakeContextCurrent();
+    dataSet->SetFarField(nullptr);  // frees the document the canvas still points at
+    EXPECT_EQ(window()->ShownFarField(), nullptr);
+    EXPECT_FALSE(window()->HasContent());
+    wxSizeEvent resize(canvas->GetSize(), canvas->GetId());
+    resize.SetEventObject(canvas);
+    canvas->ProcessWindowEvent(resize);
+    canvas->Render();
+}

@@ -1,4 +1,5 @@
 #include "rayfile/gui/RaytraceInfoDlg.h"
+#include "ui/gui/ProgressDialogs.h"
 #include "ui/gui/ToolWindow.h"
 
 #include <wx/app.h>
@@ -62,8 +63,8 @@ void CRaytracingDlg::SetProgress(double fraction) {
 void CRaytracingDlg::Yield() {
     if (inner_)
         inner_->Yield();
-    else if (wxTheApp)
-        wxTheApp->Yield(true);
+    else
+        YieldFromDialogOperation();
 }
 
 // ---- the result ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "core/Settings.h"
 #include "tools/RandomizeFile.h"
+#include "ui/gui/ProgressDialogs.h"
 #include "view/DataSet.h"
 #include "view/WindowHost.h"
 #include "view/gui/ViewFrame.h"
@@ -21,9 +22,7 @@ class CShuffleProgress final : public IProgress {
 public:
     explicit CShuffleProgress(CDisShuffleDlg& dialog) : dialog_(dialog) {}
     void SetProgress(double) override { dialog_.Update(); }
-    void Yield() override {
-        if (wxTheApp) wxTheApp->Yield(true);
-    }
+    void Yield() override { YieldFromDialogOperation(); }
 
 private:
     CDisShuffleDlg& dialog_;

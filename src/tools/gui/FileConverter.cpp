@@ -46,7 +46,7 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (now - lastYield_ < std::chrono::milliseconds(20)) return;
         lastYield_ = now;
-        if (wxTheApp) wxTheApp->Yield(true);
+        YieldFromDialogOperation();
     }
     bool Cancelled() const override { return cancelled_; }
 

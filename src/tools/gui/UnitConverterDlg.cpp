@@ -41,9 +41,7 @@ public:
     void SetProgress(double fraction) override {
         dialog_.Gauge->SetValue(std::clamp(int(fraction * dialog_.Gauge->GetRange()), 0, dialog_.Gauge->GetRange()));
     }
-    void Yield() override {
-        if (wxTheApp) wxTheApp->Yield(true);
-    }
+    void Yield() override { YieldFromDialogOperation(); }
 
 private:
     CProgressDialog dialog_;

@@ -53,6 +53,17 @@ void CGaugeProgress::SetProgress(double fraction) {
     if (std::isfinite(fraction)) gauge_.SetValue(std::clamp(int(fraction * gauge_.GetRange()), 0, gauge_.GetRange()));
 }
 
-void CGaugeProgress::Yield() {
-    if (wxTheApp) wxTheApp->Yield(true);
+void CGaugeProgress::Yield() { YieldFromDialogOperation(); }
+
+namespace {
+int dialogYieldDepth = 0;  // GUI thread only
+}  // namespace
+
+void YieldFromDialogOperation() {
+    if (!wxTheApp) return;
+    ++dialogYieldDepth;
+    wxTheApp->Yield(true);
+    --dialogYieldDepth;
 }
+
+bool InsideDialogOperationYield() { return dialogYieldDepth > 0; }

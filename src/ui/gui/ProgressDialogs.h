@@ -27,6 +27,15 @@ public:
     wxStaticText* SecondLine = nullptr;
 };
 
+// One turn of the event loop from inside an operation the user follows in a
+// dialog (its gauge, its notice). While it turns, the main view draws no
+// fresh frame for each event handled: it shows nothing new meanwhile, and a
+// frame of many rays on a software renderer costs more than a chunk of the
+// work. Exposed parts are still painted.
+void YieldFromDialogOperation();
+// True inside YieldFromDialogOperation.
+bool InsideDialogOperationYield();
+
 // A pass's progress on a gauge of a dialog, and a turn of the event loop at
 // each of its yields.
 class CGaugeProgress final : public IProgress {

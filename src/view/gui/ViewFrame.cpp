@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "ui/gui/ProgressDialogs.h"
 #include "view/BatchScreenshots.h"
 #include "farfield/FernInterface.h"
 #include "view/gui/FernfeldVis.h"
@@ -164,6 +165,7 @@ bool CViewFrame::DrawFrame() {
 
 void CViewFrame::FinishFrame() {
     SwapBuffers();
+    ++FramesDrawn;
     FrameTime = frameTimer_->Tick();
     pacer_->FrameDrawn();
     if (overlays_->IsAnimating()) KeepAnimating();
@@ -387,7 +389,7 @@ void CViewFrame::OnIdle(wxIdleEvent& event) {
     // Idle follows every event the program handled: a menu command, a tool
     // window or a finished job may have changed what the view shows, so each
     // gets a fresh frame. Only the view's own wake-up timer changes nothing.
-    if (!wokenByTimer_) Invalidate();
+    if (!wokenByTimer_ && !InsideDialogOperationYield()) Invalidate();
     wokenByTimer_ = false;
     bool more = false;
     IdleStep(more);

@@ -102,6 +102,7 @@ public:
     void CloseCurrentDataSet();
     // Something to show changed: the next idle step draws a frame.
     void Invalidate() { pacer_->Invalidate(); }
+    int64_t FramesDrawn = 0;  // swapped frames since start
 
     // One step of the idle handler: the batch, a frame when one is due, the
     // first layout, the memory check, finished exports, queued files.

@@ -21,6 +21,7 @@
 #include "rayfile/RayFileFixtures.h"
 #include "core/Settings.h"
 #include "support/Fakes.h"
+#include "ui/gui/ProgressDialogs.h"
 #include "view/gui/ViewFrame.h"
 
 namespace {
@@ -337,4 +338,26 @@ TEST_F(ViewFrameTest, WithNoFileCurrentTheViewCountsTheOpenFiles) {
     view->SetCurrentDataSet(first);
     view->CloseCurrentDataSet();
     view->SetCurrentDataSet(OpenDocuments->Entries.begin()->second);
+}
+
+// An operation the user follows in a dialog turns the event loop often; the
+// view, which shows nothing new meanwhile, draws no frame for those turns (a
+// frame of many rays costs more than a chunk of the work).
+TEST_F(ViewFrameTest, NoFreshFrameForTheTurnsOfADialogsOperation) {
+    ASSERT_TRUE(Load(WriteDiscFile(dir + "/disc.dat", 4000)));
+    Pump(1200);  // past the second of frames that follows the user's last input
+    auto framesOfTurns = [&](bool fromDialog) {
+        const int64_t before = view->FramesDrawn;
+        for (int i = 0; i < 10; ++i) {
+            wxTheApp->CallAfter([] {});  // something to handle, as a gauge's update gives
+            if (fromDialog)
+                YieldFromDialogOperation();
+            else
+                wxTheApp->Yield(true);
+        }
+        return view->FramesDrawn - before;
+    };
+    EXPECT_GT(framesOfTurns(false), 0) << "a plain turn of the loop draws a frame";
+    EXPECT_EQ(framesOfTurns(true), 0);
+    EXPECT_FALSE(InsideDialogOperationYield());
 }

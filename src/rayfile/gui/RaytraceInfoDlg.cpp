@@ -60,12 +60,10 @@ void CRaytracingDlg::SetProgress(double fraction) {
     if (Gauge && std::isfinite(fraction)) Gauge->SetValue(int(std::clamp(fraction, 0.0, 1.0) * 1000));
 }
 
-void CRaytracingDlg::Yield() {
-    if (inner_)
-        inner_->Yield();
-    else
-        YieldFromDialogOperation();
-}
+// The notice shows the progress: the pass's own progress keeps its fraction,
+// but its turns of the loop would redraw the view, which shows nothing new
+// while the notice is up.
+void CRaytracingDlg::Yield() { YieldFromDialogOperation(); }
 
 // ---- the result ---------------------------------------------------------------
 

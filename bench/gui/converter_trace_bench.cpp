@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "GuiBench.h"
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
 #include "core/InputFile.h"
@@ -44,20 +45,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+using bench::Pump;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-class BenchApp : public CApp {
-public:
-    bool OnInit() override {
-        wxString dir = wxFileName::CreateTempFileName("converter-bench");
-        wxRemoveFile(dir);
-        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-        StartUp(std::string(dir.fn_str()));
-        return true;
-    }
-};
 
 // Answers every modal dialog at once: the save dialog of "Trace and export"
 // with the hit path, the result and any message with OK.
@@ -103,15 +94,6 @@ private:
     double longest_ = 0;
     Clock::time_point last_;
 };
-
-void Pump(int milliseconds) {
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (Clock::now() < end) {
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(2);
-    }
-}
 
 // Rays of a small source inside the mesh below: a 2 mm square emitter,
 // directions spread over the sphere, so that every ray meets the mesh.
@@ -194,20 +176,11 @@ int main(int argc, char** argv) {
     if (!WriteSource(source, rays)) return 1;
     WriteSphereObj(obj, triangles);
 
-    setenv("GDK_BACKEND", "x11", 1);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "no display\n");
-        return 1;
-    }
-    wxEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    if (!wxTheApp->CallOnInit()) return 1;
+    bench::GuiProgram program("converter-bench");
+    if (!program.Start(argc, argv)) return 1;
     DialogAnswerer answers;
     answers.Register();
-    Pump(500);
-    CViewFrame* view = MainFrame->GetView();
-    view->Render();
+    CViewFrame* view = program.View();
     SetOutputDirectory(outputs);
     if (!view->LoadFile(source, shown > 0 ? shown : RenderedRayBudget.load())) return 1;
     Pump(100);
@@ -267,11 +240,7 @@ int main(int argc, char** argv) {
 
     answers.Unregister();
     geometry->Hide();
-    view->CloseAllDocuments();
-    MainFrame->Destroy();
-    Pump(50);
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    program.Stop();
     fs::remove_all(work);
     return 0;
 }

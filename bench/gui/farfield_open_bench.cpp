@@ -21,7 +21,7 @@
 #include <iterator>
 #include <string>
 
-#include "../BenchSupport.h"
+#include "GuiBench.h"
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
 #include "core/Settings.h"
@@ -31,28 +31,9 @@
 #include "view/gui/ViewFrame.h"
 
 namespace {
+using bench::Pump;
 using Clock = std::chrono::steady_clock;
 
-// The program's folder (settings, output) for the run, removed at its end.
-bench::TempFolder ProgramFolder("farfield-bench");
-
-class BenchApp : public CApp {
-public:
-    bool OnInit() override {
-        if (!ProgramFolder.Ok()) return false;
-        StartUp(ProgramFolder.Path());
-        return true;
-    }
-};
-
-void Pump(int milliseconds) {
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (Clock::now() < end) {
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(2);
-    }
-}
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -79,19 +60,9 @@ int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : std::string(LS_BENCH_SHARED_DATA_DIR) + "/ldt/pyldt_sample7.ldt";
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-    setenv("GDK_BACKEND", "x11", 1);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "no display\n");
-        return 1;
-    }
-    wxEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    if (!wxTheApp->CallOnInit()) return 1;
-    Pump(500);
-    CViewFrame* view = MainFrame->GetView();
-    view->Render();
-    view->LayoutOverlays();
+    bench::GuiProgram program("farfield-bench");
+    if (!program.Start(argc, argv)) return 1;
+    CViewFrame* view = program.View();
 
     volatile double sink = 0;
     double parseBest = 1e30, openBest = 1e30, loadBest = 1e30;
@@ -134,10 +105,6 @@ int main(int argc, char** argv) {
     bench::Row("far-field open (GUI)", "Load file to the first solid", openBest, -1, "read and parse", parseBest,
                "goal <= 3x");
     std::fflush(stdout);
-    view->CloseAllDocuments();
-    MainFrame->Destroy();
-    Pump(50);
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    program.Stop();
     return 0;
 }

@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../BenchSupport.h"
+#include "GuiBench.h"
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
 #include "core/InputFile.h"
@@ -32,19 +32,8 @@
 #include "view/gui/ViewFrame.h"
 
 namespace {
+using bench::Pump;
 using Clock = std::chrono::steady_clock;
-
-// The program's folder (settings, output) for the run, removed at its end.
-bench::TempFolder ProgramFolder("open-bench");
-
-class BenchApp : public CApp {
-public:
-    bool OnInit() override {
-        if (!ProgramFolder.Ok()) return false;
-        StartUp(ProgramFolder.Path());
-        return true;
-    }
-};
 
 // Answers every modal dialog at once (a repair offer would wait for a user).
 class DialogSkipper : public wxModalDialogHook {
@@ -59,15 +48,6 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-void Pump(int milliseconds) {
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (Clock::now() < end) {
-        while (wxTheApp->Pending()) wxTheApp->Dispatch();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(2);
-    }
-}
-
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 }  // namespace
 
@@ -80,21 +60,11 @@ int main(int argc, char** argv) {
     }
     const int budget = kDefaultRenderedRayBudget;
 
-    setenv("GDK_BACKEND", "x11", 1);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "no display\n");
-        return 1;
-    }
-    wxEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    if (!wxTheApp->CallOnInit()) return 1;
+    bench::GuiProgram program("open-bench");
+    if (!program.Start(argc, argv)) return 1;
     DialogSkipper skipper;
     skipper.Register();
-    Pump(500);
-    CViewFrame* view = MainFrame->GetView();
-    view->Render();
-    view->LayoutOverlays();
+    CViewFrame* view = program.View();
     RenderedRayBudget = budget;
 
     // Taken in turns, so that the three see the same machine: the engine's
@@ -168,9 +138,6 @@ int main(int argc, char** argv) {
     bench::Row("open (GUI)", "memory given back", -1, -1, "", 0, note);
     std::fflush(stdout);
     skipper.Unregister();
-    MainFrame->Destroy();
-    Pump(50);
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    program.Stop();
     return 0;
 }

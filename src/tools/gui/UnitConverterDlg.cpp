@@ -32,19 +32,18 @@ void Tell(const std::string& text, const std::string& caption) {
 // The rewrite's progress window: its gauge and a yield per chunk.
 class CRewriteProgress final : public IProgress {
 public:
-    explicit CRewriteProgress(wxWindow* parent) : dialog_(parent) {
+    explicit CRewriteProgress(wxWindow* parent) : dialog_(parent), gauge_(*dialog_.Gauge) {
         dialog_.StaticText->SetLabel(_("Processing..."));
         dialog_.Layout();
         dialog_.Centre(wxBOTH);
         dialog_.Show();
     }
-    void SetProgress(double fraction) override {
-        dialog_.Gauge->SetValue(std::clamp(int(fraction * dialog_.Gauge->GetRange()), 0, dialog_.Gauge->GetRange()));
-    }
-    void Yield() override { YieldFromDialogOperation(); }
+    void SetProgress(double fraction) override { gauge_.SetProgress(fraction); }
+    void Yield() override { gauge_.Yield(); }
 
 private:
     CProgressDialog dialog_;
+    CGaugeProgress gauge_;
 };
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/Settings.h"
-#include "farfield/FernInterface.h"
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -303,9 +302,4 @@ void ComputeFarField(FarField& field, FarField& saved, bool restore, bool keepCo
         SmoothAzimuth(field);
     }
     if (keepCopy) CopyCells(field, saved);
-}
-
-bool SetDocumentGrid(IFernInterface& document, const FarField& field) {
-    if (!field.cells) return false;
-    return document.SetGrid(float(field.grid.cStep), float(field.grid.gammaStep), field.cells.get(), field.grid.Cells());
 }

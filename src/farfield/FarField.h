@@ -1,7 +1,9 @@
 #pragma once
-// The far field gathered from rays: a C-plane / gamma grid of fluxes that
-// ComputeFarField turns into intensities in cd/klm. It knows directions and
-// fluxes only; the ray statistics fill it.
+// The far field on an even C-plane / gamma grid, in cd/klm: the one form in
+// which every producer hands a far field to a far-field document
+// (IFernInterface::SetGrid). The ray statistics gather fluxes into it and
+// ComputeFarField turns them into intensities; the IES and TTL readers fill
+// it with their resampled tables. It knows directions and values only.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -110,7 +112,8 @@ int32_t FarFieldCellOf(const FarFieldGrid& grid, const Record& ray) {
     return FarFieldTargetOf(grid, ray.l, ray.m, ray.n, ray.flux);
 }
 
-// The gathered fluxes and, after ComputeFarField, the intensities (cd/klm).
+// The gathered fluxes and, after ComputeFarField, the intensities (cd/klm);
+// an imported table holds intensities only (flux and caps stay 0).
 struct FarField {
     FarFieldGrid grid;
     std::unique_ptr<double[]> cells;  // grid.Cells() values
@@ -145,10 +148,3 @@ struct FarField {
 // gathered flux of 0 gives a zero field. keepCopy stores the result in saved.
 // `saved` must have the same grid.
 void ComputeFarField(FarField& field, FarField& saved, bool restore, bool keepCopy, bool directionOnly);
-
-class IFernInterface;
-// Hands the intensities of a computed far field (ComputeFarField) to a
-// far-field document as its grid, so that the far field of a ray file is
-// drawn, measured and saved as a EULUMDAT far field is. False, the document
-// unchanged, when the field holds no cells or a grid the document cannot take.
-bool SetDocumentGrid(IFernInterface& document, const FarField& field);

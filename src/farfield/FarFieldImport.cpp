@@ -55,14 +55,14 @@ bool ImportIes(LDTFile& document, const std::string& path) {
         return false;
     }
     bytes = std::string();
-    ImportedGrid grid = BuildIesGrid(file);
+    FarField field = BuildIesGrid(file);
 
     TLdtInfo& record = *document.GetInfo();
     LampSet set;
     set.lampCount = file.lampCount;
     record.lampSets.assign(1, set);
     // First in candela: the flux at load is then the luminaire's flux in lm.
-    if (!document.SetGrid(float(grid.cStep), float(grid.gammaStep), grid.values.data(), grid.values.size())) {
+    if (!document.SetGrid(field)) {
         Refuse("The IES file gives no far field the program can hold.", path);
         return false;
     }
@@ -75,8 +75,8 @@ bool ImportIes(LDTFile& document, const std::string& path) {
     const double lampFlux = IesLampSetFlux(file, flux);
     record.lampSets[0].flux = float(lampFlux);
     record.LORL = float(flux / lampFlux * 100);
-    for (double& value : grid.values) value *= 1000 / lampFlux;
-    document.SetGrid(float(grid.cStep), float(grid.gammaStep), grid.values.data(), grid.values.size());
+    for (size_t i = 0; i < field.grid.Cells(); ++i) field.cells[i] *= 1000 / lampFlux;
+    document.SetGrid(field);
     // The set's flux is the whole set's (EULUMDAT line 26c): the total is it,
     // not it times the lamps.
     document.lampFluxTotal = float(lampFlux);
@@ -108,8 +108,7 @@ bool ImportTtl(LDTFile& document, const std::string& path) {
     record.luminaireNumber = file.luminaireNumber;
     record.dateAndUser = TtlDateLine(file.dateDays);
     document.measuredFlux = float(file.measuredFlux);
-    const ImportedGrid& grid = file.grid;
-    if (!document.SetGrid(float(grid.cStep), float(grid.gammaStep), grid.values.data(), grid.values.size())) {
+    if (!document.SetGrid(file.field)) {
         Refuse("The TTL file gives no far field the program can hold.", path);
         return false;
     }

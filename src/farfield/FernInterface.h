@@ -12,6 +12,7 @@
 #include "farfield/FernVertex.h"
 
 class TLdtInfo;
+struct FarField;
 
 enum FarFieldViewMode : int32_t { FarFieldPolarDiagram = 1, FarFieldWireframe = 2, FarFieldSolid = 4 };
 
@@ -29,10 +30,12 @@ public:
     }
     // Writes the far field to `path`; false, with the reason shown, when it cannot.
     virtual bool Save(const std::string&) { return false; }
-    // Replaces the grid by an even one of steps dC and dG: round(360 / dC)
-    // planes of round(180 / dG) + 1 values, plane-major. False, changing
-    // nothing, when `count` is not that size.
-    virtual bool SetGrid(float /*dC*/, float /*dG*/, const double* /*values*/, size_t /*count*/) { return false; }
+    // Replaces the grid by the even grid of `field` (intensities in cd/klm),
+    // as the far field of rays, an IES or a TTL import hands it over: the
+    // steps narrowed to float32 must give round(360 / dC) planes of
+    // round(180 / dG) + 1 values. False, changing nothing, when they do not,
+    // the field holds no cells or a value that is not finite.
+    virtual bool SetGrid(const FarField& /*field*/) { return false; }
 
     virtual int32_t GetCPlaneCount() const { return 0; }
     virtual int32_t GetGammaCount() const { return 0; }

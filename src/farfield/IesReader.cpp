@@ -257,7 +257,7 @@ double IesGridStep(const std::vector<double>& angles, double closingGap) {
     return 90.0 / n;
 }
 
-ImportedGrid BuildIesGrid(const IesFile& file) {
+FarField BuildIesGrid(const IesFile& file) {
     const std::vector<double>& v = file.verticalAngles;
     const std::vector<double>& h = file.horizontalAngles;
     const std::size_t nV = v.size();
@@ -266,17 +266,17 @@ ImportedGrid BuildIesGrid(const IesFile& file) {
     std::size_t rows = h.size();
     if (file.coverage == IesCoverage::Full && Near(h.back(), 360)) --rows;
 
-    ImportedGrid grid;
-    grid.gammaStep = IesGridStep(v, 0);
-    if (file.coverage == IesCoverage::Rotational) {
-        grid.cStep = std::max(grid.gammaStep, 5.0);
-    } else {
+    const double gammaStep = IesGridStep(v, 0);
+    double cStep = std::max(gammaStep, 5.0);
+    if (file.coverage != IesCoverage::Rotational) {
         const std::vector<double> used(h.begin(), h.begin() + std::ptrdiff_t(rows));
-        grid.cStep = IesGridStep(used, file.coverage == IesCoverage::Full ? 360 - used.back() : 0);
+        cStep = IesGridStep(used, file.coverage == IesCoverage::Full ? 360 - used.back() : 0);
     }
-    grid.planes = PlaneCountForStep(grid.cStep);
-    grid.gammas = GammaCountForStep(grid.gammaStep);
-    grid.values.assign(std::size_t(grid.planes) * std::size_t(grid.gammas), 0.0);
+    FarField field;
+    // Steps of at least half a degree make at most 720 x 361 values.
+    if (!field.Allocate(GridForSteps(cStep, gammaStep))) return field;
+    const FarFieldGrid& grid = field.grid;
+    const int gammas = grid.Rows();
 
     // Where each gamma row falls among the vertical angles (or outside).
     struct Bracket {
@@ -284,8 +284,8 @@ ImportedGrid BuildIesGrid(const IesFile& file) {
         std::size_t k;
         double t;
     };
-    std::vector<Bracket> gammaAt(std::size_t(grid.gammas));
-    for (int g = 0; g < grid.gammas; ++g) {
+    std::vector<Bracket> gammaAt(static_cast<std::size_t>(gammas));
+    for (int g = 0; g < gammas; ++g) {
         Bracket& b = gammaAt[std::size_t(g)];
         b.inside = Locate(v, nV, g * grid.gammaStep, b.k, b.t);
     }
@@ -311,8 +311,8 @@ ImportedGrid BuildIesGrid(const IesFile& file) {
                 rowB = t > 0 ? rowA + 1 : rowA;
             }
         }
-        double* plane = grid.values.data() + std::size_t(p) * std::size_t(grid.gammas);
-        for (int g = 0; g < grid.gammas; ++g) {
+        double* plane = field.cells.get() + grid.Index(p, 0);
+        for (int g = 0; g < gammas; ++g) {
             const Bracket& b = gammaAt[std::size_t(g)];
             if (!b.inside) continue;
             const double a = rowValue(rowA, b);
@@ -320,7 +320,7 @@ ImportedGrid BuildIesGrid(const IesFile& file) {
             plane[g] = value * file.multiplier;
         }
     }
-    return grid;
+    return field;
 }
 
 double IesLampSetFlux(const IesFile& file, double integratedFlux) {

@@ -64,7 +64,8 @@ double IesGridStep(const std::vector<double>& angles, double closingGap);
 // coverage's symmetry, and a full file interpolates past its last plane
 // towards C 360 = C 0. Gamma rows outside the file's vertical range are 0.
 // The C step of a rotational file is the gamma step, but at least 5 degrees.
-ImportedGrid BuildIesGrid(const IesFile& file);
+// No cells when memory is short.
+FarField BuildIesGrid(const IesFile& file);
 
 // The flux of the whole lamp set, which the document keeps as both the lamp
 // set's flux and its lamp flux total: lumens per lamp x lamps, or, for

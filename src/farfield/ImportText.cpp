@@ -7,6 +7,15 @@ int PlaneCountForStep(double cStep) { return int(std::floor(360.0 / cStep + 0.5)
 
 int GammaCountForStep(double gammaStep) { return int(std::floor(180.0 / gammaStep + 0.5)) + 1; }
 
+FarFieldGrid GridForSteps(double cStep, double gammaStep) {
+    FarFieldGrid grid;
+    grid.cStep = cStep;
+    grid.gammaStep = gammaStep;
+    grid.planes = PlaneCountForStep(cStep);
+    grid.gammaSteps = GammaCountForStep(gammaStep) - 1;
+    return grid;
+}
+
 bool IsNumberSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }

@@ -1,25 +1,19 @@
 #pragma once
 // What the IES and TTL readers share: numbers read from raw bytes without the
-// locale, and the regular intensity grid both of them produce.
+// locale, and the even grid of the far field both of them produce.
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A regular far-field grid: `planes` C planes 0, cStep, ... and `gammas` gamma
-// rows 0, gammaStep, ..., 180, plane-major (value of plane c, row g at
-// c * gammas + g). The counts are those the document derives from the steps:
-// planes = floor(360 / cStep + 0.5), gammas = floor(180 / gammaStep + 0.5) + 1.
-struct ImportedGrid {
-    double cStep = 0;
-    double gammaStep = 0;
-    int planes = 0;
-    int gammas = 0;
-    std::vector<double> values;
-};
+#include "farfield/FarField.h"
 
 // The plane and row counts the document derives from two steps (> 0).
 int PlaneCountForStep(double cStep);
 int GammaCountForStep(double gammaStep);
+
+// The even grid of two steps with those counts: C planes 0, cStep, ... and
+// gamma rows 0, gammaStep, ..., 180. The readers fill a FarField on it.
+FarFieldGrid GridForSteps(double cStep, double gammaStep);
 
 // True for the separators of a number stream: blank, tab, CR, LF, VT, FF.
 bool IsNumberSeparator(char c);

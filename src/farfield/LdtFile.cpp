@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "farfield/Eulumdat.h"
+#include "farfield/FarField.h"
 #include "farfield/SolidRayCast.h"
 #include "farfield/SphericalCoordinates.h"
 #include "core/JobRegistry.h"
@@ -94,10 +95,18 @@ void LDTFile::MakePlaneChoices() {
     if (IPlaneChoicesFactory* factory = PlaneChoicesFactory()) planeChoices = factory->Create(*this);
 }
 
-bool LDTFile::SetGrid(float dC, float dG, const double* values, size_t count) {
+bool LDTFile::SetGrid(const FarField& field) {
+    // The record keeps float32 values and steps, as a file gives them: its
+    // sums must agree to the bit with those of a read file. The grid narrows
+    // here, the one copy between the field and the record.
+    const float dC = float(field.grid.cStep), dG = float(field.grid.gammaStep);
+    const double* values = field.cells.get();
     if (!values || !(dC > 0) || !(dG > 0) || !std::isfinite(dC) || !std::isfinite(dG)) return false;
     const double planes = std::floor(360.0 / dC + 0.5), rows = std::floor(180.0 / dG + 0.5) + 1;
-    if (planes < 1 || planes > 3600 || rows < 2 || rows > 1801 || size_t(planes * rows) != count) return false;
+    if (planes < 1 || planes > 3600 || rows < 2 || rows > 1801 || planes != field.grid.planes ||
+        rows != field.grid.Rows())
+        return false;
+    const size_t count = field.grid.Cells();
     for (size_t i = 0; i < count; ++i)
         if (!std::isfinite(values[i])) return false;
     TLdtInfo& r = *info;

@@ -40,7 +40,7 @@ public:
     // Writes through a temporary beside `path`. On failure the target, the
     // saved flag and the record's name stay as they were.
     bool Save(const std::string& filePath) override;
-    bool SetGrid(float dC, float dG, const double* values, size_t count) override;
+    bool SetGrid(const FarField& field) override;
 
     int32_t GetCPlaneCount() const override;
     int32_t GetGammaCount() const override;

@@ -1,7 +1,7 @@
 #pragma once
 // The far field computed from the rays of a ray file, as a far-field
 // document: its EULUMDAT header comes from the rays (their extents and flux),
-// its table from the gathered far field (SetDocumentGrid).
+// its table is the gathered far field itself (IFernInterface::SetGrid).
 #include <array>
 #include <string>
 

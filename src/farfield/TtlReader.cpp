@@ -113,8 +113,8 @@ struct LvkHeader {
 };
 
 // Checks the [Lvk] counts against the steps; the plane count to read (with a
-// closing 360 plane) and the grid to fill come out.
-bool CheckCounts(const LvkHeader& lvk, std::size_t bytes, std::size_t& linesToRead, ImportedGrid& grid,
+// closing 360 plane) and the far field to fill come out.
+bool CheckCounts(const LvkHeader& lvk, std::size_t bytes, std::size_t& linesToRead, FarField& field,
                  std::string& reason) {
     if (!(lvk.cStep > 0 && lvk.cStep <= 360) || !(lvk.gammaStep > 0 && lvk.gammaStep <= 180)) {
         reason = "The TTL file gives the steps Dc = " + FormatNumber(lvk.cStep) + " and Dg = " +
@@ -137,11 +137,11 @@ bool CheckCounts(const LvkHeader& lvk, std::size_t bytes, std::size_t& linesToRe
         return false;
     }
     linesToRead = std::size_t(lvk.planes);
-    grid.cStep = lvk.cStep;
-    grid.gammaStep = lvk.gammaStep;
-    grid.planes = int(planes);
-    grid.gammas = int(gammas);
-    grid.values.assign(std::size_t(planes) * std::size_t(gammas), 0.0);
+    if (!field.Allocate(GridForSteps(lvk.cStep, lvk.gammaStep))) {
+        reason = "There is not enough memory for the " + FormatNumber(planes) + " x " + FormatNumber(gammas) +
+                 " values of the TTL file.";
+        return false;
+    }
     return true;
 }
 
@@ -188,8 +188,9 @@ bool ParseTtl(std::string_view bytes, TtlFile& file, std::string& reason) {
                 return false;
             }
             std::size_t planesToRead = 0;
-            if (!CheckCounts(lvk, bytes.size(), planesToRead, read.grid, reason)) return false;
-            const std::size_t stored = std::size_t(read.grid.planes);
+            if (!CheckCounts(lvk, bytes.size(), planesToRead, read.field, reason)) return false;
+            const std::size_t stored = std::size_t(read.field.grid.planes);
+            const int gammas = read.field.grid.Rows();
             std::vector<double> closingRow;
             bool more = lines.NextInBlock(line);  // the line passed over
             for (std::size_t p = 0; p < planesToRead; ++p) {
@@ -199,12 +200,12 @@ bool ParseTtl(std::string_view bytes, TtlFile& file, std::string& reason) {
                     return false;
                 }
                 // A closing 360 plane is read (it must be sound) but not kept.
-                double* row = read.grid.values.data() + p * std::size_t(read.grid.gammas);
+                double* row = read.field.cells.get() + p * std::size_t(gammas);
                 if (p >= stored) {
-                    closingRow.assign(std::size_t(read.grid.gammas), 0.0);
+                    closingRow.assign(std::size_t(gammas), 0.0);
                     row = closingRow.data();
                 }
-                if (!ReadDataLine(line, p, row, read.grid.gammas, reason)) return false;
+                if (!ReadDataLine(line, p, row, gammas, reason)) return false;
             }
             table = true;
             continue;
@@ -255,7 +256,7 @@ bool ParseTtl(std::string_view bytes, TtlFile& file, std::string& reason) {
     if (t > 0 && m > 0 && t >= m && m / t != 1) {
         const double r = m / t;
         read.lightOutputRatio = r * 100;
-        for (double& v : read.grid.values) v *= r;
+        for (size_t i = 0; i < read.field.grid.Cells(); ++i) read.field.cells[i] *= r;
     }
     read.lampSetFlux = t > 0 ? t : m;
     file = std::move(read);

@@ -30,7 +30,7 @@ struct TtlFile {
     double measuredFlux = 0;      // M; 0 when the file gives none
     // Nc x Ng intensities, plane-major; a closing 360-degree plane is
     // dropped. Scaled by M / T when the lamps give more than the luminaire.
-    ImportedGrid grid;
+    FarField field;
     double lightOutputRatio = 100;  // percent
     double lampSetFlux = 0;         // T, or M when the file gives no T
 };

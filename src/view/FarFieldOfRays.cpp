@@ -12,7 +12,7 @@ std::unique_ptr<IFernInterface> FarFieldDocumentOfRays(const IFile& rays, const 
     auto document = std::make_unique<LDTFile>();
     SeedFromRayFile(*document->GetInfo(), rays.GetViewExtent(), rays.path);
     document->path = rays.path;
-    if (!SetDocumentGrid(*document, field)) return nullptr;
+    if (!document->SetGrid(field)) return nullptr;
     return document;
 }
 
@@ -73,7 +73,7 @@ bool ChangeFarFieldResolution(DataSet& dataSet, double phi, double theta) {
     }
     if (gathered) {
         far->PushUndo();
-        changed = SetDocumentGrid(*far, field);
+        changed = far->SetGrid(field);
         if (changed)
             far->ClearRedo();
         else

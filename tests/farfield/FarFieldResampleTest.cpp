@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "farfield/Eulumdat.h"
+#include "farfield/FarField.h"
 #include "farfield/FarFieldEdit.h"
+#include "farfield/ImportText.h"
 #include "farfield/LdtFile.h"
 #include "farfield/SolidRayCast.h"
 #include "support/Fakes.h"
@@ -21,11 +23,11 @@ std::string Sample(const std::string& name) { return std::string(LS_SHARED_DATA_
 // A far field set from a function of (C, gamma) in degrees.
 template <class F>
 void SetTable(LDTFile& doc, float dC, float dG, F intensity) {
-    const int planes = int(std::lround(360 / dC)), rows = int(std::lround(180 / dG)) + 1;
-    std::vector<double> values;
-    for (int c = 0; c < planes; ++c)
-        for (int g = 0; g < rows; ++g) values.push_back(intensity(c * dC, g * dG));
-    ASSERT_TRUE(doc.SetGrid(dC, dG, values.data(), values.size()));
+    FarField field;
+    ASSERT_TRUE(field.Allocate(GridForSteps(dC, dG)));
+    for (int c = 0; c < field.grid.planes; ++c)
+        for (int g = 0; g < field.grid.Rows(); ++g) field.cells[field.grid.Index(c, g)] = intensity(c * dC, g * dG);
+    ASSERT_TRUE(doc.SetGrid(field));
 }
 
 bool SameHit(const SolidHit& a, const SolidHit& b) {

@@ -15,13 +15,14 @@ constexpr double kPi = 3.14159265358979323846;
 // Luminous flux of a full grid: the C 0 plane closes the circle at 360, and
 // each cell adds its C width x (cos of its upper gamma - cos of its lower)
 // x the mean of its four corners.
-double GridFlux(const ImportedGrid& grid) {
+double GridFlux(const FarField& field) {
+    const FarFieldGrid& grid = field.grid;
     const double dPhi = grid.cStep * kPi / 180;
     double flux = 0;
     for (int c = 0; c < grid.planes; ++c) {
-        const double* a = grid.values.data() + std::size_t(c) * grid.gammas;
-        const double* b = grid.values.data() + std::size_t((c + 1) % grid.planes) * grid.gammas;
-        for (int g = 0; g + 1 < grid.gammas; ++g) {
+        const double* a = field.cells.get() + grid.Index(c, 0);
+        const double* b = field.cells.get() + grid.Index((c + 1) % grid.planes, 0);
+        for (int g = 0; g + 1 < grid.Rows(); ++g) {
             const double band = std::cos(g * grid.gammaStep * kPi / 180) - std::cos((g + 1) * grid.gammaStep * kPi / 180);
             flux += dPhi * band * (a[g] + a[g + 1] + b[g] + b[g + 1]) / 4;
         }
@@ -29,9 +30,7 @@ double GridFlux(const ImportedGrid& grid) {
     return flux;
 }
 
-double At(const ImportedGrid& grid, int plane, int gamma) {
-    return grid.values[std::size_t(plane) * grid.gammas + gamma];
-}
+double At(const FarField& field, int plane, int gamma) { return field.cells[field.grid.Index(plane, gamma)]; }
 
 // A type C file with the given angles; candela value of row k, column j is
 // 100 * k + j + 1 unless `rows` gives the rows' text.
@@ -129,7 +128,8 @@ TEST(IesReader, EveryPublishedFileIsReadOrRefusedClearly) {
         EXPECT_EQ(file.lampCount, c.lamps);
         EXPECT_DOUBLE_EQ(file.lumensPerLamp, c.lumens);
         EXPECT_DOUBLE_EQ(file.multiplier, c.multiplier);
-        const ImportedGrid grid = BuildIesGrid(file);
+        const FarField field = BuildIesGrid(file);
+        const FarFieldGrid& grid = field.grid;
         if (c.cStep > 0) {
             EXPECT_DOUBLE_EQ(grid.cStep, c.cStep);
         }
@@ -137,14 +137,14 @@ TEST(IesReader, EveryPublishedFileIsReadOrRefusedClearly) {
             EXPECT_DOUBLE_EQ(grid.gammaStep, c.gammaStep);
         }
         EXPECT_EQ(grid.planes, PlaneCountForStep(grid.cStep));
-        EXPECT_EQ(grid.gammas, GammaCountForStep(grid.gammaStep));
-        ASSERT_EQ(grid.values.size(), std::size_t(grid.planes) * grid.gammas);
+        EXPECT_EQ(grid.Rows(), GammaCountForStep(grid.gammaStep));
+        ASSERT_TRUE(field.cells);
         if (c.flux > 0) {
-            EXPECT_NEAR(GridFlux(grid), c.flux, c.flux * 0.001);
+            EXPECT_NEAR(GridFlux(field), c.flux, c.flux * 0.001);
         }
         // Every absolute file has its lamp flux from the integral, so never
         // a negative or infinite flux.
-        const double lampSet = IesLampSetFlux(file, GridFlux(grid));
+        const double lampSet = IesLampSetFlux(file, GridFlux(field));
         EXPECT_GT(lampSet, 0);
         if (c.lumens > 0) {
             EXPECT_DOUBLE_EQ(lampSet, c.lumens * c.lamps);
@@ -157,88 +157,96 @@ TEST(IesReader, GridFollowsTheCoverage) {
         SCOPED_TRACE("closing 360 row: dropped, C 355 lies between C 350 and C 0");
         const IesFile file = MustParse(MakeIes(Steps(0, 5, 37), 37, Steps(0, 5, 73), 73, Rows(37, 73)));
         EXPECT_EQ(file.coverage, IesCoverage::Full);
-        const ImportedGrid grid = BuildIesGrid(file);
+        const FarField field = BuildIesGrid(file);
+        const FarFieldGrid& grid = field.grid;
         EXPECT_EQ(grid.cStep, 5);
         EXPECT_EQ(grid.planes, 72);
-        EXPECT_EQ(At(grid, 71, 3), 100 * 71 + 4);
-        EXPECT_EQ(At(grid, 0, 3), 4);
+        EXPECT_EQ(At(field, 71, 3), 100 * 71 + 4);
+        EXPECT_EQ(At(field, 0, 3), 4);
     }
     {
         SCOPED_TRACE("full file ending at 345");
         const IesFile file = MustParse(MakeIes("0 90 180", 3, Steps(0, 15, 24), 24, Rows(3, 24)));
-        const ImportedGrid grid = BuildIesGrid(file);
+        const FarField field = BuildIesGrid(file);
+        const FarFieldGrid& grid = field.grid;
         EXPECT_EQ(grid.cStep, 15);
-        EXPECT_EQ(At(grid, 23, 1), 2302);
+        EXPECT_EQ(At(field, 23, 1), 2302);
         // 0 90 180 270 360 is full, not the 90-270 half.
         const IesFile five = MustParse(MakeIes("0 90 180", 3, "0 90 180 270 360", 5, Rows(3, 5)));
         EXPECT_EQ(five.coverage, IesCoverage::Full);
-        EXPECT_EQ(BuildIesGrid(five).planes, 4);
+        EXPECT_EQ(BuildIesGrid(five).grid.planes, 4);
     }
     {
         SCOPED_TRACE("full file 0, 120, 240: C 270 lies between C 240 and C 360 = C 0");
         const IesFile file = MustParse(MakeIes("0 90 180", 3, "0 120 240", 3, Rows(3, 3)));
-        const ImportedGrid grid = BuildIesGrid(file);
+        const FarField field = BuildIesGrid(file);
+        const FarFieldGrid& grid = field.grid;
         ASSERT_EQ(grid.planes, 4);
-        EXPECT_DOUBLE_EQ(At(grid, 1, 1), 2 * 0.25 + 102 * 0.75);
-        EXPECT_DOUBLE_EQ(At(grid, 2, 1), 102 * 0.5 + 202 * 0.5);
-        EXPECT_DOUBLE_EQ(At(grid, 3, 1), 202 * 0.75 + 2 * 0.25);
+        EXPECT_DOUBLE_EQ(At(field, 1, 1), 2 * 0.25 + 102 * 0.75);
+        EXPECT_DOUBLE_EQ(At(field, 2, 1), 102 * 0.5 + 202 * 0.5);
+        EXPECT_DOUBLE_EQ(At(field, 3, 1), 202 * 0.75 + 2 * 0.25);
     }
     {
         SCOPED_TRACE("rotational with dG 2.5: dC 5, every plane alike");
         const IesFile file = MustParse(MakeIes(Steps(0, 2.5, 73), 73, "0", 1, Rows(73, 1)));
-        const ImportedGrid grid = BuildIesGrid(file);
+        const FarField field = BuildIesGrid(file);
+        const FarFieldGrid& grid = field.grid;
         EXPECT_EQ(grid.cStep, 5);
         EXPECT_EQ(grid.planes, 72);
-        EXPECT_EQ(grid.gammas, 73);
-        for (int p = 0; p < 72; ++p) EXPECT_EQ(At(grid, p, 10), 11) << p;
+        EXPECT_EQ(grid.Rows(), 73);
+        for (int p = 0; p < 72; ++p) EXPECT_EQ(At(field, p, 10), 11) << p;
     }
     {
         SCOPED_TRACE("quadrant 0-90 in 10s: mirrored into the other three");
         const IesFile file = MustParse(MakeIes(Steps(0, 10, 19), 19, Steps(0, 10, 10), 10, Rows(19, 10)));
         EXPECT_EQ(file.coverage, IesCoverage::Quadrant);
-        const ImportedGrid grid = BuildIesGrid(file);
+        const FarField field = BuildIesGrid(file);
+        const FarFieldGrid& grid = field.grid;
         EXPECT_EQ(grid.planes, 36);
-        for (int i = 0; i <= 9; ++i) EXPECT_EQ(At(grid, i, 0), 100 * i + 1);
-        for (int p = 10; p <= 18; ++p) EXPECT_EQ(At(grid, p, 0), At(grid, 18 - p, 0)) << p;
-        for (int p = 19; p <= 35; ++p) EXPECT_EQ(At(grid, p, 0), At(grid, 36 - p, 0)) << p;
+        for (int i = 0; i <= 9; ++i) EXPECT_EQ(At(field, i, 0), 100 * i + 1);
+        for (int p = 10; p <= 18; ++p) EXPECT_EQ(At(field, p, 0), At(field, 18 - p, 0)) << p;
+        for (int p = 19; p <= 35; ++p) EXPECT_EQ(At(field, p, 0), At(field, 36 - p, 0)) << p;
     }
     {
         SCOPED_TRACE("half 90-270 in 5s: plane 0 = plane 36, plane 71 = plane 37");
         const IesFile file = MustParse(MakeIes(Steps(0, 5, 37), 37, Steps(90, 5, 37), 37, Rows(37, 37)));
         EXPECT_EQ(file.coverage, IesCoverage::HalfC90C270);
-        const ImportedGrid grid = BuildIesGrid(file);
+        const FarField field = BuildIesGrid(file);
+        const FarFieldGrid& grid = field.grid;
         EXPECT_EQ(grid.planes, 72);
-        EXPECT_EQ(At(grid, 18, 2), 3);          // C 90 is row 0
-        EXPECT_EQ(At(grid, 54, 2), 3603);       // C 270 is row 36
-        EXPECT_EQ(At(grid, 0, 5), At(grid, 36, 5));
-        EXPECT_EQ(At(grid, 71, 5), At(grid, 37, 5));
-        EXPECT_EQ(At(grid, 10, 5), At(grid, 26, 5));
+        EXPECT_EQ(At(field, 18, 2), 3);          // C 90 is row 0
+        EXPECT_EQ(At(field, 54, 2), 3603);       // C 270 is row 36
+        EXPECT_EQ(At(field, 0, 5), At(field, 36, 5));
+        EXPECT_EQ(At(field, 71, 5), At(field, 37, 5));
+        EXPECT_EQ(At(field, 10, 5), At(field, 26, 5));
     }
     {
         SCOPED_TRACE("half 0-180: C 270 repeats C 90");
         const IesFile file = MustParse(MakeIes("0 90", 2, Steps(0, 45, 5), 5, Rows(2, 5)));
-        const ImportedGrid grid = BuildIesGrid(file);
+        const FarField field = BuildIesGrid(file);
+        const FarFieldGrid& grid = field.grid;
         EXPECT_EQ(grid.cStep, 45);
-        EXPECT_EQ(At(grid, 6, 0), At(grid, 2, 0));
-        EXPECT_EQ(At(grid, 4, 0), 401);
+        EXPECT_EQ(At(field, 6, 0), At(field, 2, 0));
+        EXPECT_EQ(At(field, 4, 0), 401);
     }
     {
         SCOPED_TRACE("vertical 90-180 only: the lower rows stay 0");
         const IesFile file = MustParse(MakeIes(Steps(90, 5, 19), 19, "0", 1, Rows(19, 1)));
-        const ImportedGrid grid = BuildIesGrid(file);
-        for (int g = 0; g < 18; ++g) EXPECT_EQ(At(grid, 3, g), 0) << g;
-        EXPECT_EQ(At(grid, 3, 18), 1);
-        EXPECT_EQ(At(grid, 3, 36), 19);
+        const FarField field = BuildIesGrid(file);
+        for (int g = 0; g < 18; ++g) EXPECT_EQ(At(field, 3, g), 0) << g;
+        EXPECT_EQ(At(field, 3, 18), 1);
+        EXPECT_EQ(At(field, 3, 36), 19);
     }
     {
         SCOPED_TRACE("uneven vertical angles 0, 1, 3, 90: a 1 degree grid");
         const IesFile file = MustParse(MakeIes("0 1 3 90", 4, "0 90", 2, "10 20 40 0\n30 30 30 30"));
-        const ImportedGrid grid = BuildIesGrid(file);
+        const FarField field = BuildIesGrid(file);
+        const FarFieldGrid& grid = field.grid;
         EXPECT_EQ(grid.gammaStep, 1);
         EXPECT_EQ(grid.cStep, 90);
-        EXPECT_DOUBLE_EQ(At(grid, 0, 2), 30);           // half-way from 20 to 40
-        EXPECT_DOUBLE_EQ(At(grid, 0, 46), 40 * 44.0 / 87);
-        EXPECT_EQ(At(grid, 0, 91), 0);
+        EXPECT_DOUBLE_EQ(At(field, 0, 2), 30);           // half-way from 20 to 40
+        EXPECT_DOUBLE_EQ(At(field, 0, 46), 40 * 44.0 / 87);
+        EXPECT_EQ(At(field, 0, 91), 0);
     }
 }
 

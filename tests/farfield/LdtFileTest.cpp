@@ -3,17 +3,28 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <filesystem>
 
 #include "farfield/Eulumdat.h"
+#include "farfield/FarField.h"
+#include "farfield/ImportText.h"
 #include "farfield/LdtFile.h"
 #include "farfield/LdtFixtures.h"
 #include "support/Fakes.h"
 
 namespace {
 std::string LdtPath(const std::string& name) { return std::string(LS_SHARED_DATA_DIR) + "/ldt/" + name; }
+
+// A far field on the grid the document makes of steps dC and dG, every value `value`.
+FarField UniformField(double dC, double dG, double value) {
+    FarField field;
+    EXPECT_TRUE(field.Allocate(GridForSteps(dC, dG)));
+    if (field.cells) std::fill(field.cells.get(), field.cells.get() + field.grid.Cells(), value);
+    return field;
+}
 
 struct RealFile {
     const char* name;
@@ -308,24 +319,29 @@ TEST(LdtFile, DarkTableHasAnExtentAndNoNaN) {
 
 TEST(LdtFile, SetGridCountsAnglesAndSizeCheck) {
     LDTFile doc;
-    std::vector<double> values(72 * 37, 100.0);
-    EXPECT_FALSE(doc.SetGrid(5, 5, values.data(), values.size() - 1));
+    FarField values = UniformField(5, 5, 100.0);
+    FarField tooShort = UniformField(5, 5, 100.0);
+    tooShort.grid.gammaSteps -= 1;  // a table not of the size its steps make
+    EXPECT_FALSE(doc.SetGrid(tooShort));
     EXPECT_EQ(doc.GetCPlaneCount(), 0);
-    ASSERT_TRUE(doc.SetGrid(5, 5, values.data(), values.size()));
+    ASSERT_TRUE(doc.SetGrid(values));
     EXPECT_EQ(doc.GetCPlaneCount(), 72);
     EXPECT_EQ(doc.GetGammaCount(), 37);
     EXPECT_FLOAT_EQ(doc.GetCAngles()[71], 355);
     EXPECT_FLOAT_EQ(doc.GetGammaAngles()[36], 180);
     EXPECT_EQ(doc.viewMode, FarFieldSolid);
     EXPECT_FALSE(doc.smoothMesh);
-    std::vector<double> seven(51 * 27, 1.0);
-    ASSERT_TRUE(doc.SetGrid(7, 7, seven.data(), seven.size()));
+    const FarField seven = UniformField(7, 7, 1.0);
+    ASSERT_EQ(seven.grid.Cells(), 51u * 27u);
+    ASSERT_TRUE(doc.SetGrid(seven));
     EXPECT_EQ(doc.GetCPlaneCount(), 51);
     EXPECT_FLOAT_EQ(doc.GetCAngles()[50], 350);
     EXPECT_FLOAT_EQ(doc.GetGammaAngles()[26], 182);
-    EXPECT_FALSE(doc.SetGrid(0, 5, values.data(), values.size()));
-    values[3] = std::nan("");
-    EXPECT_FALSE(doc.SetGrid(5, 5, values.data(), values.size()));
+    FarField noStep = UniformField(5, 5, 100.0);
+    noStep.grid.cStep = 0;
+    EXPECT_FALSE(doc.SetGrid(noStep));
+    values.cells[3] = std::nan("");
+    EXPECT_FALSE(doc.SetGrid(values));
     EXPECT_EQ(doc.GetCPlaneCount(), 51);
 }
 
@@ -334,8 +350,7 @@ TEST(LdtFile, SetGridLampFluxCountsLamps) {
     doc.GetInfo()->lampSets = {LampSet(), LampSet()};
     doc.GetInfo()->lampSets[0].flux = 1000, doc.GetInfo()->lampSets[0].lampCount = 2;
     doc.GetInfo()->lampSets[1].flux = 1000, doc.GetInfo()->lampSets[1].lampCount = 3;
-    std::vector<double> values(4 * 3, 1.0);
-    ASSERT_TRUE(doc.SetGrid(90, 90, values.data(), values.size()));
+    ASSERT_TRUE(doc.SetGrid(UniformField(90, 90, 1.0)));
     EXPECT_FLOAT_EQ(doc.lampFluxTotal, 5000);
 }
 

@@ -140,16 +140,16 @@ TEST(FarFieldOfRays, FillsADocument) {
     for (int plane = 0; plane < field.grid.planes; ++plane)
         for (int row = 0; row < field.grid.Rows(); ++row) field.cells[field.grid.Index(plane, row)] = 10 + plane;
     LDTFile doc;
-    ASSERT_TRUE(SetDocumentGrid(doc, field));
+    ASSERT_TRUE(doc.SetGrid(field));
     EXPECT_EQ(doc.GetCPlaneCount(), 72);
     EXPECT_EQ(doc.GetGammaCount(), 37);
     EXPECT_FLOAT_EQ(doc.GetInfo()->Intensity(3, 10), 13);
     EXPECT_EQ(doc.solid.vertices.size(), 72u * 37u);
     EXPECT_FALSE(doc.GetPlanePairCurve(90).empty());
     FarField empty;
-    EXPECT_FALSE(SetDocumentGrid(doc, empty));
+    EXPECT_FALSE(doc.SetGrid(empty));
     FarField odd;
     ASSERT_TRUE(odd.Allocate(FarFieldGrid::FromSteps(0.05, 5)));  // 7200 planes: more than a document holds
-    EXPECT_FALSE(SetDocumentGrid(doc, odd));
+    EXPECT_FALSE(doc.SetGrid(odd));
     EXPECT_EQ(doc.GetCPlaneCount(), 72);
 }

@@ -52,7 +52,7 @@ TEST(RayFarField, SeededDocumentTakesTheGrid) {
     FarField field;
     ASSERT_TRUE(field.Allocate(FarFieldGrid::FromSteps(2.5, 2.5)));
     for (size_t i = 0; i < field.grid.Cells(); ++i) field.cells[i] = 100;
-    ASSERT_TRUE(SetDocumentGrid(doc, field));
+    ASSERT_TRUE(doc.SetGrid(field));
     EXPECT_EQ(doc.GetCPlaneCount(), 144);
     EXPECT_EQ(doc.GetGammaCount(), 73);
     EXPECT_FLOAT_EQ(doc.lampFluxTotal, 250.0f);

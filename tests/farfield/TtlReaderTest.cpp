@@ -45,14 +45,14 @@ TEST(TtlReader, ReadsHeaderAndTable) {
     EXPECT_EQ(file.lampCount, 2);
     EXPECT_DOUBLE_EQ(file.dateDays, 40179.75);
     EXPECT_EQ(TtlDateLine(file.dateDays), "KORVA, 2010-01-01");
-    EXPECT_EQ(file.grid.planes, 4);
-    EXPECT_EQ(file.grid.gammas, 3);
-    EXPECT_EQ(file.grid.cStep, 90);
+    EXPECT_EQ(file.field.grid.planes, 4);
+    EXPECT_EQ(file.field.grid.Rows(), 3);
+    EXPECT_EQ(file.field.grid.cStep, 90);
     // Lamps 1000 lm, luminaire 800 lm: the table is scaled by 0.8.
     EXPECT_DOUBLE_EQ(file.lightOutputRatio, 80);
     EXPECT_DOUBLE_EQ(file.lampSetFlux, 1000);
-    EXPECT_DOUBLE_EQ(file.grid.values[0], 0.8);
-    EXPECT_DOUBLE_EQ(file.grid.values[3 * 3 + 2], 33 * 0.8);
+    EXPECT_DOUBLE_EQ(file.field.cells[0], 0.8);
+    EXPECT_DOUBLE_EQ(file.field.cells[3 * 3 + 2], 33 * 0.8);
 }
 
 TEST(TtlReader, FluxRatioAndDefaults) {
@@ -89,9 +89,9 @@ TEST(TtlReader, FluxRatioAndDefaults) {
         EXPECT_DOUBLE_EQ(file.lightOutputRatio, c.ratio);
         EXPECT_DOUBLE_EQ(file.lampSetFlux, c.setFlux);
         EXPECT_EQ(file.lampCount, c.lamps);
-        ASSERT_EQ(file.grid.values.size(), 12u);
-        EXPECT_DOUBLE_EQ(file.grid.values[0], c.firstValue);
-        EXPECT_DOUBLE_EQ(file.grid.values[11], 33 * c.ratio / 100);
+        ASSERT_EQ(file.field.grid.Cells(), 12u);
+        EXPECT_DOUBLE_EQ(file.field.cells[0], c.firstValue);
+        EXPECT_DOUBLE_EQ(file.field.cells[11], 33 * c.ratio / 100);
     }
 }
 
@@ -111,7 +111,7 @@ TEST(TtlReader, LineEndsSectionsAndLocale) {
     for (const std::string& bytes : {lf, crlf, cr}) {
         const TtlFile file = MustParse(bytes);
         EXPECT_EQ(file.luminaireNumber, "DL-7");
-        EXPECT_DOUBLE_EQ(file.grid.values[5], 13 * 0.8);
+        EXPECT_DOUBLE_EQ(file.field.cells[5], 13 * 0.8);
     }
     const TtlFile general = MustParse(noGeneral.Build());
     EXPECT_EQ(general.reportNumber, "");
@@ -182,7 +182,7 @@ TEST(TtlReader, EveryPrefixIsReadOrRefused) {
         TtlFile file;
         std::string reason;
         if (ParseTtl(std::string_view(bytes).substr(0, n), file, reason))
-            EXPECT_EQ(file.grid.values.size(), 12u);
+            EXPECT_EQ(file.field.grid.Cells(), 12u);
         else
             EXPECT_FALSE(reason.empty()) << n;
     }

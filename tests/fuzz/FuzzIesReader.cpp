@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(file.verticalAngles.size() >= 2 && !file.horizontalAngles.empty());
     Require(file.candelas.size() == file.verticalAngles.size() * file.horizontalAngles.size());
     Require(file.multiplier > 0 && file.lampCount >= 1);
-    const ImportedGrid grid = BuildIesGrid(file);
+    const FarField field = BuildIesGrid(file);
+    const FarFieldGrid& grid = field.grid;
     Require(grid.cStep >= 0.5 && grid.cStep <= 90 && grid.gammaStep >= 0.5 && grid.gammaStep <= 90);
-    Require(grid.planes == PlaneCountForStep(grid.cStep) && grid.gammas == GammaCountForStep(grid.gammaStep));
-    Require(grid.values.size() == size_t(grid.planes) * size_t(grid.gammas));
-    for (double v : grid.values) Require(std::isfinite(v));
+    Require(grid.planes == PlaneCountForStep(grid.cStep) && grid.Rows() == GammaCountForStep(grid.gammaStep));
+    Require(field.cells != nullptr);
+    for (size_t i = 0; i < grid.Cells(); ++i) Require(std::isfinite(field.cells[i]));
     return 0;
 }

@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.lampCount = -7;
     std::string reason;
     if (!ParseTtl(std::string_view(reinterpret_cast<const char*>(data), size), file, reason)) {
-        Require(!reason.empty() && file.lampCount == -7 && file.grid.values.empty());
+        Require(!reason.empty() && file.lampCount == -7 && !file.field.cells);
         return 0;
     }
-    const ImportedGrid& grid = file.grid;
-    Require(grid.planes == PlaneCountForStep(grid.cStep) && grid.gammas == GammaCountForStep(grid.gammaStep));
-    Require(grid.values.size() == size_t(grid.planes) * size_t(grid.gammas));
-    for (double v : grid.values) Require(std::isfinite(v));
+    const FarFieldGrid& grid = file.field.grid;
+    Require(grid.planes == PlaneCountForStep(grid.cStep) && grid.Rows() == GammaCountForStep(grid.gammaStep));
+    Require(file.field.cells != nullptr);
+    for (size_t i = 0; i < grid.Cells(); ++i) Require(std::isfinite(file.field.cells[i]));
     Require(file.lampSetFlux > 0 && file.lightOutputRatio >= 0 && file.lightOutputRatio <= 100);
     Require(file.lampCount != 0);
     Require(TtlDateLine(file.dateDays).size() == 17);

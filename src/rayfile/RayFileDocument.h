@@ -150,6 +150,11 @@ public:
     // untouched, while a pass runs, when memory is short or the file cannot
     // be read whole (the reason told through the message sink).
     bool GatherFarField(const FarFieldGrid& grid, FarField& out);
+    // The far field a pass computed or restored since the view last took it
+    // (null when none waits): the view hands it to a far-field document once
+    // and then calls FarFieldTaken.
+    const FarField* FarFieldToShow() const { return farFieldValid ? &farField : nullptr; }
+    void FarFieldTaken() { farFieldValid = false; }
 
     double HistogramFluxTotal() const;
     // The header's flux and the summed fluxes of the rays agree to three digits.

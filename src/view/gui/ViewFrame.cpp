@@ -202,7 +202,7 @@ void CViewFrame::UpdateFarFieldWindow() {
     if (CurrentDataSet && CurrentDataSet->Kind == KindNearField) {
         IFile* file = CurrentDataSet->RayFile.get();
         // Kept for a later frame while an edit of the old far field runs.
-        if (file && file->farFieldValid && FarFieldView->BuildFarField(&file->farField)) file->farFieldValid = false;
+        if (file && file->FarFieldToShow() && FarFieldView->BuildFarField(file->FarFieldToShow())) file->FarFieldTaken();
     }
     // The window draws the far field of the current ray file's rays,
     // whatever replaced it; a far-field file has the view to itself.

@@ -329,7 +329,7 @@ bool CViewFrame::OpenRayDataSet(const std::string& path, RayFileType type, int b
     MakeCurrent();
     IFile* file = document.get();
     RegisterDataSet(std::make_unique<DataSet>(std::move(document)), width, height);
-    if (file->farFieldValid && FarFieldView && FarFieldView->BuildFarField(&file->farField)) file->farFieldValid = false;
+    if (file->FarFieldToShow() && FarFieldView && FarFieldView->BuildFarField(file->FarFieldToShow())) file->FarFieldTaken();
     return true;
 }
 

@@ -103,21 +103,14 @@ bool LDTFile::SetGrid(const FarField& field) {
     const double* values = field.cells.get();
     if (!values || !(dC > 0) || !(dG > 0) || !std::isfinite(dC) || !std::isfinite(dG)) return false;
     const double planes = std::floor(360.0 / dC + 0.5), rows = std::floor(180.0 / dG + 0.5) + 1;
-    if (planes < 1 || planes > 3600 || rows < 2 || rows > 1801 || planes != field.grid.planes ||
+    if (planes < 1 || planes > kMaxLdtCPlanes || rows < 2 || rows > kMaxLdtGammas || planes != field.grid.planes ||
         rows != field.grid.Rows())
         return false;
     const size_t count = field.grid.Cells();
     for (size_t i = 0; i < count; ++i)
         if (!std::isfinite(values[i])) return false;
     TLdtInfo& r = *info;
-    r.FreeGrid();
-    r.Mc = int32_t(planes);
-    r.Ng = int32_t(rows);
-    r.Dc = dC;
-    r.Dg = dG;
-    FillEvenAngles(r.cAngles, size_t(r.Mc), dC);
-    FillEvenAngles(r.gammaAngles, size_t(r.Ng), dG);
-    r.intensities.resize(count);
+    r.MakeEvenGrid(int32_t(planes), int32_t(rows), dC, dG);
     for (size_t i = 0; i < count; ++i) r.intensities[i] = float(values[i]);
     smoothMesh.reset();
     lampFluxTotal = 0;

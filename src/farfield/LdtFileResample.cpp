@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/WorkerPool.h"
+#include "farfield/Eulumdat.h"
 #include "farfield/FarFieldEdit.h"
 #include "farfield/LdtFile.h"
 #include "farfield/MaximumRotation.h"
@@ -12,8 +13,6 @@
 namespace {
 // Values nearer the origin than this are no light, only rounding.
 constexpr double kDarkValue = 0.005;
-// The largest grid a resolution change makes, as the reader's limit.
-constexpr double kMostPlanes = 3600, kMostRows = 1801;
 // A step whose quotient lies this close below a whole number still gives
 // that number: 360 / 0.2 must make 1800 planes, not 1799.
 constexpr double kCountSlack = 1e-6;
@@ -152,20 +151,14 @@ bool LDTFile::ChangeResolution(double dC, double dG) {
     if (!(dC > 0) || !(dG > 0) || !std::isfinite(dC) || !std::isfinite(dG)) return false;
     const double planes = std::floor(360.0 / dC + kCountSlack);
     const double rows = std::floor(180.0 / dG + kCountSlack) + 1;
-    if (planes < 1 || planes > kMostPlanes || rows < 2 || rows > kMostRows) return false;
+    // The largest grid a resolution change makes is the reader's limit.
+    if (planes < 1 || planes > kMaxLdtCPlanes || rows < 2 || rows > kMaxLdtGammas) return false;
     FarFieldEditGuard edit;
     if (!edit) return false;
     PushUndo();
     ClearRedo();
     TLdtInfo& r = *info;
-    r.FreeGrid();
-    r.Mc = int32_t(planes);
-    r.Ng = int32_t(rows);
-    r.Dc = float(dC);
-    r.Dg = float(dG);
-    FillEvenAngles(r.cAngles, size_t(r.Mc), dC);
-    FillEvenAngles(r.gammaAngles, size_t(r.Ng), dG);
-    r.intensities.assign(size_t(r.Mc) * size_t(r.Ng), 0.0f);
+    r.MakeEvenGrid(int32_t(planes), int32_t(rows), dC, dG);
     // The solid is still the old grid's: the new table samples it.
     Resample();
     if (planeChoices) planeChoices->FillPlaneChoices();

@@ -83,6 +83,17 @@ void TBaseInfo::FreeGrid() {
     rowFlux.clear();
 }
 
+void TBaseInfo::MakeEvenGrid(int32_t planes, int32_t rows, double dC, double dG) {
+    FreeGrid();
+    Mc = planes;
+    Ng = rows;
+    Dc = float(dC);
+    Dg = float(dG);
+    FillEvenAngles(cAngles, size_t(Mc), dC);
+    FillEvenAngles(gammaAngles, size_t(Ng), dG);
+    intensities.assign(size_t(Mc) * size_t(Ng), 0.0f);
+}
+
 TLdtInfo::TLdtInfo() {
     const std::string today = TodayIso();
     company = "Created with Korva LumaScope \xAE";

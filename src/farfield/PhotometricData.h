@@ -35,6 +35,10 @@ public:
     float ComputeRowFlux(int32_t row) const;
     // Mc = Ng = 0, every table empty.
     void FreeGrid();
+    // An even grid in place of the old one: `planes` x `rows` intensities of
+    // 0, the steps narrowed to float32 and the angles from 0 by dC and dG
+    // (FillEvenAngles).
+    void MakeEvenGrid(int32_t planes, int32_t rows, double dC, double dG);
 
     float Intensity(int32_t plane, int32_t row) const { return intensities[size_t(plane) * size_t(Ng) + size_t(row)]; }
 

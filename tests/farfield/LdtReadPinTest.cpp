@@ -1,0 +1,171 @@
+// The far field read from every real EULUMDAT file and the solid built from
+// it, pinned to the bit: the reader and the solid builder are tuned for
+// speed, and a faster parse or mesh that changes a single value (a rounding,
+// an order of additions) must show here. The digests were taken from the
+// straightforward reader and builder these replaced.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "farfield/Eulumdat.h"
+#include "farfield/PhotometricSolid.h"
+#include "farfield/LdtFixtures.h"
+
+namespace {
+std::string ReadShared(const std::string& name) {
+    std::ifstream in(std::string(LS_SHARED_DATA_DIR) + "/ldt/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// FNV-1a over the bytes of everything fed to it.
+class Digest {
+public:
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) value_ = (value_ ^ p[i]) * 0x100000001b3ull;
+    }
+    template <class T>
+    void Value(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    template <class T>
+    void Array(const std::vector<T>& v) {
+        Value(v.size());
+        Bytes(v.data(), v.size() * sizeof(T));
+    }
+    void Text(const std::string& s) {
+        Value(s.size());
+        Bytes(s.data(), s.size());
+    }
+    uint64_t value() const { return value_; }
+
+private:
+    uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
+uint64_t RecordDigest(const LdtReadResult& read) {
+    const TLdtInfo& r = *read.record;
+    Digest d;
+    for (const std::string* s : {&r.company, &r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.name,
+                                 &r.dateAndUser})
+        d.Text(*s);
+    for (int32_t v : {r.Ityp, r.Isym, r.Mc, r.Ng, r.length, r.width, r.height, r.areaLength, r.areaWidth}) d.Value(v);
+    for (int32_t v : r.areaHeights) d.Value(v);
+    for (float v : {r.Dc, r.Dg, r.DFF, r.LORL, r.conversionFactor, r.tilt}) d.Value(v);
+    for (float v : r.directRatios) d.Value(v);
+    for (const LampSet& set : r.lampSets) {
+        for (int32_t v : {set.lampCount, set.colourTemperature, set.colourRendering, set.wattage}) d.Value(v);
+        d.Value(set.flux);
+        for (const std::string* s : {&set.lampType, &set.colourTemperatureText, &set.colourRenderingText,
+                                     &set.wattageText})
+            d.Text(*s);
+    }
+    d.Array(r.cAngles);
+    d.Array(r.gammaAngles);
+    d.Array(r.intensities);
+    d.Value(read.resampled);
+    d.Value(read.fileLorl);
+    d.Value(read.integratedLor);
+    d.Value(read.lorlCorrected);
+    for (const std::string& w : read.warnings) d.Text(w);
+    return d.value();
+}
+
+// The solid with the flux the document computes at load.
+uint64_t SolidDigest(const PhotometricSolid& solid, const PhotometricSolid& compared, float flux,
+                     const std::vector<float>& rowFlux) {
+    Digest d;
+    d.Array(compared.vertices);
+    d.Value(flux);
+    d.Array(rowFlux);
+    d.Array(solid.vertices);
+    d.Array(solid.normals);
+    d.Array(solid.triangles);
+    return d.value();
+}
+
+struct Pinned {
+    const char* name;
+    uint64_t record, solid;
+};
+
+const Pinned kPinned[] = {
+    {"pyldt_sample1.ldt", 0xa934b9015e6f9546ull, 0xfe31a37412ae3c16ull},
+    {"pyldt_sample2.ldt", 0x0786c38e2e7dc638ull, 0x27e728eb90377f87ull},
+    {"pyldt_sample3.ldt", 0xafa810d21c7c3296ull, 0xfde169b93631edd4ull},
+    {"pyldt_sample4.ldt", 0xa856a90108cf4b13ull, 0x3db80a5cbc53492bull},
+    {"pyldt_sample5.ldt", 0x128430a4df75024dull, 0x31de8bd095ec2e82ull},
+    {"pyldt_sample6.ldt", 0x2a5f4d89938785d1ull, 0x9f2532188c74f0e3ull},
+    {"pyldt_sample7.ldt", 0x29cb72cae5b6f6a0ull, 0xb26812af8cdf0f37ull},
+    {"pyldt_sample8.ldt", 0x7b3443f48cd60291ull, 0xbb6a9a71dc73f881ull},
+    {"pyldt_sample9.ldt", 0x5ae8ebee41b034f6ull, 0x3ebad0ded22add76ull},
+    {"pyldt_sample10.ldt", 0x95a2dd263c8faf6full, 0xc04d399a9091ede5ull},
+    {"pv_multiple_lamp_sets.ldt", 0xd17bfe2b619f40cbull, 0xf6a72fc6e10d0a17ull},
+    {"pv_symmetry_to_c90c270.ldt", 0x1b2d25b636ca5f50ull, 0x8e76724fd8bdea53ull},
+    {"pv_symmetry_to_c0c180.ldt", 0x6857fe2ec1d7d50cull, 0x57d6745490082680ull},
+    {"pv_symmetry_to_c0c90c180c270.ldt", 0x0d30781bece3105aull, 0xcf66d13bc144b500ull},
+    {"pv_no_symmetry.ldt", 0x551bd136f6246f14ull, 0xc6e1c1ec517044f7ull},
+    {"pv_dummy.ldt", 0xbf7b58be375d224dull, 0xf6a72fc6e10d0a17ull},
+    {"lidrs_example.ldt", 0xff90980001659536ull, 0x551836c5b9c575b6ull},
+};
+}  // namespace
+
+TEST(LdtReadPin, RealFilesReadAndBuildTheSameBits) {
+    for (const Pinned& file : kPinned) {
+        SCOPED_TRACE(file.name);
+        const std::string bytes = ReadShared(file.name);
+        ASSERT_FALSE(bytes.empty());
+        const LdtReadResult read = ReadEulumdat(bytes);
+        ASSERT_TRUE(read.record) << read.error;
+        const PhotometricSolid solid = BuildPhotometricSolid(*read.record, false);
+        const PhotometricSolid compared = BuildPhotometricSolid(*read.record, true);
+        TLdtInfo record = *read.record;
+        const float flux = record.ComputeFlux();
+        EXPECT_EQ(RecordDigest(read), file.record);
+        EXPECT_EQ(SolidDigest(solid, compared, flux, record.rowFlux), file.solid);
+    }
+}
+
+// Every spelling a value line may take, read as a whole line holding one
+// number and nothing else (blanks around it allowed, a decimal comma read as
+// a point); anything else refuses the file naming the line.
+TEST(LdtReadPin, ValueLineSpellings) {
+    struct Case {
+        const char* line;
+        float value;  // NaN: refused
+    };
+    const float refused = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"42", 42},          {"0.1", 0.1f},       {".5", 0.5f},         {"5.", 5},          {"1e1", 10},
+        {"1E-1", 0.1f},      {"1e+1", 10},        {"+3", 3},            {"12,5", 12.5f},    {"12,5e1", 125},
+        {",5", 0.5f},        {"1,", 1},           {" 7 ", 7},           {"\t7\t", 7},       {"\f9\v", 9},
+        {"007.50", 7.5f},    {"3.4e38", 3.4e38f}, {"123456789.123456789", 123456789.123456789f},
+        {"0.30000000000000004", 0.3f},            {"1e", refused},      {"1e+", refused},   {"1.2.3", refused},
+        {"7 8", refused},    {"1e5x", refused},   {"inf", refused},     {"nan", refused},   {"-", refused},
+        {".", refused},      {",", refused},      {"--1", refused},     {"+-1", refused},   {"0x10", refused},
+        {"1e400", refused},  {"4e38", refused},   {"", refused},        {"   ", refused},   {"1;", refused},
+        {"1\x01", refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.line + "\"");
+        for (const char* eol : {"\r\n", "\n", "\r"}) {
+            LdtFixture f;
+            f.eol = eol;
+            f.values.assign(12, "100");
+            f.values[1] = c.line;  // plane 0 at gamma 90: no pole, no floor for these values
+            const LdtReadResult read = ReadEulumdat(f.Bytes());
+            if (std::isnan(c.value)) {
+                EXPECT_FALSE(read.record);
+                EXPECT_EQ(read.error, "Number expected [line 51].\n");
+                continue;
+            }
+            ASSERT_TRUE(read.record) << read.error;
+            EXPECT_EQ(read.record->Intensity(0, 1), c.value);
+        }
+    }
+}

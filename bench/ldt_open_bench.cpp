@@ -2,18 +2,18 @@
 // a far-field document with its solid and the solid's vertex data, against
 // reading the file and parsing its numbers alone. Target: the open takes at
 // most 3 times the read and parse. The smoothing mesh is built by the first
-// smoothing, not by the open; its time is shown on its own.
-// Usage: ldt_open_bench [path of the file, default the shared data's sample7]
+// smoothing, not by the open; its time is shown on its own. The open's steps
+// are timed apart so that a slow one shows.
+// Usage: ldt_open_bench [path of the file, default the shared data's sample7] [rounds]
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "LdtFloor.h"
 #include "core/UserInterface.h"
 #include "farfield/Eulumdat.h"
 #include "farfield/LdtFile.h"
@@ -52,18 +52,6 @@ public:
     bool AskYesNo(const std::string&, const std::string&) override { return false; }
 };
 
-// Reads the file and parses every line that starts with a number.
-double ReadAndParse(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    double sum = 0;
-    for (std::string_view line : SplitLdtLines(bytes)) {
-        double value = 0;
-        if (std::from_chars(line.data(), line.data() + line.size(), value).ec == std::errc()) sum += value;
-    }
-    return sum;
-}
-
 template <class F>
 double Best(int runs, F&& f) {
     double best = 1e30;
@@ -78,26 +66,45 @@ double Best(int runs, F&& f) {
 
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : std::string(LS_BENCH_SHARED_DATA_DIR) + "/ldt/pyldt_sample7.ldt";
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     Quiet quiet;
     SetUserMessages(&quiet);
     MemorySolidBufferFactory factory;
     SetSolidBufferFactory(&factory);
     volatile double sink = 0;
-    const double parse = Best(10, [&] { sink = sink + ReadAndParse(path); });
-    size_t faces = 0;
-    const double open = Best(10, [&] {
+    const double parse = Best(rounds, [&] { sink = sink + bench::ReadAndParseLdt(path); });
+    const double open = Best(rounds, [&] {
         LDTFile doc;
         if (!doc.Load(path) || !doc.vertexBuffer) std::abort();
     });
+
+    // The open's steps, each on its own.
+    const std::string bytes = bench::ReadLdtBytes(path);
+    const double read = Best(rounds, [&] { sink = sink + double(bench::ReadLdtBytes(path).size()); });
+    const double parseAlone = Best(rounds, [&] { sink = sink + bench::ParseLdtNumbers(bytes); });
+    const double record = Best(rounds, [&] {
+        if (!ReadEulumdat(bytes).record) std::abort();
+    });
+    const std::unique_ptr<TLdtInfo> info = ReadEulumdat(bytes).record;
+    const double flux = Best(rounds, [&] { sink = sink + info->ComputeFlux(); });
+    const double solidTime = Best(rounds, [&] { sink = sink + double(BuildPhotometricSolid(*info, false).triangles.size()); });
+    const PhotometricSolid solid = BuildPhotometricSolid(*info, false);
+    const double buffer = Best(rounds, [&] { sink = sink + factory.Create(solid, true)->TriangleCount(); });
+
+    size_t faces = 0;
     LDTFile loaded;
     loaded.Load(path);
-    const double mesh = Best(5, [&] {
+    const double mesh = Best(std::max(1, rounds / 4), [&] {
         loaded.smoothMesh.reset();
         faces = loaded.EnsureSmoothMesh().faces.size();
     });
-    std::printf("read and parse the numbers   %8.2f ms\n", parse * 1e3);
-    std::printf("open to solid and vertex data  %8.2f ms\n", open * 1e3);
+    std::printf("%s, best of %d rounds\n", path.c_str(), rounds);
+    std::printf("read and parse the numbers      %8.2f ms\n", parse * 1e3);
+    std::printf("open to solid and vertex data   %8.2f ms\n", open * 1e3);
     std::printf("ratio %.2f (target at most 3) %s\n", open / parse, open <= 3 * parse ? "ok" : "ABOVE TARGET");
+    std::printf("floor: read %.2f, parse %.2f ms\n", read * 1e3, parseAlone * 1e3);
+    std::printf("open's steps: record %.2f (read not included), flux %.2f, solid %.2f, vertex data %.2f ms\n",
+                record * 1e3, flux * 1e3, solidTime * 1e3, buffer * 1e3);
     std::printf("smoothing mesh on first use (%zu faces) %8.2f ms\n", faces, mesh * 1e3);
     bench::Row("ldt open", "open to solid and vertex data", open, -1, "read and parse", parse, "goal <= 3x");
     return 0;

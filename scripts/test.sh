@@ -22,7 +22,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLS_SANITIZE=ON -DLS
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure)
 
-echo "== job registry, export threads and far-field resampling with ThreadSanitizer"
+echo "== job registry, export threads, far-field resampling and solid building with ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLS_BUILD_GUI=OFF -DLS_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 cmake --build build-tsan -j "$jobs" --target test_core test_rayfile test_farfield
@@ -30,7 +30,7 @@ TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_core --gtest_filter='JobRegis
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_rayfile \
   --gtest_filter='FilteredExport.BackgroundExport*:FilterApply.PassResults*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_farfield \
-  --gtest_filter='FarFieldResample.ResolutionChangeAndUndoOfARealFile:FarFieldResample.OneEditAtATime*'
+  --gtest_filter='FarFieldResample.ResolutionChangeAndUndoOfARealFile:FarFieldResample.OneEditAtATime*:LdtReadPin.*'
 
 if [ -d tests/fuzz ]; then
   echo "== fuzzers (clang, libFuzzer, fixed number of runs)"

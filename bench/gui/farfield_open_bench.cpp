@@ -13,14 +13,12 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "../LdtFloor.h"
 #include "GuiBench.h"
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
@@ -36,18 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// The floor: the file's bytes read and every line that starts with a number parsed.
-double ReadAndParse(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    double sum = 0;
-    for (std::string_view line : SplitLdtLines(bytes)) {
-        double value = 0;
-        if (std::from_chars(line.data(), line.data() + line.size(), value).ec == std::errc()) sum += value;
-    }
-    return sum;
-}
 
 // One frame of the view, finished on the card.
 void DrawnFrame(CViewFrame* view) {
@@ -68,7 +54,7 @@ int main(int argc, char** argv) {
     double parseBest = 1e30, openBest = 1e30, loadBest = 1e30;
     for (int i = 0; i < repeats; ++i) {
         auto start = Clock::now();
-        sink = sink + ReadAndParse(path);
+        sink = sink + bench::ReadAndParseLdt(path);
         parseBest = std::min(parseBest, Seconds(start));
 
         start = Clock::now();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "core/FileCommit.h"
 #include "core/OutputFile.h"
@@ -120,6 +121,7 @@ struct Header {
     int64_t requiredLines = 0;
     size_t directRatioLine = 0, cAngleLine = 0, gammaLine = 0, intensityLine = 0;  // 0-based
 
+    Header() = default;
     explicit Header(const std::vector<std::string_view>& lines) {
         auto line = [&](size_t number) { return number <= lines.size() ? lines[number - 1] : std::string_view(); };
         Ityp = LdtLeadingInteger(line(2));
@@ -168,50 +170,128 @@ std::string LineMessage(const char* text, size_t zeroBasedLine) {
     return std::string(text) + " [line " + std::to_string(zeroBasedLine + 1) + "].\n";
 }
 
-// The numbers of the tail, or the message naming the first bad line.
-struct Tail {
-    float directRatios[10] = {};
-    std::vector<float> cAngles, gammaAngles, stored;
+// Walks a file line by line: CR LF, LF and a lone CR each end a line; a last
+// line without a line end counts; leading byte-order marks are no part of
+// line 1. The numeric tail is read through it without a list of its lines.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view bytes) {
+        while (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+        p_ = bytes.data();
+        end_ = bytes.data() + bytes.size();
+    }
+
+    // The next line without its end; false after the last.
+    bool Next(std::string_view& line) {
+        if (p_ == end_) return false;
+        const char* q = p_;
+        while (q != end_ && *q != '\r' && *q != '\n') ++q;
+        line = std::string_view(p_, size_t(q - p_));
+        p_ = PastLineEnd(q);
+        return true;
+    }
+
+    // The next line read as a value line (TailNumber's rule); false when
+    // there is none or it holds no single number. The line is used up.
+    bool NextNumber(float& out) {
+        // The common spelling (digits, a point, a minus) goes straight to
+        // the parser, which stops where the number ends; a decimal comma, a
+        // plus sign and every refusal take the line-wise road.
+        const char* q = p_;
+        while (q != end_ && IsBlank(*q)) ++q;
+        if (q != end_ && (IsDigit(*q) || *q == '.' || (*q == '-' && q + 1 != end_ && (IsDigit(q[1]) || q[1] == '.')))) {
+            double value = 0;
+            const auto [after, ec] = std::from_chars(q, end_, value);
+            if (ec == std::errc() && (after == end_ || *after != ',')) {
+                q = after;
+                while (q != end_ && IsBlank(*q)) ++q;
+                if ((q == end_ || *q == '\r' || *q == '\n') && std::fabs(value) <= std::numeric_limits<float>::max()) {
+                    p_ = PastLineEnd(q);
+                    out = float(value);
+                    return true;
+                }
+            }
+        }
+        std::string_view line;
+        if (!Next(line)) return false;
+        const std::optional<float> value = TailNumber(line);
+        if (!value) return false;
+        out = *value;
+        return true;
+    }
+
+private:
+    const char* PastLineEnd(const char* q) const {
+        if (q == end_) return q;
+        if (*q == '\r' && q + 1 != end_ && q[1] == '\n') return q + 2;
+        return q + 1;
+    }
+
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
 };
 
-std::string ReadTail(const std::vector<std::string_view>& lines, const Header& h, Tail& tail) {
-    auto read = [&](size_t index, float& out) {
-        const std::optional<float> v = TailNumber(lines[index]);
-        if (!v) return false;
-        out = *v;
-        return true;
-    };
+size_t CountLines(std::string_view bytes) {
+    LineCursor cursor(bytes);
+    size_t count = 0;
+    for (std::string_view line; cursor.Next(line);) ++count;
+    return count;
+}
+
+// The numbers of the tail. The stored planes are read straight into their
+// places in the file's full grid of Mc planes of Ng values.
+struct Tail {
+    float directRatios[10] = {};
+    std::vector<float> cAngles, gammaAngles, table;
+};
+
+// Reads the tail from the cursor, which stands at its first line.
+std::string ReadTail(LineCursor& cursor, const Header& h, Tail& tail) {
     for (size_t i = 0; i < 10; ++i)
-        if (!read(h.directRatioLine + i, tail.directRatios[i])) return LineMessage("Number expected", h.directRatioLine + i);
+        if (!cursor.NextNumber(tail.directRatios[i])) return LineMessage("Number expected", h.directRatioLine + i);
     tail.cAngles.resize(size_t(h.Mc));
     for (size_t i = 0; i < tail.cAngles.size(); ++i) {
         const size_t at = h.cAngleLine + i;
-        if (!read(at, tail.cAngles[i])) return LineMessage("Number expected", at);
+        if (!cursor.NextNumber(tail.cAngles[i])) return LineMessage("Number expected", at);
         if (tail.cAngles[i] < 0 || tail.cAngles[i] >= 360 || (i > 0 && tail.cAngles[i] <= tail.cAngles[i - 1]))
             return LineMessage("C-plane angles must ascend from 0 to below 360 degrees", at);
     }
     tail.gammaAngles.resize(size_t(h.Ng));
     for (size_t i = 0; i < tail.gammaAngles.size(); ++i) {
         const size_t at = h.gammaLine + i;
-        if (!read(at, tail.gammaAngles[i])) return LineMessage("Number expected", at);
+        if (!cursor.NextNumber(tail.gammaAngles[i])) return LineMessage("Number expected", at);
         if (tail.gammaAngles[i] < 0 || tail.gammaAngles[i] > 180 ||
             (i > 0 && tail.gammaAngles[i] <= tail.gammaAngles[i - 1]))
             return LineMessage("Gamma angles must ascend within 0 to 180 degrees", at);
     }
-    tail.stored.resize(size_t(h.storedPlanes * h.Ng));
-    for (size_t i = 0; i < tail.stored.size(); ++i)
-        if (!read(h.intensityLine + i, tail.stored[i])) return LineMessage("Number expected", h.intensityLine + i);
+    tail.table.assign(size_t(h.Mc) * size_t(h.Ng), 0.0f);
+    float* const stored = tail.table.data() + size_t(h.firstStoredPlane) * size_t(h.Ng);
+    for (size_t i = 0; i < size_t(h.storedPlanes * h.Ng); ++i)
+        if (!cursor.NextNumber(stored[i])) return LineMessage("Number expected", h.intensityLine + i);
     return "";
 }
 
-std::string Validate(const std::vector<std::string_view>& lines, Header& h) {
-    const std::string messages = HeaderMessages(h);
-    if (h.CountsValid()) {
-        h.PlaceLines();
-        if (int64_t(lines.size()) < h.requiredLines)
-            return std::string(LdtIncompleteText) + "\nThere are " + std::to_string(lines.size()) +
-                   " lines in file, but they must be " + std::to_string(h.requiredLines) + ".";
-    }
+// Checks the whole file and reads its numbers: `head` gets lines 1 to 26
+// and the lamp sets' lines. Header faults come first; a file with fewer
+// lines than its header asks for is incomplete, whatever else is wrong.
+std::string CheckAndRead(std::string_view bytes, std::vector<std::string_view>& head, Header& h, Tail& tail) {
+    LineCursor cursor(bytes);
+    auto take = [&](size_t count) {
+        std::string_view line;
+        for (size_t i = 0; i < count && cursor.Next(line); ++i) head.push_back(line);
+    };
+    take(26);
+    h = Header(head);
+    std::string messages = HeaderMessages(h);
+    if (!h.CountsValid()) return messages;
+    h.PlaceLines();
+    take(size_t(6 * h.lampSets));
+    if (messages.empty()) messages = ReadTail(cursor, h, tail);
+    if (messages.empty()) return messages;
+    const size_t lines = CountLines(bytes);
+    if (int64_t(lines) < h.requiredLines)
+        return std::string(LdtIncompleteText) + "\nThere are " + std::to_string(lines) +
+               " lines in file, but they must be " + std::to_string(h.requiredLines) + ".";
     return messages;
 }
 
@@ -248,17 +328,9 @@ std::string StepText(double step) { return General(step); }
 }  // namespace
 
 std::vector<std::string_view> SplitLdtLines(std::string_view bytes) {
-    while (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::vector<std::string_view> lines;
-    lines.reserve(size_t(std::count(bytes.begin(), bytes.end(), '\n') + std::count(bytes.begin(), bytes.end(), '\r')) + 1);
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-        lines.push_back(bytes.substr(start, i - start));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size()) lines.push_back(bytes.substr(start));
+    LineCursor cursor(bytes);
+    for (std::string_view line; cursor.Next(line);) lines.push_back(line);
     return lines;
 }
 
@@ -285,14 +357,10 @@ double LdtLeadingReal(std::string_view line) {
 }
 
 std::string ValidateEulumdat(std::string_view bytes) {
-    const std::vector<std::string_view> lines = SplitLdtLines(bytes);
-    Header header(lines);
-    std::string messages = Validate(lines, header);
-    if (messages.empty()) {
-        Tail tail;
-        messages = ReadTail(lines, header, tail);
-    }
-    return messages;
+    std::vector<std::string_view> head;
+    Header header;
+    Tail tail;
+    return CheckAndRead(bytes, head, header, tail);
 }
 
 void ExpandIsym2(std::vector<float>& table, int32_t mc, int32_t ng) {
@@ -335,12 +403,10 @@ double IntegrateLdtTable(const std::vector<float>& cAngles, const std::vector<fl
 
 LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress) {
     LdtReadResult result;
-    const std::vector<std::string_view> lines = SplitLdtLines(bytes);
-    Header h(lines);
-    result.error = Validate(lines, h);
-    if (!result.error.empty()) return result;
+    std::vector<std::string_view> lines;
+    Header h;
     Tail tail;
-    result.error = ReadTail(lines, h, tail);
+    result.error = CheckAndRead(bytes, lines, h, tail);
     if (!result.error.empty()) return result;
 
     auto record = std::make_unique<TLdtInfo>();
@@ -379,12 +445,10 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress) {
 
     // Every plane of the file's own grid, symmetry expanded.
     const int32_t mc = int32_t(h.Mc), ng = int32_t(h.Ng);
-    std::vector<float> table(size_t(mc) * size_t(ng), 0.0f);
-    for (int64_t p = 0; p < h.storedPlanes; ++p) {
-        for (int32_t g = 0; g < ng; ++g) {
-            const float v = tail.stored[size_t(p * ng + g)];
-            table[size_t((h.firstStoredPlane + p) * ng + g)] = v < 0.005f ? 0.0f : v;
-        }
+    std::vector<float> table = std::move(tail.table);
+    for (int64_t p = h.firstStoredPlane; p < h.firstStoredPlane + h.storedPlanes; ++p) {
+        for (float& v : std::span(table.data() + size_t(p * ng), size_t(ng)))
+            if (v < 0.005f) v = 0;
         if (progress && p % 16 == 15) progress->Yield();
     }
     if (h.Isym == 1)

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/ColorScheme.h"
+#include "core/WorkerPool.h"
 #include "farfield/SphericalCoordinates.h"
 
 float TableMaximum(const TBaseInfo& info, float* cAngle, float* gamma) {
@@ -18,46 +20,132 @@ float TableMaximum(const TBaseInfo& info, float* cAngle, float* gamma) {
     return best;
 }
 
-void ColourVertices(std::vector<FernVertex>& vertices, float maximum, bool compared) {
-    if (maximum == 0.0f) return;
-    const CColorScheme scheme(0, 1, false);
-    for (FernVertex& v : vertices) {
-        float t = float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z) / maximum);
+namespace {
+
+// Grids from this many vertices up share their solid out among threads.
+constexpr size_t kVerticesWorthThreads = 16384;
+// Rows of the grid one task takes; with the row above it, that a task
+// computes again, the repeated work stays small.
+constexpr int32_t kRowsPerTask = 8;
+
+void ColourRange(FernVertex* first, FernVertex* last, float maximum, bool compared, const CColorScheme& scheme) {
+    for (FernVertex* v = first; v != last; ++v) {
+        float t = float(std::sqrt(double(v->x) * v->x + double(v->y) * v->y + double(v->z) * v->z) / maximum);
         if (t > 0.05f) t -= 0.05f;
         const ColorRGBA colour = scheme.GetColor(t);
-        v.r = colour.red;
-        v.g = colour.green;
-        v.b = colour.blue;
-        v.a = compared ? 0.55f : 1.0f;
+        v->r = colour.red;
+        v->g = colour.green;
+        v->b = colour.blue;
+        v->a = compared ? 0.55f : 1.0f;
     }
 }
 
-void TriangulateGrid(PhotometricSolid& solid, int32_t mc, int32_t ng) {
+// The unit normal of triangle (a, b, c), false when two corners coincide
+// (such a triangle is dropped).
+inline bool UnitNormal(const FernVertex& a, const FernVertex& b, const FernVertex& c, FernVertex& n) {
+    if (SamePosition(a, b) || SamePosition(a, c) || SamePosition(b, c)) return false;
+    n = FernVertexNormalize(TriangleNormal(a, b, c));
+    return true;
+}
+
+// The two triangles of grid cell (g, c): rows g and g + 1, planes c and the
+// next one round the circle.
+struct Cell {
+    uint32_t corners[2][3];
+    Cell(int32_t g, int32_t c, int32_t mc) {
+        const int32_t next = c + 1 == mc ? 0 : c + 1;
+        const uint32_t A = uint32_t(g * mc + c), B = uint32_t((g + 1) * mc + c);
+        const uint32_t B2 = uint32_t((g + 1) * mc + next), A2 = uint32_t(g * mc + next);
+        corners[0][0] = B, corners[0][1] = A, corners[0][2] = B2;
+        corners[1][0] = B2, corners[1][1] = A, corners[1][2] = A2;
+    }
+};
+
+// Normals summed over the triangles of cell rows `firstCellRow` up to
+// `endCellRow`, in the order of the whole grid, into the vertices numbered
+// from `firstVertex` up to `endVertex` alone (the sums of other vertices are
+// another task's). The kept triangles of cell rows from `emitFrom` on go to
+// `out`, in order. Every vertex's sum takes its triangles in the order one
+// pass over the whole grid gives, so the bits never depend on the split.
+void SumNormals(const FernVertex* v, FernVertex* normals, int32_t mc, int32_t firstCellRow, int32_t endCellRow,
+                uint32_t firstVertex, uint32_t endVertex, int32_t emitFrom, FernTriangle* out) {
+    for (int32_t g = firstCellRow; g < endCellRow; ++g)
+        for (int32_t c = 0; c < mc; ++c) {
+            const Cell cell(g, c, mc);
+            for (const uint32_t* t : cell.corners) {
+                FernVertex n;
+                if (!UnitNormal(v[t[0]], v[t[1]], v[t[2]], n)) continue;
+                for (int k = 0; k < 3; ++k) {
+                    if (t[k] < firstVertex || t[k] >= endVertex) continue;
+                    FernVertex& sum = normals[t[k]];
+                    sum.x += n.x;
+                    sum.y += n.y;
+                    sum.z += n.z;
+                }
+                if (g >= emitFrom) *out++ = FernTriangle{{t[0], t[1], t[2]}};
+            }
+        }
+}
+
+// Kept triangles of cell row g.
+size_t KeptInRow(const FernVertex* v, int32_t mc, int32_t g) {
+    size_t kept = 0;
+    for (int32_t c = 0; c < mc; ++c) {
+        const Cell cell(g, c, mc);
+        for (const uint32_t* t : cell.corners)
+            kept += !(SamePosition(v[t[0]], v[t[1]]) || SamePosition(v[t[0]], v[t[2]]) || SamePosition(v[t[1]], v[t[2]]));
+    }
+    return kept;
+}
+
+// Helper threads worth starting for a grid of `vertices` (0: the caller alone).
+int HelpersFor(size_t vertices) {
+    if (vertices < kVerticesWorthThreads) return 0;
+    return std::min(CWorkerPool::DefaultHelpers(), 3);
+}
+
+void Triangulate(PhotometricSolid& solid, int32_t mc, int32_t ng, CWorkerPool* pool) {
     solid.triangles.clear();
     const std::vector<FernVertex>& v = solid.vertices;
     solid.normals.assign(v.size(), FernVertex());
     if (ng < 2 || mc < 1 || v.size() < size_t(mc) * size_t(ng)) return;
-    solid.triangles.reserve(2 * size_t(mc) * size_t(ng));
-    auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
-        if (SamePosition(v[a], v[b]) || SamePosition(v[a], v[c]) || SamePosition(v[b], v[c])) return;
-        const FernVertex n = FernVertexNormalize(TriangleNormal(v[a], v[b], v[c]));
-        for (uint32_t corner : {a, b, c}) {
-            FernVertex& sum = solid.normals[corner];
-            sum.x += n.x;
-            sum.y += n.y;
-            sum.z += n.z;
-        }
-        solid.triangles.push_back(FernTriangle{{a, b, c}});
+    const int32_t cellRows = ng - 1;
+    const size_t tasks = size_t((ng + kRowsPerTask - 1) / kRowsPerTask);
+    // Where each task's triangles start: the kept ones of the rows before.
+    std::vector<size_t> rowStart(size_t(cellRows) + 1, 0);
+    auto count = [&](size_t task) {
+        const int32_t first = int32_t(task) * kRowsPerTask, end = std::min(first + kRowsPerTask, cellRows);
+        for (int32_t g = first; g < end; ++g) rowStart[size_t(g) + 1] = KeptInRow(v.data(), mc, g);
     };
-    for (int32_t g = 0; g + 1 < ng; ++g)
-        for (int32_t c = 0; c < mc; ++c) {
-            const int32_t next = (c + 1) % mc;
-            const uint32_t A = uint32_t(g * mc + c), B = uint32_t((g + 1) * mc + c);
-            const uint32_t B2 = uint32_t((g + 1) * mc + next), A2 = uint32_t(g * mc + next);
-            add(B, A, B2);
-            add(B2, A, A2);
-        }
-    for (FernVertex& n : solid.normals) n = FernVertexNormalize(n);
+    if (pool) pool->Run(tasks, count);
+    else for (size_t task = 0; task < tasks; ++task) count(task);
+    for (size_t g = 0; g < size_t(cellRows); ++g) rowStart[g + 1] += rowStart[g];
+    solid.triangles.resize(rowStart.back());
+    // Task k owns vertex rows [8k, 8k + 8): their sums take the cell rows
+    // above and below them, and it emits the cells of its own rows.
+    auto build = [&](size_t task) {
+        const int32_t first = int32_t(task) * kRowsPerTask, end = std::min(first + kRowsPerTask, ng);
+        const uint32_t firstVertex = uint32_t(size_t(first) * size_t(mc)), endVertex = uint32_t(size_t(end) * size_t(mc));
+        SumNormals(v.data(), solid.normals.data(), mc, std::max(first - 1, 0), std::min(end, cellRows), firstVertex,
+                   endVertex, first, solid.triangles.data() + rowStart[size_t(std::min(first, cellRows))]);
+        for (uint32_t i = firstVertex; i < endVertex; ++i) solid.normals[i] = FernVertexNormalize(solid.normals[i]);
+    };
+    if (pool) pool->Run(tasks, build);
+    else for (size_t task = 0; task < tasks; ++task) build(task);
+}
+
+}  // namespace
+
+void ColourVertices(std::vector<FernVertex>& vertices, float maximum, bool compared) {
+    if (maximum == 0.0f) return;
+    const CColorScheme scheme(0, 1, false);
+    ColourRange(vertices.data(), vertices.data() + vertices.size(), maximum, compared, scheme);
+}
+
+void TriangulateGrid(PhotometricSolid& solid, int32_t mc, int32_t ng) {
+    std::optional<CWorkerPool> pool;
+    if (const int helpers = HelpersFor(solid.vertices.size()); helpers > 0) pool.emplace(helpers);
+    Triangulate(solid, mc, ng, pool ? &*pool : nullptr);
 }
 
 PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared) {
@@ -66,16 +154,26 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared) {
     if (info.intensities.size() < size_t(mc) * size_t(ng) || info.cAngles.size() < size_t(mc) ||
         info.gammaAngles.size() < size_t(ng))
         return solid;
+    std::optional<CWorkerPool> pool;
+    if (const int helpers = HelpersFor(size_t(mc) * size_t(ng)); helpers > 0) pool.emplace(helpers);
     solid.vertices.resize(size_t(mc) * size_t(ng));
     std::vector<AngleTrig> planes(static_cast<size_t>(mc));
     for (int32_t c = 0; c < mc; ++c) planes[size_t(c)] = DegreeTrig(info.cAngles[size_t(c)]);
-    for (int32_t g = 0; g < ng; ++g) {
-        const AngleTrig gamma = DegreeTrig(info.gammaAngles[size_t(g)]);
-        for (int32_t c = 0; c < mc; ++c)
-            solid.vertices[size_t(g) * size_t(mc) + size_t(c)] = SphericalToCartesian(planes[size_t(c)], gamma, info.Intensity(c, g));
-    }
-    ColourVertices(solid.vertices, TableMaximum(info), compared);
-    TriangulateGrid(solid, mc, ng);
+    const float maximum = TableMaximum(info);
+    const CColorScheme scheme(0, 1, false);
+    auto place = [&](size_t task) {
+        const int32_t first = int32_t(task) * kRowsPerTask, end = std::min(first + kRowsPerTask, ng);
+        for (int32_t g = first; g < end; ++g) {
+            const AngleTrig gamma = DegreeTrig(info.gammaAngles[size_t(g)]);
+            FernVertex* row = solid.vertices.data() + size_t(g) * size_t(mc);
+            for (int32_t c = 0; c < mc; ++c) row[c] = SphericalToCartesian(planes[size_t(c)], gamma, info.Intensity(c, g));
+            if (maximum != 0.0f) ColourRange(row, row + mc, maximum, compared, scheme);
+        }
+    };
+    const size_t tasks = size_t((ng + kRowsPerTask - 1) / kRowsPerTask);
+    if (pool) pool->Run(tasks, place);
+    else for (size_t task = 0; task < tasks; ++task) place(task);
+    Triangulate(solid, mc, ng, pool ? &*pool : nullptr);
     return solid;
 }
 

@@ -137,12 +137,12 @@ TEST(LdtReadPin, RealFilesReadAndBuildTheSameBits) {
 TEST(LdtReadPin, ValueLineSpellings) {
     struct Case {
         const char* line;
-        float value;  // NaN: refused
+        float value;  // as the table holds it (negative values read as 0); NaN: refused
     };
     const float refused = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"42", 42},          {"0.1", 0.1f},       {".5", 0.5f},         {"5.", 5},          {"1e1", 10},
-        {"1E-1", 0.1f},      {"1e+1", 10},        {"+3", 3},            {"12,5", 12.5f},    {"12,5e1", 125},
+        {"1E-1", 0.1f},      {"1e+1", 10},        {"1.e1", 10},        {".5e1", 5},        {"-.5e1", 0},        {"+3", 3},            {"12,5", 12.5f},    {"12,5e1", 125},
         {",5", 0.5f},        {"1,", 1},           {" 7 ", 7},           {"\t7\t", 7},       {"\f9\v", 9},
         {"007.50", 7.5f},    {"3.4e38", 3.4e38f}, {"123456789.123456789", 123456789.123456789f},
         {"0.30000000000000004", 0.3f},            {"1e", refused},      {"1e+", refused},   {"1.2.3", refused},
@@ -168,4 +168,26 @@ TEST(LdtReadPin, ValueLineSpellings) {
             EXPECT_EQ(read.record->Intensity(0, 1), c.value);
         }
     }
+}
+
+// A fine grid built by several threads: dark planes and rows (vertices that
+// coincide at the origin, triangles dropped in the middle of the grid) and
+// flat patches; the digest is the one the single-threaded builder gave.
+TEST(LdtReadPin, FineGridSolidBuiltInPiecesIsTheSame) {
+    TLdtInfo info;
+    info.Mc = 720, info.Ng = 181, info.Dc = 0.5f, info.Dg = 1;
+    FillEvenAngles(info.cAngles, 720, 0.5);
+    FillEvenAngles(info.gammaAngles, 181, 1);
+    info.intensities.resize(720 * 181);
+    for (int32_t c = 0; c < 720; ++c)
+        for (int32_t g = 0; g < 181; ++g) {
+            float value = float(100 + 50 * std::sin(c * 0.05) * std::cos(g * 0.03) + (c * 7 + g * 13) % 17);
+            if ((c >= 100 && c < 130) || (g >= 60 && g < 64)) value = 0;  // dark
+            if (c >= 400 && c < 420 && g >= 20 && g < 40) value = 250;    // flat
+            info.intensities[size_t(c) * 181 + size_t(g)] = value;
+        }
+    const PhotometricSolid solid = BuildPhotometricSolid(info, false);
+    const PhotometricSolid compared = BuildPhotometricSolid(info, true);
+    const float flux = info.ComputeFlux();
+    EXPECT_EQ(SolidDigest(solid, compared, flux, info.rowFlux), 10244878575477485307ull);
 }

@@ -23,6 +23,8 @@ double ResidentMegabytes() { return double(ResidentBytes()) / 1048576.0; }
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : "/tmp/lumascope_load_bench.dat";
     const int documents = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    // As the program sets the allocator up.
+    GiveFreedMemoryBack();
     const double before = ResidentMegabytes();
     std::vector<std::unique_ptr<IFile>> open;
     for (int i = 0; i < documents; ++i) {

@@ -71,6 +71,7 @@ run close "$bin/close_bench" "$work/rays.dat"
 if [ "$gui" = 1 ] && [ -x "$bin/open_bench" ] && command -v Xvfb >/dev/null; then
   runner="$root/tests/gui/run.sh"
   run open "$runner" "$bin/open_bench" "$work/rays.dat" 3
+  run close_all "$runner" "$bin/close_all_bench" "$work/rays.dat" 2
   run farfield_open "$runner" "$bin/farfield_open_bench"
   run view "$runner" "$bin/view_bench"
   run view_no_buffer_objects env MESA_GL_VERSION_OVERRIDE=1.4 "$runner" "$bin/view_bench"

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "../BenchSupport.h"
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
+#include "rayfile/RayDetection.h"
 #include "view/gui/ViewFrame.h"
 
 namespace bench {
@@ -29,6 +31,29 @@ inline void Pump(int milliseconds) {
         wxMilliSleep(2);
     }
 }
+
+// The ray file of load_bench named by the first argument, by default
+// /tmp/lumascope_load_bench.dat; empty, said on standard error, when it is
+// no ray file.
+inline std::string LoadBenchFile(int argc, char** argv) {
+    const std::string path = argc > 1 ? argv[1] : "/tmp/lumascope_load_bench.dat";
+    if (DetectRayFileType(path) != RayFileUnknown) return path;
+    std::fprintf(stderr, "%s is no ray file: run load_bench first\n", path.c_str());
+    return "";
+}
+
+// Answers every modal dialog at once (a repair offer would wait for a user).
+class DialogSkipper : public wxModalDialogHook {
+public:
+    int skipped = 0;
+
+protected:
+    int Enter(wxDialog*) override {
+        ++skipped;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 class GuiProgram {
 public:

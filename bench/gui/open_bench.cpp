@@ -11,7 +11,6 @@
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/init.h>
-#include <wx/modalhook.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -24,7 +23,6 @@
 #include "app/gui/App.h"
 #include "app/gui/MainFrame.h"
 #include "core/InputFile.h"
-#include "core/Platform.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
@@ -35,34 +33,18 @@ namespace {
 using bench::Pump;
 using Clock = std::chrono::steady_clock;
 
-// Answers every modal dialog at once (a repair offer would wait for a user).
-class DialogSkipper : public wxModalDialogHook {
-public:
-    int skipped = 0;
-
-protected:
-    int Enter(wxDialog*) override {
-        ++skipped;
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "/tmp/lumascope_load_bench.dat";
+    const std::string path = bench::LoadBenchFile(argc, argv);
+    if (path.empty()) return 1;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    if (DetectRayFileType(path) == RayFileUnknown) {
-        std::fprintf(stderr, "%s is no ray file: run load_bench first\n", path.c_str());
-        return 1;
-    }
     const int budget = kDefaultRenderedRayBudget;
 
     bench::GuiProgram program("open-bench");
     if (!program.Start(argc, argv)) return 1;
-    DialogSkipper skipper;
+    bench::DialogSkipper skipper;
     skipper.Register();
     CViewFrame* view = program.View();
     RenderedRayBudget = budget;
@@ -121,21 +103,6 @@ int main(int argc, char** argv) {
     bench::Row("open (GUI)", "Load file, queued", queuedBest, -1, "engine full load", engineBest, "");
     bench::Row("open (GUI)", "gallery thumbnail (frame + capture)", galleryBest, -1, "frame alone", frameBest, "");
 
-    // "Close all opened files" gives back what a load of the file took.
-    auto megabytes = [] { return double(ResidentBytes()) / 1048576.0; };
-    const double before = megabytes();
-    if (!view->LoadFile(path, 1000000)) return 1;
-    Pump(50);
-    const double loaded = megabytes();
-    view->CloseAllDocuments();
-    Pump(50);
-    const double closed = megabytes();
-    std::printf("resident before load  %7.1f MB\n", before);
-    std::printf("after a load (1,000,000 rays shown) %7.1f MB\n", loaded);
-    std::printf("after Close all       %7.1f MB  (%+.1f MB against before the load)\n", closed, closed - before);
-    char note[96];
-    std::snprintf(note, sizeof note, "%+.1f MB after Close all against before the load", closed - before);
-    bench::Row("open (GUI)", "memory given back", -1, -1, "", 0, note);
     std::fflush(stdout);
     skipper.Unregister();
     program.Stop();

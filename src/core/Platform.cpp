@@ -54,6 +54,12 @@ int64_t CProcMemoryProbe::AvailableBytes() {
 
 void ReturnFreedMemory() { malloc_trim(0); }
 
+void GiveFreedMemoryBack() {
+    // Setting either limit ends the allocator's raising of both.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+}
+
 int64_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     int64_t pages = 0, resident = -1;

@@ -28,6 +28,13 @@ int64_t ParseMemAvailable(std::string_view meminfo);
 // closing every document would leave the resident size where the loads put
 // it; called once the documents are gone.
 void ReturnFreedMemory();
+// Lets freed memory go back to the system on its own: blocks over 128 KB
+// are mapped apart and unmapped when freed, and a heap gives back the top
+// once 8 MB of it are free. The allocator's own rule raises both limits with
+// every large block freed, after which a worker thread's heap keeps up to
+// 64 MB of freed memory that ReturnFreedMemory cannot reach. Called once at
+// start-up.
+void GiveFreedMemoryBack();
 // The resident size of this process in bytes (/proc/self/statm), or -1.
 int64_t ResidentBytes();
 

@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "app/AppSettings.h"
+#include "core/Platform.h"
 #include "ui/gui/GuiMessages.h"
 #include "app/gui/MainFrame.h"
 #include "core/Settings.h"
@@ -70,6 +71,7 @@ bool CApp::OnInit() {
 }
 
 void CApp::StartUp(const std::string& appDirectory) {
+    GiveFreedMemoryBack();
     messages_ = std::make_unique<CGuiMessages>();
     SetUserMessages(messages_.get());
 

@@ -58,7 +58,7 @@ void CRandomCheckFrame::RenderCanvas() { Canvas->Render(); }
 void CRandomCheckFrame::OnRead(wxCommandEvent&) {
     if (!RayDataSet) return;
     // The rays' vertex buffers belong to the main view's shared context.
-    if (view_ && view_->Context()) view_->SetCurrent(*view_->Context());
+    if (view_) view_->MakeContextCurrent();
     const int64_t first = ReadFieldCount(StartField->GetValue().utf8_string());
     const int64_t count = ReadFieldCount(CountField->GetValue().utf8_string());
     std::unique_ptr<IVertexData> rays;

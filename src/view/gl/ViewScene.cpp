@@ -55,15 +55,31 @@ bool CViewScene::Init() {
     outlineFont = CreateOutlineFont();
     largeFont = BitmapFont::Create(16);
     smallFont = BitmapFont::Create(11);
-    axisTriad = std::make_unique<CAxisTriad>(outlineFont.get());
     CreateColorLegend(colorLegend, smallFont.get());
-    filterRegionGizmo = std::make_unique<FilterRegionGizmo>();
-    sphereGizmo = std::make_unique<SphereGizmo>();
-    moveGizmo = std::make_unique<MoveGizmo>();
+    // The widgets hold no GL object: after a Release they keep their state.
+    if (axisTriad)
+        axisTriad->font = outlineFont.get();
+    else
+        axisTriad = std::make_unique<CAxisTriad>(outlineFont.get());
+    if (!filterRegionGizmo) filterRegionGizmo = std::make_unique<FilterRegionGizmo>();
+    if (!sphereGizmo) sphereGizmo = std::make_unique<SphereGizmo>();
+    if (!moveGizmo) moveGizmo = std::make_unique<MoveGizmo>();
+    Layout(colorLegend.width, colorLegend.height);
     SetUpViewGlState();
     DrainGlErrors();
     initialised_ = true;
     return true;
+}
+
+void CViewScene::Release() {
+    if (axisTriad) axisTriad->font = nullptr;
+    colorLegend.font = nullptr;
+    colorLegend.heatTexture.reset();
+    colorLegend.greyTexture.reset();
+    outlineFont.reset();
+    largeFont.reset();
+    smallFont.reset();
+    initialised_ = false;
 }
 
 void CViewScene::Layout(int width, int height) {

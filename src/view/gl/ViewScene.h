@@ -33,6 +33,11 @@ public:
     // clear colour). False when GLEW could not load OpenGL.
     bool Init();
     bool IsInitialised() const { return initialised_; }
+    // With the context current before it goes: deletes the fonts' lists and
+    // the textures, which belong to that context. The widgets and the
+    // legend's values stay; the next Init, in the new context, makes the GL
+    // objects again.
+    void Release();
 
     // The client size changed: the legend and the fonts follow it.
     void Layout(int width, int height);

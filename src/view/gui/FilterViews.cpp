@@ -25,6 +25,8 @@ bool canvasMouseSeen = false;
 int canvasLastMouseX = 0, canvasLastMouseY = 0;
 
 std::vector<CFilterViewFrame*> filterViews;
+// Every canvas alive, filter views waiting for their deferred destruction included.
+std::vector<FilterGLCanvas*> liveCanvases;
 }  // namespace
 
 // ---- FilterGLCanvas ---------------------------------------------------------------
@@ -45,12 +47,14 @@ FilterGLCanvas::FilterGLCanvas(wxWindow* parent, CViewFrame* mainView, std::uniq
     // The small canvases do not zoom.
     Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
     Bind(wxEVT_KEY_DOWN, &FilterGLCanvas::OnKeyDown, this);
+    liveCanvases.push_back(this);
 }
 
 FilterGLCanvas::FilterGLCanvas(wxWindow* parent, CViewFrame* mainView, const wxString& name)
     : FilterGLCanvas(parent, mainView, nullptr, name) {}
 
 FilterGLCanvas::~FilterGLCanvas() {
+    liveCanvases.erase(std::find(liveCanvases.begin(), liveCanvases.end(), this));
     // Buffer objects belong to the shared context: free them with it current.
     if (VertexData && mainView_ && mainView_->Context()) mainView_->SetCurrent(*mainView_->Context());
     VertexData.reset();
@@ -59,6 +63,13 @@ FilterGLCanvas::~FilterGLCanvas() {
 void FilterGLCanvas::SetVertexData(std::unique_ptr<IVertexData> vertexData) {
     if (VertexData && mainView_ && mainView_->Context()) mainView_->SetCurrent(*mainView_->Context());
     VertexData = std::move(vertexData);
+}
+
+void FilterGLCanvas::ReleaseAllGlObjects() {
+    for (FilterGLCanvas* canvas : liveCanvases) {
+        canvas->VertexData.reset();
+        canvas->GLInitialised = false;
+    }
 }
 
 bool FilterGLCanvas::BuildFarField(const ::FarField& field) {
@@ -219,8 +230,7 @@ CFilterViewFrame::CFilterViewFrame(wxWindow* parent, int32_t dataSetId, int step
         if (step >= 1 && size_t(step) <= history.size())
             SetTitle(wxString::FromUTF8(FilterViewTitle(history[size_t(step) - 1])));
         // The preview's buffers go into the shared context.
-        if (dataSet->Kind == KindNearField && dataSet->RayFile && view && view->Context() &&
-            view->SetCurrent(*view->Context()))
+        if (dataSet->Kind == KindNearField && dataSet->RayFile && view && view->MakeContextCurrent())
             preview = dataSet->RayFile->BuildStepPreview(step);
     }
     auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -37,6 +37,9 @@ public:
     bool BuildFarField(const ::FarField& field);
     // Draws now and swaps; nothing before the main view has set GL up.
     void Render();
+    // The main view lets its context go (its context current): every canvas
+    // drops its vertex data and sets its GL state up again in the next one.
+    static void ReleaseAllGlObjects();
 
     int Width = 0, Height = 0;
     bool GLInitialised = false;

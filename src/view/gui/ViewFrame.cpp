@@ -14,6 +14,7 @@
 #include "view/BatchScreenshots.h"
 #include "farfield/FernInterface.h"
 #include "view/gui/FernfeldVis.h"
+#include "view/gui/FilterViews.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
@@ -111,20 +112,40 @@ bool CViewFrame::MakeCurrent() {
             context_.reset();
             return false;
         }
+        if (!SetCurrent(*context_)) return false;
+        // It replaces a context let go of: what was made in that one is made again.
+        if (GLInitialised) CreateGlObjects();
+        return true;
     }
     return SetCurrent(*context_);
 }
 
+bool CViewFrame::CreateGlObjects() {
+    if (!scene_.Init()) return false;
+    overlays_->InitGL(scene_.smallFont.get());
+    return true;
+}
+
 void CViewFrame::InitGL() {
     if (!MakeCurrent()) return;
-    if (!scene_.Init()) {
+    if (!CreateGlObjects()) {
         wxLogError("OpenGL could not be set up on this display.");
         return;
     }
     SetVertexDataFactory(&vertexFactory_);
     SetSolidBufferFactory(&solidFactory_);
-    overlays_->InitGL(scene_.smallFont.get());
     frameTimer_->Start();
+}
+
+void CViewFrame::ReleaseContextWhenEmpty() {
+    if (!context_ || !GLInitialised || registry_->Count() > 0 || overlays_->loadsRunning > 0 || IsDocumentBusy())
+        return;
+    if (!SetCurrent(*context_)) return;
+    FilterGLCanvas::ReleaseAllGlObjects();
+    overlays_->ReleaseGL();
+    scene_.Release();
+    glFinish();
+    context_.reset();
 }
 
 // ---- one frame -------------------------------------------------------------------

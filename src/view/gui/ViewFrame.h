@@ -156,6 +156,12 @@ private:
     void BeforeClosingDocuments();
 
     void InitGL();
+    // The scene's and the overlays' GL objects, in the current context.
+    bool CreateGlObjects();
+    // With no document left, the context goes with everything made in it
+    // (the next frame makes a fresh one): Mesa keeps the storage of the last
+    // large drawing in the context, and only its end gives that back.
+    void ReleaseContextWhenEmpty();
     // Everything of a frame up to the swap; false when nothing was drawn.
     bool DrawFrame();
     // Swaps and times the frame.

@@ -75,6 +75,13 @@ void CViewOverlays::InitGL(BitmapFont* smallFont) {
     CreateOverlayTextures(closeButton, saveIndicator, gallery);
 }
 
+void CViewOverlays::ReleaseGL() {
+    loading.font = gallery.font = saveIndicator.font = nullptr;
+    closeButton.icon.reset();
+    saveIndicator.icon.reset();
+    gallery.closeMarkTexture.reset();
+}
+
 void CViewOverlays::Layout(int width, int height) {
     loading.width = width;
     loading.height = height;
@@ -408,6 +415,7 @@ void CViewFrame::BeforeClosingDocuments() {
 void CViewFrame::CloseAllDocuments() {
     BeforeClosingDocuments();
     overlays_->gallery.CloseAll();
+    ReleaseContextWhenEmpty();
     ReturnFreedMemory();
     host_.UpdateTitle();
     Invalidate();
@@ -416,6 +424,7 @@ void CViewFrame::CloseAllDocuments() {
 void CViewFrame::CloseDocumentByPath(const std::string& path) {
     BeforeClosingDocuments();
     overlays_->gallery.CloseByPath(path);
+    ReleaseContextWhenEmpty();
     ReturnFreedMemory();
     host_.UpdateTitle();
     Invalidate();
@@ -470,6 +479,7 @@ void CViewFrame::ClickCloseButton() {
         if (close && CurrentDataSet == dataSet && !IsDocumentBusy()) {
             BeforeClosingDocuments();
             overlays_->gallery.CloseCard(id);
+            ReleaseContextWhenEmpty();
             ReturnFreedMemory();
             host_.UpdateTitle();
             ToggleGallery();

@@ -29,6 +29,9 @@ public:
 
     // With the view's context current, once GL is set up.
     void InitGL(BitmapFont* smallFont);
+    // With the context current before it goes, no card left: deletes the
+    // built-in textures and forgets the font; InitGL makes them again.
+    void ReleaseGL();
     void Layout(int width, int height);
 
     // The pieces of one frame (context current).

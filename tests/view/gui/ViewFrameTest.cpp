@@ -1,12 +1,14 @@
 // The 3D view inside the real main window: GL set-up, a ray file drawn in
 // each mode with its legend and text, frames read back before the swap,
-// batch screenshots, the memory warning and resting between frames.
+// batch screenshots, the memory warning, resting between frames and the
+// context let go when every file is closed.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 
 #include <cmath>
@@ -22,6 +24,7 @@
 #include "core/Settings.h"
 #include "support/Fakes.h"
 #include "ui/gui/ProgressDialogs.h"
+#include "view/gui/FilterViews.h"
 #include "view/gui/ViewFrame.h"
 
 namespace {
@@ -360,4 +363,61 @@ TEST_F(ViewFrameTest, NoFreshFrameForTheTurnsOfADialogsOperation) {
     EXPECT_GT(framesOfTurns(false), 0) << "a plain turn of the loop draws a frame";
     EXPECT_EQ(framesOfTurns(true), 0);
     EXPECT_FALSE(InsideDialogOperationYield());
+}
+
+// With no document left the GL context goes (the driver gives back what the
+// last drawing of many rays kept in it) and the next frame makes a fresh
+// one: the fonts, the legend, the overlays and a small canvas that draws
+// with the view's context work in it as in the first.
+TEST_F(ViewFrameTest, AfterCloseAllTheNextFileIsDrawnInAFreshContextAsBefore) {
+    const std::string path = WriteDiscFile(dir + "/again.dat", 4000);
+    struct Side {
+        wxFrame* frame = new wxFrame(MainFrame, wxID_ANY, "side", wxDefaultPosition, wxSize(300, 300));
+        ~Side() { frame->Destroy(); }
+    } side;
+    auto* canvas = new FilterGLCanvas(side.frame, view, "FilterGLCanvas");
+    side.frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return canvas->IsShownOnScreen() && canvas->GetClientSize().y > 100; }));
+    auto sidePixels = [&] {
+        canvas->Render();
+        canvas->SetCurrent(*view->Context());
+        const wxImage image = ReadCanvasPixels(canvas);
+        return CountPixels(image, [&](int x, int y) {
+            return std::abs(image.GetRed(x, y) - 77) > 2 || std::abs(image.GetGreen(x, y) - 102) > 2 ||
+                   std::abs(image.GetBlue(x, y) - 153) > 2;
+        });
+    };
+    wxImage first;
+    int firstSide = 0;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(Load(path));
+        ASSERT_TRUE(view->MakeContextCurrent());
+        canvas->SetVertexData(view->CurrentDataSet->RayFile->LoadRange(0, 4000));
+        const int drawnBeside = sidePixels();
+        const wxImage image = view->RenderAndCapture();
+        ASSERT_TRUE(image.IsOk());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        if (cycle == 0) {
+            first = image;
+            firstSide = drawnBeside;
+            EXPECT_GT(ColouredPixels(image), 1000);
+            EXPECT_GT(drawnBeside, 500);
+            SaveScreenshot(image, "view-before-close-all");
+        } else {
+            SaveScreenshot(image, "view-after-close-all-and-load");
+            // Rays, legend, statistics text and close button as in the first context.
+            EXPECT_LT(DifferingPixels(first, image), 20);
+            EXPECT_NEAR(drawnBeside, firstSide, firstSide / 50 + 5);
+        }
+
+        view->CloseAllDocuments();
+        EXPECT_EQ(OpenDocuments->Count(), 0u);
+        EXPECT_FALSE(view->Context()) << "no document left: the context went";
+        EXPECT_FALSE(canvas->VertexData) << "the canvas's buffers went with it";
+        const wxImage empty = view->RenderAndCapture();
+        ASSERT_TRUE(view->Context()) << "the next frame made a fresh one";
+        EXPECT_EQ(CountPixels(empty, [&](int x, int y) { return !IsGrey(empty, x, y); }), 0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }

@@ -473,3 +473,45 @@ TEST(FilterApply, PassResultsDoNotDependOnThreadsOrBatches) {
         }
     }
 }
+
+// Loads and filters of the same file must keep giving the same bits: the
+// passing rays of each slice of 8192 rays of the file are summed in file
+// order from zero, and the slices are added in order. A plain loop over each
+// slice, written out here, pins that order.
+TEST(FilterApply, PassSumsFollowTheSlicesOfTheFile) {
+    const std::vector<Ray> rays = SpreadRays(int(3 * CSlicedPass::kSliceRays + 777), 5);
+    const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
+    const RayAppearance appearance;
+    for (const NamedStep& named : StepsOfEveryKind()) {
+        SCOPED_TRACE(named.name);
+        const CFilterPredicate predicate(named.step, nullptr);
+        double flux = 0, farFieldFlux = 0, binFlux[kHistogramBins] = {};
+        for (size_t begin = 0; begin < rays.size(); begin += CSlicedPass::kSliceRays) {
+            double sliceFlux = 0, sliceFarField = 0, sliceBins[kHistogramBins] = {};
+            for (size_t i = begin; i < std::min(rays.size(), begin + CSlicedPass::kSliceRays); ++i) {
+                if (!predicate.Passes(rays[i])) continue;
+                sliceFlux += rays[i].flux;
+                if (FarFieldCellOf(grid, rays[i]) != FarFieldSkip) sliceFarField += rays[i].flux;
+                const int bin = HistogramBinIndex(rays[i].flux);
+                if (bin >= 0) sliceBins[bin] += rays[i].flux;
+            }
+            flux += sliceFlux;
+            farFieldFlux += sliceFarField;
+            for (int b = 0; b < kHistogramBins; ++b) binFlux[b] += sliceBins[b];
+        }
+        for (int helpers : {0, 3}) {
+            CWorkerPool pool(helpers);
+            FilterState results;
+            FarField field;
+            ASSERT_TRUE(field.Allocate(grid));
+            auto histogram = CreateHistogram();
+            CFilterPass pass(predicate, appearance, true, 3, false, &pool);
+            pass.GatherStatistics(&results, &field, histogram.get());
+            for (size_t done = 0; done < rays.size(); done += 10000)
+                pass.Run(rays.data() + done, std::min<size_t>(10000, rays.size() - done));
+            EXPECT_EQ(results.resultFlux, flux);
+            EXPECT_EQ(field.flux, farFieldFlux);
+            for (int b = 0; b < kHistogramBins; ++b) EXPECT_EQ((*histogram)[size_t(b)].fluxSum, binFlux[b]) << b;
+        }
+    }
+}

@@ -413,6 +413,79 @@ TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
     close(run(clean, 3, 30000).stats.fluxSum, plainSum);
 }
 
+// The order of the sums is what makes them the same everywhere, and loads
+// of the same file must keep giving the same bits: each slice of 8192 rays of
+// the file is summed in file order from zero, and the slices are added in
+// order to what the pass started from. A plain loop over each slice, written
+// out here, pins that order.
+TEST(StatisticsPass, SumsFollowTheSlicesOfTheFile) {
+    std::mt19937_64 rng(23);
+    std::vector<Ray> rays(3 * CSlicedPass::kSliceRays + 1234);
+    for (Ray& r : rays) {
+        auto unit = [&] { return double(rng() >> 11) * (1.0 / 9007199254740992.0); };
+        const double z = 2 * unit() - 1, phi = 2 * kPi * unit(), s = std::sqrt(1 - z * z);
+        r = Direction(float(s * std::cos(phi)), float(s * std::sin(phi)), float(z), float(std::pow(10.0, 8 * unit() - 4)));
+        r.x = float(unit() * 4 - 2);
+    }
+    rays[5].flux = kNaN;
+    rays[9000].x = kInf;
+    rays[20000].l = 0, rays[20000].m = 0, rays[20000].n = -1;  // the bottom cap
+    const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
+    const double startFlux = 0.3, startBin = 0.7;
+
+    // The slices, by hand.
+    const size_t slice = CSlicedPass::kSliceRays;
+    double flux = 0, farFieldFlux = startFlux, binFlux[kHistogramBins];
+    std::fill(binFlux, binFlux + kHistogramBins, startBin);
+    float vector[3] = {0, 0, 0};
+    for (size_t begin = 0; begin < rays.size(); begin += slice) {
+        double sliceFlux = 0, sliceFarField = 0, sliceBins[kHistogramBins] = {};
+        float sliceVector[3] = {0, 0, 0};
+        for (size_t i = begin; i < std::min(rays.size(), begin + slice); ++i) {
+            const Ray& ray = rays[i];
+            if (!IsFiniteRay(ray)) continue;
+            sliceFlux += ray.flux;
+            if (FarFieldCellOf(grid, ray) != FarFieldSkip) sliceFarField += ray.flux;
+            const int bin = HistogramBinIndex(ray.flux);
+            if (bin >= 0) sliceBins[bin] += ray.flux;
+            sliceVector[0] += ray.flux * ray.l;
+            sliceVector[1] += ray.flux * ray.m;
+            sliceVector[2] += ray.flux * ray.n;
+        }
+        flux += sliceFlux;
+        farFieldFlux += sliceFarField;
+        for (int b = 0; b < kHistogramBins; ++b) binFlux[b] += sliceBins[b];
+        for (int k = 0; k < 3; ++k) vector[k] += sliceVector[k];
+    }
+
+    for (int helpers : {0, 2, 5}) {
+        for (size_t batch : {rays.size(), size_t(5000), size_t(slice)}) {
+            SCOPED_TRACE(testing::Message() << helpers << " helpers, batches of " << batch);
+            CWorkerPool pool(helpers);
+            FarField field, reducedField;
+            ASSERT_TRUE(field.Allocate(grid));
+            ASSERT_TRUE(reducedField.Allocate(grid));
+            field.flux = reducedField.flux = startFlux;
+            auto histogram = CreateHistogram();
+            for (HistogramBin& bin : *histogram) bin.fluxSum = startBin;
+            CStatisticsPass full(true, &field, histogram.get(), &pool);
+            CStatisticsPass reduced(false, &reducedField, nullptr, &pool);
+            for (size_t i = 0; i < rays.size(); i += batch) {
+                const size_t n = std::min(batch, rays.size() - i);
+                full.Add(rays.data() + i, n);
+                reduced.Add(rays.data() + i, n);
+            }
+            EXPECT_EQ(full.Result().fluxSum, flux);
+            EXPECT_EQ(reduced.Result().fluxSum, flux);
+            EXPECT_EQ(field.flux, farFieldFlux);
+            EXPECT_EQ(reducedField.flux, farFieldFlux);
+            EXPECT_GT(field.bottomCap, 0.0);
+            for (int b = 0; b < kHistogramBins; ++b) EXPECT_EQ((*histogram)[size_t(b)].fluxSum, binFlux[b]) << b;
+            EXPECT_EQ(std::memcmp(reduced.Result().fluxVector, vector, sizeof vector), 0);
+        }
+    }
+}
+
 TEST(DecadeExponent, ShortcutAgreesWithTheScalingLoop) {
     // Without the digit the exponent comes from a table of binary exponents;
     // with it from the loop. Both must agree everywhere, edges of decades first.

@@ -75,28 +75,6 @@ bool FiniteDirectionAndFlux(float l, float m, float n, float flux) {
     return std::isfinite(double(l) + double(m) + double(n) + double(flux));
 }
 
-// The ratios that stand in for the angles. Elevation e (gamma - 90 degrees)
-// of a direction whose (l, m) part has length s: n / (|n| + s), in [-1, 1].
-// Azimuth: the quadrant (0 to 3, counted from +x towards +y) plus the share
-// of the coordinate that grows in it, in [0, 4]. Both grow with their angle
-// and change by at most 1 per radian, so a margin of the ratio is at least
-// as wide in radians.
-double ElevationRatio(double n, double s) { return n / (std::fabs(n) + s); }
-double AzimuthRatio(double l, double m) {
-    const bool mNegative = m < 0.0, lNegative = l < 0.0;
-    const double al = std::fabs(l), am = std::fabs(m);
-    const bool odd = mNegative != lNegative;
-    // (odd ? al : am) by the bits: random directions would mispredict a branch.
-    const uint64_t pick = uint64_t(0) - uint64_t(odd);
-    const double grows =
-        std::bit_cast<double>((std::bit_cast<uint64_t>(al) & pick) | (std::bit_cast<uint64_t>(am) & ~pick));
-    return double(2 * int(mNegative) + int(odd)) + grows / (al + am);
-}
-
-// Far beyond the rounding of both ways (below 1e-7 radians even where acos
-// loses precision next to its poles), yet few rays fall within it.
-constexpr double kRatioMargin = 4e-6;
-
 // The edges of the cells along one angle (degrees within (0, range)), with
 // the value of `decide` between each two of them.
 template <class Decide>
@@ -121,37 +99,48 @@ void CellEdges(double step, double range, double lastEdge, Decide decide, std::v
 }
 }  // namespace
 
-CThresholdCounter::CThresholdCounter(std::vector<double> thresholds, double low, double high, double margin)
-    : thresholds_(std::move(thresholds)), low_(low), margin_(margin) {
-    // A few bins per threshold: most bins come near none or one of them.
-    const size_t count = thresholds_.size();
-    const size_t bins = std::max<size_t>(64, 4 * (count + 1));
+CFarFieldMapper::CRatioBins::CRatioBins(const std::vector<double>& edges, const std::vector<int32_t>& between,
+                                        double low, double high)
+    : low_(low) {
+    // Many bins per edge: nearly every bin comes near one edge at most.
+    const size_t count = edges.size();
+    const size_t bins = std::max<size_t>(64, 16 * (count + 1));
     scale_ = double(bins) / (high - low);
     lastBin_ = double(bins - 1);
-    thresholds_.push_back(std::numeric_limits<double>::infinity());
-    firstBelow_.resize(bins);
+    bins_.resize(bins);
+    // The bins reach a margin beyond their ends on both sides, twice over
+    // for the rounding of the bin a value is put in.
+    const double reach = 2 * kMargin;
     size_t below = 0;
     for (size_t b = 0; b < bins; ++b) {
         const double start = low + double(b) / scale_, end = low + double(b + 1) / scale_;
-        while (below < count && thresholds_[below] < start - margin) ++below;
+        while (below < count && edges[below] < start - reach) ++below;
         size_t near = below;
-        while (near < count && thresholds_[near] <= end + margin) ++near;
-        firstBelow_[b] = int32_t(below) | (near - below > 1 ? kCrowded : 0);
+        while (near < count && edges[near] <= end + reach) ++near;
+        Bin& bin = bins_[b];
+        if (near == below) {
+            bin = {-std::numeric_limits<double>::max(), between[below], between[below]};
+        } else if (near - below == 1) {
+            bin = {edges[below], between[below], between[below + 1]};
+        } else {
+            bin = {std::numeric_limits<double>::quiet_NaN(), 0, 0};
+        }
     }
 }
 
 CFarFieldMapper::CFarFieldMapper(const FarFieldGrid& grid) : grid_(grid) {
     constexpr long double kRadiansPerDegree = 3.141592653589793238462643383279502884L / 180.0L;
     std::vector<double> edges;
+    std::vector<int32_t> between;
     CellEdges(grid.gammaStep, 180.0, 180.0 - grid.gammaStep / 2.0,
-              [&](double gamma) { return RowOfGamma(grid, gamma); }, edges, rowBetween_);
+              [&](double gamma) { return RowOfGamma(grid, gamma); }, edges, between);
     for (double& edge : edges) {
         const long double e = (static_cast<long double>(edge) - 90.0L) * kRadiansPerDegree;
         edge = double(std::sin(e) / (std::fabs(std::sin(e)) + std::cos(e)));
     }
-    gammaEdges_ = CThresholdCounter(edges, -1.0, 1.0, kRatioMargin);
+    gamma_ = CRatioBins(edges, between, -1.0, 1.0);
     CellEdges(grid.cStep, 360.0, 360.0 - grid.cStep / 2.0,
-              [&](double azimuth) { return PlaneOfAzimuth(grid, azimuth); }, edges, planeBetween_);
+              [&](double azimuth) { return int32_t(grid.Index(PlaneOfAzimuth(grid, azimuth), 0)); }, edges, between);
     for (double& edge : edges) {
         const long double c = static_cast<long double>(edge) * kRadiansPerDegree;
         const long double l = std::cos(c), m = std::sin(c);
@@ -160,23 +149,10 @@ CFarFieldMapper::CFarFieldMapper(const FarFieldGrid& grid) : grid_(grid) {
         const bool odd = mNegative != lNegative;
         edge = double((long double)(2 * int(mNegative) + int(odd)) + (odd ? al : am) / (al + am));
     }
-    cEdges_ = CThresholdCounter(edges, 0.0, 4.0, kRatioMargin);
+    azimuth_ = CRatioBins(edges, between, 0.0, 4.0);
 }
 
 int32_t CFarFieldMapper::CellOfExactly(float dl, float dm, float dn) const { return ExactCell(grid_, dl, dm, dn); }
-
-int32_t CFarFieldMapper::CellOf(float dl, float dm, float dn, float flux) const {
-    if (!FiniteDirectionAndFlux(dl, dm, dn, flux)) return FarFieldSkip;
-    if (dl == 0.0f && dm == 0.0f) return ExactCell(grid_, dl, dm, dn);
-    const double l = dl, m = dm, n = dn;
-    const int gammaEdgesBelow = gammaEdges_.Count(ElevationRatio(n, std::sqrt(l * l + m * m)));
-    const int cEdgesBelow = cEdges_.Count(AzimuthRatio(l, m));
-    if ((gammaEdgesBelow | cEdgesBelow) < 0) [[unlikely]]
-        return ExactCell(grid_, dl, dm, dn);
-    const int32_t row = rowBetween_[size_t(gammaEdgesBelow)];
-    if (row < 0) return row;
-    return static_cast<int32_t>(grid_.Index(planeBetween_[size_t(cEdgesBelow)], row));
-}
 
 int32_t FarFieldTargetOf(const FarFieldGrid& grid, float l, float m, float n, float flux) {
     if (!FiniteDirectionAndFlux(l, m, n, flux)) return FarFieldSkip;

@@ -4,6 +4,8 @@
 // (IFernInterface::SetGrid). The ray statistics gather fluxes into it and
 // ComputeFarField turns them into intensities; the IES and TTL readers fill
 // it with their resampled tables. It knows directions and values only.
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,52 +38,50 @@ enum FarFieldTarget : int32_t {
     FarFieldTopCap = -2,     // within half a gamma step of +z
     FarFieldSkip = -3,       // a non-finite direction or flux: counted nowhere
 };
-// Counts the thresholds (sorted, within [low, high]) that lie below a value
-// by a table of bins over [low, high], or tells that the value lies within
-// `margin` of one of them.
-class CThresholdCounter {
-public:
-    CThresholdCounter() = default;
-    CThresholdCounter(std::vector<double> thresholds, double low, double high, double margin);
-    // The thresholds below x, or -1 when x lies within the margin of one.
-    int Count(double x) const {
-        const double at = (x - low_) * scale_;
-        const int bin = at <= 0.0 ? 0 : at >= lastBin_ ? int(lastBin_) : int(at);
-        const int32_t first = firstBelow_[size_t(bin)];
-        int i = first & kIndexBits;
-        if (first & kCrowded) [[unlikely]] {
-            while (thresholds_[size_t(i)] < x - margin_) ++i;
-        } else {
-            // At most one threshold near the bin: one step, without a branch
-            // that random values would mispredict.
-            i += int(thresholds_[size_t(i)] < x - margin_);
-        }
-        // The list ends in an infinite threshold, so i is always a valid index.
-        if (thresholds_[size_t(i)] <= x + margin_) [[unlikely]]
-            return -1;
-        return i;
-    }
-
-private:
-    std::vector<double> thresholds_;
-    static constexpr int32_t kCrowded = int32_t(1) << 30;  // a bin near more than one threshold
-    static constexpr int32_t kIndexBits = kCrowded - 1;
-    // Per bin: the thresholds below its start by more than the margin, and kCrowded.
-    std::vector<int32_t> firstBelow_;
-    double low_ = 0, scale_ = 0, lastBin_ = 0, margin_ = 0;
-};
-
 // Maps directions to cells of one grid. CellOf places a direction by two
 // ratios that grow with its angles (no atan, no acos), against the cell
 // edges converted into the same ratios; within a margin far wider than the
 // rounding of either way it takes the exact formula, so it always gives the
-// cell of the exact formula, which CellOfExactly computes alone.
+// cell of the exact formula, which CellOfExactly computes alone. Inline, as
+// the passes ask it for every ray.
 class CFarFieldMapper {
 public:
     explicit CFarFieldMapper(const FarFieldGrid& grid);
     // The cell index (>= 0, always inside the grid) or a FarFieldTarget of a
     // direction (l, m, n) carrying `flux`.
-    int32_t CellOf(float l, float m, float n, float flux) const;
+    int32_t CellOf(float l, float m, float n, float flux) const {
+        // One test for all four: their sum in double is finite unless one is not.
+        if (!std::isfinite(double(l) + double(m) + double(n) + double(flux))) [[unlikely]]
+            return FarFieldSkip;
+        return CellOfFinite(l, m, n);
+    }
+    // The same for a direction and flux known to be finite.
+    int32_t CellOfFinite(float dl, float dm, float dn) const {
+        if (dl == 0.0f && dm == 0.0f) [[unlikely]]
+            return CellOfExactly(dl, dm, dn);
+        // The elevation ratio n / (|n| + s), s the length of (l, m), and the
+        // azimuth ratio: the quadrant (0 to 3, counted from +x towards +y)
+        // plus the share of the coordinate that grows in it. Both grow with
+        // their angle and change by at most 1 per radian, so a margin of the
+        // ratio is at least as wide in radians. One division serves both.
+        const double l = dl, m = dm, n = dn;
+        const double al = std::fabs(l), am = std::fabs(m);
+        const double elevationBelow = std::fabs(n) + std::sqrt(l * l + m * m), azimuthBelow = al + am;
+        const double reciprocal = 1.0 / (elevationBelow * azimuthBelow);
+        const bool mNegative = m < 0.0, odd = mNegative != (l < 0.0);
+        // (odd ? al : am) by the bits: random directions would mispredict a branch.
+        const uint64_t pick = uint64_t(0) - uint64_t(odd);
+        const double grows =
+            std::bit_cast<double>((std::bit_cast<uint64_t>(al) & pick) | (std::bit_cast<uint64_t>(am) & ~pick));
+        const double elevation = n * azimuthBelow * reciprocal;
+        const double azimuth = double(2 * int(mNegative) + int(odd)) + grows * elevationBelow * reciprocal;
+        bool nearEdge = false;
+        const int32_t row = gamma_.Between(elevation, nearEdge);
+        const int32_t planeStart = azimuth_.Between(azimuth, nearEdge);
+        if (nearEdge) [[unlikely]]
+            return CellOfExactly(dl, dm, dn);
+        return row < 0 ? row : planeStart + row;
+    }
     // The same without the skip test, by the formula alone.
     int32_t CellOfExactly(float l, float m, float n) const;
     // The same for any record with direction cosines l, m, n and a flux (a
@@ -96,13 +96,41 @@ public:
     }
 
 private:
+    // What lies between the edges of the cells along one ratio, by a table
+    // of bins over the ratio's range: per bin the one edge near it, with the
+    // values below and from it on; a bin near no edge holds its value twice,
+    // a bin near more than one edge has a NaN edge (always too near).
+    class CRatioBins {
+    public:
+        CRatioBins() = default;
+        // `edges` sorted within [low, high]; `between` one more than them.
+        CRatioBins(const std::vector<double>& edges, const std::vector<int32_t>& between, double low, double high);
+        // The value between the edges around x; sets `nearEdge` when x lies
+        // within the margin of an edge (the value may then be wrong).
+        int32_t Between(double x, bool& nearEdge) const {
+            const double at = (x - low_) * scale_;
+            const size_t bin = at <= 0.0 ? 0 : at >= lastBin_ ? size_t(lastBin_) : size_t(at);
+            const Bin& b = bins_[bin];
+            nearEdge |= !(std::fabs(x - b.edge) > kMargin);
+            return x < b.edge ? b.below : b.above;
+        }
+        // Far beyond the rounding of both ways (below 1e-7 radians even
+        // where acos loses precision next to its poles), yet few rays fall
+        // within it.
+        static constexpr double kMargin = 4e-6;
+
+    private:
+        struct Bin {
+            double edge;
+            int32_t below, above;
+        };
+        std::vector<Bin> bins_;
+        double low_ = 0, scale_ = 0, lastBin_ = 0;
+    };
+
     FarFieldGrid grid_;
-    // Between consecutive gamma edges: the row, or a cap (FarFieldTarget).
-    CThresholdCounter gammaEdges_;
-    std::vector<int32_t> rowBetween_;
-    // Between consecutive C edges: the plane.
-    CThresholdCounter cEdges_;
-    std::vector<int32_t> planeBetween_;
+    CRatioBins gamma_;    // the row, or a cap (FarFieldTarget)
+    CRatioBins azimuth_;  // the first cell of the plane
 };
 // The target of one direction, by the formula (a pass over many rays keeps a
 // CFarFieldMapper).

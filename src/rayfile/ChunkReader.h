@@ -89,7 +89,10 @@ public:
     // Tests replace the chunk allocation to inject failures; null means failed.
     void SetAllocator(Allocator allocator) { allocator_ = std::move(allocator); }
 
-    static constexpr size_t ThrottleQueueDepth = 6;
+    // One chunk waits ready while the consumer works on another: reading
+    // further ahead gains nothing once the consumer lags, and every chunk in
+    // flight is a fresh 8 MB buffer that the system must clear for each pass.
+    static constexpr size_t ThrottleQueueDepth = 0;
     static constexpr std::chrono::milliseconds ThrottleSleep{50};
 
 private:

@@ -67,7 +67,7 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
         s.flux += ray.flux;
         s.bounds.Add(ray);
         if (sink.Active()) {
-            const uint32_t slot = sliced_->SlotOf(mapper_->CellOf(ray));
+            const uint32_t slot = sliced_->SlotOf(mapper_->CellOfFinite(ray.l, ray.m, ray.n));
             if (slot == kNoFarFieldSlot) {
                 sink.PutNowhere(i);
             } else {

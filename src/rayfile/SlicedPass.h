@@ -9,9 +9,11 @@
 // own, ray by ray in file order, and the slices' sums are added up in slice
 // order; a slice cut by the end of a batch goes on with the next batch from
 // the sums it had. The far-field cells are gathered in plain file order
-// instead: the rays of a batch are sorted (stably) by ranges of cells, and
-// each thread adds up the rays of its own range, so no cell depends on the
-// slicing or on the threads at all.
+// instead: the measuring threads note each ray's cell, and the calling
+// thread adds the rays to their cells segment by segment in file order as
+// the segments are measured, so no cell depends on the slicing or on the
+// threads at all (one thread adding costs less processor time than sorting
+// the rays for several).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -54,25 +56,17 @@ struct TFarFieldEntry {
 };
 constexpr uint32_t kNoFarFieldSlot = UINT32_MAX;
 
-// Takes the far-field slot of each ray a measuring loop sees: its entry in
-// file order, counted by the range of cells it falls in (counting here, among
-// the loop's other work, costs less than a pass of its own). Every ray of
-// the loop goes through Put with a slot or through PutNowhere.
+// Takes the far-field slot of each ray a measuring loop sees, in file order.
+// Every ray of the loop goes through Put with a slot or through PutNowhere.
 class TFarFieldSink {
 public:
     bool Active() const { return entries_ != nullptr; }
-    void Put(size_t index, uint32_t slot, float flux) {
-        entries_[index] = {slot, flux};
-        ++counts_[slot >> shift_];
-    }
-    // A ray that goes nowhere (counted by what the others leave over).
+    void Put(size_t index, uint32_t slot, float flux) { entries_[index] = {slot, flux}; }
     void PutNowhere(size_t index) { entries_[index] = {kNoFarFieldSlot, 0.0f}; }
 
 private:
     friend class CSlicedPass;
     TFarFieldEntry* entries_ = nullptr;
-    uint32_t* counts_ = nullptr;
-    uint32_t shift_ = 0;
 };
 
 // A run of consecutive rays of a batch that lie in one slice of the file.
@@ -111,11 +105,11 @@ public:
     // Segments a batch of `count` rays is cut into, at most.
     static size_t MaxSegments(size_t count) { return count / kSliceRays + 2; }
 
-    // The next `count` rays of the file: `measure` runs on the pool's threads,
-    // then the far field gathers the entries. `follow` (may be empty) gets
-    // the segments of the batch in file order, on the calling thread, each
-    // as soon as it is measured: between the tasks the calling thread takes,
-    // so that it keeps pace with the measuring. Returns when all is done.
+    // The next `count` rays of the file: `measure` runs on the pool's threads;
+    // the far field gathers the entries of each measured segment, and then
+    // `follow` (may be empty) gets it, in file order on the calling thread,
+    // each as soon as it is measured: between the tasks the calling thread
+    // takes, so that it keeps pace with the measuring. Returns when all is done.
     void Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow = {});
     // The sums of every ray so far, the open slice's included.
     TSliceSums Totals() const;
@@ -125,30 +119,21 @@ private:
     struct Segment : TSegment {
         bool closesSlice = false;
     };
-    static constexpr uint32_t kMaxRanges = 64;
-    void SortByRange(size_t segment);
-    void GatherRange(uint32_t range);
+    void GatherSegment(const Segment& segment);
 
     FarField* farField_;
     CWorkerPool* pool_;
     uint32_t cells_ = 0;
-    // Slot s belongs to range s >> rangeShift_; a range for each thread.
-    uint32_t rangeShift_ = 0;
-    uint32_t ranges_ = 1;
     int64_t next_ = 0;       // file index of the next ray
     TSliceSums closed_;      // every finished slice, in order
     TSliceSums open_;        // the slice the last batch ended in
     std::vector<Segment> segments_;
     std::vector<TSliceSums> segmentSums_;
-    // Not zeroed when allocated: the measuring threads touch their own pages.
-    std::unique_ptr<TFarFieldEntry[]> entries_;  // as measured, in file order
-    std::unique_ptr<TFarFieldEntry[]> sorted_;   // each segment's, by range
+    // As measured, in file order. Not zeroed when allocated: the measuring
+    // threads touch their own pages.
+    std::unique_ptr<TFarFieldEntry[]> entries_;
     size_t entryCapacity_ = 0;
-    // Per segment: where each range starts in sorted_, and the end of the
-    // last; the range after the last holds the entries without a slot.
-    std::vector<uint32_t> rangeStarts_;
     double caps_[2] = {0, 0};  // bottom and top, while a batch is gathered
-    std::atomic<size_t> measuredSegments_{0};
     std::unique_ptr<std::atomic<bool>[]> segmentMeasured_;
     size_t segmentCapacity_ = 0;
 };

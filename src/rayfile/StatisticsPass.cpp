@@ -31,7 +31,7 @@ void CStatisticsPass::Measure(const Ray* rays, const TSegment& segment, TSliceSu
         s.flux += ray.flux;
         bool skipped = false;
         if (sink.Active()) {
-            const uint32_t slot = sliced_.SlotOf(mapper_.CellOf(ray));
+            const uint32_t slot = sliced_.SlotOf(mapper_.CellOfFinite(ray.l, ray.m, ray.n));
             skipped = slot == kNoFarFieldSlot;
             if (skipped) {
                 sink.PutNowhere(i);

@@ -25,6 +25,8 @@
 #include "core/Settings.h"
 #include "farfield/Eulumdat.h"
 #include "farfield/FernInterface.h"
+#include "farfield/LdtFile.h"
+#include "farfield/VisiblePlanes.h"
 #include "view/FileLoading.h"
 #include "view/gui/ViewFrame.h"
 
@@ -44,14 +46,24 @@ void DrawnFrame(CViewFrame* view) {
 
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : std::string(LS_BENCH_SHARED_DATA_DIR) + "/ldt/pyldt_sample7.ldt";
-    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int repeats = argc > 2 ? std::max(2, std::atoi(argv[2])) : 5;
 
     bench::GuiProgram program("farfield-bench");
     if (!program.Start(argc, argv)) return 1;
     CViewFrame* view = program.View();
 
+    // The view with nothing to draw: clearing, the overlays, the swap.
+    double emptyFrame = 1e30;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        DrawnFrame(view);
+        emptyFrame = std::min(emptyFrame, Seconds(start));
+    }
+
+    // The open as the user makes it. The first of the session makes the
+    // visible-planes window; later ones find the one the closed file left.
     volatile double sink = 0;
-    double parseBest = 1e30, openBest = 1e30, loadBest = 1e30;
+    double parseBest = 1e30, openFirst = 0, loadFirst = 0, openBest = 1e30, loadBest = 1e30, firstFrame = 1e30;
     for (int i = 0; i < repeats; ++i) {
         auto start = Clock::now();
         sink = sink + bench::ReadAndParseLdt(path);
@@ -59,15 +71,45 @@ int main(int argc, char** argv) {
 
         start = Clock::now();
         if (!view->LoadFile(path, kDefaultRenderedRayBudget) || !view->CurrentDataSet) return 1;
-        loadBest = std::min(loadBest, Seconds(start));
+        const double load = Seconds(start);
         view->CurrentDataSet->SetDisplayMode(FarFieldSolid);
+        const auto frameStart = Clock::now();
         DrawnFrame(view);
-        openBest = std::min(openBest, Seconds(start));
+        const double frame = Seconds(frameStart), open = Seconds(start);
+        if (i == 0) {
+            openFirst = open, loadFirst = load;
+        } else {
+            openBest = std::min(openBest, open), loadBest = std::min(loadBest, load);
+            firstFrame = std::min(firstFrame, frame);
+        }
         if (i + 1 < repeats) view->CloseAllDocuments();
         Pump(20);
     }
 
-    // Redrawing and switching modes: the same buffer and curves every frame.
+    // The document alone, as the view's load makes it (GL current, the
+    // solid uploaded), without the visible-planes window.
+    double document = 1e30;
+    {
+        IPlaneChoicesFactory* windows = SetPlaneChoicesFactory(nullptr);
+        for (int i = 0; i < repeats; ++i) {
+            view->Context()->SetCurrent(*view);
+            const auto start = Clock::now();
+            {
+                LDTFile alone;
+                if (!alone.Load(path) || !alone.vertexBuffer) return 1;
+                glFinish();
+                document = std::min(document, Seconds(start));
+            }
+        }
+        SetPlaneChoicesFactory(windows);
+    }
+
+    // Redrawing and switching modes: the same buffer and curves every frame,
+    // the solid never built again.
+    auto* far = dynamic_cast<LDTFile*>(view->CurrentDataSet->FarField.get());
+    if (!far) return 1;
+    const ISolidBuffer* buffer = far->vertexBuffer.get();
+    const FernVertex* vertices = far->solid.vertices.data();
     double frame[5] = {};
     for (const int mode : {FarFieldPolarDiagram, FarFieldWireframe, FarFieldSolid}) {
         view->CurrentDataSet->SetDisplayMode(mode);
@@ -80,17 +122,28 @@ int main(int argc, char** argv) {
         }
         frame[mode] = best;
     }
+    const bool rebuilt = far->vertexBuffer.get() != buffer || far->solid.vertices.data() != vertices;
+
     const wxSize size = view->GetClientSize();
-    std::printf("%s, view %d x %d, best of %d\n", path.c_str(), size.x, size.y, repeats);
-    std::printf("read and parse the numbers       %8.2f ms\n", parseBest * 1e3);
-    std::printf("Load file to the first solid     %8.2f ms  (%.2f x, target at most 3) %s\n", openBest * 1e3,
+    auto ms = [](double seconds) { return seconds * 1e3; };
+    std::printf("%s, view %d x %d, %d opens\n", path.c_str(), size.x, size.y, repeats);
+    std::printf("read and parse the numbers              %8.2f ms\n", ms(parseBest));
+    std::printf("Load file to the first solid, again     %8.2f ms  (%.2f x, target at most 3) %s\n", ms(openBest),
                 openBest / parseBest, openBest <= 3 * parseBest ? "ok" : "ABOVE TARGET");
-    std::printf("  of which the view's LoadFile %8.2f ms (document, window, gallery card)\n", loadBest * 1e3);
-    std::printf("frame: polar %.2f ms, wireframe %.2f ms, solid %.2f ms\n", frame[1] * 1e3, frame[2] * 1e3,
-                frame[4] * 1e3);
+    std::printf("  the document (read, solid, GL buffer) %8.2f ms\n", ms(document));
+    std::printf("  the view's LoadFile around it         %8.2f ms (windows, gallery card, commands)\n",
+                ms(loadBest - document));
+    std::printf("  the first frame                       %8.2f ms\n", ms(firstFrame));
+    std::printf("first Load file of the session          %8.2f ms, of which LoadFile %.2f ms (new windows)\n",
+                ms(openFirst), ms(loadFirst));
+    std::printf("frames after: empty view %.2f ms; polar %.2f ms, wireframe %.2f ms, solid %.2f ms%s\n",
+                ms(emptyFrame), ms(frame[1]), ms(frame[2]), ms(frame[4]),
+                rebuilt ? " (THE SOLID WAS BUILT AGAIN)" : ", the solid never built again");
+    std::printf("a solid frame alone is %.2f x the parse; the floor of the target without it: %.2f ms\n",
+                frame[4] / parseBest, ms(3 * parseBest - frame[4]));
     bench::Row("far-field open (GUI)", "Load file to the first solid", openBest, -1, "read and parse", parseBest,
                "goal <= 3x");
     std::fflush(stdout);
     program.Stop();
-    return 0;
+    return rebuilt ? 1 : 0;
 }

@@ -86,22 +86,40 @@ wxColour CSelectVisPlainesFrame::SwatchColour(int n) { return kSwatchColours[n];
 CSelectVisPlainesFrame::CSelectVisPlainesFrame(wxWindow* parent, IFernInterface& document,
                                                std::function<void()> changed)
     : CSelectPlainsFrame(parent, "Select visible planes", wxSize(176, 219)),
-      document_(document),
+      document_(&document),
       changed_(std::move(changed)) {
     for (int n = 0; n < 5; ++n) Swatches[n]->SetBitmap(SolidSwatch(kSwatchColours[n]));
     FillPlaneChoices();
 }
 
 void CSelectVisPlainesFrame::FillPlaneChoices() {
-    const std::vector<std::string> texts = PlanePairTexts(document_.GetCAngles(), document_.GetCPlaneCount());
-    wxArrayString items;
-    for (const std::string& text : texts) items.Add(wxString::FromUTF8(text));
-    for (wxChoice* choice : Choices) {
-        choice->Clear();
-        choice->Append(items);
+    if (!document_) return;
+    std::vector<std::string> texts = PlanePairTexts(document_->GetCAngles(), document_->GetCPlaneCount());
+    // GTK measures every item of a choice to size it: an unchanged list
+    // (the same grid again) is left as it is.
+    if (texts != listed_) {
+        wxArrayString items;
+        for (const std::string& text : texts) items.Add(wxString::FromUTF8(text));
+        for (wxChoice* choice : Choices) {
+            choice->Clear();
+            choice->Append(items);
+        }
+        listed_ = std::move(texts);
+        FitToContent();
     }
     SelectDefaults();
-    FitToContent();
+}
+
+void CSelectVisPlainesFrame::Adopt(IFernInterface& document, std::function<void()> changed) {
+    document_ = &document;
+    changed_ = std::move(changed);
+    FillPlaneChoices();
+}
+
+void CSelectVisPlainesFrame::Release() {
+    Hide();
+    document_ = nullptr;
+    changed_ = nullptr;
 }
 
 void CSelectVisPlainesFrame::RefillPlaneChoices() {
@@ -111,11 +129,7 @@ void CSelectVisPlainesFrame::RefillPlaneChoices() {
     Select(KeptPlaneSelections(ListedTexts(), chosen));
 }
 
-std::vector<std::string> CSelectVisPlainesFrame::ListedTexts() const {
-    std::vector<std::string> texts;
-    for (unsigned i = 0; i < Choices[0]->GetCount(); ++i) texts.push_back(Choices[0]->GetString(i).ToStdString());
-    return texts;
-}
+std::vector<std::string> CSelectVisPlainesFrame::ListedTexts() const { return listed_; }
 
 void CSelectVisPlainesFrame::Select(const std::vector<int>& selections) {
     for (int n = 0; n < 5; ++n) Choices[n]->SetSelection(selections[size_t(n)] < 0 ? wxNOT_FOUND : selections[size_t(n)]);
@@ -147,11 +161,32 @@ void CSelectVisPlainesFrame::OnResetPlanes(wxCommandEvent&) {
 }
 
 namespace {
+// The window that waits for the next document.
+wxWeakRef<CSelectVisPlainesFrame> gWaiting;
+
+void KeepWaiting(CSelectVisPlainesFrame* frame) {
+    if (gWaiting || frame->IsBeingDeleted()) {
+        frame->Destroy();
+        return;
+    }
+    frame->Release();
+    gWaiting = frame;
+}
+
+CSelectVisPlainesFrame* TakeWaiting(wxWindow* parent) {
+    CSelectVisPlainesFrame* frame = gWaiting.get();
+    if (!frame) return nullptr;
+    gWaiting = nullptr;
+    if (frame->GetParent() == parent && !frame->IsBeingDeleted()) return frame;
+    frame->Destroy();
+    return nullptr;
+}
+
 class CVisiblePlanesWindow final : public IPlaneChoices {
 public:
     explicit CVisiblePlanesWindow(CSelectVisPlainesFrame* frame) : frame_(frame) {}
     ~CVisiblePlanesWindow() override {
-        if (frame_) frame_->Destroy();
+        if (frame_) KeepWaiting(frame_.get());
     }
     bool GetSelectedPlaneAngle(int n, double& angle) const override {
         return frame_ && frame_->GetSelectedPlaneAngle(n, angle);
@@ -175,8 +210,13 @@ private:
 std::unique_ptr<IPlaneChoices> MakeVisiblePlanesWindow(wxWindow* parent, IFernInterface& document,
                                                        std::function<void()> changed,
                                                        const std::function<void(wxWindow*)>& setUp) {
-    auto* frame = new CSelectVisPlainesFrame(parent, document, std::move(changed));
-    if (setUp) setUp(frame);
+    CSelectVisPlainesFrame* frame = TakeWaiting(parent);
+    if (frame) {
+        frame->Adopt(document, std::move(changed));
+    } else {
+        frame = new CSelectVisPlainesFrame(parent, document, std::move(changed));
+        if (setUp) setUp(frame);
+    }
     return std::make_unique<CVisiblePlanesWindow>(frame);
 }
 

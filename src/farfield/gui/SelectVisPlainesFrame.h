@@ -49,6 +49,10 @@ public:
     void RefillPlaneChoices() override;
     // At the parent's left edge plus 2.5 % of its width, centred vertically.
     void ShowBesideParent(bool show) override;
+    // The window serves `document` from now on, with the default choices.
+    void Adopt(IFernInterface& document, std::function<void()> changed);
+    // Hidden and bound to no document until it is adopted again.
+    void Release();
 
     // The colour of swatch n (0 to 4), as its bitmap shows it.
     static wxColour SwatchColour(int n);
@@ -65,13 +69,17 @@ private:
     std::vector<std::string> ListedTexts() const;
     void Select(const std::vector<int>& selections);
 
-    IFernInterface& document_;
+    IFernInterface* document_;  // null while the window waits for a document
     std::function<void()> changed_;
+    std::vector<std::string> listed_;  // the texts the choices hold
 };
 
-// The window of a document, as the document holds it: destroyed through the
-// toolkit with the document, unless the parent took it down first. `setUp`
-// gets the new window (the view's accelerators go onto it there).
+// The window of a document, as the document holds it. When the document goes,
+// its window waits hidden for the next document of the same parent (one
+// window waits; others are destroyed through the toolkit, as is any the
+// parent takes down first): GTK takes a tenth of a second to lay out a new
+// window of many plane pairs, and nothing to show a laid-out one again.
+// `setUp` gets a newly made window (the view's accelerators go onto it there).
 std::unique_ptr<IPlaneChoices> MakeVisiblePlanesWindow(wxWindow* parent, IFernInterface& document,
                                                        std::function<void()> changed,
                                                        const std::function<void(wxWindow*)>& setUp);

@@ -131,3 +131,47 @@ TEST_F(VisiblePlanesWindowTest, FileCutShortLeavesThePreviousFileCurrent) {
     EXPECT_EQ(view->CurrentDataSet->GetFilePath(), kSample4);
     EXPECT_EQ(OpenDocuments->Count(), 1u);
 }
+
+// The window of a closed file waits hidden and serves the next file: its
+// list becomes the new file's, its choices the defaults, and in polar mode it
+// stands where a new one would. Files open side by side each have their own.
+TEST_F(VisiblePlanesWindowTest, NextFileTakesTheWindowTheClosedOneLeft) {
+    ASSERT_TRUE(view->LoadFile(kSample4, 1000));
+    LDTFile* first = CurrentFarField();
+    ASSERT_TRUE(first);
+    CSelectVisPlainesFrame* window = VisiblePlanesFrameOf(first->planeChoices.get());
+    ASSERT_TRUE(window);
+    Choose(window->Choices[0], 0);  // "No Plain": the next file must not inherit it
+    view->CloseAllDocuments();
+    Pump(20);
+    EXPECT_FALSE(window->IsShown());
+
+    const std::string sample8 = LS_SHARED_DATA_DIR "/ldt/pyldt_sample8.ldt";  // 72 planes, not 24
+    ASSERT_TRUE(view->LoadFile(sample8, 1000));
+    LDTFile* second = CurrentFarField();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(VisiblePlanesFrameOf(second->planeChoices.get()), window);
+    EXPECT_EQ(window->Choices[0]->GetCount(), 37u);
+    EXPECT_EQ(window->Choices[0]->GetStringSelection(), "C_0.00 / C_180.00");
+    EXPECT_EQ(window->Choices[1]->GetStringSelection(), "C_90.00 / C_270.00");
+    EXPECT_EQ(second->planeCurves.size(), 2u);
+    PressTool(ID_View2DDiagram);
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShown(); }));
+    Pump(200);
+    const wxRect main = frame->GetRect();
+    EXPECT_NEAR(window->GetPosition().x, main.x + int(0.025 * main.width), 40);
+    EXPECT_NEAR(window->GetPosition().y, main.y + main.height / 2 - window->GetSize().y / 2, 40);
+    // Its choices now speak for the new file.
+    Choose(window->Choices[1], 0);
+    EXPECT_EQ(second->planeCurves.size(), 1u);
+
+    // A second file open beside it gets a window of its own.
+    ASSERT_TRUE(view->LoadFile(kSample4, 1000));
+    LDTFile* third = CurrentFarField();
+    ASSERT_TRUE(third && third != second);
+    CSelectVisPlainesFrame* own = VisiblePlanesFrameOf(third->planeChoices.get());
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, window);
+    EXPECT_EQ(own->Choices[0]->GetCount(), 13u);
+    EXPECT_EQ(window->Choices[0]->GetCount(), 37u);
+}

@@ -2,10 +2,12 @@
 // converter's "Light tools" and "All" against the engine's ConvertTo on the
 // same targets, and the geometry dialog's "Trace and export" against a mesh
 // of about 100,000 triangles against the engine's TraceRayFile, on a
-// generated Zemax file of 10,000,000 rays, warm cache, one run each. Also
-// the longest time the event loop did not turn during each window's run.
+// generated Zemax file of 10,000,000 rays, warm cache. Engine and window take
+// turns for several rounds in one process; each side's median and spread are
+// reported, with the ratio of each round's pair, and the longest time the
+// event loop did not turn during a window's run.
 // Needs a display:
-//   tests/gui/run.sh build/bench/converter_trace_bench [directory] [rays] [triangles] [rays shown]
+//   tests/gui/run.sh build/bench/converter_trace_bench [directory] [rays] [triangles] [rays shown] [rounds]
 #include <GL/glew.h>
 
 #include <wx/app.h>
@@ -18,12 +20,20 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <unistd.h>
+
+#include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -46,9 +56,9 @@ namespace fs = std::filesystem;
 
 namespace {
 using bench::Pump;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::Clock;
+using bench::CpuSeconds;
+using bench::Seconds;
 
 // Answers every modal dialog at once: the save dialog of "Trace and export"
 // with the hit path, the result and any message with OK.
@@ -70,6 +80,58 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
+// Where the GUI thread stands during a long stretch without a turn of the
+// event loop: with BENCH_GAP_STACKS=<ms>, a watcher thread has the GUI
+// thread print its stack to standard error every <ms> of such a stretch
+// (addresses for addr2line; for finding what runs there, not for timing).
+class GapStacks {
+public:
+    GapStacks() {
+        const char* every = std::getenv("BENCH_GAP_STACKS");
+        if (!every || std::atoi(every) <= 0) return;
+        period_ = std::chrono::milliseconds(std::atoi(every));
+        gui_ = pthread_self();
+        void* prime[2];
+        backtrace(prime, 2);  // loads what backtrace needs outside the handler
+        signal(SIGUSR2, [](int) {
+            void* frames[48];
+            const int n = backtrace(frames, 48);
+            backtrace_symbols_fd(frames, n, 2);
+        });
+        watcher_ = std::thread([this] {
+            while (!stop_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const auto last = lastTurn_.load();
+                if (armed_ && Clock::now().time_since_epoch().count() - last > period_.count() * (sampled_ + 1) * 1000000LL) {
+                    ++sampled_;
+                    std::fprintf(stderr, "---- gap stack at %d ms\n", int(period_.count()) * sampled_);
+                    pthread_kill(gui_, SIGUSR2);
+                }
+            }
+        });
+    }
+    ~GapStacks() {
+        stop_ = true;
+        if (watcher_.joinable()) watcher_.join();
+    }
+    void Arm(bool on) {
+        Turned();
+        armed_ = on && period_.count() > 0;
+    }
+    void Turned() {
+        lastTurn_ = Clock::now().time_since_epoch().count();
+        sampled_ = 0;
+    }
+
+private:
+    std::chrono::milliseconds period_{0};
+    pthread_t gui_{};
+    std::thread watcher_;
+    std::atomic<bool> stop_{false}, armed_{false};
+    std::atomic<int64_t> lastTurn_{0};
+    std::atomic<int> sampled_{0};
+};
+
 // The longest stretch between two turns of the event loop: a timer that
 // wants to fire every millisecond can only fire when the loop turns.
 class LoopGapMeter : public wxTimer {
@@ -77,22 +139,26 @@ public:
     void Begin() {
         longest_ = 0;
         last_ = Clock::now();
+        stacks_.Arm(true);
         Start(1);
     }
     double End() {
         Notify();
         Stop();
+        stacks_.Arm(false);
         return longest_;
     }
     void Notify() override {
         const Clock::time_point now = Clock::now();
         longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
         last_ = now;
+        stacks_.Turned();
     }
 
 private:
     double longest_ = 0;
     Clock::time_point last_;
+    GapStacks stacks_;
 };
 
 // Rays of a small source inside the mesh below: a 2 mm square emitter,
@@ -156,10 +222,103 @@ void RemoveOutputs(const std::string& dir) {
     for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
 }
 
-void Report(const char* what, double window, double engine, double gap) {
-    std::printf("%-28s window %7.3f s, engine %7.3f s: %.3f x; longest loop gap %.3f s\n", what, window, engine,
-                window / engine, gap);
+double LoadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
+
+// One timed run: wall and processor time, and for a window the longest
+// time the event loop did not turn.
+struct Sample {
+    double wall = 0;
+    double cpu = 0;
+    double gap = 0;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The engine and the window on the same work, round after round in turns
+// (the engine first in even rounds, the window first in odd ones), each run
+// from the same state: no outputs, no dirty pages of earlier runs waiting to
+// be written, the event loop quiet.
+struct Case {
+    const char* name;
+    std::function<bool()> engine;
+    std::function<bool()> window;
+    std::function<void()> before;  // untimed, before each window run
+    std::vector<Sample> engineRuns, windowRuns;
+};
+
+class Rounds {
+public:
+    Rounds(std::string outputs, LoopGapMeter& gaps) : outputs_(std::move(outputs)), gaps_(gaps) {}
+
+    bool Run(Case& c, int round) {
+        for (int k = 0; k < 2; ++k) {
+            const bool windowTurn = (k == 0) == (round % 2 != 0);
+            if (windowTurn && c.before) c.before();
+            Settle();
+            Sample sample;
+            if (windowTurn) gaps_.Begin();
+            const double cpu = CpuSeconds();
+            const auto start = Clock::now();
+            if (!(windowTurn ? c.window() : c.engine())) {
+                std::fprintf(stderr, "%s: the %s run failed\n", c.name, windowTurn ? "window" : "engine");
+                return false;
+            }
+            sample.wall = Seconds(start);
+            sample.cpu = CpuSeconds() - cpu;
+            if (windowTurn) sample.gap = gaps_.End();
+            (windowTurn ? c.windowRuns : c.engineRuns).push_back(sample);
+        }
+        if (std::getenv("BENCH_VERBOSE"))
+            std::printf("  round %d %-20s engine %.3f s (cpu %.3f)  window %.3f s (cpu %.3f, gap %.3f)  load %.2f\n",
+                        round, c.name, c.engineRuns.back().wall, c.engineRuns.back().cpu, c.windowRuns.back().wall,
+                        c.windowRuns.back().cpu, c.windowRuns.back().gap, LoadAverage());
+        return true;
+    }
+
+private:
+    void Settle() {
+        RemoveOutputs(outputs_);
+        ::sync();
+        Pump(150);
+    }
+    std::string outputs_;
+    LoopGapMeter& gaps_;
+};
+
+std::vector<double> Field(const std::vector<Sample>& runs, double Sample::*field) {
+    std::vector<double> values;
+    for (const Sample& run : runs) values.push_back(run.*field);
+    return values;
+}
+
+void Report(const Case& c) {
+    std::vector<double> ratios, cpuRatios;
+    for (size_t i = 0; i < c.windowRuns.size() && i < c.engineRuns.size(); ++i) {
+        ratios.push_back(c.windowRuns[i].wall / c.engineRuns[i].wall);
+        cpuRatios.push_back(c.windowRuns[i].cpu / c.engineRuns[i].cpu);
+    }
+    const auto walls = [](const std::vector<Sample>& runs) { return Field(runs, &Sample::wall); };
+    const std::vector<double> engine = walls(c.engineRuns), window = walls(c.windowRuns);
+    const std::vector<double> gaps = Field(c.windowRuns, &Sample::gap);
+    std::printf("%-20s engine %6.3f s (%.3f-%.3f)  window %6.3f s (%.3f-%.3f)\n", c.name, Median(engine),
+                *std::min_element(engine.begin(), engine.end()), *std::max_element(engine.begin(), engine.end()),
+                Median(window), *std::min_element(window.begin(), window.end()),
+                *std::max_element(window.begin(), window.end()));
+    std::printf("%-20s window/engine: median of rounds %.3f x (%.3f-%.3f), best against best %.3f x, "
+                "processor time %.3f x; longest loop gap %.3f s (median %.3f s)\n",
+                "", Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()),
+                *std::min_element(window.begin(), window.end()) / *std::min_element(engine.begin(), engine.end()),
+                Median(cpuRatios), *std::max_element(gaps.begin(), gaps.end()), Median(gaps));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +326,7 @@ int main(int argc, char** argv) {
     const int64_t rays = argc > 2 ? std::atoll(argv[2]) : 10'000'000;
     const int triangles = argc > 3 ? std::atoi(argv[3]) : 100'000;
     const int shown = argc > 4 ? std::atoi(argv[4]) : 0;  // 0: the program's budget
+    const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
     const std::string work = dir + "/converter_trace_bench";
     const std::string outputs = work + "/out/";
     fs::remove_all(work);
@@ -185,57 +345,71 @@ int main(int argc, char** argv) {
     if (!view->LoadFile(source, shown > 0 ? shown : RenderedRayBudget.load())) return 1;
     Pump(100);
     LoopGapMeter gaps;
-    std::printf("%lld rays, %.0f MB, %d shown, %u cores\n", static_cast<long long>(rays),
-                double(FileLength(source)) / 1e6, shown > 0 ? shown : RenderedRayBudget.load(),
-                std::thread::hardware_concurrency());
+    std::printf("%lld rays, %.0f MB, %d shown, %u cores, %d rounds, load average %.2f\n",
+                static_cast<long long>(rays), double(FileLength(source)) / 1e6,
+                shown > 0 ? shown : RenderedRayBudget.load(), std::thread::hardware_concurrency(), rounds,
+                LoadAverage());
 
-    // The converter: the engine on the targets the click planned, then the click.
+    // The converter: the engine on the targets the click plans, and the click.
     FileConverter* converter = MainFrame->FileConverterDialog;
-    for (int button : {int(ConvertToLightTools), int(ConvertToAll)}) {
-        const TConversionPlan plan = PlanConversion(source, RayFileZemax, button, outputs, "engine");
-        if (!plan.folder.empty()) fs::create_directories(plan.folder);
-        auto start = Clock::now();
-        for (const TConversionTarget& target : plan.targets)
-            if (!ConvertTo(RayFileZemax, source, target.path, target.type)) return 1;
-        const double engine = Seconds(start);
-        RemoveOutputs(outputs);
+    auto converterCase = [&](const char* name, int button) {
+        Case c{name, {}, {}, {}, {}, {}};
+        c.engine = [&, button] {
+            const TConversionPlan plan = PlanConversion(source, RayFileZemax, button, outputs, "engine");
+            if (!plan.folder.empty()) fs::create_directories(plan.folder);
+            for (const TConversionTarget& target : plan.targets)
+                if (!ConvertTo(RayFileZemax, source, target.path, target.type)) return false;
+            return true;
+        };
+        c.before = [&] {
+            converter->UpdateButtons();
+            converter->Show();
+        };
+        c.window = [&, button] {
+            Click(converter->Buttons[size_t(button)]);
+            const bool ok = converter->LastRun().Written() == int(converter->LastRun().plan.targets.size()) &&
+                            !converter->LastRun().plan.targets.empty();
+            converter->Hide();
+            return ok;
+        };
+        return c;
+    };
+    std::vector<Case> cases;
+    cases.push_back(converterCase("\"Light tools\"", ConvertToLightTools));
+    cases.push_back(converterCase("\"All\"", ConvertToAll));
 
-        converter->UpdateButtons();
-        converter->Show();
-        Pump(100);
-        gaps.Begin();
-        start = Clock::now();
-        Click(converter->Buttons[size_t(button)]);
-        const double window = Seconds(start);
-        const double gap = gaps.End();
-        if (converter->LastRun().Written() != int(plan.targets.size())) return 1;
-        converter->Hide();
-        RemoveOutputs(outputs);
-        Report(button == ConvertToAll ? "converter \"All\"" : "converter \"Light tools\"", window, engine, gap);
-    }
-
-    // "Trace and export" on the mesh the dialog loaded.
+    // "Trace and export" on the mesh the geometry dialog loaded, against the
+    // engine's trace of the same file onto the same shape.
     CGeometryDlg* geometry = MainFrame->GeometryDialog;
     geometry->Show();
     geometry->PickObjFile(wxString::FromUTF8(obj));
     const std::shared_ptr<CGeometry> mesh = geometry->CurrentShape();
     if (!mesh) return 1;
-    RaytraceResult engineResult;
-    auto start = Clock::now();
-    if (!TraceRayFile(RayFileZemax, source, mesh.get(), outputs + "engine_hits.dat", nullptr, engineResult)) return 1;
-    const double engine = Seconds(start);
-    RemoveOutputs(outputs);
+    RaytraceResult traced;
     answers.savePath = outputs + "hits.dat";
-    Pump(100);
-    gaps.Begin();
-    start = Clock::now();
-    geometry->TraceAndExport();
-    const double window = Seconds(start);
-    const double gap = gaps.End();
-    if (!fs::exists(answers.savePath)) return 1;
-    Report("\"Trace and export\"", window, engine, gap);
-    std::printf("%d triangles, %lld of %lld rays hit; modal dialogs answered %d\n", triangles,
-                static_cast<long long>(engineResult.hitCount), static_cast<long long>(rays), answers.answered);
+    Case trace{"\"Trace and export\"", {}, {}, {}, {}, {}};
+    trace.engine = [&] { return TraceRayFile(RayFileZemax, source, mesh.get(), outputs + "hits.dat", nullptr, traced); };
+    trace.window = [&] {
+        geometry->TraceAndExport();
+        return fs::exists(answers.savePath);
+    };
+    cases.push_back(std::move(trace));
+
+    // One untimed run of each side first: caches, the writers' first pages.
+    Rounds runner(outputs, gaps);
+    for (Case& c : cases) {
+        if (!runner.Run(c, -1)) return 1;
+        c.engineRuns.clear();
+        c.windowRuns.clear();
+    }
+    for (int round = 0; round < rounds; ++round)
+        for (Case& c : cases)
+            if (!runner.Run(c, round)) return 1;
+    RemoveOutputs(outputs);
+
+    for (const Case& c : cases) Report(c);
+    std::printf("%d triangles, %lld of %lld rays hit; load average %.2f\n", triangles,
+                static_cast<long long>(traced.hitCount), static_cast<long long>(rays), LoadAverage());
     std::fflush(stdout);
 
     answers.Unregister();

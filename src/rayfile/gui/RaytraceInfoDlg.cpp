@@ -62,8 +62,9 @@ void CRaytracingDlg::SetProgress(double fraction) {
 
 // The notice shows the progress: the pass's own progress keeps its fraction,
 // but its turns of the loop would redraw the view, which shows nothing new
-// while the notice is up.
-void CRaytracingDlg::Yield() { YieldFromDialogOperation(); }
+// while the notice is up. The trace asks for a turn every millisecond while
+// its threads work.
+void CRaytracingDlg::Yield() { yield_.Yield(); }
 
 // ---- the result ---------------------------------------------------------------
 
@@ -127,8 +128,9 @@ IProgress* CRaytraceResultDialogView::ShowRaytraceNotice(bool wholeFile, IProgre
     notice_->CentreOnParent();
     notice_->Show();
     notice_->Update();
-    // One turn of the loop so that the notice paints before the work starts.
-    if (wxTheApp) wxTheApp->Yield(true);
+    // One turn of the loop so that the notice paints before the work starts;
+    // the view behind it needs no fresh frame for that.
+    YieldFromDialogOperation();
     return notice_;
 }
 

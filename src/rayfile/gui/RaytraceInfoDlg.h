@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 
 #include "rayfile/Raytrace.h"
+#include "ui/gui/ProgressDialogs.h"
 #include "ui/gui/ToolWindow.h"
 
 class wxButton;
@@ -37,6 +38,7 @@ public:
 private:
     IProgress* inner_;
     bool cancelled_ = false;
+    CPacedDialogYield yield_;
 };
 
 // The layout of the result: three text lines above "Ok", caption only. The

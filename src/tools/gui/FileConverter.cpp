@@ -7,7 +7,6 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "core/Settings.h"
@@ -20,8 +19,7 @@
 
 namespace {
 // The progress window of a conversion: "Converting : <name>", a gauge and
-// "Cancel". The event loop turns at every yield the conversion makes, but
-// not more often than every 20 ms, so that small chunks cost no time.
+// "Cancel". The event loop turns at the conversion's yields, paced.
 class CConversionProgress final : public CProgressDialog, public IProgress {
 public:
     CConversionProgress(wxWindow* parent, const wxString& label) : CProgressDialog(parent) {
@@ -42,17 +40,12 @@ public:
     void SetProgress(double fraction) override {
         if (std::isfinite(fraction)) Gauge->SetValue(int(std::clamp(fraction, 0.0, 1.0) * 1000));
     }
-    void Yield() override {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastYield_ < std::chrono::milliseconds(20)) return;
-        lastYield_ = now;
-        YieldFromDialogOperation();
-    }
+    void Yield() override { yield_.Yield(); }
     bool Cancelled() const override { return cancelled_; }
 
 private:
     bool cancelled_ = false;
-    std::chrono::steady_clock::time_point lastYield_{};
+    CPacedDialogYield yield_;
 };
 }  // namespace
 

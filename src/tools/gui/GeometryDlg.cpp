@@ -19,6 +19,7 @@
 #include "rayfile/RayDetection.h"
 #include "rayfile/gui/RaytraceInfoDlg.h"
 #include "tools/gui/ShapeDlgs.h"
+#include "ui/gui/ProgressDialogs.h"
 #include "view/DataSet.h"
 #include "view/WindowHost.h"
 #include "view/gui/ViewFrame.h"
@@ -430,7 +431,10 @@ void CGeometryDlg::OnTraceAndExport(wxCommandEvent&) {
         question += "Do you wish to continue?";
         if (!UserMessages().AskYesNo(question, "Warning")) return;
     }
-    if (wxTheApp) wxTheApp->Yield(true);
+    // A turn of the loop for the chooser's and the question's going; the
+    // view repaints what they uncovered but draws no fresh frame, as the
+    // trace's notice comes next.
+    YieldFromDialogOperation();
     // The turn of the loop may have switched or closed the data set.
     dataSet = host_.GetCurrentDataSet();
     if (!dataSet || dataSet->GetFilePath() != source) return;

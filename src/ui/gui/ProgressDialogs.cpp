@@ -67,3 +67,10 @@ void YieldFromDialogOperation() {
 }
 
 bool InsideDialogOperationYield() { return dialogYieldDepth > 0; }
+
+void CPacedDialogYield::Yield() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(20)) return;
+    last_ = now;
+    YieldFromDialogOperation();
+}

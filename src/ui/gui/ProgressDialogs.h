@@ -6,6 +6,8 @@
 // bar, so the user cannot close them half-way.
 #include <wx/dialog.h>
 
+#include <chrono>
+
 #include "core/UserInterface.h"
 
 class wxGauge;
@@ -35,6 +37,19 @@ public:
 void YieldFromDialogOperation();
 // True inside YieldFromDialogOperation.
 bool InsideDialogOperationYield();
+
+// The yields of an operation that asks for far more turns of the loop than a
+// user can tell apart (one per chunk, one per millisecond while threads
+// work): a turn of YieldFromDialogOperation at most every 20 ms, so that a
+// turn with nothing to do costs the operation no time, and the rest only a
+// look at the clock.
+class CPacedDialogYield {
+public:
+    void Yield();
+
+private:
+    std::chrono::steady_clock::time_point last_{};
+};
 
 // A pass's progress on a gauge of a dialog, and a turn of the event loop at
 // each of its yields.

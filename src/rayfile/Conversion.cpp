@@ -30,8 +30,11 @@ bool ConvertTo(RayFileType sourceType, const std::string& sourcePath, const std:
 
     CRayFileTarget target(targetType, targetPath);
     if (!target.Open()) return false;
-    // Records that stay as they are need not pass through this process.
-    if (source.recordBytes == FindRayFormat(targetType)->recordBytes) {
+    // Records that stay as they are need not pass through this process, and
+    // records that only get a wavelength are widened on helper threads.
+    const int32_t targetRecordBytes = FindRayFormat(targetType)->recordBytes;
+    if (source.recordBytes == int32_t(sizeof(Ray)) &&
+        (targetRecordBytes == int32_t(sizeof(Ray)) || targetRecordBytes == int32_t(sizeof(SpeosRay)))) {
         const auto copy = target.CopyRecords(sourcePath, source.dataOffset, source.rayCount, progress);
         if (copy == CRayFileTarget::CopyResult::Failed || copy == CRayFileTarget::CopyResult::Cancelled)
             return false;

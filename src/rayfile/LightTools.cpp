@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
+#include "core/OrderedBlocks.h"
+#include "core/WorkerPool.h"
 #include "rayfile/ChunkReader.h"
 #include "rayfile/RayStream.h"
 
@@ -281,17 +284,31 @@ bool SkipToLightToolsData(CInputFile& file) {
 
 CLightToolsDecoder::CLightToolsDecoder(Sink sink) : sink_(std::move(sink)) { batch_.reserve(4096); }
 
-void CLightToolsDecoder::TakeLine(const char* begin, const char* end, int64_t lineStart) {
+CLightToolsDecoder::~CLightToolsDecoder() = default;
+
+namespace {
+enum class LineKind { EndMarker, Blank, Ray, Bad };
+
+// The one reading of a data line, on whichever thread parses it.
+LineKind ClassifyLine(const char* begin, const char* end, Ray& ray) {
     while (begin < end && IsBlank(*begin)) ++begin;
-    if (IsEndMarker(begin, end)) {
+    if (IsEndMarker(begin, end)) return LineKind::EndMarker;
+    if (ParseLightToolsRay(begin, end, ray)) return LineKind::Ray;
+    return begin < end ? LineKind::Bad : LineKind::Blank;
+}
+}  // namespace
+
+void CLightToolsDecoder::TakeLine(const char* begin, const char* end, int64_t lineStart) {
+    Ray ray;
+    const LineKind kind = ClassifyLine(begin, end, ray);
+    if (kind == LineKind::EndMarker) {
         endMarker_ = true;
         done_ = true;
         return;
     }
     const int64_t line = lineIndex_++;
-    Ray ray;
-    if (!ParseLightToolsRay(begin, end, ray)) {
-        if (begin < end && badLines_++ == 0) firstBadLine_ = line;
+    if (kind != LineKind::Ray) {
+        if (kind == LineKind::Bad && badLines_++ == 0) firstBadLine_ = line;
         return;
     }
     if (rayCount_ == stopBeforeRay_) {
@@ -302,6 +319,75 @@ void CLightToolsDecoder::TakeLine(const char* begin, const char* end, int64_t li
     batch_.push_back(ray);
     ++rayCount_;
     if (batch_.size() >= size_t(RecordsPerChunk)) Flush();
+}
+
+void CLightToolsDecoder::ParseRun(const char* begin, const char* end, LineRun& run) {
+    run.rays.clear();
+    run.lines = run.badLines = 0;
+    run.firstBadLine = -1;
+    run.endMarker = false;
+    while (begin < end) {
+        const char* newline = static_cast<const char*>(std::memchr(begin, '\n', size_t(end - begin)));
+        if (!newline) newline = end;
+        Ray ray;
+        const LineKind kind = ClassifyLine(begin, newline, ray);
+        if (kind == LineKind::EndMarker) {
+            run.endMarker = true;
+            return;
+        }
+        if (kind == LineKind::Ray) run.rays.push_back(ray);
+        else if (kind == LineKind::Bad && run.badLines++ == 0) run.firstBadLine = run.lines;
+        ++run.lines;
+        begin = newline + 1;
+    }
+}
+
+bool CLightToolsDecoder::UsePool() {
+    if (!poolTried_) {
+        poolTried_ = true;
+        try {
+            if (const int helpers = CWorkerPool::DefaultHelpers(); helpers > 0)
+                pool_ = std::make_unique<CWorkerPool>(helpers);
+        } catch (const std::system_error&) {
+            // No threads to be had: this thread parses every line.
+        }
+    }
+    return pool_ != nullptr;
+}
+
+void CLightToolsDecoder::TakeLines(const char* begin, const char* end) {
+    // Runs of whole lines, a few per helper so that none waits long for
+    // the slowest; each starts after a line end.
+    const size_t wanted = size_t(pool_->Helpers()) * 3;
+    const size_t bytes = size_t(end - begin);
+    std::vector<const char*> starts{begin};
+    for (size_t k = 1; k < wanted; ++k) {
+        const char* at = begin + bytes / wanted * k;
+        if (at <= starts.back()) continue;
+        const void* newline = std::memchr(at, '\n', size_t(end - at));
+        if (!newline || static_cast<const char*>(newline) + 1 >= end) break;
+        starts.push_back(static_cast<const char*>(newline) + 1);
+    }
+    starts.push_back(end);
+    const size_t count = starts.size() - 1;
+    if (runs_.size() < count) runs_.resize(count);
+    RunInOrder(
+        pool_.get(), count, count, [&](size_t i) { ParseRun(starts[i], starts[i + 1], runs_[i]); },
+        [&](size_t i) {
+            const LineRun& run = runs_[i];
+            if (run.badLines > 0 && badLines_ == 0) firstBadLine_ = lineIndex_ + run.firstBadLine;
+            badLines_ += run.badLines;
+            lineIndex_ += run.lines;
+            for (size_t done = 0; done < run.rays.size() && !sinkStopped_;) {
+                const size_t n = std::min(run.rays.size() - done, size_t(RecordsPerChunk) - batch_.size());
+                batch_.insert(batch_.end(), run.rays.begin() + ptrdiff_t(done), run.rays.begin() + ptrdiff_t(done + n));
+                rayCount_ += int64_t(n);
+                done += n;
+                if (batch_.size() >= size_t(RecordsPerChunk)) Flush();
+            }
+            if (run.endMarker) endMarker_ = done_ = true;
+            return !done_;
+        });
 }
 
 bool CLightToolsDecoder::Flush() {
@@ -338,6 +424,15 @@ bool CLightToolsDecoder::Feed(const char* data, size_t size) {
         lineStart_ = lineStartOf(p);
     }
     while (!done_ && p < end) {
+        if (parallelBytes_ > 0 && size_t(end - p) >= parallelBytes_ && stopBeforeRay_ < 0 && UsePool()) {
+            if (const void* last = memrchr(p, '\n', size_t(end - p))) {
+                const char* next = static_cast<const char*>(last) + 1;
+                TakeLines(p, next);
+                p = next;
+                lineStart_ = lineStartOf(p);
+                continue;
+            }
+        }
         const void* found = std::memchr(p, '\n', size_t(end - p));
         if (!found) {
             carry_.assign(p, std::min(MaxCarriedLineBytes, size_t(end - p)));

@@ -14,12 +14,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/InputFile.h"
 #include "rayfile/Ray.h"
+
+class CWorkerPool;
 
 // ---- Writing -------------------------------------------------------------
 
@@ -96,11 +99,24 @@ bool SkipToLightToolsData(CInputFile& file);
 // Turns the bytes of a data section, fed in pieces of any size, into rays.
 // A line cut between two pieces is carried over and parsed whole. Rays go
 // to the sink in file order, in batches of at most RecordsPerChunk.
+// The whole lines of a large piece are cut into runs of lines parsed on
+// helper threads and taken in file order, so rays, counts and line numbers
+// are those of one thread reading line after line.
 class CLightToolsDecoder {
 public:
     // Returns false to stop decoding.
     using Sink = std::function<bool(const Ray* rays, size_t count, int64_t firstIndex)>;
     explicit CLightToolsDecoder(Sink sink);
+    ~CLightToolsDecoder();
+    CLightToolsDecoder(const CLightToolsDecoder&) = delete;
+    CLightToolsDecoder& operator=(const CLightToolsDecoder&) = delete;
+
+    // Whole lines of at least this many bytes in one piece are parsed on
+    // helper threads (runs of lines of about `bytes` / the thread count);
+    // 0 never. Tests and fuzzing lower it to reach the threads with small
+    // texts. Not for a decoder that stops before a ray.
+    void SetParallelBytes(size_t bytes) { parallelBytes_ = bytes; }
+    static constexpr size_t DefaultParallelBytes = size_t(1) << 20;
 
     // Decodes the next piece; the sink gets the rays it completed. Returns
     // false once the data ended (end marker), the stop ray was reached or
@@ -130,8 +146,25 @@ public:
     static constexpr size_t MaxCarriedLineBytes = 65536;
 
 private:
+    // What the lines of one run held, parsed on a helper thread.
+    struct LineRun {
+        std::vector<Ray> rays;
+        int64_t lines = 0;  // lines before the end marker, blank ones too
+        int64_t badLines = 0;
+        int64_t firstBadLine = -1;  // from 0 at the run's first line
+        bool endMarker = false;
+    };
+    static void ParseRun(const char* begin, const char* end, LineRun& run);
+    // Whole lines (`end` follows a line end), parsed on the helpers.
+    void TakeLines(const char* begin, const char* end);
+    bool UsePool();
     void TakeLine(const char* begin, const char* end, int64_t lineStart);
     bool Flush();
+
+    std::unique_ptr<CWorkerPool> pool_;
+    bool poolTried_ = false;
+    std::vector<LineRun> runs_;
+    size_t parallelBytes_ = DefaultParallelBytes;
 
     Sink sink_;
     std::vector<Ray> batch_;

@@ -1,16 +1,22 @@
 #include "rayfile/RayFileTarget.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "rayfile/ChunkReader.h"
 #include "core/InputFile.h"
+#include "core/OrderedBlocks.h"
+#include "core/OutputFile.h"
 #include "core/UserInterface.h"
 
 const char* const CanNotCreateFileText = "Can not create file ";
@@ -220,43 +226,148 @@ bool CRayFileTarget::Write(const SpeosRay* records, size_t count) {
     return true;
 }
 
+namespace {
+// Writes all of `bytes` to `fd`; EFAULT (the source mapping ran past the
+// end of a source that shrank) sets `sourceEnded`.
+bool WriteFrom(int fd, const char* bytes, int64_t size, int64_t& written, bool& sourceEnded) {
+    constexpr int64_t kWriteBytes = 1 << 20;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size_t(std::min(size, kWriteBytes)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EFAULT) {
+            sourceEnded = true;
+            return true;
+        }
+        if (n <= 0) return false;
+        bytes += n;
+        size -= n;
+        written += n;
+    }
+    return true;
+}
+
+// Reads up to `size` bytes at `offset`; the bytes read, or -1.
+int64_t ReadAt(int fd, char* into, int64_t size, int64_t offset) {
+    int64_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, into + got, size_t(size - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
+}
+}  // namespace
+
 CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& sourcePath, int64_t offset, int64_t records,
                                                        IProgress* progress) {
     // Slices small enough to keep the event loop going between them.
-    constexpr int64_t kSliceBytes = 32 << 20;
+    constexpr int64_t kSliceRecords = (32 << 20) / int64_t(sizeof(Ray));
     const RayFormatTraits* traits = FindRayFormat(type_);
-    if (!writer_ || reported_ || !traits || traits->recordBytes != int32_t(sizeof(Ray)) || records < 0)
+    const bool widen = traits && traits->recordBytes == int32_t(sizeof(SpeosRay));
+    if (!writer_ || reported_ || !traits || (traits->recordBytes != int32_t(sizeof(Ray)) && !widen) || records < 0 ||
+        offset < 0)
         return CopyResult::Failed;
     const int64_t recordBytes = traits->recordBytes;
     // The target's header is on disk; the records go after it.
     const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
     const int target = ::open(commit_.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
-    if (source < 0 || target < 0) {
+    if (source < 0 || target < 0 || ::lseek(target, traits->headerBytes, SEEK_SET) < 0) {
         if (source >= 0) ::close(source);
         if (target >= 0) ::close(target);
         Failed();
         return CopyResult::Failed;
     }
-    loff_t in = offset, out = traits->headerBytes;
-    const int64_t total = records * recordBytes;
-    int64_t copied = 0;
+    const int64_t page = std::max<int64_t>(4096, ::sysconf(_SC_PAGESIZE));
+    int64_t written = 0;  // bytes of the target's records
+    bool sourceEnded = false;
+    bool mapFailed = false;
+    std::optional<CBlockWriter> widener;
+    if (widen) widener.emplace(COutputFile::BufferBytes);
+
+    // Records as they are go straight from a read-only mapping of the
+    // source, so the kernel copies each page once whatever the offsets of
+    // the records in both files (copy_file_range, through a pipe, is a third
+    // slower as soon as they differ, as the headers of most formats make
+    // them). This process never touches the mapping itself: a source that
+    // shrinks meanwhile makes write() come short or fail with EFAULT, never
+    // a signal, and ends the copy there.
+    auto copySlice = [&](int64_t first, int64_t count) {
+        const int64_t at = offset + first * int64_t(sizeof(Ray));
+        const int64_t mapStart = at / page * page;
+        const size_t mapBytes = size_t(at - mapStart + count * int64_t(sizeof(Ray)));
+        void* map = ::mmap(nullptr, mapBytes, PROT_READ, MAP_SHARED | MAP_POPULATE, source, mapStart);
+        if (map == MAP_FAILED) {
+            mapFailed = true;
+            return false;
+        }
+        const bool ok = WriteFrom(target, static_cast<const char*>(map) + (at - mapStart),
+                                  count * int64_t(sizeof(Ray)), written, sourceEnded);
+        ::munmap(map, mapBytes);
+        return ok;
+    };
+    // Speos records are made on helper threads, each reading its block of
+    // records into the end of its buffer and widening them forward in
+    // place (a record is never written over one not yet read), while this
+    // thread writes the blocks before it.
+    constexpr int64_t kBlockRecords = int64_t(COutputFile::BufferBytes / sizeof(SpeosRay));
+    std::atomic<bool> readFailed{false};
+    bool cutShort = false;  // a block came back short: the source ended
+    auto widenSlice = [&](int64_t first, int64_t count) {
+        const size_t blocks = size_t((count + kBlockRecords - 1) / kBlockRecords);
+        return widener->Write(
+                   blocks,
+                   [&](size_t block, char* out) -> size_t {
+                       const int64_t start = first + int64_t(block) * kBlockRecords;
+                       const int64_t n = std::min(kBlockRecords, first + count - start);
+                       char* const in = out + n * int64_t(sizeof(SpeosRay) - sizeof(Ray));
+                       const int64_t got = ReadAt(source, in, n * int64_t(sizeof(Ray)),
+                                                  offset + start * int64_t(sizeof(Ray)));
+                       if (got < 0) readFailed = true;
+                       const int64_t whole = std::max<int64_t>(got, 0) / int64_t(sizeof(Ray));
+                       for (int64_t i = 0; i < whole; ++i) {
+                           Ray ray;
+                           std::memcpy(&ray, in + i * int64_t(sizeof(Ray)), sizeof ray);
+                           const SpeosRay record = RayToSpeosRay(ray);
+                           std::memcpy(out + i * int64_t(sizeof(SpeosRay)), &record, sizeof record);
+                       }
+                       return size_t(whole) * sizeof(SpeosRay);
+                   },
+                   [&](const char* bytes, size_t size) {
+                       if (cutShort) return true;  // a block after the end of a source that shrank
+                       cutShort = size < size_t(kBlockRecords) * sizeof(SpeosRay) &&
+                                  written + int64_t(size) < (first + count) * recordBytes;
+                       return WriteFrom(target, bytes, int64_t(size), written, sourceEnded);
+                   }) &&
+               !readFailed;
+    };
+
+    // The whole records the source holds now. A mapping reads zeros past
+    // the end of a source that shrank, up to the end of its page: the copy
+    // never goes past the source's length, looked at before and after.
+    auto sourceRecords = [&] {
+        struct stat status {};
+        if (::fstat(source, &status) != 0) return int64_t(0);
+        return std::max<int64_t>(0, int64_t(status.st_size) - offset) / int64_t(sizeof(Ray));
+    };
     CopyResult result = CopyResult::Copied;
-    while (copied < total) {
-        const ssize_t n = copy_file_range(source, &in, target, &out,
-                                          size_t(std::min(kSliceBytes, total - copied)), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-            result = CopyResult::Unsupported;
+    for (int64_t first = 0; first < records && !sourceEnded;) {
+        int64_t count = std::min(kSliceRecords, records - first);
+        if (const int64_t held = sourceRecords() - first; held < count) {
+            count = std::max<int64_t>(held, 0);
+            sourceEnded = true;
+            if (count == 0) break;
+        }
+        const bool ok = widen ? widenSlice(first, count) : copySlice(first, count);
+        sourceEnded = sourceEnded || cutShort;
+        if (!ok) {
+            result = mapFailed && written == 0 ? CopyResult::Unsupported : CopyResult::Failed;
             break;
         }
-        if (n < 0) {
-            result = CopyResult::Failed;
-            break;
-        }
-        if (n == 0) break;  // the source ended early
-        copied += n;
+        first += count;
         if (progress) {
-            progress->SetProgress(double(copied) / double(total));
+            progress->SetProgress(double(first) / double(records));
             progress->Yield();
             if (progress->Cancelled()) {
                 result = CopyResult::Cancelled;
@@ -264,10 +375,18 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
             }
         }
     }
+    if (const int64_t held = sourceRecords(); held * recordBytes < written) {
+        written = held * recordBytes;
+        sourceEnded = true;
+    }
     ::close(source);
+    // A source cut inside a record leaves no part of that record behind.
+    if (sourceEnded && result == CopyResult::Copied &&
+        ::ftruncate(target, traits->headerBytes + written / recordBytes * recordBytes) != 0)
+        result = CopyResult::Failed;
     if (::close(target) != 0 && result == CopyResult::Copied) result = CopyResult::Failed;
     if (result == CopyResult::Failed) Failed();
-    written_ += copied / recordBytes;
+    written_ += written / recordBytes;
     return result;
 }
 

@@ -64,13 +64,14 @@ public:
     // False, with the write text shown once, when a write failed.
     bool Write(const Ray* rays, size_t count);
     bool Write(const SpeosRay* records, size_t count);
-    // Appends `records` raw records of the source at byte `offset` of
-    // `sourcePath` as they are, copied by the kernel without passing through
-    // this process: for a record target whose records are the source's.
-    // Progress gets the fraction copied and a yield per slice. A source that
-    // ends early ends the copy. Unsupported: the kernel cannot copy between
-    // these files and nothing was written (stream the records instead).
-    // Cancelled: the progress asked to stop; nothing is shown.
+    // Appends `records` 28-byte records of the source at byte `offset` of
+    // `sourcePath` in this target's form: as they are for a target of such
+    // records, copied by the kernel from a mapping of the source without
+    // passing through this process; widened with 555 nm on helper threads
+    // for a Speos target. Progress gets the fraction copied and a yield per
+    // slice. A source that ends early ends the copy after its last whole
+    // record. Unsupported: the source cannot be mapped and nothing was
+    // written (stream the records instead).
     enum class CopyResult { Copied, Unsupported, Failed, Cancelled };
     CopyResult CopyRecords(const std::string& sourcePath, int64_t offset, int64_t records, IProgress* progress);
     // `header` is a header of this target's format (TranslateHeader,

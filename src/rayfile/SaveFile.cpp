@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
-#include <system_error>
 #include <vector>
 
-#include "core/WorkerPool.h"
 #include "rayfile/LightTools.h"
 
 namespace {
 // Rays are formatted or widened in blocks of this many, so a chunk never
-// needs a second copy of itself in memory.
-constexpr size_t BlockRays = 8192;
+// needs a second copy of itself in memory. Each block's bytes reach a
+// megabyte and go past the file's buffer straight to the disk.
+constexpr size_t SpeosBlockRays = COutputFile::BufferBytes / sizeof(SpeosRay);
+constexpr size_t TextBlockRays = 16384;
+static_assert(TextBlockRays * 64 >= COutputFile::BufferBytes, "a text line takes at least 64 bytes");
 
 const Ray* RaysOf(const RayChunk& chunk, size_t& count) {
     count = chunk.data && chunk.bytes > 0 ? size_t(chunk.bytes) / sizeof(Ray) : 0;
@@ -20,7 +20,16 @@ const Ray* RaysOf(const RayChunk& chunk, size_t& count) {
 }
 }  // namespace
 
+const size_t LightToolsBlockBytes = TextBlockRays * LightToolsMaxLineBytes;
+
 CSaveFile::CSaveFile(const std::string& path, bool write) { file.Open(path, write); }
+
+CSaveFile::~CSaveFile() = default;
+
+CBlockWriter& CSaveFile::Blocks(size_t blockBytes) {
+    if (!blocks_) blocks_ = std::make_unique<CBlockWriter>(blockBytes);
+    return *blocks_;
+}
 
 bool CSaveFile::WriteChunk(const RayChunk&) { return true; }
 
@@ -114,15 +123,17 @@ bool CRaySaveFile::SetCountAndFlux(int64_t, double flux) {
 }
 
 bool CRaySaveFile::WriteRays(const Ray* rays, size_t count) {
-    std::vector<SpeosRay> block;
-    block.reserve(std::min(count, BlockRays));
     std::lock_guard<std::mutex> guard(lock);
-    for (size_t done = 0; done < count; done += block.size()) {
-        block.clear();
-        for (size_t i = done; i < count && block.size() < BlockRays; ++i) block.push_back(RayToSpeosRay(rays[i]));
-        if (!file.Write(block.data(), int64_t(block.size() * sizeof(SpeosRay)))) return false;
-    }
-    return !file.Failed();
+    const size_t blocks = (count + SpeosBlockRays - 1) / SpeosBlockRays;
+    return Blocks(SpeosBlockRays * sizeof(SpeosRay)).Write(file, blocks, [&](size_t block, char* out) {
+        const size_t first = block * SpeosBlockRays;
+        const size_t n = std::min(SpeosBlockRays, count - first);
+        for (size_t i = 0; i < n; ++i) {
+            const SpeosRay record = RayToSpeosRay(rays[first + i]);
+            std::memcpy(out + i * sizeof record, &record, sizeof record);
+        }
+        return n * sizeof(SpeosRay);
+    }) && !file.Failed();
 }
 
 // ---- LightTools text ------------------------------------------------------
@@ -151,38 +162,17 @@ size_t FormatLightToolsBlock(const Ray* rays, size_t count, char* out) {
 }
 }  // namespace
 
-bool WriteLightToolsRays(COutputFile& file, const Ray* rays, size_t count) {
-    // Formatting numbers is what text costs: many blocks are formatted at
-    // once on helper threads, each into its own buffer, and written in file
-    // order, so the bytes are those of one thread.
-    const size_t blocks = (count + BlockRays - 1) / BlockRays;
-    const int helpers = blocks >= 4 ? CWorkerPool::DefaultHelpers() : 0;
-    std::optional<CWorkerPool> pool;
-    if (helpers > 0) {
-        try {
-            pool.emplace(helpers);
-        } catch (const std::system_error&) {
-            // No threads to be had: the caller's thread formats alone.
-        }
-    }
-    const size_t group = pool ? std::min(blocks, size_t(pool->Helpers() + 1) * 2) : 1;
-    std::vector<std::vector<char>> text(group);
-    std::vector<size_t> bytes(group);
-    for (std::vector<char>& buffer : text) buffer.resize(std::min(count, BlockRays) * LightToolsMaxLineBytes);
-    for (size_t first = 0; first < blocks; first += group) {
-        const size_t n = std::min(group, blocks - first);
-        auto format = [&](size_t k) {
-            const size_t begin = (first + k) * BlockRays;
-            bytes[k] = FormatLightToolsBlock(rays + begin, std::min(BlockRays, count - begin), text[k].data());
-        };
-        if (pool)
-            pool->Run(n, format);
-        else
-            for (size_t k = 0; k < n; ++k) format(k);
-        for (size_t k = 0; k < n; ++k)
-            if (!file.Write(text[k].data(), int64_t(bytes[k]))) return false;
-    }
-    return !file.Failed();
+bool WriteLightToolsRays(COutputFile& file, const Ray* rays, size_t count, CBlockWriter* blocks) {
+    // Formatting numbers is what text costs: blocks are formatted on helper
+    // threads, each into its own buffer, while the caller writes the ones
+    // before them in file order, so the bytes are those of one thread.
+    std::unique_ptr<CBlockWriter> own;
+    if (!blocks) blocks = (own = std::make_unique<CBlockWriter>(LightToolsBlockBytes)).get();
+    const size_t blockCount = (count + TextBlockRays - 1) / TextBlockRays;
+    return blocks->Write(file, blockCount, [&](size_t block, char* out) {
+        const size_t first = block * TextBlockRays;
+        return FormatLightToolsBlock(rays + first, std::min(TextBlockRays, count - first), out);
+    }) && !file.Failed();
 }
 
 bool WriteLightToolsEnd(COutputFile& file) {
@@ -206,7 +196,7 @@ bool CTxtSaveFile::WriteChunk(const RayChunk& chunk) {
 
 bool CTxtSaveFile::WriteRays(const Ray* rays, size_t count) {
     std::lock_guard<std::mutex> guard(lock);
-    return WriteLightToolsRays(file, rays, count);
+    return WriteLightToolsRays(file, rays, count, &Blocks(LightToolsBlockBytes));
 }
 
 int CTxtSaveFile::ReadHeader() {

@@ -8,9 +8,11 @@
 // Every write reports failure (a short write, a full disk) and a failure
 // stays reported: Close() and Failed() tell whether the file is whole.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "core/OrderedBlocks.h"
 #include "core/OutputFile.h"
 #include "rayfile/Ray.h"
 #include "rayfile/RayFormat.h"
@@ -19,7 +21,7 @@ class CSaveFile {
 public:
     static constexpr int32_t TextMode = 1;
 
-    virtual ~CSaveFile() = default;
+    virtual ~CSaveFile();
     CSaveFile(const CSaveFile&) = delete;
     CSaveFile& operator=(const CSaveFile&) = delete;
 
@@ -58,9 +60,14 @@ protected:
     CSaveFile(const std::string& path, bool write);
     // Writes bytes under the lock.
     bool WriteLocked(const void* data, int64_t bytes);
+    // The writer's helpers that make blocks of `blockBytes` for the file.
+    CBlockWriter& Blocks(size_t blockBytes);
 
     COutputFile file;
     std::mutex lock;
+
+private:
+    std::unique_ptr<CBlockWriter> blocks_;
 
     friend bool WriteRayChunk(const RayChunk& chunk, CSaveFile& writer);
 };
@@ -148,7 +155,10 @@ public:
 // `fluxOffset` gets the flux field's offset in the file. Returns the bytes
 // written, or -1 when the write failed.
 int64_t WriteLightToolsHeader(COutputFile& file, const std::string& dataName, int64_t& fluxOffset);
-bool WriteLightToolsRays(COutputFile& file, const Ray* rays, size_t count);
+// The lines are formatted on the helpers of `blocks` (made with
+// LightToolsBlockBytes), or of a writer of their own when it is null.
+bool WriteLightToolsRays(COutputFile& file, const Ray* rays, size_t count, CBlockWriter* blocks = nullptr);
+extern const size_t LightToolsBlockBytes;
 inline bool WriteLightToolsRay(COutputFile& file, const Ray& ray) { return WriteLightToolsRays(file, &ray, 1); }
 bool WriteLightToolsEnd(COutputFile& file);
 // Writes the flux text at `fluxOffset` (the position stays after it).

@@ -3,6 +3,7 @@
 // what can be read is read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -169,6 +170,46 @@ TEST(GarbageRayFiles, LightToolsLinesThatAreNoRays) {
         for (float v : {file.minX, file.maxX, file.minY, file.maxY, file.minZ, file.maxZ, file.sceneRadius})
             EXPECT_TRUE(std::isfinite(v)) << v;
         EXPECT_EQ(messages.Texts(), *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
+}
+
+// The lines of a large text are parsed on helper threads: the lines that are
+// no rays are counted and numbered as one thread reading line after line
+// would, when the first of them lies in a later chunk too, and lines after
+// the end marker are not read.
+TEST(GarbageRayFiles, LightToolsLinesThatAreNoRaysInALaterChunk) {
+    TempDir dir;
+    // 31-byte lines: 270,600 and a bit fill the first chunk of the data.
+    const int goodLines = 600000;
+    struct Case {
+        const char* name;
+        std::vector<int> garbageAt;  // data-line indexes of lines that are no rays
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one line in the last chunk", {560000}, "1 data line is not a ray (seven numbers) and was left out: line 560008."},
+        {"across the end of the first chunk", {270600},
+         "1 data line is not a ray (seven numbers) and was left out: line 270608."},
+        {"lines in every chunk", {300001, 30, 300000, 599999},
+         "4 data lines are not rays (seven numbers) and were left out; the first is line 38."},
+        {"the first in the second chunk", {299999, 400000},
+         "2 data lines are not rays (seven numbers) and were left out; the first is line 300007."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines(size_t(goodLines), kGood);
+        std::vector<int> garbage = c.garbageAt;
+        std::sort(garbage.begin(), garbage.end());
+        for (int at : garbage) lines.insert(lines.begin() + at, "x y z l m n flux");
+        const std::string text = LightToolsText(lines) + "\r\nnot read 1 2\r\n";
+        ASSERT_GT(text.size(), size_t(2 * TextChunkBytes));
+        const std::string path = dir.File("large.txt");
+        WriteBytes(path, text);
+        RecordingMessages messages;
+        LToolsFile file(false);
+        ASSERT_TRUE(file.Load(path, 1000));
+        EXPECT_EQ(file.rayCount, goodLines);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
     }
 }
 

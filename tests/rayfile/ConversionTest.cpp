@@ -286,6 +286,63 @@ TEST(ConvertTo, ShortWriteFailsAndKeepsAnEarlierTarget) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
 }
 
+// Records that stay 28 bytes are copied by the kernel and Speos records are
+// widened on helper threads, both in slices and blocks: past several of
+// each (and a short last one) the records are the source's byte for byte,
+// in order, with 555 nm in every widened one.
+TEST(ConvertTo, RecordsCopiedOrWidenedAcrossSlicesAreTheSourceRecords) {
+    TempDir dir;
+    const std::string source = dir.File("slices.dat");
+    const std::vector<Ray> rays = DistinctRays(1250003);  // past the first 32 MB slice
+    WriteSourceFile(RayFileZemax, source, rays);
+    for (RayFileType target : {RayFileTracePro, RayFileAsap, RayFileLucidShape, RayFileSpeos}) {
+        SCOPED_TRACE(FormatName(target));
+        const std::string path = NameIn(dir, "out", target);
+        RecordingProgress progress;
+        ASSERT_TRUE(ConvertTo(RayFileZemax, source, path, target, &progress));
+        const RayFormatTraits& traits = *FindRayFormat(target);
+        const std::string bytes = ReadBytes(path);
+        ASSERT_EQ(bytes.size(), size_t(traits.headerBytes) + rays.size() * size_t(traits.recordBytes));
+        std::string expected;
+        if (target == RayFileSpeos) {
+            for (const Ray& r : rays) {
+                const SpeosRay record = RayToSpeosRay(r);
+                expected.append(reinterpret_cast<const char*>(&record), sizeof record);
+            }
+        } else {
+            expected = RecordBytes(rays);
+        }
+        EXPECT_TRUE(bytes.compare(size_t(traits.headerBytes), std::string::npos, expected) == 0);
+        EXPECT_EQ(progress.fractions.back(), 1.0);
+        std::filesystem::remove(path);
+    }
+}
+
+// A source that holds fewer records than the copy was asked for (it shrank,
+// or ends inside a record) ends the copy after its last whole record: no
+// part of a record and no zeros from past its end reach the target.
+TEST(CopyRecords, ASourceThatEndsEarlyEndsTheCopyAfterItsLastWholeRecord) {
+    TempDir dir;
+    const std::string source = dir.File("short.dat");
+    const std::vector<Ray> rays = DistinctRays(1000);
+    WriteBytes(source, HeaderBytes(ZemaxSourceHeader(1000)) + RecordBytes(rays) + "13 stray byte");
+    RayFileLayout layout;
+    ASSERT_TRUE(ReadRayFileLayout(source, RayFileZemax, layout));
+    for (RayFileType type : {RayFileTracePro, RayFileSpeos}) {
+        SCOPED_TRACE(FormatName(type));
+        const std::string path = NameIn(dir, "short", type);
+        CRayFileTarget target(type, path);
+        ASSERT_TRUE(target.Open());
+        EXPECT_EQ(target.CopyRecords(source, DatHeader::Bytes, 5000, nullptr), CRayFileTarget::CopyResult::Copied);
+        EXPECT_EQ(target.RecordsWritten(), 1000);
+        const RayFileLayout header = TranslateHeader(PatchedHeader(layout, 1000, std::nullopt), type);
+        ASSERT_TRUE(target.Commit(header));
+        const RayFormatTraits& traits = *FindRayFormat(type);
+        EXPECT_EQ(FileLength(path), int64_t(traits.headerBytes) + 1000 * int64_t(traits.recordBytes));
+        ExpectSameRays(ReadRays(type, path), rays, false);
+    }
+}
+
 // Headers beyond what int32 and float fields hold: counts saturate, the
 // ASAP negative count and the Speos count (taken from the records) stay
 // exact.

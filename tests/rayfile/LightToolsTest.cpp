@@ -216,6 +216,86 @@ TEST(LightToolsDecoder, EveryCutPositionGivesTheSameRays) {
     EXPECT_EQ(Decode(data, bytewise).size(), whole.size());
 }
 
+namespace {
+// All a decoder tells of a text fed in the given pieces.
+struct Decoded {
+    std::vector<Ray> rays;
+    int64_t rayCount = 0, badLines = 0, firstBadLine = 0;
+    bool endMarker = false;
+};
+Decoded DecodeAll(const std::string& data, const std::vector<size_t>& cuts, size_t parallelBytes) {
+    Decoded out;
+    CLightToolsDecoder decoder([&](const Ray* r, size_t n, int64_t first) {
+        EXPECT_EQ(first, int64_t(out.rays.size()));
+        out.rays.insert(out.rays.end(), r, r + n);
+        return true;
+    });
+    decoder.SetParallelBytes(parallelBytes);
+    size_t at = 0;
+    for (size_t cut : cuts) {
+        if (!decoder.Feed(data.data() + at, cut - at)) break;
+        at = cut;
+    }
+    decoder.Finish();
+    out.rayCount = decoder.RayCount();
+    out.badLines = decoder.BadLineCount();
+    out.firstBadLine = decoder.FirstBadLine();
+    out.endMarker = decoder.SawEndMarker();
+    return out;
+}
+}  // namespace
+
+// The whole lines of a large piece are parsed in runs on helper threads:
+// rays, their order, the count and line number of the lines that are no
+// rays, and the end marker are those of one thread reading line by line,
+// wherever in the runs these lines fall.
+TEST(LightToolsDecoder, RunsOfLinesParsedOnHelperThreadsGiveWhatOneThreadGives) {
+    const auto rays = NumberedRays(5000);
+    auto text = [&](size_t from, size_t to) { return RaysAsText(std::vector<Ray>(rays.begin() + from, rays.begin() + to)); };
+    struct Case {
+        const char* name;
+        std::string data;
+        size_t rays;
+        int64_t badLines, firstBadLine;
+    };
+    const Case cases[] = {
+        {"clean", text(0, 5000), 5000, 0, -1},
+        {"no ray lines far in, blank lines and an eighth column",
+         text(0, 3000) + "x y z\r\n\r\n   \r\n" + text(3000, 4000) + "1 2 3 4 5 6\r\n1 2 3 4 5 6 7 550\r\n" +
+             text(4000, 5000),
+         5001, 2, 3000},
+        {"the first no ray line early, more late", "words\r\n" + text(0, 4990) + "1.2.3 1 1 1 1 1 1\n" + text(4990, 5000),
+         5000, 2, 0},
+        {"end marker midway, lines after it unread",
+         text(0, 2500) + "  Lt_EndOfData\r\n" + "garbage\r\n" + text(2500, 5000), 2500, 0, -1},
+        {"last line without line end", text(0, 5000) + "1 2 3 4 5 6 7", 5001, 0, -1},
+        {"last line cut off", text(0, 5000) + "1 2 3", 5000, 1, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> small;
+        for (size_t at = 4093; at < c.data.size(); at += 4093) small.push_back(at);
+        small.push_back(c.data.size());
+        const Decoded one = DecodeAll(c.data, small, 0);
+        EXPECT_EQ(one.rays.size(), c.rays);
+        EXPECT_EQ(one.badLines, c.badLines);
+        EXPECT_EQ(one.firstBadLine, c.firstBadLine);
+        const size_t odd = c.data.size() / 3 + 7;
+        for (const auto& cuts : {std::vector<size_t>{c.data.size()}, std::vector<size_t>{odd, c.data.size()}}) {
+            for (size_t parallelBytes : {size_t(1), size_t(50000)}) {
+                SCOPED_TRACE(testing::Message() << cuts.size() << " pieces, runs from " << parallelBytes << " bytes");
+                const Decoded many = DecodeAll(c.data, cuts, parallelBytes);
+                ASSERT_EQ(many.rays.size(), one.rays.size());
+                EXPECT_EQ(std::memcmp(many.rays.data(), one.rays.data(), one.rays.size() * sizeof(Ray)), 0);
+                EXPECT_EQ(many.rayCount, one.rayCount);
+                EXPECT_EQ(many.badLines, one.badLines);
+                EXPECT_EQ(many.firstBadLine, one.firstBadLine);
+                EXPECT_EQ(many.endMarker, one.endMarker);
+            }
+        }
+    }
+}
+
 TEST(LightToolsDecoder, LinesStayInStepAndTheLastLineCountsOnlyWhenWhole) {
     struct Case {
         const char* name;

@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: the
 # engine and GUI tests (the GUI under Xvfb), then the engine tests again
 # with AddressSanitizer and UndefinedBehaviorSanitizer, the job registry,
-# its export threads and the far-field resampling threads with
+# its export threads, the far-field resampling threads and the blocks made
+# on helper threads (text, Speos records) with
 # ThreadSanitizer, then the fuzzers for a fixed number of runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,9 +27,9 @@ echo "== job registry, export threads, far-field resampling and solid building w
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLS_BUILD_GUI=OFF -DLS_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 cmake --build build-tsan -j "$jobs" --target test_core test_rayfile test_farfield
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_core --gtest_filter='JobRegistry.*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_core --gtest_filter='JobRegistry.*:RunInOrder.*:CBlockWriter.*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_rayfile \
-  --gtest_filter='FilteredExport.BackgroundExport*:FilterApply.PassResults*'
+  --gtest_filter='FilteredExport.BackgroundExport*:FilterApply.PassResults*:LightToolsDecoder.RunsOfLines*:ConvertTo.RecordsCopiedOrWidened*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_farfield \
   --gtest_filter='FarFieldResample.ResolutionChangeAndUndoOfARealFile:FarFieldResample.OneEditAtATime*:LdtReadPin.*'
 

@@ -1,5 +1,7 @@
 // The LightTools text reader: layout, the stream, and the decoder fed in
-// pieces cut where the input says, which must give the rays of one piece.
+// pieces cut where the input says, which must give the rays of one piece,
+// and its runs of lines parsed on helper threads, which must give what one
+// thread gives.
 #include <cstring>
 #include <vector>
 
@@ -28,6 +30,29 @@ std::vector<Ray> Decode(const char* data, const std::vector<size_t>& cuts, int64
     decoder.Finish();
     stopOffset = decoder.StopOffset();
     return rays;
+}
+// What a decoder makes of the whole section: rays, lines that are no rays
+// and the first of them, whether the end marker came.
+struct Counts {
+    std::vector<Ray> rays;
+    int64_t badLines = 0, firstBadLine = 0;
+    bool endMarker = false;
+};
+Counts DecodeCounts(const char* data, size_t size, size_t parallelBytes) {
+    Counts counts;
+    CLightToolsDecoder decoder([&](const Ray* r, size_t n, int64_t first) {
+        Require(first == int64_t(counts.rays.size()));
+        counts.rays.insert(counts.rays.end(), r, r + n);
+        return true;
+    });
+    decoder.SetParallelBytes(parallelBytes);
+    std::vector<char> piece(data, data + size);
+    decoder.Feed(piece.data(), piece.size());
+    decoder.Finish();
+    counts.badLines = decoder.BadLineCount();
+    counts.firstBadLine = decoder.FirstBadLine();
+    counts.endMarker = decoder.SawEndMarker();
+    return counts;
 }
 }  // namespace
 
@@ -60,6 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(result == StreamResult::Complete);
         Require(whole.size() == streamed.size());
         Require(whole.empty() || std::memcmp(whole.data(), streamed.data(), whole.size() * sizeof(Ray)) == 0);
+    }
+
+    // Runs of lines parsed on helper threads tell what one thread tells (a
+    // pool costs threads: only for some inputs).
+    if (InputHash(data, size) % 8 == 1) {
+        const Counts one = DecodeCounts(section, sectionBytes, 0);
+        const Counts many = DecodeCounts(section, sectionBytes, 1 + seed % 64);
+        Require(one.rays.size() == whole.size() && many.rays.size() == whole.size());
+        Require(whole.empty() || std::memcmp(many.rays.data(), whole.data(), whole.size() * sizeof(Ray)) == 0);
+        Require(many.badLines == one.badLines && many.firstBadLine == one.firstBadLine);
+        Require(many.endMarker == one.endMarker);
     }
 
     std::vector<size_t> cuts;

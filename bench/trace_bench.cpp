@@ -28,20 +28,25 @@ double Uniform(std::mt19937_64& rng, double lo, double hi) {
 }
 
 // A bumpy closed surface around the origin (a reflector-sized blob in mm),
-// as a latitude-longitude grid of about `triangles` triangles.
+// as a latitude-longitude grid of about `triangles` triangles with a single
+// vertex at each pole (the fans there have no degenerate triangles).
 void MakeBlob(CObjMesh& mesh, int triangles) {
     const int rings = std::max(4, int(std::sqrt(triangles / 2.0)));
-    const int segments = std::max(4, triangles / (2 * rings));
+    const int segments = std::max(4, triangles / (2 * (rings - 1)));
     std::vector<Vector3f> vertices;
-    for (int i = 0; i <= rings; ++i)
+    auto radius = [](double theta, double phi) { return 20 + 1.5 * std::sin(7 * theta) * std::cos(5 * phi); };
+    vertices.push_back({0, 0, float(radius(0, 0))});
+    for (int i = 1; i < rings; ++i)
         for (int j = 0; j < segments; ++j) {
             const double theta = M_PI * i / rings, phi = 2 * M_PI * j / segments;
-            const double r = 20 + 1.5 * std::sin(7 * theta) * std::cos(5 * phi);
+            const double r = radius(theta, phi);
             vertices.push_back({float(r * std::sin(theta) * std::cos(phi)), float(r * std::sin(theta) * std::sin(phi)),
                                 float(r * std::cos(theta))});
         }
+    vertices.push_back({0, 0, float(-radius(M_PI, 0))});
+    const auto south = std::uint32_t(vertices.size() - 1);
     std::vector<ObjFace> faces;
-    auto index = [&](int i, int j) { return std::uint32_t(i * segments + (j % segments)); };
+    auto index = [&](int i, int j) { return std::uint32_t(1 + (i - 1) * segments + (j % segments)); };
     auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         ObjFace face;
         const std::uint32_t corners[3] = {a, b, c};
@@ -52,11 +57,13 @@ void MakeBlob(CObjMesh& mesh, int triangles) {
         }
         faces.push_back(face);
     };
-    for (int i = 0; i < rings; ++i)
+    for (int j = 0; j < segments; ++j) add(0, index(1, j), index(1, j + 1));
+    for (int i = 1; i + 1 < rings; ++i)
         for (int j = 0; j < segments; ++j) {
             add(index(i, j), index(i + 1, j), index(i + 1, j + 1));
             add(index(i, j), index(i + 1, j + 1), index(i, j + 1));
         }
+    for (int j = 0; j < segments; ++j) add(index(rings - 1, j), south, index(rings - 1, j + 1));
     mesh.Assign(std::move(vertices), {}, {}, std::move(faces));
 }
 

@@ -54,8 +54,16 @@ inline constexpr double kTriangleEpsilon = 0.000001;
 // (a triangle behind the origin is hit). A ray through a vertex or an edge
 // hits. |det| < epsilon is a miss (det exactly at ±epsilon goes on); a zero
 // det and a ray with NaN components are always misses. On a miss only `hit`
-// is written.
-inline void IntersectRayTriangle(const TraceRay& ray, const Vector4d& v0, const Vector4d& v1, const Vector4d& v2,
+// is written. The corners are any points with x, y, z in double precision:
+// one body of arithmetic serves every caller, so a mesh index that stores
+// its corners more compactly gets the very bits testing every face gets.
+#if defined(__GNUC__)
+#define LS_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define LS_ALWAYS_INLINE
+#endif
+template <class Point>
+LS_ALWAYS_INLINE inline void IntersectRayTriangle(const TraceRay& ray, const Point& v0, const Point& v1, const Point& v2,
                                  TriangleHit& result, double epsilon = kTriangleEpsilon) {
     result.hit = false;
     const double e1x = v1.x - v0.x, e1y = v1.y - v0.y, e1z = v1.z - v0.z;

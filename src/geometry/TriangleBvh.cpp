@@ -8,19 +8,64 @@
 
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// Leaves of up to this many triangles are made without weighing a split.
-constexpr std::uint32_t kSmallLeaf = 4;
+// Nodes of up to this many triangles become leaves without weighing a split.
+constexpr std::uint32_t kSmallLeaf = 2;
 // Larger leaves are split even when the surface-area estimate disagrees.
-constexpr std::uint32_t kLargestLeaf = 16;
+constexpr std::uint32_t kLargestLeaf = 8;
+// What visiting a node (two box tests) costs against one triangle test, for
+// the surface-area estimate.
+constexpr double kNodeCost = 1.0;
 constexpr int kBins = 16;
 // Beyond this depth nodes are halved by count, which bounds the depth (and the
 // fixed traversal stack) for any input, however it clusters.
 constexpr int kBalancedBelowDepth = 64;
-constexpr int kStackSize = 128;
-// Boxes grow by this fraction of the mesh size so that a crossing the
-// triangle test accepts on an edge or a vertex is never lost to the rounding
-// of the box test.
-constexpr double kPadding = 1e-7;
+// Each level pushes at most three entries.
+constexpr int kStackSize = 3 * 128;
+// A generous bound on the relative rounding of the few products and sums the
+// triangle test adds up (a handful of units of 2^-53).
+constexpr double kRounding = 1e-15;
+// A triangle whose test may be this ill-conditioned (edge lengths against
+// its determinant bound, see Classify) is tested for every ray instead of
+// being indexed: the box of a needle can say nothing about where rounding
+// puts its crossings.
+constexpr double kWorstConditioning = 1e9;
+// Beyond this, the per-ray margin below no longer bounds the rounding: such a
+// ray (an enormous direction, an origin astronomically far) tests every
+// triangle.
+constexpr double kLargestRoundingShare = 1e-3;
+
+// Determinant bounds below this are treated as no bound: products near the
+// subnormal range lose their relative precision.
+constexpr double kSmallestBound = 1e-250;
+// The fast path needs every product of the triangle test to stay finite.
+constexpr double kLargestProduct = 1e250;
+
+enum class Kind { NeverHit, Exposed, Indexed };
+
+// How far rounding can move a crossing the triangle test reports, per unit of
+// direction length and of distance: the test divides by a determinant that
+// it only accepts above the triangle's bound, whose rounding is at most
+// kRounding times the product of the edge lengths and the direction length.
+// A triangle with a zero edge can never be hit (its determinant is exactly
+// 0); one without a positive bound or with corners that are not finite can
+// be hit anywhere.
+Kind Classify(const BvhTriangle& t, double& conditioning) {
+    for (const Vector4d& c : t.corners)
+        if (!Vector4dIsFinite(c)) return Kind::Exposed;
+    const Vector4d &v0 = t.corners[0], &v1 = t.corners[1], &v2 = t.corners[2];
+    // The edges exactly as the test computes them.
+    const double e1[3] = {v1.x - v0.x, v1.y - v0.y, v1.z - v0.z};
+    const double e2[3] = {v2.x - v0.x, v2.y - v0.y, v2.z - v0.z};
+    if ((e1[0] == 0 && e1[1] == 0 && e1[2] == 0) || (e2[0] == 0 && e2[1] == 0 && e2[2] == 0)) return Kind::NeverHit;
+    if (std::isnan(t.epsilon)) return Kind::NeverHit;  // every comparison with it fails: a miss
+    // Without a bound well clear of the subnormal range (and finite), the
+    // relative rounding above says nothing.
+    if (!(t.epsilon >= kSmallestBound && t.epsilon < kInf)) return Kind::Exposed;
+    const double l1 = std::fabs(e1[0]) + std::fabs(e1[1]) + std::fabs(e1[2]);
+    const double l2 = std::fabs(e2[0]) + std::fabs(e2[1]) + std::fabs(e2[2]);
+    conditioning = l1 * l2 / t.epsilon;
+    return conditioning <= kWorstConditioning ? Kind::Indexed : Kind::Exposed;
+}
 
 struct Box {
     double lo[3] = {kInf, kInf, kInf};
@@ -42,39 +87,94 @@ struct Box {
     }
 };
 
+// The tree as it is built: double boxes, children side by side.
+struct BuildNode {
+    Box box;
+    std::uint32_t first = 0;  // leaf: first triangle; inner node: left child (the right one follows it)
+    std::uint32_t count = 0;  // triangles in a leaf, 0 for an inner node
+};
+
 struct Task {
     std::uint32_t node, first, count;
     int depth;
 };
 
-// The parameter interval in which the line O + tD runs inside the box.
-inline bool LineThroughBox(const double lo[3], const double hi[3], const double O[3], const double D[3],
-                           const double inverse[3], double& tNear, double& tFar) {
-    tNear = -kInf;
-    tFar = kInf;
-    for (int k = 0; k < 3; ++k) {
-        if (D[k] == 0) {
-            if (O[k] < lo[k] || O[k] > hi[k]) return false;
-            continue;
-        }
-        double t0 = (lo[k] - O[k]) * inverse[k], t1 = (hi[k] - O[k]) * inverse[k];
-        if (t0 > t1) std::swap(t0, t1);
-        tNear = std::max(tNear, t0);
-        tFar = std::min(tFar, t1);
-    }
-    return tNear <= tFar;
+// Single-precision bounds that hold the double ones.
+float Below(double x) {
+    float f = static_cast<float>(x);
+    if (double(f) > x) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+float Above(double x) {
+    float f = static_cast<float>(x);
+    if (double(f) < x) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+}  // namespace
+
+CTriangleBvh::Packed CTriangleBvh::PackTriangle(const BvhTriangle& t) {
+    Packed packed;
+    for (int k = 0; k < 3; ++k) packed.corners[k] = {t.corners[k].x, t.corners[k].y, t.corners[k].z};
+    packed.epsilon = t.epsilon;
+    return packed;
+}
+
+namespace {
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
 }
 }  // namespace
 
 void CTriangleBvh::Clear() {
     nodes_.clear();
     triangles_.clear();
+    indices_.clear();
+    exposed_.clear();
+    exposedIndices_.clear();
+    rootCount_ = 0;
+    given_ = 0;
+    conditioning_ = 0;
 }
 
 void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
     Clear();
     if (triangles.empty()) return;
     try {
+        given_ = triangles.size();
+        // Only the triangles whose crossings stay near their boxes are indexed.
+        std::vector<BvhTriangle> exposed;
+        double worst = 0;
+        std::size_t kept = 0;
+        for (BvhTriangle& t : triangles) {
+            double conditioning = 0;
+            switch (Classify(t, conditioning)) {
+                case Kind::NeverHit:
+                    break;
+                case Kind::Exposed:
+                    exposed.push_back(t);
+                    break;
+                case Kind::Indexed:
+                    worst = std::max(worst, conditioning);
+                    triangles[kept++] = t;
+                    break;
+            }
+        }
+        triangles.resize(kept);
+        std::vector<Packed> exposedPacked(exposed.size());
+        std::vector<std::uint32_t> exposedIndices(exposed.size());
+        for (std::size_t i = 0; i < exposed.size(); ++i) {
+            exposedPacked[i] = PackTriangle(exposed[i]);
+            exposedIndices[i] = exposed[i].index;
+        }
+        exposed_ = std::move(exposedPacked);
+        exposedIndices_ = std::move(exposedIndices);
+        conditioning_ = worst;
+        if (triangles.empty()) return;
+
         const std::size_t n = triangles.size();
         std::vector<Box> boxes(n);
         std::vector<double> centroids(3 * n);
@@ -87,16 +187,19 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
             for (int k = 0; k < 3; ++k) centroids[3 * i + k] = 0.5 * (boxes[i].lo[k] + boxes[i].hi[k]);
             whole.Grow(boxes[i]);
         }
-        double size = 0;
-        for (int k = 0; k < 3; ++k)
-            size = std::max({size, whole.hi[k] - whole.lo[k], std::fabs(whole.lo[k]), std::fabs(whole.hi[k])});
-        const double pad = kPadding * size;
+        centreNorm_ = radius_ = 0;
+        for (int k = 0; k < 3; ++k) {
+            centre_[k] = 0.5 * (whole.lo[k] + whole.hi[k]);
+            centreNorm_ += std::fabs(centre_[k]);
+            // Rounded up: the margin may only come out larger.
+            radius_ += (whole.hi[k] - whole.lo[k]) * (0.5 + kRounding);
+        }
 
         std::vector<std::uint32_t> order(n);
         std::iota(order.begin(), order.end(), 0u);
-        std::vector<Node> nodes;
-        nodes.reserve(2 * (n / kSmallLeaf) + 1);
-        nodes.push_back({});
+        std::vector<BuildNode> built;
+        built.reserve(2 * (n / kSmallLeaf) + 1);
+        built.push_back({});
         std::vector<Task> tasks{{0, 0, static_cast<std::uint32_t>(n), 0}};
         while (!tasks.empty()) {
             const Task task = tasks.back();
@@ -107,8 +210,8 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
                 centres.Grow(&centroids[3 * order[i]]);
             }
             for (int k = 0; k < 3; ++k) {
-                nodes[task.node].lo[k] = bounds.lo[k] - pad;
-                nodes[task.node].hi[k] = bounds.hi[k] + pad;
+                built[task.node].box.lo[k] = bounds.lo[k];
+                built[task.node].box.hi[k] = bounds.hi[k];
             }
             std::uint32_t* const begin = order.data() + task.first;
             std::uint32_t* const end = begin + task.count;
@@ -151,7 +254,9 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
                         bestSplit = b;
                     }
                 }
-                if (bestSplit >= 0 && (task.count > kLargestLeaf || bestCost < task.count * bounds.HalfArea()))
+                const double area = bounds.HalfArea();
+                if (bestSplit >= 0 &&
+                    (task.count > kLargestLeaf || kNodeCost * area + bestCost < task.count * area))
                     middle = std::partition(begin, end, [&](std::uint32_t t) { return binOf(t) <= bestSplit; });
             }
             if (!middle && (task.count > kLargestLeaf || (task.depth >= kBalancedBelowDepth && task.count > 1))) {
@@ -162,24 +267,96 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
                 });
             }
             if (!middle) {
-                nodes[task.node].first = task.first;
-                nodes[task.node].count = task.count;
+                built[task.node].first = task.first;
+                built[task.node].count = task.count;
                 continue;
             }
-            const auto left = static_cast<std::uint32_t>(nodes.size());
-            nodes.push_back({});
-            nodes.push_back({});
-            nodes[task.node].first = left;
-            nodes[task.node].count = 0;
+            const auto left = static_cast<std::uint32_t>(built.size());
+            built.push_back({});
+            built.push_back({});
+            built[task.node].first = left;
+            built[task.node].count = 0;
             const auto leftCount = static_cast<std::uint32_t>(middle - begin);
             tasks.push_back({left, task.first, leftCount, task.depth + 1});
             tasks.push_back({left + 1, task.first + leftCount, task.count - leftCount, task.depth + 1});
         }
-        std::vector<BvhTriangle> sorted;
-        sorted.reserve(n);
-        for (const std::uint32_t i : order) sorted.push_back(triangles[i]);
+
+        // Each wide node takes the children of a binary node and, while
+        // there is room, the children of its largest inner children instead.
+        auto childrenOf = [&](std::uint32_t binary, std::uint32_t (&list)[kWidth]) {
+            int size = 2;
+            list[0] = built[binary].first;
+            list[1] = built[binary].first + 1;
+            while (size < kWidth) {
+                int widest = -1;
+                for (int c = 0; c < size; ++c)
+                    if (built[list[c]].count == 0 &&
+                        (widest < 0 || built[list[c]].box.HalfArea() > built[list[widest]].box.HalfArea()))
+                        widest = c;
+                if (widest < 0) break;
+                const std::uint32_t opened = list[widest];
+                for (int c = size; c > widest + 1; --c) list[c] = list[c - 1];
+                list[widest] = built[opened].first;
+                list[widest + 1] = built[opened].first + 1;
+                ++size;
+            }
+            return size;
+        };
+        // Depth first, so that a node's first child mostly follows it in memory.
+        std::vector<Node> nodes;
+        nodes.reserve(built.size() / 3 + 1);
+        struct Pending {
+            std::uint32_t built, parent, slot;
+        };
+        std::vector<Pending> pending;
+        auto open = [&](std::uint32_t binary) {
+            const auto index = static_cast<std::uint32_t>(nodes.size());
+            Node& node = nodes.emplace_back();
+            for (int c = 0; c < kWidth; ++c) {
+                for (int k = 0; k < 3; ++k) {
+                    node.bounds[0][k][c] = std::numeric_limits<float>::infinity();
+                    node.bounds[1][k][c] = -std::numeric_limits<float>::infinity();
+                }
+                node.first[c] = node.count[c] = 0;
+            }
+            std::uint32_t list[kWidth];
+            const int size = childrenOf(binary, list);
+            for (int c = size - 1; c >= 0; --c) pending.push_back({list[c], index, std::uint32_t(c)});
+            return index;
+        };
+        if (built[0].count == 0) open(0);
+        while (!pending.empty()) {
+            const Pending p = pending.back();
+            pending.pop_back();
+            const BuildNode& child = built[p.built];
+            for (int k = 0; k < 3; ++k) {
+                nodes[p.parent].bounds[0][k][p.slot] = Below(child.box.lo[k]);
+                nodes[p.parent].bounds[1][k][p.slot] = Above(child.box.hi[k]);
+            }
+            nodes[p.parent].count[p.slot] = child.count;
+            if (child.count > 0) {
+                nodes[p.parent].first[p.slot] = child.first;
+            } else {
+                const std::uint32_t index = open(p.built);
+                nodes[p.parent].first[p.slot] = index;
+            }
+        }
+
+        std::vector<Packed> packed(n);
+        std::vector<std::uint32_t> indices(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const BvhTriangle& t = triangles[order[i]];
+            packed[i] = PackTriangle(t);
+            indices[i] = t.index;
+        }
+        for (int k = 0; k < 3; ++k) {
+            rootLo_[k] = built[0].box.lo[k];
+            rootHi_[k] = built[0].box.hi[k];
+        }
+        rootCount_ = built[0].count;
         nodes_ = std::move(nodes);
-        triangles_ = std::move(sorted);
+        triangles_ = std::move(packed);
+        indices_ = std::move(indices);
     } catch (const std::bad_alloc&) {
         Clear();
         throw;
@@ -187,55 +364,142 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
 }
 
 bool CTriangleBvh::FarthestHit(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const {
-    if (nodes_.empty() || !Vector4dIsFinite(ray.origin) || !Vector4dIsFinite(ray.direction)) return false;
-    const double O[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
-    const double D[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
-    const double inverse[3] = {1 / D[0], 1 / D[1], 1 / D[2]};
-    struct Entry {
-        std::uint32_t node;
-        double tFar;
-    };
-    Entry stack[kStackSize];
-    int top = 0;
-    double tNear = 0, tFar = 0;
-    if (!LineThroughBox(nodes_[0].lo, nodes_[0].hi, O, D, inverse, tNear, tFar)) return false;
-    stack[top++] = {0, tFar};
+    if (given_ == 0 || !Vector4dIsFinite(ray.origin) || !Vector4dIsFinite(ray.direction)) return false;
+    return accept ? Farthest<true>(ray, hit, index, accept) : Farthest<false>(ray, hit, index, nullptr);
+}
+
+template <bool kAccepting>
+bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const {
     bool found = false;
     double bestT = 0;
     std::uint32_t bestIndex = 0;
     TriangleHit candidate;
-    while (top > 0) {
-        const Entry entry = stack[--top];
-        // A node that ends before the best crossing cannot hold a farther one;
-        // one that ends exactly there may hold an equal t of a lower index.
-        if (found && entry.tFar < bestT) continue;
-        const Node& node = nodes_[entry.node];
-        if (node.count > 0) {
-            for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
-                const BvhTriangle& tri = triangles_[i];
-                if (accept && !accept(tri, ray)) continue;
-                IntersectRayTriangle(ray, tri.corners[0], tri.corners[1], tri.corners[2], candidate, tri.epsilon);
-                if (!candidate.hit) continue;
-                if (!found || candidate.t > bestT || (candidate.t == bestT && tri.index < bestIndex)) {
-                    found = true;
-                    bestT = candidate.t;
-                    bestIndex = tri.index;
-                    hit = candidate;
-                }
+    // The farthest crossing of a run of triangles; of equal t the lowest index.
+    auto test = [&](const Packed* triangles, const std::uint32_t* indices, std::uint32_t count) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const Packed& tri = triangles[i];
+            if constexpr (kAccepting) {
+                BvhTriangle whole;
+                for (int k = 0; k < 3; ++k) whole.corners[k] = {tri.corners[k].x, tri.corners[k].y, tri.corners[k].z, 1};
+                whole.epsilon = tri.epsilon;
+                whole.index = indices[i];
+                if (!accept(whole, ray)) continue;
             }
-            continue;
+            IntersectRayTriangle(ray, tri.corners[0], tri.corners[1], tri.corners[2], candidate, tri.epsilon);
+            if (!candidate.hit) continue;
+            if (!found || candidate.t > bestT || (candidate.t == bestT && indices[i] < bestIndex)) {
+                found = true;
+                bestT = candidate.t;
+                bestIndex = indices[i];
+                hit = candidate;
+            }
         }
-        // Visit the child reaching farther first: its crossings prune the other.
-        Entry children[2];
-        int count = 0;
-        for (std::uint32_t child = node.first; child < node.first + 2; ++child) {
-            if (LineThroughBox(nodes_[child].lo, nodes_[child].hi, O, D, inverse, tNear, tFar) &&
-                !(found && tFar < bestT))
-                children[count++] = {child, tFar};
-        }
-        if (count == 2 && children[0].tFar > children[1].tFar) std::swap(children[0], children[1]);
-        for (int c = 0; c < count; ++c) stack[top++] = children[c];
+    };
+    auto answer = [&] {
+        if (found) index = bestIndex;
+        return found;
+    };
+    test(exposed_.data(), exposedIndices_.data(), static_cast<std::uint32_t>(exposed_.size()));
+    if (triangles_.empty()) return answer();
+
+    const double O[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const double D[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+    // How far from its triangle rounding may put a crossing of this ray (see
+    // Classify): it grows with the direction's length and with the distance
+    // of the origin, so every box is widened by it for this ray. The second
+    // term covers the rounding of the box test itself.
+    double directionNorm = 0, distance = radius_, originNorm = 0;
+    for (int k = 0; k < 3; ++k) {
+        directionNorm += std::fabs(D[k]);
+        distance += std::fabs(O[k] - centre_[k]);
+        originNorm += std::fabs(O[k]);
     }
-    if (found) index = bestIndex;
-    return found;
+    const double share = kRounding * conditioning_ * directionNorm;
+    const double scale = distance + 2 * radius_ + 1;
+    if (!(share <= kLargestRoundingShare) || !((directionNorm + 1) * scale * scale * scale <= kLargestProduct)) {
+        test(triangles_.data(), indices_.data(), static_cast<std::uint32_t>(triangles_.size()));
+        return answer();
+    }
+    const double margin =
+        20 * share * (2 * distance + 2 * radius_) + 1e-14 * (originNorm + centreNorm_ + distance + radius_);
+    const double inverse[3] = {1 / D[0], 1 / D[1], 1 / D[2]};
+    // Per axis: the side of the slab the line enters by (the high side where
+    // the direction's sign bit is set) and leaves by, and the origin shifted
+    // so that the box test sees every box grown by the margin: (low - margin)
+    // - O = low - (O + margin).
+    int enter[3], leave[3];
+    double enterOrigin[3], leaveOrigin[3];
+    for (int k = 0; k < 3; ++k) {
+        const bool back = std::signbit(inverse[k]);
+        enter[k] = back ? 1 : 0;
+        leave[k] = 1 - enter[k];
+        enterOrigin[k] = back ? O[k] - margin : O[k] + margin;
+        leaveOrigin[k] = back ? O[k] + margin : O[k] - margin;
+    }
+    // A zero direction component gives an infinite reciprocal: the slab then
+    // passes the whole line or none of it, and the NaN of a line lying in a
+    // face of the slab constrains nothing (a NaN never wins the comparisons).
+    auto slab = [&](int k, double enterSide, double leaveSide, double& tNear, double& tFar) {
+        const double a = (enterSide - enterOrigin[k]) * inverse[k];
+        const double b = (leaveSide - leaveOrigin[k]) * inverse[k];
+        tNear = a > tNear ? a : tNear;
+        tFar = b < tFar ? b : tFar;
+    };
+    struct Entry {
+        std::uint32_t first, count;
+        double tFar;
+    };
+    Entry stack[kStackSize];
+    int top = 0;
+    Entry current{0, rootCount_, kInf};
+    double rootNear = -kInf;
+    for (int k = 0; k < 3; ++k) {
+        const double* sides[2] = {rootLo_, rootHi_};
+        slab(k, sides[enter[k]][k], sides[leave[k]][k], rootNear, current.tFar);
+    }
+    if (!(rootNear <= current.tFar) || (found && current.tFar < bestT)) return answer();
+    for (;;) {
+        if (current.count > 0) {
+            // A leaf's triangles lie side by side: ask for all their cache
+            // lines at once rather than waiting for each in turn.
+            const char* const leafBegin = reinterpret_cast<const char*>(&triangles_[current.first]);
+            const char* const leafEnd = reinterpret_cast<const char*>(&triangles_[current.first + current.count]);
+            for (const char* line = leafBegin; line < leafEnd; line += 64) Prefetch(line);
+            test(&triangles_[current.first], &indices_[current.first], current.count);
+        } else {
+            const Node& node = nodes_[current.first];
+            double tn[kWidth], tf[kWidth];
+            for (int c = 0; c < kWidth; ++c) {
+                tn[c] = -kInf;
+                tf[c] = kInf;
+            }
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < kWidth; ++c)
+                    slab(k, node.bounds[enter[k]][k][c], node.bounds[leave[k]][k][c], tn[c], tf[c]);
+            // A child that ends before the best crossing cannot hold a farther
+            // one; one that ends exactly there may hold an equal t of a lower
+            // index. The others in the order of where they end, so that the
+            // child reaching farthest comes first and its crossings prune the
+            // rest.
+            int crossed[kWidth];
+            int size = 0;
+            for (int c = 0; c < kWidth; ++c) {
+                if (!(tn[c] <= tf[c]) || (found && tf[c] < bestT)) continue;
+                int at = size++;
+                for (; at > 0 && tf[crossed[at - 1]] > tf[c]; --at) crossed[at] = crossed[at - 1];
+                crossed[at] = c;
+            }
+            if (size > 0) {
+                for (int i = 0; i < size - 1; ++i)
+                    stack[top++] = {node.first[crossed[i]], node.count[crossed[i]], tf[crossed[i]]};
+                const int farthest = crossed[size - 1];
+                current = {node.first[farthest], node.count[farthest], tf[farthest]};
+                continue;
+            }
+        }
+        do {
+            if (top == 0) return answer();
+            current = stack[--top];
+        } while (found && current.tFar < bestT);
+    }
 }

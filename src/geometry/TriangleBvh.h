@@ -5,6 +5,13 @@
 // triangle in order would return (the same triangle test, the largest t, the
 // lowest triangle index among equal t), only without visiting triangles
 // whose boxes cannot beat the best crossing found so far.
+//
+// Exactness rests on a bound of how far rounding can carry a crossing the
+// triangle test reports away from its triangle: every box is widened by that
+// bound for each ray. Triangles for which no useful bound exists (needles and
+// other near-degenerate ones, corners that are not finite) are tested for
+// every ray; triangles with a zero edge, which the test can never hit, are
+// left out. A mesh of many needles is therefore slower, never different.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,12 +26,12 @@ struct BvhTriangle {
 
 class CTriangleBvh {
 public:
-    // Builds over the triangles (kept, reordered). Throws std::bad_alloc;
-    // the hierarchy is empty then.
+    // Builds over the triangles (copied in a packed form). Throws
+    // std::bad_alloc; the hierarchy is empty then.
     void Build(std::vector<BvhTriangle> triangles);
     void Clear();
-    bool IsEmpty() const { return nodes_.empty(); }
-    std::size_t TriangleCount() const { return triangles_.size(); }
+    bool IsEmpty() const { return given_ == 0; }
+    std::size_t TriangleCount() const { return given_; }
 
     // The farthest crossing along the line and the caller's index of its
     // triangle. False when the line meets no triangle or the ray is not
@@ -35,11 +42,41 @@ public:
     bool FarthestHit(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept = nullptr) const;
 
 private:
-    struct Node {
-        double lo[3], hi[3];
-        std::uint32_t first;  // leaf: first triangle; inner node: left child (the right one follows it)
-        std::uint32_t count;  // triangles in a leaf, 0 for an inner node
+    // An inner node holds the boxes of its up to kWidth children, axis by
+    // axis, so that two cache lines answer which of them the line crosses.
+    // The boxes are single precision, rounded outwards from the padded double
+    // boxes: they only ever grow, which never loses a crossing. A child is an
+    // inner node (count 0, `first` its node) or a leaf (`count` triangles
+    // from `first`); an unused child has an empty box that no line crosses.
+    static constexpr int kWidth = 4;
+    struct alignas(128) Node {
+        float bounds[2][3][kWidth];  // [low, high side][axis][child]
+        std::uint32_t first[kWidth];
+        std::uint32_t count[kWidth];
     };
+    // A triangle as the test reads it: its three corners and its bound, the
+    // same doubles the caller gave, without the unused w.
+    struct Packed {
+        Vector3d corners[3];
+        double epsilon;
+    };
+    static Packed PackTriangle(const BvhTriangle& triangle);
+    template <bool kAccepting>
+    bool Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const;
+
     std::vector<Node> nodes_;
-    std::vector<BvhTriangle> triangles_;  // leaf by leaf
+    // The root: a leaf when the whole list fits one, else nodes_[0].
+    double rootLo_[3] = {0, 0, 0}, rootHi_[3] = {0, 0, 0};
+    std::uint32_t rootCount_ = 0;
+    std::vector<Packed> triangles_;       // leaf by leaf
+    std::vector<std::uint32_t> indices_;  // the caller's index of each
+    // Triangles tested for every ray: their crossings may lie anywhere.
+    std::vector<Packed> exposed_;
+    std::vector<std::uint32_t> exposedIndices_;
+    std::size_t given_ = 0;
+    // What the per-ray margin needs: the worst conditioning of an indexed
+    // triangle, and the centre and half size (sum over the axes) of their box.
+    double conditioning_ = 0;
+    double centre_[3] = {0, 0, 0};
+    double centreNorm_ = 0, radius_ = 0;
 };

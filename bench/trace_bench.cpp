@@ -1,8 +1,10 @@
 // Raytracing speed of the shapes: one million rays from a small source
 // traced against a closed mesh of about 100,000 triangles and against a
 // sphere, on four threads (as many as a trace runs), reporting rays per
-// second. A few thousand rays also go through the every-face reference to
-// show what the hierarchy saves, and to check that both agree.
+// second; the same mesh once more turned by a transform (its corners then
+// no longer single-precision values), and the index build on its own. A few
+// thousand rays also go through the every-face reference to show what the
+// hierarchy saves, and to check that both agree bit for bit.
 //
 //   trace_bench [rays] [triangles] [threads]   (default 1000000 100000 4)
 #include <algorithm>
@@ -126,21 +128,36 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     MakeBlob(mesh, triangleCount);
     std::printf("mesh: %d triangles, generated and indexed in %.3f s\n", mesh.FaceCount(), Seconds(start));
-    start = Clock::now();
-    mesh.ApplyTransform();  // identity: measures a re-index after a transform
-    std::printf("re-index after a transform: %.3f s\n", Seconds(start));
+    // The index is built again after every transform: its own figure.
+    bench::Best index;
+    for (int round = 0; round < 3; ++round) index.Round([&] { mesh.ApplyTransform(); });  // identity
+    std::printf("index build (after a transform): %.3f s, %.3f s processor\n", index.wall, index.cpu);
     const std::vector<TraceRay> rays = MakeRays(rayCount);
     std::printf("%d rays, %d threads\n", rayCount, threads);
 
-    // Best of three: the machine may be busy.
-    Result meshResult;
-    meshResult.seconds = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        const Result r =
-            TraceAll(rays, threads, [&](Vector4d& exit, const TraceRay& ray) { return mesh.Intersect(exit, ray); });
-        if (r.seconds < meshResult.seconds) meshResult = r;
-    }
+    // Best of five: the machine may be busy.
+    auto best = [&](const CObjMesh& traced) {
+        Result fastest;
+        fastest.seconds = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            const Result r = TraceAll(rays, threads,
+                                      [&](Vector4d& exit, const TraceRay& ray) { return traced.Intersect(exit, ray); });
+            if (r.seconds < fastest.seconds) fastest = r;
+        }
+        return fastest;
+    };
+    const Result meshResult = best(mesh);
     Report("mesh through the hierarchy", meshResult, rays.size());
+    // Turned by a transform, the corners are no longer single-precision
+    // values and the index keeps them as doubles.
+    CObjMesh turned;
+    MakeBlob(turned, triangleCount);
+    turned.rotation[0] = 17;
+    turned.rotation[1] = 31;
+    turned.rotation[2] = -47;
+    turned.ApplyTransform();
+    const Result turnedResult = best(turned);
+    Report("mesh turned (double corners)", turnedResult, rays.size());
 
     const CSphere sphere({0, 0, 0}, 20.0);
     Report("sphere", TraceAll(rays, threads, [&](Vector4d& exit, const TraceRay& ray) {
@@ -155,19 +172,24 @@ int main(int argc, char** argv) {
     Report("mesh testing every face (sample)", slow, sample.size());
     std::printf("every face would take about %.0f s for all rays\n", slow.seconds * rays.size() / sample.size());
     long differ = 0;
-    for (const TraceRay& ray : sample) {
-        Vector4d a, b;
-        const bool ha = mesh.Intersect(a, ray), hb = mesh.IntersectEveryFace(b, ray);
-        if (ha != hb || a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w) ++differ;
-    }
-    std::printf("hierarchy and every-face results differ for %ld of %zu sample rays\n", differ, sample.size());
+    for (const CObjMesh* traced : {&mesh, &turned})
+        for (const TraceRay& ray : sample) {
+            Vector4d a, b;
+            const bool ha = traced->Intersect(a, ray), hb = traced->IntersectEveryFace(b, ray);
+            if (ha != hb || a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w) ++differ;
+        }
+    std::printf("hierarchy and every-face results differ for %ld of 2 x %zu sample rays\n", differ, sample.size());
     const bool fast = meshResult.seconds <= 0.2;
     std::printf("mesh trace %s the 0.2 s target\n", fast ? "meets" : "MISSES");
     char what[96], note[96];
     std::snprintf(what, sizeof what, "mesh, %dk rays vs %dk triangles, %d threads", rayCount / 1000,
                   mesh.FaceCount() / 1000, threads);
-    std::snprintf(note, sizeof note, "goal <= 0.2 s; %ld of %zu sample rays differ", differ, sample.size());
-    bench::Row("trace", what, meshResult.seconds, meshResult.cpu, "every face (extrapolated)",
-               slow.seconds * double(rays.size()) / double(sample.size()), note);
+    std::snprintf(note, sizeof note, "goal <= 0.2 s; %ld of 2 x %zu sample rays differ", differ, sample.size());
+    const double everyFace = slow.seconds * double(rays.size()) / double(sample.size());
+    bench::Row("trace", what, meshResult.seconds, meshResult.cpu, "every face (extrapolated)", everyFace, note);
+    bench::Row("trace", std::string(what) + ", mesh turned", turnedResult.seconds, turnedResult.cpu,
+               "every face (extrapolated)", everyFace, "corners kept as doubles");
+    std::snprintf(what, sizeof what, "index build, %dk triangles", mesh.FaceCount() / 1000);
+    bench::Row("trace", what, index.wall, index.cpu, "", 0, "after every transform");
     return fast && differ == 0 ? 0 : 1;
 }

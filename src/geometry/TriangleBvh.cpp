@@ -112,9 +112,12 @@ float Above(double x) {
 }
 }  // namespace
 
-CTriangleBvh::Packed CTriangleBvh::PackTriangle(const BvhTriangle& t) {
-    Packed packed;
-    for (int k = 0; k < 3; ++k) packed.corners[k] = {t.corners[k].x, t.corners[k].y, t.corners[k].z};
+template <class Corner>
+CTriangleBvh::Packed<Corner> CTriangleBvh::PackTriangle(const BvhTriangle& t) {
+    using Coordinate = decltype(Corner::x);
+    Packed<Corner> packed;
+    for (int k = 0; k < 3; ++k)
+        packed.corners[k] = {Coordinate(t.corners[k].x), Coordinate(t.corners[k].y), Coordinate(t.corners[k].z)};
     packed.epsilon = t.epsilon;
     return packed;
 }
@@ -131,7 +134,8 @@ inline void Prefetch(const void* address) {
 
 void CTriangleBvh::Clear() {
     nodes_.clear();
-    triangles_.clear();
+    singles_.clear();
+    doubles_.clear();
     indices_.clear();
     exposed_.clear();
     exposedIndices_.clear();
@@ -164,10 +168,10 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
             }
         }
         triangles.resize(kept);
-        std::vector<Packed> exposedPacked(exposed.size());
+        std::vector<Packed<Vector3d>> exposedPacked(exposed.size());
         std::vector<std::uint32_t> exposedIndices(exposed.size());
         for (std::size_t i = 0; i < exposed.size(); ++i) {
-            exposedPacked[i] = PackTriangle(exposed[i]);
+            exposedPacked[i] = PackTriangle<Vector3d>(exposed[i]);
             exposedIndices[i] = exposed[i].index;
         }
         exposed_ = std::move(exposedPacked);
@@ -342,11 +346,19 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
             }
         }
 
-        std::vector<Packed> packed(n);
+        auto isFloat = [](double x) { return double(static_cast<float>(x)) == x; };
+        bool single = true;
+        for (const BvhTriangle& t : triangles)
+            for (const Vector4d& c : t.corners) single = single && isFloat(c.x) && isFloat(c.y) && isFloat(c.z);
+        std::vector<Packed<Vector3f>> singles(single ? n : 0);
+        std::vector<Packed<Vector3d>> doubles(single ? 0 : n);
         std::vector<std::uint32_t> indices(n);
         for (std::size_t i = 0; i < n; ++i) {
             const BvhTriangle& t = triangles[order[i]];
-            packed[i] = PackTriangle(t);
+            if (single)
+                singles[i] = PackTriangle<Vector3f>(t);
+            else
+                doubles[i] = PackTriangle<Vector3d>(t);
             indices[i] = t.index;
         }
         for (int k = 0; k < 3; ++k) {
@@ -355,7 +367,8 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
         }
         rootCount_ = built[0].count;
         nodes_ = std::move(nodes);
-        triangles_ = std::move(packed);
+        singles_ = std::move(singles);
+        doubles_ = std::move(doubles);
         indices_ = std::move(indices);
     } catch (const std::bad_alloc&) {
         Clear();
@@ -365,27 +378,36 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
 
 bool CTriangleBvh::FarthestHit(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const {
     if (given_ == 0 || !Vector4dIsFinite(ray.origin) || !Vector4dIsFinite(ray.direction)) return false;
-    return accept ? Farthest<true>(ray, hit, index, accept) : Farthest<false>(ray, hit, index, nullptr);
+    if (!singles_.empty())
+        return accept ? Farthest<true>(singles_, ray, hit, index, accept)
+                      : Farthest<false>(singles_, ray, hit, index, nullptr);
+    return accept ? Farthest<true>(doubles_, ray, hit, index, accept)
+                  : Farthest<false>(doubles_, ray, hit, index, nullptr);
 }
 
-template <bool kAccepting>
-bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const {
+template <bool kAccepting, class Corner>
+bool CTriangleBvh::Farthest(const std::vector<Packed<Corner>>& indexed, const TraceRay& ray, TriangleHit& hit,
+                            std::uint32_t& index, Accept accept) const {
     bool found = false;
     double bestT = 0;
     std::uint32_t bestIndex = 0;
     TriangleHit candidate;
     // The farthest crossing of a run of triangles; of equal t the lowest index.
-    auto test = [&](const Packed* triangles, const std::uint32_t* indices, std::uint32_t count) {
+    auto test = [&](const auto* triangles, const std::uint32_t* indices, std::uint32_t count) {
         for (std::uint32_t i = 0; i < count; ++i) {
-            const Packed& tri = triangles[i];
+            const auto& packed = triangles[i];
+            // Widened exactly: the test sees the caller's doubles.
+            const Vector3d corners[3] = {{packed.corners[0].x, packed.corners[0].y, packed.corners[0].z},
+                                         {packed.corners[1].x, packed.corners[1].y, packed.corners[1].z},
+                                         {packed.corners[2].x, packed.corners[2].y, packed.corners[2].z}};
             if constexpr (kAccepting) {
                 BvhTriangle whole;
-                for (int k = 0; k < 3; ++k) whole.corners[k] = {tri.corners[k].x, tri.corners[k].y, tri.corners[k].z, 1};
-                whole.epsilon = tri.epsilon;
+                for (int k = 0; k < 3; ++k) whole.corners[k] = {corners[k].x, corners[k].y, corners[k].z, 1};
+                whole.epsilon = packed.epsilon;
                 whole.index = indices[i];
                 if (!accept(whole, ray)) continue;
             }
-            IntersectRayTriangle(ray, tri.corners[0], tri.corners[1], tri.corners[2], candidate, tri.epsilon);
+            IntersectRayTriangle(ray, corners[0], corners[1], corners[2], candidate, packed.epsilon);
             if (!candidate.hit) continue;
             if (!found || candidate.t > bestT || (candidate.t == bestT && indices[i] < bestIndex)) {
                 found = true;
@@ -400,7 +422,7 @@ bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t
         return found;
     };
     test(exposed_.data(), exposedIndices_.data(), static_cast<std::uint32_t>(exposed_.size()));
-    if (triangles_.empty()) return answer();
+    if (indexed.empty()) return answer();
 
     const double O[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
     const double D[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
@@ -417,7 +439,7 @@ bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t
     const double share = kRounding * conditioning_ * directionNorm;
     const double scale = distance + 2 * radius_ + 1;
     if (!(share <= kLargestRoundingShare) || !((directionNorm + 1) * scale * scale * scale <= kLargestProduct)) {
-        test(triangles_.data(), indices_.data(), static_cast<std::uint32_t>(triangles_.size()));
+        test(indexed.data(), indices_.data(), static_cast<std::uint32_t>(indexed.size()));
         return answer();
     }
     const double margin =
@@ -462,10 +484,10 @@ bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t
         if (current.count > 0) {
             // A leaf's triangles lie side by side: ask for all their cache
             // lines at once rather than waiting for each in turn.
-            const char* const leafBegin = reinterpret_cast<const char*>(&triangles_[current.first]);
-            const char* const leafEnd = reinterpret_cast<const char*>(&triangles_[current.first + current.count]);
+            const char* const leafBegin = reinterpret_cast<const char*>(&indexed[current.first]);
+            const char* const leafEnd = reinterpret_cast<const char*>(&indexed[current.first + current.count]);
             for (const char* line = leafBegin; line < leafEnd; line += 64) Prefetch(line);
-            test(&triangles_[current.first], &indices_[current.first], current.count);
+            test(&indexed[current.first], &indices_[current.first], current.count);
         } else {
             const Node& node = nodes_[current.first];
             double tn[kWidth], tf[kWidth];

@@ -55,23 +55,30 @@ private:
         std::uint32_t count[kWidth];
     };
     // A triangle as the test reads it: its three corners and its bound, the
-    // same doubles the caller gave, without the unused w.
+    // same values the caller gave, without the unused w. Corners that are all
+    // single-precision values (as an OBJ file gives them, until a transform)
+    // are kept as floats: the test widens them back to the very doubles.
+    template <class Corner>
     struct Packed {
-        Vector3d corners[3];
+        Corner corners[3];
         double epsilon;
     };
-    static Packed PackTriangle(const BvhTriangle& triangle);
-    template <bool kAccepting>
-    bool Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const;
+    template <class Corner>
+    static Packed<Corner> PackTriangle(const BvhTriangle& triangle);
+    template <bool kAccepting, class Corner>
+    bool Farthest(const std::vector<Packed<Corner>>& triangles, const TraceRay& ray, TriangleHit& hit,
+                  std::uint32_t& index, Accept accept) const;
 
     std::vector<Node> nodes_;
     // The root: a leaf when the whole list fits one, else nodes_[0].
     double rootLo_[3] = {0, 0, 0}, rootHi_[3] = {0, 0, 0};
     std::uint32_t rootCount_ = 0;
-    std::vector<Packed> triangles_;       // leaf by leaf
+    // The indexed triangles leaf by leaf, in one of the two forms.
+    std::vector<Packed<Vector3f>> singles_;
+    std::vector<Packed<Vector3d>> doubles_;
     std::vector<std::uint32_t> indices_;  // the caller's index of each
     // Triangles tested for every ray: their crossings may lie anywhere.
-    std::vector<Packed> exposed_;
+    std::vector<Packed<Vector3d>> exposed_;
     std::vector<std::uint32_t> exposedIndices_;
     std::size_t given_ = 0;
     // What the per-ray margin needs: the worst conditioning of an indexed

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     const double before = ResidentMegabytes();
     std::vector<std::unique_ptr<IFile>> open;
     for (int i = 0; i < documents; ++i) {
-        open.push_back(CreateRayFileDocument(RayFileZemax, false));
+        open.push_back(CreateRayFileDocument(RayFileZemax));
         if (!open.back()->Load(path, 1000000)) {
             std::fprintf(stderr, "cannot load %s (run load_bench first)\n", path.c_str());
             return 1;

@@ -144,10 +144,10 @@ int main(int argc, char** argv) {
                 double(FileLength(path)) / 1e6, CWorkerPool::DefaultHelpers());
 
     auto statisticsOnlyLoad = [&] {
-        DATFile file(false);
+        DATFile file;
         if (!file.Load(path, 0)) std::printf("load failed\n");
     };
-    DATFile file(false);
+    DATFile file;
     if (!file.Load(path, kDefaultRenderedRayBudget)) return 1;
     std::printf("document holds %d of %d rays: every filter streams the file\n", file.loadedRayCount, file.rayCount);
     // Each filter against statistics-only loads run right beside it, best of

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     int32_t fullKept = 0;
     auto load = [&](int budget, long& peakMb, int32_t* kept) {
         ResetPeakRss();
-        DATFile file(false);
+        DATFile file;
         if (!file.Load(path, budget)) std::printf("load failed\n");
         peakMb = std::max(peakMb, PeakRssMb());
         if (kept) *kept = file.displayRayCount;

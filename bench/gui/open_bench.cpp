@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     double engineBest = 1e30, directBest = 1e30, queuedBest = 1e30, frameBest = 1e30, galleryBest = 1e30;
     int64_t rays = 0;
     for (int i = 0; i < repeats; ++i) {
-        auto document = CreateRayFileDocument(DetectRayFileType(path), false);
+        auto document = CreateRayFileDocument(DetectRayFileType(path));
         auto start = Clock::now();
         if (!document->Load(path, budget)) return 1;
         engineBest = std::min(engineBest, Seconds(start));

@@ -81,14 +81,12 @@ bool IFile::TraceLoadedRays(double& dumpedFlux, int32_t& dumpedCount) {
     dumpedFlux = result.dumpedFlux;
     dumpedCount = static_cast<int32_t>(result.dumpedCount);
     ShowRaytraceResult(result);
-    // The display shows the traced rays; without memory for their vertices
-    // it keeps what it showed (the memory message is shown).
+    // The display shows the traced rays, all with the view's chosen length rule.
     if (count > 0) {
-        if (auto vertices = BuildRayVertexData(traced.get(), size_t(count), linearRayLengths)) {
-            vertexBuffer = std::move(vertices);
-            displayRays = std::move(traced);
-            shownRayCount = static_cast<int32_t>(count);
-        }
+        displayRays = std::move(traced);
+        shownRayCount = static_cast<int32_t>(count);
+        chosenRuleRayCount = shownRayCount;
+        DisplayChanged();
     }
     return true;
 }

@@ -97,25 +97,21 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     const int64_t capacity = displayRayCount;
     // Not zeroed: only what the pass fills is ever read, and the pages of a
     // display it does not fill are never touched.
-    auto positions = TryAllocate<float>(capacity * kFloatsPerRay);
-    auto colors = TryAllocate<float>(capacity * kFloatsPerRay);
     auto shownRays = TryAllocate<Ray>(capacity);
     auto spare = TryAllocate<Ray>(capacity);
     const FarFieldGrid grid = farField.cells ? farField.grid : FarFieldGrid::FromSettings();
-    if (!positions || !colors || !shownRays || !spare || !field.Allocate(grid) ||
+    if (!shownRays || !spare || !field.Allocate(grid) ||
         (!force && !(histogram = CreateHistogram()))) {
         ShowError(NotEnoughMemoryText);
         return false;
     }
 
     const CFilterPredicate predicate(step, histograms.empty() ? nullptr : histograms[0].get());
-    const RayAppearance appearance = Appearance();
     std::optional<CWorkerPool> pool;
     if (rayCount >= kRaysWorthThreads) pool.emplace(CWorkerPool::DefaultHelpers());
-    CFilterPass pass(predicate, appearance, linearRayLengths, std::max(decimationStep, 1), false,
-                     pool ? &*pool : nullptr);
+    CFilterPass pass(predicate, std::max(decimationStep, 1), false, pool ? &*pool : nullptr);
     pass.GatherStatistics(&result, &field, histogram.get());
-    TFilterDisplay display(positions.get(), colors.get(), shownRays.get(), displayRayCount, spare.get());
+    TFilterDisplay display(shownRays.get(), displayRayCount, spare.get());
     pass.SetDisplay(&display);
 
     if (loadingOverlay) loadingOverlay->ShowLoadingOverlay(FilteringDataText + FileNameOf(path), true);
@@ -129,17 +125,11 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     // Statistics of part of the file would be shown as if they were the
     // step's; the reader has told the user what went wrong.
     if (!whole) return false;
-    FillDisplayFromSpare(display, appearance, pool ? &*pool : nullptr);
+    // The rays placed by the pass take the view's chosen length rule, those
+    // filled in from the spare ones the linear rule.
+    const int32_t placed = display.shown;
+    FillDisplayFromSpare(display);
     spare.reset();
-
-    std::unique_ptr<IVertexData> vertices;
-    if (display.shown > 0) {
-        vertices = Factory().CreateRayBuffer(std::move(positions), std::move(colors), uint32_t(display.shown), useVbo);
-        if (!vertices) {
-            ShowError(NotEnoughMemoryText);
-            return false;
-        }
-    }
 
     // Commit.
     if (!force) {
@@ -158,7 +148,8 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     currentFilter = result;
     std::swap(displayRays, shownRays);
     shownRayCount = display.shown;
-    vertexBuffer = std::move(vertices);
+    chosenRuleRayCount = placed;
+    DisplayChanged();
     ::ComputeFarField(field, farFieldSaved, false, false, IsDirectionOnlyFilter(result.flags));
     farField = std::move(field);
     farFieldValid = true;
@@ -207,8 +198,7 @@ bool IFile::GatherFarField(const FarFieldGrid& grid, FarField& out) {
     CWorkerPool* workers = pool ? &*pool : nullptr;
     CStatisticsPass wholeFile(false, &all, nullptr, workers);
     const CFilterPredicate predicate(step, histograms.empty() ? nullptr : histograms[0].get());
-    const RayAppearance appearance = Appearance();
-    CFilterPass stepPass(predicate, appearance, linearRayLengths, 1, false, workers);
+    CFilterPass stepPass(predicate, 1, false, workers);
     FilterState stepResults = step;
     ResetFilterResults(stepResults);
     if (filtered) stepPass.GatherStatistics(&stepResults, &ofStep, nullptr);

@@ -60,12 +60,12 @@ bool IFile::Reload(bool dropHistory) {
     int64_t shown = 0;
     for (int64_t i = 0; i < loadedRayCount && shown < displayRayCount; i += stride)
         if (IsFiniteRay(loadedRays[size_t(i)])) shownRays[size_t(shown++)] = loadedRays[size_t(i)];
-    auto vertices = BuildRayVertexData(shownRays.get(), size_t(shown), true);
-    if (!vertices) return false;  // the memory message is shown
 
     displayRays = std::move(shownRays);
     shownRayCount = int32_t(shown);
-    vertexBuffer = std::move(vertices);
+    // As loading showed them: the linear length rule, unscaled.
+    chosenRuleRayCount = 0;
+    DisplayChanged();
     if (progress) {
         progress->SetProgress(1.0);
         progress->Yield();
@@ -77,27 +77,25 @@ bool IFile::Reload(bool dropHistory) {
     return true;
 }
 
-std::unique_ptr<IVertexData> IFile::BuildStepPreview(int step) {
+std::optional<RaySample> IFile::BuildStepPreview(int step) {
     PassGuard guard(*this);
-    if (!guard || step < 1 || step > int(history.size()) || !loadedRays) return nullptr;
-    auto positions = TryAllocateZeroed<float>(int64_t(kStepPreviewRays) * kFloatsPerRay);
-    auto colors = TryAllocateZeroed<float>(int64_t(kStepPreviewRays) * kFloatsPerRay);
+    if (!guard || step < 1 || step > int(history.size()) || !loadedRays) return std::nullopt;
+    auto rays = TryAllocateZeroed<Ray>(kStepPreviewRays);
     auto spare = TryAllocateZeroed<Ray>(kStepPreviewRays);
-    if (!positions || !colors || !spare) {
+    if (!rays || !spare) {
         ShowError(NotEnoughMemoryText);
-        return nullptr;
+        return std::nullopt;
     }
     const FilterState& filter = history[size_t(step - 1)];
-    if (!HasValidMinPercent(filter)) return nullptr;
+    if (!HasValidMinPercent(filter)) return std::nullopt;
     const CFilterPredicate predicate(filter, histograms.empty() ? nullptr : histograms[0].get());
-    const RayAppearance appearance = Appearance();
     // One ray in (rays / 5,000) passing rays goes straight on; k more for a
     // thinned file, whose rays in memory are already one in k.
     const int64_t period = int64_t(std::max(decimationStep, 1)) * (rayCount / kStepPreviewRays);
     std::optional<CWorkerPool> pool;
     if (loadedRayCount >= kRaysWorthThreads) pool.emplace(CWorkerPool::DefaultHelpers());
-    CFilterPass pass(predicate, appearance, linearRayLengths, period, true, pool ? &*pool : nullptr);
-    TFilterDisplay display(positions.get(), colors.get(), nullptr, kStepPreviewRays, spare.get());
+    CFilterPass pass(predicate, period, true, pool ? &*pool : nullptr);
+    TFilterDisplay display(rays.get(), kStepPreviewRays, spare.get());
     pass.SetDisplay(&display);
     constexpr size_t kBatch = size_t(RecordsPerChunk);
     for (size_t done = 0; done < size_t(loadedRayCount);) {
@@ -106,9 +104,13 @@ std::unique_ptr<IVertexData> IFile::BuildStepPreview(int step) {
         done += count;
         if (progress) progress->Yield();
     }
-    FillPreviewFromSpare(display, appearance);
-    if (display.shown == 0) return nullptr;
-    auto data = Factory().CreateRayBuffer(std::move(positions), std::move(colors), uint32_t(display.shown), useVbo);
-    if (!data) ShowError(NotEnoughMemoryText);
-    return data;
+    // Placed rays take the view's chosen length rule, the spare ones the linear rule.
+    const int32_t placed = display.shown;
+    FillPreviewFromSpare(display);
+    if (display.shown == 0) return std::nullopt;
+    RaySample sample;
+    sample.rays = std::move(rays);
+    sample.count = display.shown;
+    sample.chosenRuleCount = placed;
+    return sample;
 }

@@ -4,18 +4,8 @@
 #include <cmath>
 #include <functional>
 
-void TFilterDisplay::Place(const Ray& ray, const RayAppearance& appearance, bool linearLengths) {
-    const size_t at = size_t(shown) * kFloatsPerRay;
-    appearance.FillVertexPairs(&ray, 1, linearLengths, 1.0f, positions + at, colors + at);
-    if (rays) rays[shown] = ray;
-    ++shown;
-}
-
-CFilterPass::CFilterPass(const CFilterPredicate& predicate, const RayAppearance& appearance, bool linearLengths,
-                         int64_t placementPeriod, bool preview, CWorkerPool* pool)
+CFilterPass::CFilterPass(const CFilterPredicate& predicate, int64_t placementPeriod, bool preview, CWorkerPool* pool)
     : predicate_(predicate),
-      appearance_(appearance),
-      linearLengths_(linearLengths),
       period_(std::max<int64_t>(placementPeriod, 0)),
       preview_(preview),
       pool_(pool),
@@ -98,7 +88,7 @@ bool CFilterPass::Display(const Ray* rays, const TSegment& segment) {
                 return true;
             }
             p += size_t(period_ - counter_ - 1);
-            d.Place(rays[passing[p++]], appearance_, linearLengths_);
+            d.Place(rays[passing[p++]]);
             counter_ = 0;
             continue;
         }
@@ -111,7 +101,7 @@ bool CFilterPass::Display(const Ray* rays, const TSegment& segment) {
             if (preview_) return false;
             continue;
         }
-        d.Place(ray, appearance_, linearLengths_);
+        d.Place(ray);
         counter_ = 0;
     }
     return true;
@@ -156,7 +146,7 @@ bool CFilterPass::Run(const Ray* rays, size_t count) {
     return more;
 }
 
-void FillDisplayFromSpare(TFilterDisplay& display, const RayAppearance& appearance, CWorkerPool* pool) {
+void FillDisplayFromSpare(TFilterDisplay& display) {
     const int64_t room = int64_t(display.capacity) - display.shown;
     const int64_t n = display.spareCount;
     if (room <= 0 || n == 0) return;
@@ -165,36 +155,13 @@ void FillDisplayFromSpare(TFilterDisplay& display, const RayAppearance& appearan
         stride = n / room;
         if (stride == 1) stride = 3;
     }
-    if (!display.rays) {
-        for (int64_t i = 0; i < n && display.shown < display.capacity; i += stride)
-            display.Place(display.spare[i], appearance, true);
-        return;
-    }
-    // The rays first, then their vertex pairs, a block of them per task.
-    const int32_t first = display.shown;
-    for (int64_t i = 0; i < n && display.shown < display.capacity; i += stride)
-        display.rays[display.shown++] = display.spare[i];
-    constexpr int32_t kRaysPerTask = 4096;
-    const int32_t count = display.shown - first;
-    auto fill = [&](size_t task) {
-        const int32_t from = first + int32_t(task) * kRaysPerTask;
-        const int32_t rays = std::min(kRaysPerTask, display.shown - from);
-        const size_t at = size_t(from) * kFloatsPerRay;
-        appearance.FillVertexPairs(display.rays + from, size_t(rays), true, 1.0f, display.positions + at,
-                                   display.colors + at);
-    };
-    const size_t tasks = size_t((count + kRaysPerTask - 1) / kRaysPerTask);
-    if (pool)
-        pool->Run(tasks, fill);
-    else
-        for (size_t t = 0; t < tasks; ++t) fill(t);
+    for (int64_t i = 0; i < n && display.shown < display.capacity; i += stride) display.Place(display.spare[i]);
 }
 
-void FillPreviewFromSpare(TFilterDisplay& display, const RayAppearance& appearance) {
+void FillPreviewFromSpare(TFilterDisplay& display) {
     const int64_t room = int64_t(display.capacity) - display.shown;
     const int64_t n = display.spareCount;
     if (room <= 0 || n == 0) return;
     const int64_t step = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(float(n) / float(room))));
-    for (int64_t i = 0; i < n && display.shown < display.capacity; i += step)
-        display.Place(display.spare[i], appearance, true);
+    for (int64_t i = 0; i < n && display.shown < display.capacity; i += step) display.Place(display.spare[i]);
 }

@@ -21,24 +21,21 @@
 // Below this many rays a pass costs less than starting the pool's threads.
 constexpr int64_t kRaysWorthThreads = 65536;
 
-// Where a pass puts the rays it shows. Placed rays get their vertex pair
-// (6 floats each in `positions` and `colors`) and, when `rays` is given, a
-// copy there; passing rays that are not placed at once may wait in `spare`.
+// Where a pass puts the rays it shows: placed rays are copied to `rays`;
+// passing rays that are not placed at once may wait in `spare`.
 struct TFilterDisplay {
-    TFilterDisplay(float* positions, float* colors, Ray* rays, int32_t capacity, Ray* spare)
-        : positions(positions), colors(colors), rays(rays), capacity(capacity), spare(spare), spareCapacity(capacity) {}
+    TFilterDisplay(Ray* rays, int32_t capacity, Ray* spare)
+        : rays(rays), capacity(capacity), spare(spare), spareCapacity(capacity) {}
 
-    float* positions = nullptr;
-    float* colors = nullptr;
-    Ray* rays = nullptr;       // may be null (a preview keeps no copies)
+    Ray* rays = nullptr;
     int32_t capacity = 0;      // rays the display holds at most
     Ray* spare = nullptr;      // may be null
     int32_t spareCapacity = 0;
     int32_t shown = 0;         // rays placed so far
     int32_t spareCount = 0;
 
-    // Appends the vertex pair of `ray` (and its copy); the caller checks room.
-    void Place(const Ray& ray, const RayAppearance& appearance, bool linearLengths);
+    // Appends `ray`; the caller checks room.
+    void Place(const Ray& ray) { rays[shown++] = ray; }
 };
 
 class CFilterPass {
@@ -47,8 +44,7 @@ public:
     // passing rays (the others wait in the spare buffer while it has room);
     // a period of 0 places only the first. A preview stops as soon as its
     // display is full; a filter pass goes on gathering statistics.
-    CFilterPass(const CFilterPredicate& predicate, const RayAppearance& appearance, bool linearLengths,
-                int64_t placementPeriod, bool preview, CWorkerPool* pool);
+    CFilterPass(const CFilterPredicate& predicate, int64_t placementPeriod, bool preview, CWorkerPool* pool);
 
     // The statistics are gathered only when `results` is given; its result
     // fields are added to. `farField` and `histogram` may be null. Call it
@@ -71,8 +67,6 @@ private:
     void WriteResults();
 
     const CFilterPredicate& predicate_;
-    const RayAppearance& appearance_;
-    bool linearLengths_;
     int64_t period_;
     bool preview_;
     CWorkerPool* pool_;
@@ -88,12 +82,12 @@ private:
     std::vector<uint32_t> passingCount_;
 };
 
-// Fills the room left on a filter step's display from its spare rays, with
-// the linear length rule: all of them when they fit, else every stride-th,
-// stride = spare / room, where a stride of 1 becomes 3 (so that the rays come
-// from the whole spare set rather than from its first part). The vertex
-// pairs are filled on `pool` (may be null) when the display keeps copies.
-void FillDisplayFromSpare(TFilterDisplay& display, const RayAppearance& appearance, CWorkerPool* pool = nullptr);
+// Fills the room left on a filter step's display from its spare rays (they
+// are shown with the linear length rule): all of them when they fit, else
+// every stride-th, stride = spare / room, where a stride of 1 becomes 3 (so
+// that the rays come from the whole spare set rather than from its first
+// part).
+void FillDisplayFromSpare(TFilterDisplay& display);
 // The same for a preview: every b-th spare ray, b = ceil(spare / room) (at
 // least 1), which never overfills the room.
-void FillPreviewFromSpare(TFilterDisplay& display, const RayAppearance& appearance);
+void FillPreviewFromSpare(TFilterDisplay& display);

@@ -1,6 +1,7 @@
 #include "rayfile/RayFileDocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -129,33 +130,9 @@ ColorRGBA RayAppearance::Color(float flux) const {
     return colorScheme->GetColor(flux);
 }
 
-void RayAppearance::FillVertexPairs(const Ray* rays, size_t count, bool linear, float scale, float* positions,
-                                    float* colors) const {
-    for (size_t i = 0; i < count; ++i) {
-        const Ray& r = rays[i];
-        const double length = double(Length(r.flux, linear)) * double(scale);
-        float* p = positions + i * kFloatsPerRay;
-        float* c = colors + i * kFloatsPerRay;
-        p[0] = r.x;
-        p[1] = r.y;
-        p[2] = r.z;
-        p[3] = static_cast<float>(r.x + length * r.l);
-        p[4] = static_cast<float>(r.y + length * r.m);
-        p[5] = static_cast<float>(r.z + length * r.n);
-        // A ray without a usable direction or length shows as its start point
-        // rather than sending NaN to the view's bounds and buffers.
-        if (!std::isfinite(p[3]) || !std::isfinite(p[4]) || !std::isfinite(p[5])) std::copy(p, p + 3, p + 3);
-        const ColorRGBA color = Color(r.flux);
-        c[0] = c[1] = c[2] = 0.0f;
-        c[3] = color.red;
-        c[4] = color.green;
-        c[5] = color.blue;
-    }
-}
-
 // ---- construction ----------------------------------------------------------
 
-IFile::IFile(bool useVbo) : histograms(kHistogramSlots), historyHtml(NoHistoryHtml), useVbo(useVbo) {
+IFile::IFile() : histograms(kHistogramSlots), historyHtml(NoHistoryHtml) {
     // A document whose far field cannot be had still loads: each pass sizes
     // its own grid and hands it over only when it is complete.
     if (!AllocateFarFields(farField, farFieldSaved)) {
@@ -164,21 +141,21 @@ IFile::IFile(bool useVbo) : histograms(kHistogramSlots), historyHtml(NoHistoryHt
     }
 }
 
-IFile::IFile(bool useVbo, RayFileType type) : IFile(useVbo) {
+IFile::IFile(RayFileType type) : IFile() {
     fileType = type;
     histograms[0] = CreateHistogram();
 }
 
 IFile::~IFile() = default;
 
-std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type, bool useVbo) {
+std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type) {
     switch (type) {
-        case RayFileAsap: return std::make_unique<DISFile>(useVbo);
-        case RayFileZemax: return std::make_unique<DATFile>(useVbo);
-        case RayFileSpeos: return std::make_unique<RAYFile>(useVbo);
-        case RayFileLightTools: return std::make_unique<LToolsFile>(useVbo);
-        case RayFileLucidShape: return std::make_unique<LRAYFile>(useVbo);
-        case RayFileTracePro: return std::make_unique<SRCFile>(useVbo);
+        case RayFileAsap: return std::make_unique<DISFile>();
+        case RayFileZemax: return std::make_unique<DATFile>();
+        case RayFileSpeos: return std::make_unique<RAYFile>();
+        case RayFileLightTools: return std::make_unique<LToolsFile>();
+        case RayFileLucidShape: return std::make_unique<LRAYFile>();
+        case RayFileTracePro: return std::make_unique<SRCFile>();
         default: return nullptr;
     }
 }
@@ -206,7 +183,6 @@ struct IFile::Staged {
     std::unique_ptr<CColorScheme> colorScheme;
     std::unique_ptr<Ray[]> loadedRays, displayRays;
     int32_t loadedRayCount = 0, displayRayCount = 0, decimationStep = 0;
-    std::unique_ptr<IVertexData> vertexData;
 
     // The display set, planned once the ray count is known. When the header
     // tells the count, the rays are kept during the statistics pass itself
@@ -214,7 +190,6 @@ struct IFile::Staged {
     bool planned = false;
     bool thinned = false;
     int64_t blockSize = 1, capacity = 0, displayStep = 1, kept = 0;
-    std::unique_ptr<float[]> positions, colors;
 
     // Allocates everything the display set needs; false (message shown)
     // when memory is short.
@@ -232,9 +207,7 @@ struct IFile::Staged {
         const int64_t displayCapacity = thinned ? capacity : (rays + displayStep - 1) / displayStep;
         loadedRays = TryAllocate<Ray>(capacity);
         displayRays = TryAllocate<Ray>(displayCapacity);
-        positions = TryAllocate<float>(displayCapacity * kFloatsPerRay);
-        colors = TryAllocate<float>(displayCapacity * kFloatsPerRay);
-        if (!loadedRays || !displayRays || !positions || !colors) {
+        if (!loadedRays || !displayRays) {
             ShowError(NotEnoughMemoryText);
             return false;
         }
@@ -261,20 +234,6 @@ struct IFile::Staged {
             std::copy(batch, batch + take, loadedRays.get() + firstIndex);
             kept = std::max(kept, firstIndex + take);
         }
-    }
-
-    RayAppearance Appearance() const {
-        RayAppearance a;
-        a.minFlux = stats.bounds.minFlux;
-        a.maxFlux = stats.bounds.maxFlux;
-        a.maxRayLength = sceneRadius;
-        a.singleFlux = stats.bounds.minFlux == stats.bounds.maxFlux;
-        a.colorScheme = colorScheme.get();
-        a.decadeLengths = decades.lengths.get();
-        a.decadeLengthCount = decades.count;
-        a.decadeLengthStep = decades.step;
-        a.lowestDecade = decades.lowestDecade;
-        return a;
     }
 };
 
@@ -384,15 +343,6 @@ bool IFile::GatherDisplaySet(const std::string& filePath, const RayFileLayout& l
         }
         staged.displayRayCount = static_cast<int32_t>(shown);
     }
-    // Loading draws every ray with the linear length rule, unscaled.
-    staged.Appearance().FillVertexPairs(staged.displayRays.get(), size_t(staged.displayRayCount), true, 1.0f,
-                                        staged.positions.get(), staged.colors.get());
-    staged.vertexData = Factory().CreateRayBuffer(std::move(staged.positions), std::move(staged.colors),
-                                                  static_cast<uint32_t>(staged.displayRayCount), useVbo);
-    if (!staged.vertexData) {
-        ShowError(NotEnoughMemoryText);
-        return false;
-    }
     return true;
 }
 
@@ -446,8 +396,10 @@ bool IFile::Load(const std::string& filePath, int budget) {
     loadedRayCount = staged.loadedRayCount;
     displayRays = std::move(staged.displayRays);
     displayRayCount = shownRayCount = staged.displayRayCount;
+    // Loading shows every ray with the linear length rule, unscaled.
+    chosenRuleRayCount = 0;
     decimationStep = staged.decimationStep;
-    vertexBuffer = std::move(staged.vertexData);
+    DisplayChanged();
     saved = true;
     // Told once, after the load, in one box: what could be read is shown.
     std::string notes = RayCountMismatchText(layout);
@@ -476,17 +428,11 @@ float IFile::RayLength(float flux, bool linear) const { return Appearance().Leng
 
 ColorRGBA IFile::RayColor(float flux) const { return Appearance().Color(flux); }
 
-std::unique_ptr<IVertexData> IFile::BuildRayVertexData(const Ray* rays, size_t count, bool linear, float scale) {
-    auto positions = TryAllocate<float>(int64_t(count) * kFloatsPerRay);
-    auto colors = TryAllocate<float>(int64_t(count) * kFloatsPerRay);
-    if (!positions || !colors) {
-        ShowError(NotEnoughMemoryText);
-        return nullptr;
-    }
-    Appearance().FillVertexPairs(rays, count, linear, scale, positions.get(), colors.get());
-    auto data = Factory().CreateRayBuffer(std::move(positions), std::move(colors), uint32_t(count), useVbo);
-    if (!data) ShowError(NotEnoughMemoryText);
-    return data;
+void IFile::DisplayChanged() {
+    // One counter for every document: a view that is handed another document
+    // never takes its revision for the one it built.
+    static std::atomic<uint64_t> revisions{0};
+    displayRevision_ = ++revisions;
 }
 
 void IFile::AccumulateFarFieldSpeos(const SpeosRay& speos) {
@@ -505,8 +451,7 @@ double IFile::HistogramFluxTotal() const { return ::HistogramFluxTotal(histogram
 bool IFile::IsHeaderFluxConsistent() const { return FluxTotalsAgree(HistogramFluxTotal(), totalFlux); }
 
 std::array<float, 3> ProbeRayFileInfo(const std::string& path, double& totalFlux) {
-    // A statistics-only load builds no vertex data, so the buffer choice is moot.
-    auto file = CreateRayFileDocument(DetectRayFileType(path), false);
+    auto file = CreateRayFileDocument(DetectRayFileType(path));
     if (!file || !file->Load(path, 0)) return {0.0f, 0.0f, 0.0f};
     totalFlux = file->totalFlux;
     return file->GetFluxVector();

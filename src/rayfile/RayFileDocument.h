@@ -1,16 +1,19 @@
 #pragma once
 // The document of one opened ray file: its statistics, the rays it keeps in
-// memory, the subset on display with its vertex data, the filter history with
-// one flux histogram per step and the far field of its rays. One class per
-// format; all six load through one pipeline driven by the format's traits.
+// memory, the sample of them on display, the filter history with one flux
+// histogram per step and the far field of its rays. One class per format;
+// all six load through one pipeline driven by the format's traits.
 //
-// The engine draws nothing, and how the view shows the document (draw mode,
-// viewport, filter page) is the view's (view/RayDisplayModel.h).
+// The engine draws nothing and builds no vertex data: how the view shows the
+// document (draw mode, viewport, filter page, length rule and scale, the
+// vertex buffer built from the rays on display) is the view's
+// (view/RayDisplayModel.h).
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "geometry/Matrix.h"
@@ -19,7 +22,6 @@
 #include "rayfile/RayStatistics.h"
 #include "core/UserInterface.h"
 #include "core/ColorScheme.h"
-#include "core/VertexData.h"
 
 class CGeometry;
 class IFilterHistoryView;
@@ -57,10 +59,15 @@ struct RayAppearance {
     float Length(float flux, bool linear) const;
     // White for a single-flux file (or without a scheme), else the ramp.
     ColorRGBA Color(float flux) const;
-    // Fills the two blocks of the ray form (6 floats a ray each): the start
-    // point in black, the end point start + Length * direction in the colour.
-    void FillVertexPairs(const Ray* rays, size_t count, bool linear, float scale, float* positions,
-                         float* colors) const;
+};
+
+// Rays a document hands to the view to show. The first `chosenRuleCount`
+// take the length rule the view has chosen; the others, filled in where the
+// chosen rays ran short, the linear rule.
+struct RaySample {
+    std::unique_ptr<Ray[]> rays;
+    int64_t count = 0;
+    int64_t chosenRuleCount = 0;
 };
 
 class IFile {
@@ -111,29 +118,18 @@ public:
     // Display length of a ray (linear or per flux decade) and its colour.
     float RayLength(float flux, bool linear) const;
     ColorRGBA RayColor(float flux) const;
-    // Vertex data of `count` rays, lengths by RayLength(flux, linear) times
-    // `scale`, through the document's factory. Null (and the memory message
-    // shown) when the arrays cannot be had.
-    std::unique_ptr<IVertexData> BuildRayVertexData(const Ray* rays, size_t count, bool linear, float scale = 1.0f);
+    // What both depend on, for the view that builds the vertex pairs.
+    RayAppearance Appearance() const;
 
     // ---- ray display (RayDisplay.cpp)
-    // Rebuilds the rays on display with the linear or the per-decade rule.
-    // Nothing changes when the rule is already in use, no rays are shown, a
-    // pass runs, or the new buffer cannot be had (memory message shown).
-    void SetRayLengthMode(bool linear);
-    // Changes the length scale by `delta` (a result of 0 or less, or NaN,
-    // becomes 1) and rebuilds the rays on display with the linear rule times
-    // the scale. Same refusals as SetRayLengthMode; a refused rebuild keeps
-    // the old scale.
-    void AdjustRayLengthScale(float delta);
-    // Reads rays first .. first + count - 1 straight from the file into new
-    // vertex data (linear lengths, unscaled) that the caller owns; a range
-    // past the end is cut to the rays that remain. Refusals, each shown
-    // through the message sink with null returned: a start outside
+    // Reads rays first .. first + count - 1 straight from the file into a
+    // sample the caller owns, every ray of it shown with the linear rule; a
+    // range past the end is cut to the rays that remain. Refusals, each
+    // shown through the message sink with nothing returned: a start outside
     // 0..rayCount, a negative count, a count above half the rendered-ray
-    // budget, an unreadable file, short memory. Null without a message while
-    // a pass on this document runs. The document itself is not changed.
-    std::unique_ptr<IVertexData> LoadRange(int64_t first, int64_t count);
+    // budget, an unreadable file, short memory. Nothing without a message
+    // while a pass on this document runs. The document itself is not changed.
+    std::optional<RaySample> LoadRange(int64_t first, int64_t count);
     // Flux, then 1.25 times the x, y and z extents, then the plain x and y
     // extents, of the filter step on show (or the whole file).
     std::array<double, 6> GetViewExtent() const;
@@ -178,9 +174,9 @@ public:
     // Shows the rays held in memory unfiltered, as loading showed them;
     // dropHistory also forgets every step. False without rays in memory.
     bool Reload(bool dropHistory);
-    // Vertex data of at most 5,000 rays that pass step k (1 .. steps); null
-    // when none passes, k is out of range or a pass runs. Changes nothing.
-    std::unique_ptr<IVertexData> BuildStepPreview(int step);
+    // At most 5,000 rays that pass step k (1 .. steps); nothing when none
+    // passes, k is out of range or a pass runs. Changes nothing.
+    std::optional<RaySample> BuildStepPreview(int step);
     // Where undo and redo show the step they moved to (filter panel,
     // histogram window); null: nowhere.
     void SetHistoryView(IFilterHistoryView* view) { historyView_ = view; }
@@ -209,8 +205,10 @@ public:
     void SetProgress(IProgress* progress) { this->progress = progress; }
     IProgress* Progress() const { return progress; }
     void SetLoadingOverlay(ILoadingOverlay* overlay) { loadingOverlay = overlay; }
-    // Where vertex data comes from; null: the process-wide factory.
-    void SetVertexDataFactory(IVertexDataFactory* factory) { vertexFactory = factory; }
+    // Changes whenever the rays on display change (a load, a filter step,
+    // undo, redo, reload, a trace); never the same for two documents, so a
+    // view knows when to build its vertex data again.
+    uint64_t DisplayRevision() const { return displayRevision_; }
 
     // ---- identity and history
     int32_t fileType = RayFileUnknown;
@@ -245,13 +243,13 @@ public:
     std::unique_ptr<Ray[]> displayRays;
     int32_t displayRayCount = 0;
     int32_t shownRayCount = 0;
+    // The first rays on display that take the view's chosen length rule
+    // (RaySample::chosenRuleCount); the others take the linear rule.
+    int32_t chosenRuleRayCount = 0;
     int32_t decimationStep = 0;
     int32_t displayBudget = 0;
-    std::unique_ptr<IVertexData> vertexBuffer;
-    bool useVbo = false;
+    // The flux colour ramp and the decade length table the statistics give.
     std::unique_ptr<CColorScheme> colorScheme;
-    bool linearRayLengths = true;
-    float rayLengthScale = 1.0f;
     std::unique_ptr<float[]> decadeLengths;
     int32_t decadeLengthCount = 0;
     float decadeLengthStep = 0;
@@ -259,28 +257,27 @@ public:
     std::string unitText;
 
     // ---- geometry and transform
-    bool showGeometry = false;
     std::shared_ptr<CGeometry> geometry;
     Matrix4d modelMatrix;
     double transformFactors[4] = {1, 1, 1, 1};
 
 protected:
-    IFile(bool useVbo, RayFileType type);
-    explicit IFile(bool useVbo);
+    explicit IFile(RayFileType type);
+    IFile();
 
 private:
     struct Staged;
     bool GatherStatistics(const std::string& filePath, const RayFileLayout& layout, bool full, Staged& staged);
     bool GatherDisplaySet(const std::string& filePath, const RayFileLayout& layout, int budget, Staged& staged);
     void CommitStatistics(Staged& staged, bool full);
-    IVertexDataFactory& Factory() { return vertexFactory ? *vertexFactory : VertexDataFactory(); }
-    RayAppearance Appearance() const;
+    // The rays on display changed: every view builds its vertex data again.
+    void DisplayChanged();
     void ShowOverlay(const std::string& text, bool withBar);
     void HideOverlay();
 
     IProgress* progress = nullptr;
     ILoadingOverlay* loadingOverlay = nullptr;
-    IVertexDataFactory* vertexFactory = nullptr;
+    uint64_t displayRevision_ = 0;
     bool passRunning_ = false;
     IFilterHistoryView* historyView_ = nullptr;
     bool ShowStep(const FilterState& step, bool force);
@@ -295,7 +292,7 @@ private:
 template <RayFileType Type>
 class TRayFile : public IFile {
 public:
-    explicit TRayFile(bool useVbo) : IFile(useVbo, Type) {}
+    TRayFile() : IFile(Type) {}
 };
 using DISFile = TRayFile<RayFileAsap>;
 using DATFile = TRayFile<RayFileZemax>;
@@ -310,7 +307,7 @@ public:
 };
 
 // The document class of a format; null for RayFileUnknown.
-std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type, bool useVbo);
+std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type);
 
 // The session report written beside a ray file: its name with the last
 // extension replaced by ".html" (appended when the name has none).

@@ -157,8 +157,7 @@ int DataSet::GetDisplayMode() const {
 }
 
 bool DataSet::IsGeometryShown() const {
-    const IFile* file = Rays();
-    return file && file->showGeometry;
+    return Rays() && RayDisplay.showGeometry;
 }
 
 // Export threads read the document without a lock, so its rays, steps and
@@ -243,7 +242,7 @@ void DataSet::SetGeometry(std::shared_ptr<CGeometry> geometry) {
 }
 
 void DataSet::ToggleShowGeometry() {
-    if (IFile* file = Rays()) file->showGeometry = !file->showGeometry;
+    if (Rays()) RayDisplay.showGeometry = !RayDisplay.showGeometry;
 }
 
 void DataSet::TraceFile(const std::string& outputPath) {

@@ -58,7 +58,7 @@ TEST(TruncatedRayFiles, EveryBinaryFormat) {
             const std::string path = dir.File("cut");
             WriteBytes(path, CutFile(type, c.announced, c.records, c.stray));
             RecordingMessages messages;
-            auto file = CreateRayFileDocument(type, false);
+            auto file = CreateRayFileDocument(type);
             const std::string expected = type == RayFileSpeos ? c.uncounted : c.counted;
             if (c.records == 0) {
                 // No whole record: refused, as a file without rays always was.
@@ -101,7 +101,7 @@ TEST(TruncatedRayFiles, CutInsideTheHeader) {
         const std::string path = dir.File("cut");
         WriteBytes(path, FormatFileBytes(c.type, SpreadRays(3), 1.0f).substr(0, 25));
         RecordingMessages messages;
-        auto file = CreateRayFileDocument(c.type, false);
+        auto file = CreateRayFileDocument(c.type);
         EXPECT_FALSE(file->Load(path, 1000));
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.text});
         EXPECT_EQ(file->rayCount, 0);
@@ -114,7 +114,7 @@ TEST(TruncatedRayFiles, RealZemaxFileCutInARecord) {
     const std::string path = dir.File("cut.DAT");
     WriteBytes(path, ReadBytes(kRays + "ansys_test_08_dat.DAT").substr(0, 208 + 5 * 28 + 12));
     RecordingMessages messages;
-    auto file = CreateRayFileDocument(RayFileZemax, false);
+    auto file = CreateRayFileDocument(RayFileZemax);
     ASSERT_TRUE(file->Load(path, 1000));
     EXPECT_EQ(file->rayCount, 5);
     EXPECT_EQ(messages.Texts(),
@@ -163,7 +163,7 @@ TEST(GarbageRayFiles, LightToolsLinesThatAreNoRays) {
         const std::string path = dir.File("lt.txt");
         WriteBytes(path, LightToolsText(c.lines));
         RecordingMessages messages;
-        LToolsFile file(false);
+        LToolsFile file;
         ASSERT_TRUE(file.Load(path, 1000));
         EXPECT_EQ(file.rayCount, c.rays);
         EXPECT_EQ(file.displayRayCount, c.rays);
@@ -206,7 +206,7 @@ TEST(GarbageRayFiles, LightToolsLinesThatAreNoRaysInALaterChunk) {
         const std::string path = dir.File("large.txt");
         WriteBytes(path, text);
         RecordingMessages messages;
-        LToolsFile file(false);
+        LToolsFile file;
         ASSERT_TRUE(file.Load(path, 1000));
         EXPECT_EQ(file.rayCount, goodLines);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
@@ -236,11 +236,11 @@ TEST(GarbageRayFiles, NoValidRayIsRefused) {
         const std::string path = dir.File("bad");
         WriteBytes(path, c.bytes);
         RecordingMessages messages;
-        auto file = CreateRayFileDocument(c.type, false);
+        auto file = CreateRayFileDocument(c.type);
         EXPECT_FALSE(file->Load(path, 1000));
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
         EXPECT_TRUE(file->path.empty());
-        EXPECT_FALSE(file->vertexBuffer);
+        EXPECT_FALSE(file->displayRays);
     }
 }
 
@@ -267,10 +267,10 @@ TEST(GarbageRayFiles, NonFiniteRecordsTakeNoPart) {
     for (RayFileType type : {RayFileZemax, RayFileSpeos}) {
         const std::string validPath = dir.File("valid");
         WriteBytes(validPath, FormatFileBytes(type, valid, 10.0f));
-        auto reference = CreateRayFileDocument(type, false);
+        auto reference = CreateRayFileDocument(type);
         ASSERT_TRUE(reference->Load(validPath, 100000));
         const FilterState cone = StepsOfEveryKind()[6].step;
-        auto filtered = CreateRayFileDocument(type, false);
+        auto filtered = CreateRayFileDocument(type);
         ASSERT_TRUE(filtered->Load(validPath, 100000));
         ASSERT_TRUE(filtered->ApplyFilter(&cone, false));
         for (const Case& c : cases) {
@@ -280,7 +280,7 @@ TEST(GarbageRayFiles, NonFiniteRecordsTakeNoPart) {
             const std::string path = dir.File("mixed");
             WriteBytes(path, FormatFileBytes(type, rays, 10.0f));
             RecordingMessages messages;
-            auto file = CreateRayFileDocument(type, false);
+            auto file = CreateRayFileDocument(type);
             ASSERT_TRUE(file->Load(path, 100000));
             EXPECT_EQ(messages.Texts(), std::vector<std::string>{
                                             "1 ray holds a value that is not a finite number and takes no part in the "

@@ -9,11 +9,10 @@
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFilter.h"
 #include "support/Fakes.h"
-#include "core/MemoryVertexData.h"
 
 namespace {
 std::unique_ptr<IFile> Loaded(RayFileType type, const std::string& path, int budget) {
-    auto file = CreateRayFileDocument(type, false);
+    auto file = CreateRayFileDocument(type);
     EXPECT_TRUE(file->Load(path, budget));
     return file;
 }
@@ -36,18 +35,11 @@ void ExpectSameResults(const FilterState& a, const FilterState& b) {
     EXPECT_EQ(a.resultMaxFlux, b.resultMaxFlux);
 }
 
-// The rays on display are rays of the step, and the vertex data shows them.
+// The rays on display are rays of the step.
 void ExpectDisplayOfStep(const IFile& file, const CFilterPredicate& predicate) {
     ASSERT_LE(file.shownRayCount, file.displayRayCount);
+    ASSERT_LE(file.chosenRuleRayCount, file.shownRayCount);
     for (int32_t i = 0; i < file.shownRayCount; ++i) ASSERT_TRUE(predicate.Passes(file.displayRays[size_t(i)])) << i;
-    if (file.shownRayCount == 0) {
-        EXPECT_FALSE(file.vertexBuffer);
-        return;
-    }
-    ASSERT_TRUE(file.vertexBuffer);
-    const auto& data = dynamic_cast<const CMemoryVertexData&>(*file.vertexBuffer);
-    ASSERT_EQ(data.PrimitiveCount(), uint32_t(file.shownRayCount));
-    for (int32_t i = 0; i < file.shownRayCount; ++i) EXPECT_EQ(data.Positions()[6 * i], file.displayRays[size_t(i)].x);
 }
 }  // namespace
 
@@ -156,7 +148,6 @@ TEST(FilterApply, StepThatPassesNoRayKeepsTheFileBoundsAndShowsNothing) {
     EXPECT_EQ(result.resultMinFlux, file.minFlux);
     EXPECT_EQ(result.resultMaxFlux, file.maxFlux);
     EXPECT_EQ(file.shownRayCount, 0);
-    EXPECT_FALSE(file.vertexBuffer);
     for (const HistogramBin& bin : *file.histograms[1]) EXPECT_EQ(bin.fluxPercent, 0.0);
     for (size_t i = 0; i < file.farField.grid.Cells(); ++i) ASSERT_EQ(file.farField.cells[i], 0.0) << i;
 
@@ -275,7 +266,7 @@ TEST(FilterApply, SecondPassIsRefusedWhileTheFilterRuns) {
             refused += !file.ApplyFilter(&other, false);
             refused += !file.Undo();
             refused += !file.Reload(true);
-            refused += file.BuildStepPreview(1) == nullptr;
+            refused += !file.BuildStepPreview(1);
             refused += !file.Load(doc.path, 10);
         };
         file.SetProgress(&progress);
@@ -303,35 +294,28 @@ TEST(FilterApply, SpareRaysFillTheRoomLeftOnDisplay) {
         {"stride 2", 5, 0, 10, {0, 2, 4, 6, 8}},
         {"no room", 4, 4, 10, {}},
     };
-    const RayAppearance appearance;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<float> positions(size_t(c.capacity) * 6), colors(size_t(c.capacity) * 6);
         std::vector<Ray> shown(size_t(c.capacity));
-        TFilterDisplay display(positions.data(), colors.data(), shown.data(), c.capacity, spare.data());
+        TFilterDisplay display(shown.data(), c.capacity, spare.data());
         display.shown = c.alreadyShown;
         display.spareCount = c.spareCount;
-        FillDisplayFromSpare(display, appearance);
+        FillDisplayFromSpare(display);
         std::vector<float> taken;
         for (int i = c.alreadyShown; i < display.shown; ++i) taken.push_back(shown[size_t(i)].x);
         EXPECT_EQ(taken, c.taken);
     }
 
-    // A large fill shares out the vertex pairs on a pool; each ray gets its own.
+    // A large fill.
     std::vector<Ray> many(50000);
     for (size_t i = 0; i < many.size(); ++i) many[i].x = float(i), many[i].flux = 1.0f;
     const size_t capacity = 30000;
-    std::vector<float> positions(capacity * 6), colors(capacity * 6);
     std::vector<Ray> shown(capacity);
-    TFilterDisplay display(positions.data(), colors.data(), shown.data(), int32_t(capacity), many.data());
+    TFilterDisplay display(shown.data(), int32_t(capacity), many.data());
     display.spareCount = int32_t(many.size());
-    CWorkerPool pool(3);
-    FillDisplayFromSpare(display, appearance, &pool);
+    FillDisplayFromSpare(display);
     ASSERT_EQ(display.shown, 16667) << "stride 1 becomes 3";
-    for (int i = 0; i < display.shown; ++i) {
-        ASSERT_EQ(shown[size_t(i)].x, float(3 * i)) << i;
-        ASSERT_EQ(positions[6 * size_t(i)], float(3 * i)) << i;
-    }
+    for (int i = 0; i < display.shown; ++i) ASSERT_EQ(shown[size_t(i)].x, float(3 * i)) << i;
 }
 
 // The display takes the passing rays one by one in file order, whatever
@@ -343,7 +327,6 @@ TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
     step.flags = SphereFilter | SphereFilterNegated;
     step.sphereRadius = 9;  // passes about two rays in three
     const CFilterPredicate predicate(step, nullptr);
-    const RayAppearance appearance;
     struct Case {
         const char* name;
         int capacity;
@@ -395,12 +378,10 @@ TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
             }
         }
         // The pass.
-        std::vector<float> positions(6 * size_t(c.capacity)), colors(6 * size_t(c.capacity));
         std::vector<Ray> shown(size_t(c.capacity)), spare(size_t(c.capacity));
-        TFilterDisplay display(positions.data(), colors.data(), shown.data(), c.capacity,
-                               c.spare ? spare.data() : nullptr);
+        TFilterDisplay display(shown.data(), c.capacity, c.spare ? spare.data() : nullptr);
         if (c.spareCapacity) display.spareCapacity = c.spareCapacity;
-        CFilterPass pass(predicate, appearance, true, c.period, c.preview, &pool);
+        CFilterPass pass(predicate, c.period, c.preview, &pool);
         pass.SetDisplay(&display);
         bool stopped = false;
         for (size_t first = 0; first < rays.size() && !stopped; first += batch) {
@@ -409,12 +390,7 @@ TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
         }
         EXPECT_EQ(stopped, expectStopped);
         std::vector<float> gotShown, gotSpare;
-        for (int i = 0; i < display.shown; ++i) {
-            gotShown.push_back(shown[size_t(i)].x);
-            // Each placed ray has its vertex pair, starting where it starts.
-            ASSERT_EQ(positions[6 * size_t(i)], shown[size_t(i)].x) << i;
-            ASSERT_EQ(positions[6 * size_t(i) + 2], shown[size_t(i)].z) << i;
-        }
+        for (int i = 0; i < display.shown; ++i) gotShown.push_back(shown[size_t(i)].x);
         for (int i = 0; i < display.spareCount; ++i) gotSpare.push_back(spare[size_t(i)].x);
         EXPECT_EQ(gotShown, expectShown);
         EXPECT_EQ(gotSpare, expectSpare);
@@ -427,7 +403,6 @@ TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
 TEST(FilterApply, PassResultsDoNotDependOnThreadsOrBatches) {
     const std::vector<Ray> rays = SpreadRays(150000, 3);
     const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
-    const RayAppearance appearance;
     for (const NamedStep& named : StepsOfEveryKind()) {
         SCOPED_TRACE(named.name);
         const CFilterPredicate predicate(named.step, nullptr);
@@ -440,15 +415,14 @@ TEST(FilterApply, PassResultsDoNotDependOnThreadsOrBatches) {
         auto run = [&](CWorkerPool* pool, size_t batch) {
             Outcome out;
             out.field.Allocate(grid);
-            std::vector<float> positions(6 * 1000), colors(6 * 1000);
             std::vector<Ray> shown(1000), spare(1000);
-            TFilterDisplay display(positions.data(), colors.data(), shown.data(), 1000, spare.data());
-            CFilterPass pass(predicate, appearance, true, 3, false, pool);
+            TFilterDisplay display(shown.data(), 1000, spare.data());
+            CFilterPass pass(predicate, 3, false, pool);
             pass.GatherStatistics(&out.results, &out.field, out.histogram.get());
             pass.SetDisplay(&display);
             for (size_t done = 0; done < rays.size(); done += batch)
                 pass.Run(rays.data() + done, std::min(batch, rays.size() - done));
-            FillDisplayFromSpare(display, appearance);
+            FillDisplayFromSpare(display);
             for (int i = 0; i < display.shown; ++i) out.shown.push_back(shown[size_t(i)].x);
             return out;
         };
@@ -481,7 +455,6 @@ TEST(FilterApply, PassResultsDoNotDependOnThreadsOrBatches) {
 TEST(FilterApply, PassSumsFollowTheSlicesOfTheFile) {
     const std::vector<Ray> rays = SpreadRays(int(3 * CSlicedPass::kSliceRays + 777), 5);
     const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
-    const RayAppearance appearance;
     for (const NamedStep& named : StepsOfEveryKind()) {
         SCOPED_TRACE(named.name);
         const CFilterPredicate predicate(named.step, nullptr);
@@ -505,7 +478,7 @@ TEST(FilterApply, PassSumsFollowTheSlicesOfTheFile) {
             FarField field;
             ASSERT_TRUE(field.Allocate(grid));
             auto histogram = CreateHistogram();
-            CFilterPass pass(predicate, appearance, true, 3, false, &pool);
+            CFilterPass pass(predicate, 3, false, &pool);
             pass.GatherStatistics(&results, &field, histogram.get());
             for (size_t done = 0; done < rays.size(); done += 10000)
                 pass.Run(rays.data() + done, std::min<size_t>(10000, rays.size() - done));

@@ -150,7 +150,7 @@ struct FilteredDocument {
     TempDir dir;
     std::string path;
     std::vector<Ray> rays;
-    DATFile file{false};
+    DATFile file;
 
     FilteredDocument(int rayCount, int budget, int steps = 0, float headerFlux = 1.0f) {
         path = dir.File("lamp.dat");

@@ -7,7 +7,6 @@
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFilter.h"
 #include "support/Fakes.h"
-#include "core/MemoryVertexData.h"
 
 namespace {
 // What the filter panel and the histogram window were told, in order.
@@ -98,8 +97,8 @@ TEST(FilterHistory, ReloadShowsTheDisplaySetOfTheLoad) {
     ASSERT_EQ(fresh.file.decimationStep, 2);
     ASSERT_TRUE(doc.file.Reload(true));
     EXPECT_EQ(doc.ShownX(), fresh.ShownX());
-    ASSERT_TRUE(doc.file.vertexBuffer);
-    EXPECT_EQ(doc.file.vertexBuffer->PrimitiveCount(), uint32_t(fresh.file.shownRayCount));
+    EXPECT_EQ(doc.file.shownRayCount, fresh.file.shownRayCount);
+    EXPECT_EQ(doc.file.chosenRuleRayCount, 0) << "the linear rule, as the load showed them";
     // Dropping the history forgets every step and its histogram.
     EXPECT_TRUE(doc.file.history.empty());
     EXPECT_EQ(doc.file.currentStep, 0);
@@ -110,7 +109,7 @@ TEST(FilterHistory, ReloadShowsTheDisplaySetOfTheLoad) {
     EXPECT_EQ(doc.file.currentFilter.flags, StepsOfEveryKind()[1].step.flags);
 
     // A statistics-only document holds no rays to show.
-    DATFile statistics(false);
+    DATFile statistics;
     ASSERT_TRUE(statistics.Load(doc.path, 0));
     EXPECT_FALSE(statistics.Reload(true));
 }
@@ -121,13 +120,12 @@ TEST(FilterHistory, StepPreview) {
     const FilterState step1 = doc.file.history[0];
     auto preview = doc.file.BuildStepPreview(1);
     ASSERT_TRUE(preview);
-    EXPECT_EQ(int32_t(preview->PrimitiveCount()), step1.resultRayCount);
-    const auto& data = dynamic_cast<const CMemoryVertexData&>(*preview);
+    EXPECT_EQ(int32_t(preview->count), step1.resultRayCount);
     const CFilterPredicate predicate(step1, doc.file.histograms[0].get());
-    for (uint32_t i = 0; i < preview->PrimitiveCount(); ++i) {
+    for (int64_t i = 0; i < preview->count; ++i) {
         bool found = false;
         for (const Ray& r : doc.rays)
-            if (r.x == data.Positions()[6 * i] && predicate.Passes(r)) found = true;
+            if (r.x == preview->rays[size_t(i)].x && predicate.Passes(r)) found = true;
         ASSERT_TRUE(found) << i;
     }
     // The document is left as it was.
@@ -153,6 +151,6 @@ TEST(FilterHistory, PreviewOfALargeFileHoldsAtMostItsLimit) {
     ASSERT_TRUE(doc.file.ApplyFilter(&all, false));
     auto preview = doc.file.BuildStepPreview(1);
     ASSERT_TRUE(preview);
-    EXPECT_LE(int32_t(preview->PrimitiveCount()), kStepPreviewRays);
-    EXPECT_GT(int32_t(preview->PrimitiveCount()), kStepPreviewRays / 2);
+    EXPECT_LE(int32_t(preview->count), kStepPreviewRays);
+    EXPECT_GT(int32_t(preview->count), kStepPreviewRays / 2);
 }

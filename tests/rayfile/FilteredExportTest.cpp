@@ -74,7 +74,7 @@ TEST(FilteredExport, SplitRoundTripForEveryFormat) {
             const std::string path = dir.File("lamp" + std::to_string(budget) + FindRayFormat(type)->extension);
             WriteBytes(path, FormatFileBytes(type, source, kHeaderFlux));
             const std::vector<Ray> rays = RaysOfFile(type, path);
-            auto file = CreateRayFileDocument(type, false);
+            auto file = CreateRayFileDocument(type);
             ASSERT_TRUE(file->Load(path, budget));
             file->documentId = 7;
             const FilterState step = ConeStep();
@@ -275,7 +275,7 @@ TEST(FilteredExport, ReportsChainAndFilterAndReloadOpensTheOutput) {
     const std::string copy = dir.File("first/lamp-=-copy.dat"), copyReport = dir.File("first/lamp-=-copy.html");
     std::filesystem::copy_file(one.output, copy);
     std::filesystem::copy_file(one.report, copyReport);
-    DATFile second(false);
+    DATFile second;
     ASSERT_TRUE(second.Load(copy, 1000));
     const FilterState box = StepsOfEveryKind()[0].step;
     ASSERT_TRUE(second.ApplyFilter(&box, false));
@@ -349,7 +349,7 @@ TEST(FilteredExport, BackgroundExportRegistersBeforeItStarts) {
     JobRegistry::Clear();
     const std::string path = dir.File("lamp.src");
     WriteBytes(path, FormatFileBytes(RayFileTracePro, SpreadRays(3000), 100.0f));
-    SRCFile file(false);
+    SRCFile file;
     ASSERT_TRUE(file.Load(path, 500));  // thinned: the export reads the file
     file.documentId = 11;
     const FilterState step = ConeStep();
@@ -441,7 +441,7 @@ TEST(FilteredExport, SessionReportNamesTheFilesWritten) {
             path = dir.File(std::to_string(n) + c.file);
             WriteBytes(path, FormatFileBytes(c.type, SpreadRays(500), 100.0f));
         }
-        auto file = CreateRayFileDocument(c.type, false);
+        auto file = CreateRayFileDocument(c.type);
         ASSERT_TRUE(file->Load(path, 10000));
         const FilterState step = ConeStep();
         ASSERT_TRUE(file->ApplyFilter(&step, false));

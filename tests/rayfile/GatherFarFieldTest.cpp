@@ -55,7 +55,7 @@ TEST(GatherFarField, GivesTheFieldOfTheStepOnShowAtTheNewStepsAndChangesNothing)
     steps.insert(steps.begin(), NamedStep{"no filter", FilterState()});
     for (const int budget : {20000, 500}) {
         SCOPED_TRACE(budget == 20000 ? "every ray in memory" : "thinned: the file is streamed again");
-        DATFile file(false);
+        DATFile file;
         ASSERT_TRUE(file.Load(path, budget));
         for (const NamedStep& named : steps) {
             SCOPED_TRACE(named.name);
@@ -66,7 +66,7 @@ TEST(GatherFarField, GivesTheFieldOfTheStepOnShowAtTheNewStepsAndChangesNothing)
             const int32_t stepBefore = file.currentStep;
 
             // The reference: a document made at the fine steps, showing the same step.
-            std::unique_ptr<IFile> reference = CreateRayFileDocument(RayFileZemax, false);
+            std::unique_ptr<IFile> reference = CreateRayFileDocument(RayFileZemax);
             {
                 const ScopedFarFieldSteps fineSteps(2.5, 2.5);
                 ASSERT_TRUE(reference->Load(path, budget));
@@ -94,7 +94,7 @@ TEST(GatherFarField, AFileThatCanNoLongerBeReadLeavesTheOutputUntouched) {
     RecordingMessages messages;
     const std::string path = dir.File("lamp.dat");
     WriteBytes(path, FormatFileBytes(RayFileZemax, SpreadRays(3000), 1.0f));
-    DATFile file(false);
+    DATFile file;
     ASSERT_TRUE(file.Load(path, 300));
     ASSERT_LT(file.loadedRayCount, file.rayCount) << "only a thinned set is held: the file must be read again";
     ASSERT_EQ(0, std::remove(path.c_str()));

@@ -11,19 +11,9 @@
 #include "core/Settings.h"
 #include "rayfile/RayFileFixtures.h"
 #include "support/Fakes.h"
-#include "core/MemoryVertexData.h"
 
 namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-std::string ZemaxFile(const std::vector<Ray>& rays, float headerFlux = 1.0f, int32_t unitCode = ZemaxMillimetre) {
-    DatHeader header;
-    header.magic = ZemaxMagic;
-    header.rayCount = int32_t(rays.size());
-    header.flux = headerFlux;
-    header.unitCode = unitCode;
-    return HeaderBytes(header) + RecordBytes(rays);
-}
 
 // Rays whose x is their index in the file, so that kept rays tell where
 // they came from.
@@ -33,17 +23,6 @@ std::vector<Ray> IndexedRays(int count, float flux = 1.0f) {
     return rays;
 }
 
-const CMemoryVertexData& MemoryBuffer(const IFile& file) {
-    return dynamic_cast<const CMemoryVertexData&>(*file.vertexBuffer);
-}
-
-class NullFactory final : public IVertexDataFactory {
-public:
-    std::unique_ptr<IVertexData> CreateRayBuffer(std::unique_ptr<float[]>, std::unique_ptr<float[]>, uint32_t,
-                                                 bool) override {
-        return nullptr;
-    }
-};
 }  // namespace
 
 TEST(RayFileDocument, DisplaySetFollowsTheBudget) {
@@ -68,15 +47,14 @@ TEST(RayFileDocument, DisplaySetFollowsTheBudget) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File(std::to_string(c.rays) + ".dat");
         WriteBytes(path, ZemaxFile(IndexedRays(c.rays)));
-        DATFile file(false);
+        DATFile file;
         ASSERT_TRUE(file.Load(path, 10));
         EXPECT_EQ(file.rayCount, c.rays);
         EXPECT_EQ(file.loadedRayCount, c.loaded);
         EXPECT_EQ(file.displayRayCount, c.shown);
         EXPECT_EQ(file.shownRayCount, c.shown);
         EXPECT_EQ(file.decimationStep, c.step);
-        ASSERT_TRUE(file.vertexBuffer);
-        EXPECT_EQ(file.vertexBuffer->PrimitiveCount(), uint32_t(c.shown));
+        EXPECT_EQ(file.chosenRuleRayCount, 0) << "a load shows its rays with the linear rule";
         const bool thinned = c.rays > 20;
         for (int i = 0; i < c.shown; ++i) {
             const float x = file.displayRays[size_t(i)].x;
@@ -103,7 +81,7 @@ TEST(RayFileDocument, ThinningIsTheSameForTheSameSeed) {
     WriteBytes(path, ZemaxFile(IndexedRays(1000)));
     auto load = [&] {
         SeedRand15(42);
-        DATFile file(false);
+        DATFile file;
         EXPECT_TRUE(file.Load(path, 7));
         std::vector<float> xs;
         for (int i = 0; i < file.displayRayCount; ++i) xs.push_back(file.displayRays[size_t(i)].x);
@@ -151,7 +129,7 @@ TEST(RayFileDocument, HeaderRefusalsLeaveTheDocumentAsItWas) {
         const std::string path = dir.File("bad");
         ::unlink(path.c_str());
         if (c.bytes != "-") WriteBytes(path, c.bytes);
-        auto file = CreateRayFileDocument(c.type, false);
+        auto file = CreateRayFileDocument(c.type);
         RecordingOverlay overlay;
         file->SetLoadingOverlay(&overlay);
         EXPECT_FALSE(file->Load(path, 10));
@@ -161,7 +139,7 @@ TEST(RayFileDocument, HeaderRefusalsLeaveTheDocumentAsItWas) {
         EXPECT_TRUE(file->path.empty());
         EXPECT_FALSE(file->saved);
         EXPECT_EQ(file->rayCount, 0);
-        EXPECT_FALSE(file->vertexBuffer);
+        EXPECT_FALSE(file->displayRays);
         EXPECT_FALSE(overlay.visible);
     }
 }
@@ -174,7 +152,7 @@ TEST(RayFileDocument, FileWithMoreRaysThanAnInt32IsRefused) {
     const int64_t length = DatHeader::Bytes + (int64_t(1) << 31) * int64_t(sizeof(Ray));
     ASSERT_EQ(::truncate(path.c_str(), length), 0);
     RecordingMessages messages;
-    DATFile file(false);
+    DATFile file;
     EXPECT_FALSE(file.Load(path, 10));
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0], TooManyRaysText);
@@ -190,7 +168,7 @@ TEST(RayFileDocument, FullLoadMeasuresTheFile) {
         {-2, 0, 5, 0, 0, -1, 5.0f},
     };
     WriteBytes(path, ZemaxFile(rays, 25.0f, ZemaxCentimetre));
-    DATFile file(false);
+    DATFile file;
     RecordingOverlay overlay;
     file.SetLoadingOverlay(&overlay);
     ASSERT_TRUE(file.Load(path, 100));
@@ -213,27 +191,14 @@ TEST(RayFileDocument, FullLoadMeasuresTheFile) {
     EXPECT_TRUE(file.IsHeaderFluxConsistent()) << "25.0 and 25.002 agree to three digits";
     EXPECT_TRUE(file.colorScheme);
     EXPECT_TRUE(file.farFieldValid);
-
-    // The vertex pairs: start in black, end along the direction in the flux
-    // colour, with the linear length rule.
-    const CMemoryVertexData& buffer = MemoryBuffer(file);
-    ASSERT_EQ(buffer.PrimitiveCount(), 3u);
-    const float* p = buffer.Positions();
-    const float* c = buffer.Colors();
-    const float brightest = file.maxRayLength;
-    EXPECT_FLOAT_EQ(p[6 + 5], 1.0f + brightest) << "the brightest ray is maxRayLength long";
-    EXPECT_FLOAT_EQ(p[3], -1.0f + 0.002f / 20.0f * brightest);
-    EXPECT_EQ(c[6 + 0], 0.0f);
-    EXPECT_FLOAT_EQ(c[6 + 3], 1.0f) << "the brightest ray is white";
-    EXPECT_FLOAT_EQ(c[6 + 5], 1.0f);
-    EXPECT_EQ(c[3] + c[4] + c[5], 0.0f) << "the faintest ray is black";
+    EXPECT_EQ(file.shownRayCount, 3);
 }
 
 TEST(RayFileDocument, SingleFluxFileIsWhiteWithOneDecade) {
     TempDir dir;
     const std::string path = dir.File("single.dat");
     WriteBytes(path, ZemaxFile(IndexedRays(8, 0.5f), 4.0f));
-    DATFile file(false);
+    DATFile file;
     ASSERT_TRUE(file.Load(path, 100));
     EXPECT_TRUE(file.singleFlux);
     EXPECT_FALSE(file.colorScheme);
@@ -246,7 +211,7 @@ TEST(RayFileDocument, SingleFluxFileIsWhiteWithOneDecade) {
 }
 
 TEST(RayFileDocument, PerDecadeLengthsStayInsideTheTable) {
-    DATFile file(false);
+    DATFile file;
     file.minFlux = 1e-5f;
     file.maxFlux = 20.0f;
     file.maxRayLength = 7.0f;
@@ -281,7 +246,7 @@ TEST(RayFileDocument, StatisticsOnlyLoadGathersFluxVectorAndFarField) {
     const std::string path = dir.File("probe.dat");
     std::vector<Ray> rays = {{0, 0, 0, 1, 0, 0, 2.0f}, {0, 0, 0, 0, 0, 1, 3.0f}, {5, 5, 5, 0, -1, 0, 1.0f}};
     WriteBytes(path, ZemaxFile(rays, 99.0f));
-    DATFile file(false);
+    DATFile file;
     RecordingOverlay overlay;
     file.SetLoadingOverlay(&overlay);
     ASSERT_TRUE(file.Load(path, 0));
@@ -293,31 +258,18 @@ TEST(RayFileDocument, StatisticsOnlyLoadGathersFluxVectorAndFarField) {
     EXPECT_GT(file.farField.cells[grid.Index(0, grid.gammaSteps)], 0.0) << "the ray along +z lit the top";
     EXPECT_EQ(file.farField.cells[grid.Index(0, 0)], 0.0);
     EXPECT_FALSE(file.saved);
-    EXPECT_FALSE(file.vertexBuffer);
     EXPECT_FALSE(file.displayRays);
     EXPECT_EQ(file.loadedRayCount, 0);
 }
 
 TEST(RayFileDocument, NaNDirectionsAndZeroFluxesLoadWithoutNaN) {
     TempDir dir;
-    struct Case {
-        const char* name;
-        std::vector<Ray> rays;
-    };
-    const Case cases[] = {
-        {"NaN directions beside one sound ray", [] {
-             std::vector<Ray> rays(50, Ray{1, 2, 3, kNaN, kNaN, kNaN, 1.0f});
-             rays[20] = Ray{1, 2, 3, 0, 0, 1, 0.0f};
-             return rays;
-         }()},
-        {"zero fluxes", IndexedRays(50, 0.0f)},
-    };
-    for (const Case& c : cases) {
+    for (const OddRays& c : NaNDirectionsAndZeroFluxes()) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File("odd.dat");
         WriteBytes(path, ZemaxFile(c.rays, 0.0f));
         for (int budget : {0, 10}) {
-            DATFile file(false);
+            DATFile file;
             ASSERT_TRUE(file.Load(path, budget));
             for (size_t i = 0; i < file.farField.grid.Cells(); ++i) ASSERT_EQ(file.farField.cells[i], 0.0);
             for (float v : file.GetFluxVector()) EXPECT_FALSE(std::isnan(v));
@@ -325,11 +277,6 @@ TEST(RayFileDocument, NaNDirectionsAndZeroFluxesLoadWithoutNaN) {
             for (const HistogramBin& bin : *file.histograms[0]) {
                 EXPECT_FALSE(std::isnan(bin.fluxPercent));
                 EXPECT_FALSE(std::isnan(bin.countPercent));
-            }
-            const CMemoryVertexData& buffer = MemoryBuffer(file);
-            for (size_t i = 0; i < size_t(buffer.PrimitiveCount()) * kFloatsPerRay; ++i) {
-                ASSERT_FALSE(std::isnan(buffer.Positions()[i])) << i;
-                ASSERT_FALSE(std::isnan(buffer.Colors()[i])) << i;
             }
         }
     }
@@ -340,12 +287,12 @@ TEST(RayFileDocument, HistoryCompanionIsReadWhenItExists) {
     const std::string path = dir.File("lamp.v2.dat");
     WriteBytes(path, ZemaxFile(IndexedRays(3)));
     {
-        DATFile file(false);
+        DATFile file;
         ASSERT_TRUE(file.Load(path, 10));
         EXPECT_EQ(file.historyHtml, NoHistoryHtml);
     }
     WriteBytes(dir.File("lamp.v2.html"), "<p>Filtered \xB0</p>");  // saved as Latin-1
-    DATFile file(false);
+    DATFile file;
     ASSERT_TRUE(file.Load(path, 10));
     EXPECT_EQ(file.historyHtml, "<p>Filtered \xC2\xB0</p>");
 
@@ -372,7 +319,7 @@ TEST(RayFileDocument, SecondPassIsRefusedWhileOneRuns) {
     TempDir dir;
     const std::string path = dir.File("busy.dat");
     WriteBytes(path, ZemaxFile(IndexedRays(20)));
-    DATFile file(false);
+    DATFile file;
     int refused = 0;
     ReentrantProgress progress;
     progress.onYield = [&] {
@@ -390,23 +337,6 @@ TEST(RayFileDocument, SecondPassIsRefusedWhileOneRuns) {
     EXPECT_TRUE(messages.Texts().empty());
     file.SetProgress(nullptr);
     EXPECT_TRUE(file.ComputeStatistics());
-}
-
-TEST(RayFileDocument, VertexDataFailureShowsTheMemoryMessageAndChangesNothing) {
-    TempDir dir;
-    const std::string path = dir.File("ok.dat");
-    WriteBytes(path, ZemaxFile(IndexedRays(5)));
-    NullFactory noMemory;
-    DATFile file(false);
-    file.SetVertexDataFactory(&noMemory);
-    RecordingMessages messages;
-    EXPECT_FALSE(file.Load(path, 10));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Can not allocate enougth memory."});
-    EXPECT_EQ(file.rayCount, 0);
-    EXPECT_EQ(file.totalFlux, 0.0);
-    EXPECT_FALSE(file.saved);
-    EXPECT_FALSE(file.farFieldValid);
-    EXPECT_FALSE(file.loadedRays);
 }
 
 TEST(RayFileDocument, BinaryFormatsShareOnePipeline) {
@@ -443,7 +373,7 @@ TEST(RayFileDocument, BinaryFormatsShareOnePipeline) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File("f");
         WriteBytes(path, c.bytes);
-        auto file = CreateRayFileDocument(c.type, false);
+        auto file = CreateRayFileDocument(c.type);
         ASSERT_TRUE(file->Load(path, 10));
         EXPECT_EQ(file->fileType, c.type);
         EXPECT_EQ(file->GetFileDialogFilter(), c.filter);
@@ -480,7 +410,7 @@ TEST(RayFileDocument, RealFilesLoadWithTheirCountsAndFluxes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingMessages messages;
-        auto file = CreateRayFileDocument(c.type, false);
+        auto file = CreateRayFileDocument(c.type);
         ASSERT_TRUE(file->Load(std::string(LS_SHARED_DATA_DIR) + "/rays/" + c.file, kDefaultRenderedRayBudget));
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_EQ(file->rayCount, c.rays);
@@ -489,7 +419,7 @@ TEST(RayFileDocument, RealFilesLoadWithTheirCountsAndFluxes) {
         EXPECT_NEAR(file->HistogramFluxTotal(), c.raySum, 1e-5 * c.raySum);
         EXPECT_EQ(file->IsHeaderFluxConsistent(), c.consistent);
 
-        auto probe = CreateRayFileDocument(c.type, false);
+        auto probe = CreateRayFileDocument(c.type);
         ASSERT_TRUE(probe->Load(std::string(LS_SHARED_DATA_DIR) + "/rays/" + c.file, 0));
         EXPECT_NEAR(probe->totalFlux, c.raySum, 1e-5 * c.raySum) << "statistics only: the sum of the rays";
     }
@@ -497,7 +427,7 @@ TEST(RayFileDocument, RealFilesLoadWithTheirCountsAndFluxes) {
 
 TEST(RayFileDocument, SpectralZemaxFileIsRefused) {
     RecordingMessages messages;
-    DATFile file(false);
+    DATFile file;
     EXPECT_FALSE(file.Load(std::string(LS_SHARED_DATA_DIR) + "/rays/ansys_test_08_sdf.sdf", 10));
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ZemaxSpectralText});
 }
@@ -506,7 +436,7 @@ TEST(RayFileDocument, LightToolsWithoutDataLinesLoadsEmpty) {
     TempDir dir;
     const std::string path = dir.File("empty.txt");
     WriteBytes(path, "# LightTools\r\nLT_STARTOFDATA\r\nLT_ENDOFDATA\r\n");
-    LToolsFile file(false);
+    LToolsFile file;
     RecordingOverlay overlay;
     file.SetLoadingOverlay(&overlay);
     ASSERT_TRUE(file.Load(path, 10));

@@ -2,6 +2,7 @@
 // Builders of small ray files for the format tests.
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,33 @@ inline std::string RecordBytes(const std::vector<Ray>& rays) {
     std::string bytes(rays.size() * sizeof(Ray), '\0');
     if (!rays.empty()) std::memcpy(bytes.data(), rays.data(), bytes.size());
     return bytes;
+}
+
+// A Zemax file of `rays` whose header claims `headerFlux` in `unitCode`.
+inline std::string ZemaxFile(const std::vector<Ray>& rays, float headerFlux = 1.0f,
+                             int32_t unitCode = ZemaxMillimetre) {
+    DatHeader header;
+    header.magic = ZemaxMagic;
+    header.rayCount = int32_t(rays.size());
+    header.flux = headerFlux;
+    header.unitCode = unitCode;
+    return HeaderBytes(header) + RecordBytes(rays);
+}
+
+// Rays a load must take without a NaN anywhere (statistics, far field,
+// the vertex pairs shown): rays without a direction beside one sound ray,
+// and rays of flux 0.
+struct OddRays {
+    const char* name;
+    std::vector<Ray> rays;
+};
+inline std::vector<OddRays> NaNDirectionsAndZeroFluxes() {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Ray> noDirection(50, Ray{1, 2, 3, nan, nan, nan, 1.0f});
+    noDirection[20] = Ray{1, 2, 3, 0, 0, 1, 0.0f};
+    std::vector<Ray> zeroFlux(50, Ray{0, 1, 2, 0, 0, 1, 0.0f});
+    for (size_t i = 0; i < zeroFlux.size(); ++i) zeroFlux[i].x = float(i);
+    return {{"NaN directions beside one sound ray", noDirection}, {"zero fluxes", zeroFlux}};
 }
 
 inline std::string SpeosRecordBytes(const std::vector<Ray>& rays, float wavelength = 555.0f) {

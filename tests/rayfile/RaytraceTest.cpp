@@ -320,7 +320,7 @@ TEST(DocumentRaytrace, LoadedRaysAllShownTracedWhenOnlyEverySecondWasShown) {
     std::vector<Ray> rays;
     for (int i = 0; i < 180; ++i) rays.push_back({-5, i % 3 ? 0.25f : 4.0f, 0, 1, 0, 0, 0.5f});
     WriteSourceFile(RayFileZemax, path, rays);
-    DATFile file(false);
+    DATFile file;
     ASSERT_TRUE(file.Load(path, 100));
     ASSERT_EQ(file.loadedRayCount, 180);
     ASSERT_EQ(file.shownRayCount, 90);
@@ -338,8 +338,7 @@ TEST(DocumentRaytrace, LoadedRaysAllShownTracedWhenOnlyEverySecondWasShown) {
     ASSERT_EQ(view.shown.size(), 1u);
     EXPECT_EQ(view.shown[0].hitCount, 120);
     ASSERT_EQ(file.shownRayCount, 180);
-    ASSERT_TRUE(file.vertexBuffer);
-    EXPECT_EQ(file.vertexBuffer->PrimitiveCount(), 180u);
+    EXPECT_EQ(file.chosenRuleRayCount, 180) << "every traced ray takes the chosen length rule";
     for (int i = 0; i < 180; ++i) {
         const bool hit = i % 3 != 0;
         EXPECT_NEAR(file.displayRays[size_t(i)].x, hit ? std::sqrt(1 - 0.0625) : -5.0, 1e-6) << i;
@@ -353,7 +352,7 @@ TEST(DocumentRaytrace, TraceFileWritesAndShowsTheResultOrSaysWhatIsMissing) {
     TempDir dir;
     const std::string path = dir.File("rays.src");
     WriteSourceFile(RayFileTracePro, path, {{-5, 0, 0, 1, 0, 0, 1}, {-5, 9, 0, 1, 0, 0, 2}});
-    SRCFile file(false);
+    SRCFile file;
     ASSERT_TRUE(file.Load(path, 100));
     {
         RecordingMessages messages;

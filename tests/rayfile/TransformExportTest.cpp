@@ -34,7 +34,7 @@ std::vector<std::string> TakeFinished() {
 
 // A loaded document of `path` with its id, writing into `outputDir`.
 std::unique_ptr<IFile> LoadDocument(RayFileType type, const std::string& path, int budget, int32_t id = 17) {
-    auto file = CreateRayFileDocument(type, false);
+    auto file = CreateRayFileDocument(type);
     EXPECT_TRUE(file->Load(path, budget));
     file->documentId = id;
     return file;
@@ -89,7 +89,7 @@ TEST(TransformAlgebra, ModelFirstThenMirrorFactors) {
 // The second preview acts first: its translation is turned by the first
 // preview's rotation. Mirror factors replace each other.
 TEST(TransformAlgebra, PreviewsAccumulateAndMirrorsReplace) {
-    DATFile file(false);
+    DATFile file;
     const double againstXY[4] = {1, 1, -1, 1}, againstXZ[4] = {1, -1, 1, 1};
     file.ApplyModelTransform(Mat4FromEulerDeg(V(0, 0, 0), V(1, 1, 1), V(0, 0, 90)), againstXY);
     file.ApplyModelTransform(Mat4FromEulerDeg(V(1, 0, 0), V(1, 1, 1), V(0, 0, 0)), againstXZ);

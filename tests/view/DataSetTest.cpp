@@ -44,7 +44,7 @@ private:
 class FakeRayFile final : public IFile {
 public:
     explicit FakeRayFile(DocumentLog& log, const std::string& filePath = "/data/lamp.dat")
-        : IFile(false, RayFileZemax), log_(log) {
+        : IFile(RayFileZemax), log_(log) {
         path = filePath;
     }
     ~FakeRayFile() override { ++log_.deleted; }
@@ -338,7 +338,7 @@ TEST(DataSet, SwitchingToTheFarFieldAndBack) {
     header.magic = ZemaxMagic;
     header.rayCount = 3;
     WriteBytes(path, HeaderBytes(header) + RecordBytes(NumberedRays(3)));
-    DataSet plain(CreateRayFileDocument(RayFileZemax, false));
+    DataSet plain(CreateRayFileDocument(RayFileZemax));
     ASSERT_TRUE(plain.RayFile->Load(path, 100));
     plain.RayFile->history.resize(1);  // an undone step
     plain.ToggleNearFarField();

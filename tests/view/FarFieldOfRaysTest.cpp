@@ -24,7 +24,7 @@ struct RayDataSet {
 
     explicit RayDataSet(int budget = 20000) {
         WriteBytes(path, FormatFileBytes(RayFileZemax, SpreadRays(4000), 1.0f));
-        auto file = CreateRayFileDocument(RayFileZemax, false);
+        auto file = CreateRayFileDocument(RayFileZemax);
         EXPECT_TRUE(file->Load(path, budget));
         dataSet = std::make_unique<DataSet>(std::move(file));
         dataSet->Id = 7;

@@ -7,7 +7,7 @@
 
 namespace {
 std::unique_ptr<IFile> MeasuredFile() {
-    auto file = CreateRayFileDocument(RayFileZemax, false);
+    auto file = CreateRayFileDocument(RayFileZemax);
     file->rayCount = 250000;
     file->shownRayCount = 125000;
     file->totalFlux = 1234.5;
@@ -81,6 +81,6 @@ TEST(RayOverlay, LegendRangeIsAFifthOfTheFluxRange) {
     EXPECT_EQ(legend.minimum, 0.001f);
     EXPECT_FLOAT_EQ(legend.step, (2.5f - 0.001f) / 5);
     // A file without rays still holds its running start values.
-    auto empty = CreateRayFileDocument(RayFileZemax, false);
+    auto empty = CreateRayFileDocument(RayFileZemax);
     EXPECT_EQ(RayLegendRange(*empty).step, 0.0f);
 }

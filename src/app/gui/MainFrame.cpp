@@ -309,7 +309,7 @@ CommandSituation CMainFrame::Situation() const {
     s.hasFarField = dataSet->FarField != nullptr;
     if (const IFile* file = dataSet->RayFile.get()) {
         s.singleFlux = file->singleFlux;
-        s.linearRayLengths = file->linearRayLengths;
+        s.linearRayLengths = dataSet->RayDisplay.linearRayLengths;
         s.hasHistory = file->historyHtml != wxGetTranslation(NoHistoryHtml).utf8_str().data();
     }
     s.displayMode = dataSet->GetDisplayMode();
@@ -672,7 +672,7 @@ void CMainFrame::OnScaling(wxCommandEvent& event) {
     DataSet* dataSet = GetCurrentDataSet();
     if (dataSet && dataSet->Kind == KindNearField && dataSet->RayFile) {
         View->MakeContextCurrent();
-        dataSet->RayFile->SetRayLengthMode(linear);
+        dataSet->RayDisplay.SetRayLengthMode(*dataSet->RayFile, linear);
         View->Invalidate();
     }
 }

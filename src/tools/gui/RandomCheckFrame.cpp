@@ -62,7 +62,10 @@ void CRandomCheckFrame::OnRead(wxCommandEvent&) {
     const int64_t first = ReadFieldCount(StartField->GetValue().utf8_string());
     const int64_t count = ReadFieldCount(CountField->GetValue().utf8_string());
     std::unique_ptr<IVertexData> rays;
-    if (RayDataSet->Kind == KindNearField && RayDataSet->RayFile) rays = RayDataSet->RayFile->LoadRange(first, count);
+    if (RayDataSet->Kind == KindNearField && RayDataSet->RayFile) {
+        if (const std::optional<RaySample> range = RayDataSet->RayFile->LoadRange(first, count))
+            rays = RayDataSet->RayDisplay.BuildSample(*RayDataSet->RayFile, *range);
+    }
     Canvas->SetVertexData(std::move(rays));
     Canvas->Render();
 }

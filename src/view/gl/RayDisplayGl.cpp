@@ -26,12 +26,12 @@ void SetUpCameraAndTriad(IFile& file, CAxisTriad* axisTriad) {
     }
 }
 
-void DrawRays(IFile& file, const RayDisplayModel& display) {
-    if (!file.vertexBuffer) return;
+void DrawRays(const RayDisplayModel& display) {
+    if (!display.vertexBuffer) return;
     if (display.displayMode == 1)
-        file.vertexBuffer->DrawLines();
+        display.vertexBuffer->DrawLines();
     else
-        file.vertexBuffer->DrawPoints(display.displayMode != 2);
+        display.vertexBuffer->DrawPoints(display.displayMode != 2);
 }
 
 void DrawPositionHandles(const RayFileGizmos& gizmos, IFilterPanel& panel, bool withSphere) {
@@ -51,7 +51,7 @@ void DrawRayFile(IFile& file, const RayDisplayModel& display, const RayFileGizmo
     glPushMatrix();
     // The transform preview first, then the mirror factors.
     glMultMatrixd(Mat4Transpose(DocumentTransform(file.modelMatrix, file.transformFactors)).m);
-    DrawRays(file, display);
+    DrawRays(display);
     glPopMatrix();
 
     if (display.displayMode != 1 && display.positionPageActive) {
@@ -60,7 +60,7 @@ void DrawRayFile(IFile& file, const RayDisplayModel& display, const RayFileGizmo
         if (gizmos.sphere) gizmos.sphere->size = size;
         DrawPositionHandles(gizmos, panel, true);
     }
-    if (file.showGeometry && file.geometry) DrawGeometry(*file.geometry);
+    if (display.showGeometry && file.geometry) DrawGeometry(*file.geometry);
 
     if (ColorLegend* legend = gizmos.colorLegend) {
         const LegendRange range = RayLegendRange(file);
@@ -79,7 +79,7 @@ void DrawRayFile(IFile& file, const RayDisplayModel& display, const RayFileGizmo
 void DrawRayFileForImage(IFile& file, const RayDisplayModel& display, const RayFileGizmos& gizmos) {
     SetUpCameraAndTriad(file, gizmos.axisTriad);
     glMatrixMode(GL_MODELVIEW);
-    DrawRays(file, display);
+    DrawRays(display);
 }
 
 void DrawRayFileFilterGizmos(const RayDisplayModel& display, const RayFileGizmos& gizmos, IFilterPanel& panel) {

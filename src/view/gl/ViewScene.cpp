@@ -104,6 +104,7 @@ FarFieldViewParts CViewScene::FarFieldParts() {
 
 void CViewScene::DrawDataSet(DataSet& dataSet, IFilterPanel& panel, int mouseX, int mouseY) {
     if (dataSet.Kind == KindNearField && dataSet.RayFile) {
+        dataSet.RayDisplay.Update(*dataSet.RayFile);
         DrawRayFile(*dataSet.RayFile, dataSet.RayDisplay, Gizmos(), panel);
     } else if (dataSet.Kind == KindFarField && dataSet.FarField) {
         CFarFieldViewHost view(FarFieldParts(), colorLegend.width, colorLegend.height, mouseX, mouseY);
@@ -113,9 +114,10 @@ void CViewScene::DrawDataSet(DataSet& dataSet, IFilterPanel& panel, int mouseX, 
 
 void CViewScene::DrawThumbnail(DataSet& dataSet) {
     Clear();
-    if (dataSet.Kind == KindNearField && dataSet.RayFile)
+    if (dataSet.Kind == KindNearField && dataSet.RayFile) {
+        dataSet.RayDisplay.Update(*dataSet.RayFile);
         DrawRayFileForImage(*dataSet.RayFile, dataSet.RayDisplay, Gizmos());
-    else if (dataSet.Kind == KindFarField && dataSet.FarField) {
+    } else if (dataSet.Kind == KindFarField && dataSet.FarField) {
         // The capture has set the viewport to its square: the image's size.
         CFarFieldViewHost view(FarFieldParts(), ViewportWidth, ViewportHeight, 0, 0);
         DrawFarFieldForImage(*dataSet.FarField, view);

@@ -231,7 +231,8 @@ CFilterViewFrame::CFilterViewFrame(wxWindow* parent, int32_t dataSetId, int step
             SetTitle(wxString::FromUTF8(FilterViewTitle(history[size_t(step) - 1])));
         // The preview's buffers go into the shared context.
         if (dataSet->Kind == KindNearField && dataSet->RayFile && view && view->MakeContextCurrent())
-            preview = dataSet->RayFile->BuildStepPreview(step);
+            if (const std::optional<RaySample> rays = dataSet->RayFile->BuildStepPreview(step))
+                preview = dataSet->RayDisplay.BuildSample(*dataSet->RayFile, *rays);
     }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     Canvas = new FilterGLCanvas(this, view, std::move(preview), "FilterGLCanvas");

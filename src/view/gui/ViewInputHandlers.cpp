@@ -190,7 +190,7 @@ void CViewFrame::OnKeyDown(wxKeyEvent& event) {
     if (dataSet) {
         if (effect.zoomFrames != 0) dataSet->Zoom(float(effect.zoomFrames) * FrameTime);
         if (effect.rayLengthSteps != 0 && dataSet->Kind == KindNearField && dataSet->RayFile && raysMayChange)
-            dataSet->RayFile->AdjustRayLengthScale(float(effect.rayLengthSteps));
+            dataSet->RayDisplay.AdjustRayLengthScale(*dataSet->RayFile, float(effect.rayLengthSteps));
         if (effect.reload && raysMayChange) {
             dataSet->Reload();
             host_.AfterReload(*dataSet);

@@ -45,10 +45,9 @@ private:
     int& running_;
 };
 
-// A document of the format, showing its passes in the view's overlay. Needs
-// the view's context current (its vertex buffers go to the card).
+// A document of the format, showing its passes in the view's overlay.
 std::unique_ptr<IFile> NewRayDocument(CLoadingOverlayDriver& driver, RayFileType type) {
-    std::unique_ptr<IFile> document = CreateRayFileDocument(type, HasBufferObjects());
+    std::unique_ptr<IFile> document = CreateRayFileDocument(type);
     if (!document) return nullptr;
     document->SetLoadingOverlay(&driver);
     document->SetProgress(&driver);
@@ -335,7 +334,10 @@ bool CViewFrame::OpenRayDataSet(const std::string& path, RayFileType type, int b
     }
     MakeCurrent();
     IFile* file = document.get();
-    RegisterDataSet(std::make_unique<DataSet>(std::move(document)), width, height);
+    auto dataSet = std::make_unique<DataSet>(std::move(document));
+    // Its vertex buffer goes to the card when the card has buffer objects.
+    dataSet->RayDisplay.useVbo = HasBufferObjects();
+    RegisterDataSet(std::move(dataSet), width, height);
     if (file->FarFieldToShow() && FarFieldView && FarFieldView->BuildFarField(file->FarFieldToShow())) file->FarFieldTaken();
     return true;
 }

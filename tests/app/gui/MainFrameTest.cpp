@@ -627,10 +627,10 @@ TEST_F(MainFrameTest, DisplayModesScalingReloadAndFarFieldModes) {
     PressTool(ID_RaysView);
     EXPECT_EQ(dataSet->GetDisplayMode(), 1);
     PressTool(ID_AnalyticalScaling);
-    EXPECT_FALSE(dataSet->RayFile->linearRayLengths);
+    EXPECT_FALSE(dataSet->RayDisplay.linearRayLengths);
     EXPECT_FALSE(Pressed(ID_LinearScaling));
     PressTool(ID_LinearScaling);
-    EXPECT_TRUE(dataSet->RayFile->linearRayLengths);
+    EXPECT_TRUE(dataSet->RayDisplay.linearRayLengths);
 
     FilterHalf();
     Command(ID_Reload);
@@ -705,6 +705,7 @@ TEST_F(MainFrameTest, QuittingWaitsForRunningExports) {
 TEST_F(MainFrameTest, DraggingTurnsFiveDegreesPerEventWheelAndKeysZoom) {
     Load(kCylinder);
     IFile& file = *view->CurrentDataSet->RayFile;
+    const RayDisplayModel& display = view->CurrentDataSet->RayDisplay;
     Command(ID_CameraTop);
     // A slow and a fast drag from right to left turn the same: one step per event.
     auto dragTurn = [&](int distance) {
@@ -733,15 +734,15 @@ TEST_F(MainFrameTest, DraggingTurnsFiveDegreesPerEventWheelAndKeysZoom) {
     view->GetEventHandler()->ProcessEvent(wheel);
     EXPECT_FLOAT_EQ(file.zoomExtent, std::max(extent + file.sceneRadius * 0.5f * (-4 * 0.05f), 0.5f));
 
-    const float zoomed = file.zoomExtent, scale = file.rayLengthScale;
+    const float zoomed = file.zoomExtent, scale = display.rayLengthScale;
     FrameTime = 0.05f;
     Key(WXK_PAGEDOWN, true);
     EXPECT_GT(file.zoomExtent, zoomed) << "Ctrl+Page Down zooms out";
-    EXPECT_EQ(file.rayLengthScale, scale);
+    EXPECT_EQ(display.rayLengthScale, scale);
     const float afterZoom = file.zoomExtent;
     Key(WXK_PAGEUP);
     EXPECT_EQ(file.zoomExtent, afterZoom);
-    EXPECT_GT(file.rayLengthScale, scale) << "Page Up alone lengthens the rays";
+    EXPECT_GT(display.rayLengthScale, scale) << "Page Up alone lengthens the rays";
 
     // F11 brings a filtered file back to all its rays.
     FilterHalf();

@@ -219,7 +219,7 @@ TEST(SceneWidgetsGl, RaysModeHidesTheHandlesButThePickPassFindsThem) {
     ASSERT_TRUE(GlTestCanvas::Begin());
     RestoreCamera restore;
     SetCameraRotation(0, 0, 0, 1);
-    auto file = CreateRayFileDocument(RayFileZemax, false);
+    auto file = CreateRayFileDocument(RayFileZemax);
     RayDisplayModel display;
     file->zoomExtent = 1;
     file->sceneRadius = 10.0f / 3;  // handles 1 unit long
@@ -251,7 +251,7 @@ TEST(SceneWidgetsGl, RaysFollowTheDocumentTransform) {
     ASSERT_TRUE(GlTestCanvas::Begin());
     RestoreCamera restore;
     SetCameraRotation(0, 0, 0, 1);
-    auto file = CreateRayFileDocument(RayFileZemax, false);
+    auto file = CreateRayFileDocument(RayFileZemax);
     RayDisplayModel display;
     file->zoomExtent = 1;  // 60 pixels a unit
     display.viewportWidth = GlTestCanvas::Width();
@@ -264,7 +264,7 @@ TEST(SceneWidgetsGl, RaysFollowTheDocumentTransform) {
     const float pair[6] = {1, 0, 0, 1, 0.5f, 0};
     std::copy(pair, pair + 6, positions.get());
     std::fill(colors.get(), colors.get() + 6, 1.0f);
-    file->vertexBuffer = std::make_unique<CHardwareVertexBuffer>(std::move(positions), std::move(colors), 1, false);
+    display.vertexBuffer = std::make_unique<CHardwareVertexBuffer>(std::move(positions), std::move(colors), 1, false);
     RecordingPanel panel;
     // Lit pixels within 3 of where a scene point lands.
     const auto litAround = [](const wxImage& image, double x, double y) {

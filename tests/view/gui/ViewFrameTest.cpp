@@ -393,7 +393,8 @@ TEST_F(ViewFrameTest, AfterCloseAllTheNextFileIsDrawnInAFreshContextAsBefore) {
         SCOPED_TRACE(cycle);
         ASSERT_TRUE(Load(path));
         ASSERT_TRUE(view->MakeContextCurrent());
-        canvas->SetVertexData(view->CurrentDataSet->RayFile->LoadRange(0, 4000));
+        DataSet& dataSet = *view->CurrentDataSet;
+        canvas->SetVertexData(dataSet.RayDisplay.BuildSample(*dataSet.RayFile, *dataSet.RayFile->LoadRange(0, 4000)));
         const int drawnBeside = sidePixels();
         const wxImage image = view->RenderAndCapture();
         ASSERT_TRUE(image.IsOk());

@@ -1,11 +1,16 @@
 #include "farfield/FarField.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/Settings.h"
 
@@ -153,6 +158,105 @@ CFarFieldMapper::CFarFieldMapper(const FarFieldGrid& grid) : grid_(grid) {
 }
 
 int32_t CFarFieldMapper::CellOfExactly(float dl, float dm, float dn) const { return ExactCell(grid_, dl, dm, dn); }
+
+#if defined(__x86_64__)
+namespace {
+// CRatioBins::Between for four values; ORs the lanes within the margin of
+// an edge into `nearEdge`.
+template <class Bins>
+__attribute__((target("avx2"))) inline __m128i BetweenOfFour(const Bins& bins, __m256d x, __m256d& nearEdge) {
+    static_assert(sizeof(bins.bins_[0]) == 16 && offsetof(typename Bins::Bin, below) == 8 &&
+                  offsetof(typename Bins::Bin, above) == 12);
+    __m256d at = _mm256_mul_pd(_mm256_sub_pd(x, _mm256_set1_pd(bins.low_)), _mm256_set1_pd(bins.scale_));
+    // max gives its second operand for a NaN: a NaN value reads bin 0.
+    at = _mm256_min_pd(_mm256_max_pd(at, _mm256_setzero_pd()), _mm256_set1_pd(bins.lastBin_));
+    // Four loads of a bin each, not gathers, which many processors run slowly.
+    alignas(16) int32_t index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm256_cvttpd_epi32(at));
+    const auto* table = reinterpret_cast<const __m128d*>(bins.bins_.data());
+    const __m128d b0 = _mm_loadu_pd(reinterpret_cast<const double*>(table + index[0]));
+    const __m128d b1 = _mm_loadu_pd(reinterpret_cast<const double*>(table + index[1]));
+    const __m128d b2 = _mm_loadu_pd(reinterpret_cast<const double*>(table + index[2]));
+    const __m128d b3 = _mm_loadu_pd(reinterpret_cast<const double*>(table + index[3]));
+    const __m256d edge = _mm256_set_m128d(_mm_unpacklo_pd(b2, b3), _mm_unpacklo_pd(b0, b1));
+    const __m256i values =
+        _mm256_castpd_si256(_mm256_set_m128d(_mm_unpackhi_pd(b2, b3), _mm_unpackhi_pd(b0, b1)));
+    const __m256d below = _mm256_cmp_pd(x, edge, _CMP_LT_OQ);
+    const __m256d distance = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(x, edge));
+    nearEdge = _mm256_or_pd(nearEdge, _mm256_cmp_pd(distance, _mm256_set1_pd(Bins::kMargin), _CMP_NGT_UQ));
+    // Each lane holds `below` in its low half and `above` in its high half.
+    const __m256d chosen = _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_srli_epi64(values, 32)),
+                                            _mm256_castsi256_pd(values), below);
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(chosen), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+}  // namespace
+
+// The ratios of CellOfFinite for four directions at a time, in the same
+// operations; a lane that is not finite, lies on the axis or near an edge
+// is placed by CellOf alone.
+__attribute__((target("avx2"))) void CFarFieldMapper::CellsOfFour(const float* lmnf, size_t stride, size_t count,
+                                                                 int32_t* cells) const {
+    const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const float* p = lmnf + i * stride;
+        // l, m, n and flux of each record in one load, turned into a vector of
+        // the four l, one of the m...
+        __m128 r0 = _mm_loadu_ps(p), r1 = _mm_loadu_ps(p + stride), r2 = _mm_loadu_ps(p + 2 * stride),
+               r3 = _mm_loadu_ps(p + 3 * stride);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        const __m256d l = _mm256_cvtps_pd(r0), m = _mm256_cvtps_pd(r1), n = _mm256_cvtps_pd(r2),
+                      flux = _mm256_cvtps_pd(r3);
+        const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(l, m), n), flux);
+        // x - x is 0 for a finite x and NaN for the rest.
+        const __m256d finite = _mm256_cmp_pd(_mm256_sub_pd(sum, sum), zero, _CMP_EQ_OQ);
+        const __m256d onAxis = _mm256_and_pd(_mm256_cmp_pd(l, zero, _CMP_EQ_OQ), _mm256_cmp_pd(m, zero, _CMP_EQ_OQ));
+        const __m256d al = _mm256_andnot_pd(sign, l), am = _mm256_andnot_pd(sign, m);
+        const __m256d elevationBelow = _mm256_add_pd(
+            _mm256_andnot_pd(sign, n), _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(l, l), _mm256_mul_pd(m, m))));
+        const __m256d azimuthBelow = _mm256_add_pd(al, am);
+        const __m256d reciprocal = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(elevationBelow, azimuthBelow));
+        const __m256d mNegative = _mm256_cmp_pd(m, zero, _CMP_LT_OQ);
+        const __m256d odd = _mm256_xor_pd(mNegative, _mm256_cmp_pd(l, zero, _CMP_LT_OQ));
+        const __m256d grows = _mm256_blendv_pd(am, al, odd);
+        const __m256d elevation = _mm256_mul_pd(_mm256_mul_pd(n, azimuthBelow), reciprocal);
+        const __m256d quadrant =
+            _mm256_add_pd(_mm256_and_pd(mNegative, _mm256_set1_pd(2.0)), _mm256_and_pd(odd, _mm256_set1_pd(1.0)));
+        const __m256d azimuth =
+            _mm256_add_pd(quadrant, _mm256_mul_pd(_mm256_mul_pd(grows, elevationBelow), reciprocal));
+        __m256d nearEdge = _mm256_or_pd(onAxis, _mm256_xor_pd(finite, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))));
+        const __m128i row = BetweenOfFour(gamma_, elevation, nearEdge);
+        const __m128i planeStart = BetweenOfFour(azimuth_, azimuth, nearEdge);
+        // A cap (a negative row) stands alone.
+        const __m128i cell = _mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(_mm_add_epi32(planeStart, row)),
+                                                             _mm_castsi128_ps(row), _mm_castsi128_ps(row)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), cell);
+        if (const int special = _mm256_movemask_pd(nearEdge)) [[unlikely]] {
+            for (int k = 0; k < 4; ++k)
+                if (special & (1 << k)) cells[i + size_t(k)] = CellOf(p[k * stride], p[k * stride + 1], p[k * stride + 2], p[k * stride + 3]);
+        }
+    }
+    for (; i < count; ++i) {
+        const float* p = lmnf + i * stride;
+        cells[i] = CellOf(p[0], p[1], p[2], p[3]);
+    }
+}
+#endif
+
+void CFarFieldMapper::CellsOf(const float* lmnf, size_t stride, size_t count, int32_t* cells) const {
+#if defined(__x86_64__)
+    static const bool fourAtATime = __builtin_cpu_supports("avx2");
+    if (fourAtATime) {
+        CellsOfFour(lmnf, stride, count, cells);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < count; ++i) {
+        const float* p = lmnf + i * stride;
+        cells[i] = CellOf(p[0], p[1], p[2], p[3]);
+    }
+}
 
 int32_t FarFieldTargetOf(const FarFieldGrid& grid, float l, float m, float n, float flux) {
     if (!FiniteDirectionAndFlux(l, m, n, flux)) return FarFieldSkip;

@@ -94,6 +94,18 @@ public:
     int32_t CellOfExactly(const Record& ray) const {
         return CellOfExactly(ray.l, ray.m, ray.n);
     }
+    // CellOf of `count` records at once, several at a time where the
+    // processor can: `lmnf` points at the l of the first record, followed by
+    // its m, n and flux; the next record's l lies `stride` floats further.
+    void CellsOf(const float* lmnf, size_t stride, size_t count, int32_t* cells) const;
+    template <class Record>
+    void CellsOf(const Record* records, size_t count, int32_t* cells) const {
+        static_assert(sizeof(Record) % sizeof(float) == 0);
+        static_assert(offsetof(Record, m) == offsetof(Record, l) + sizeof(float) &&
+                      offsetof(Record, n) == offsetof(Record, m) + sizeof(float) &&
+                      offsetof(Record, flux) == offsetof(Record, n) + sizeof(float));
+        if (count > 0) CellsOf(&records->l, sizeof(Record) / sizeof(float), count, cells);
+    }
 
 private:
     // What lies between the edges of the cells along one ratio, by a table
@@ -119,7 +131,8 @@ private:
         // within it.
         static constexpr double kMargin = 4e-6;
 
-    private:
+        // Open to the look-ups several at a time (FarField.cpp); the class
+        // itself is the mapper's own.
         struct Bin {
             double edge;
             int32_t below, above;
@@ -127,6 +140,8 @@ private:
         std::vector<Bin> bins_;
         double low_ = 0, scale_ = 0, lastBin_ = 0;
     };
+
+    void CellsOfFour(const float* lmnf, size_t stride, size_t count, int32_t* cells) const;
 
     FarFieldGrid grid_;
     CRatioBins gamma_;    // the row, or a cap (FarFieldTarget)

@@ -525,13 +525,20 @@ TEST(FarFieldGrid, QuickPlacementPutsEveryRayInTheExactCell) {
     for (double step : {5.0, 0.3, 1.2, 7.0, 0.1, 13.0}) {
         SCOPED_TRACE(testing::Message() << "step " << step);
         const CFarFieldMapper mapper(FarFieldGrid::FromSteps(step, step));
+        // Every direction checked one at a time is checked again among all
+        // of them at once (CellsOf takes several at a time).
+        std::vector<Ray> seen;
+        auto expectExactCell = [&](const Ray& ray) {
+            seen.push_back(ray);
+            return mapper.CellOf(ray) == mapper.CellOfExactly(ray);
+        };
         for (double gammaEdge = step / 2; gammaEdge < 180.0; gammaEdge += step * 7.3)
             for (double cEdge = step / 2; cEdge < 360.0; cEdge += step * 5.1)
                 for (double nudge : {-2e-3, -1e-3, -1e-4, -1e-6, 0.0, 1e-6, 1e-4, 1e-3, 2e-3}) {
                     const double gamma = (gammaEdge + nudge) * kDegree, c = (cEdge + nudge) * kDegree;
                     const Ray ray = Direction(float(std::sin(gamma) * std::cos(c)), float(std::sin(gamma) * std::sin(c)),
                                               float(-std::cos(gamma)));
-                    ASSERT_EQ(mapper.CellOf(ray), mapper.CellOfExactly(ray))
+                    ASSERT_TRUE(expectExactCell(ray))
                         << "gamma " << gammaEdge + nudge << " C " << cEdge + nudge;
                 }
         // The last edges (half a step below 180 and 360 degrees, which need
@@ -541,19 +548,30 @@ TEST(FarFieldGrid, QuickPlacementPutsEveryRayInTheExactCell) {
             for (const Ray& ray : {Direction(float(std::sin(gamma)), 0.0f, float(-std::cos(gamma))),
                                    Direction(float(std::cos(c)), float(std::sin(c)), 0.3f),
                                    Direction(float(std::cos(c)), float(std::sin(c)), -0.7f)})
-                ASSERT_EQ(mapper.CellOf(ray), mapper.CellOfExactly(ray)) << "nudge " << nudge;
+                ASSERT_TRUE(expectExactCell(ray)) << "nudge " << nudge;
         }
         for (float a : {0.0f, -0.0f, 1.0f, -1.0f, 1e-30f, -1e-30f})
             for (float b : {0.0f, -0.0f, 0.5f, -0.5f, 1e-30f, -1e-30f})
                 for (float c : {0.0f, -0.0f, 0.25f, -1.0f}) {
                     const Ray ray = Direction(a, b, c);
-                    ASSERT_EQ(mapper.CellOf(ray), mapper.CellOfExactly(ray)) << a << " " << b << " " << c;
+                    ASSERT_TRUE(expectExactCell(ray)) << a << " " << b << " " << c;
                 }
         std::mt19937_64 rng(11);
         for (int i = 0; i < 200000; ++i) {
             auto unit = [&] { return float(int64_t(rng() % 2000001) - 1000000) / 1e6f; };
             const Ray ray = Direction(unit(), unit() * (i % 3 == 0 ? 1e-6f : 1.0f), unit() * (i % 5 == 0 ? 1e-6f : 1.0f));
-            ASSERT_EQ(mapper.CellOf(ray), mapper.CellOfExactly(ray)) << i;
+            ASSERT_TRUE(expectExactCell(ray)) << i;
+        }
+        // Records that are not finite go nowhere, wherever they stand among the others.
+        for (size_t k = 0; k < 4; ++k) {
+            Ray ray = Direction(0.6f, 0.8f, 0.0f);
+            (&ray.l)[k] = k % 2 ? kInf : kNaN;
+            seen.insert(seen.begin() + std::ptrdiff_t(k * 7), ray);
+        }
+        for (size_t count : {seen.size(), seen.size() - 1, size_t(3)}) {
+            std::vector<int32_t> cells(count);
+            mapper.CellsOf(seen.data(), count, cells.data());
+            for (size_t i = 0; i < count; ++i) ASSERT_EQ(cells[i], mapper.CellOf(seen[i])) << i;
         }
     }
 }

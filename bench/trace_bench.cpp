@@ -12,13 +12,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "geometry/ObjMesh.h"
+#include "core/WorkerPool.h"
 #include "geometry/Sphere.h"
+#include "rayfile/Raytrace.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -159,6 +162,27 @@ int main(int argc, char** argv) {
     const Result turnedResult = best(turned);
     Report("mesh turned (double corners)", turnedResult, rays.size());
 
+    // The same rays as ray-file records through the engine's own trace (what
+    // "Trace" and "Trace and export" run): the trace workers, records in
+    // single precision.
+    std::vector<Ray> records(rays.size()), traced(rays.size());
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        const TraceRay& r = rays[i];
+        records[i] = {float(r.origin.x), float(r.origin.y), float(r.origin.z), float(r.direction.x),
+                      float(r.direction.y), float(r.direction.z), 1.0f};
+    }
+    const std::unique_ptr<CWorkerPool> pool = StartTraceWorkers();
+    if (!pool) return 1;
+    bench::Best engine;
+    int64_t engineHits = 0;
+    for (int round = 0; round < 5; ++round)
+        engine.Round([&] {
+            engineHits =
+                TraceRecords(mesh, records.data(), traced.data(), nullptr, records.size(), *pool, nullptr).hitCount;
+        });
+    std::printf("%-34s %8.3f s  %12.0f rays/s  %lld hits\n", "mesh, engine trace of records", engine.wall,
+                rays.size() / engine.wall, static_cast<long long>(engineHits));
+
     const CSphere sphere({0, 0, 0}, 20.0);
     Report("sphere", TraceAll(rays, threads, [&](Vector4d& exit, const TraceRay& ray) {
                return sphere.Intersect(exit, ray);
@@ -189,6 +213,8 @@ int main(int argc, char** argv) {
     bench::Row("trace", what, meshResult.seconds, meshResult.cpu, "every face (extrapolated)", everyFace, note);
     bench::Row("trace", std::string(what) + ", mesh turned", turnedResult.seconds, turnedResult.cpu,
                "every face (extrapolated)", everyFace, "corners kept as doubles");
+    bench::Row("trace", std::string(what) + ", engine trace of records", engine.wall, engine.cpu,
+               "every face (extrapolated)", everyFace, "TraceRecords on the trace workers");
     std::snprintf(what, sizeof what, "index build, %dk triangles", mesh.FaceCount() / 1000);
     bench::Row("trace", what, index.wall, index.cpu, "", 0, "after every transform");
     return fast && differ == 0 ? 0 : 1;

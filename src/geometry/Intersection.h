@@ -50,42 +50,70 @@ bool IntersectRayPlane(const TraceRay& ray, const Plane3d& plane, Vector4d& poin
 // Determinant bound below which a ray counts as lying in the triangle's plane.
 inline constexpr double kTriangleEpsilon = 0.000001;
 
-// Möller-Trumbore in double precision; both faces count and t may be negative
-// (a triangle behind the origin is hit). A ray through a vertex or an edge
-// hits. |det| < epsilon is a miss (det exactly at ±epsilon goes on); a zero
-// det and a ray with NaN components are always misses. On a miss only `hit`
-// is written. The corners are any points with x, y, z in double precision:
-// one body of arithmetic serves every caller, so a mesh index that stores
-// its corners more compactly gets the very bits testing every face gets.
 #if defined(__GNUC__)
 #define LS_ALWAYS_INLINE __attribute__((always_inline))
 #else
 #define LS_ALWAYS_INLINE
 #endif
-template <class Point>
-LS_ALWAYS_INLINE inline void IntersectRayTriangle(const TraceRay& ray, const Point& v0, const Point& v1, const Point& v2,
-                                 TriangleHit& result, double epsilon = kTriangleEpsilon) {
-    result.hit = false;
-    const double e1x = v1.x - v0.x, e1y = v1.y - v0.y, e1z = v1.z - v0.z;
-    const double e2x = v2.x - v0.x, e2y = v2.y - v0.y, e2z = v2.z - v0.z;
-    const Vector4d& D = ray.direction;
-    const double px = D.y * e2z - D.z * e2y, py = D.z * e2x - D.x * e2z, pz = D.x * e2y - D.y * e2x;
-    const double det = e1x * px + e1y * py + e1z * pz;
+
+// Whether any of the flags is set: a bool, or a mask of vector lanes.
+inline bool AnyTriangleLane(bool flag) { return flag; }
+template <class Mask>
+inline bool AnyTriangleLane(const Mask& mask) {
+    bool any = false;
+    for (unsigned lane = 0; lane < sizeof mask / sizeof mask[0]; ++lane) any = any || mask[lane] != 0;
+    return any;
+}
+
+// The arithmetic of the triangle test below, on one triangle (Real double,
+// Flag bool) or on several side by side (vector types whose comparisons give
+// lane masks): one body, so that testing triangles in bunches gives the very
+// bits testing them one by one gives. `hit` flags the hits and `t` holds
+// their line parameters; false as soon as no lane can hit any more.
+template <class Real, class Flag>
+LS_ALWAYS_INLINE inline bool TriangleCrossing(const Real O[3], const Real D[3], const Real v0[3], const Real v1[3],
+                                              const Real v2[3], const Real& epsilon, Flag& hit, Real& t) {
+    const Real e1x = v1[0] - v0[0], e1y = v1[1] - v0[1], e1z = v1[2] - v0[2];
+    const Real e2x = v2[0] - v0[0], e2y = v2[1] - v0[1], e2z = v2[2] - v0[2];
+    const Real px = D[1] * e2z - D[2] * e2y, py = D[2] * e2x - D[0] * e2z, pz = D[0] * e2y - D[1] * e2x;
+    const Real det = e1x * px + e1y * py + e1z * pz;
     // Written so that NaN fails every test and ends as a miss.
-    if (!(det <= -epsilon || det >= epsilon) || det == 0) return;
-    const double inv = 1.0 / det;
-    const double sx = ray.origin.x - v0.x, sy = ray.origin.y - v0.y, sz = ray.origin.z - v0.z;
-    const double u = (sx * px + sy * py + sz * pz) * inv;
-    if (!(u >= 0 && u <= 1)) return;
-    const double qx = sy * e1z - sz * e1y, qy = sz * e1x - sx * e1z, qz = sx * e1y - sy * e1x;
-    const double v = (D.x * qx + D.y * qy + D.z * qz) * inv;
-    if (!(v >= 0 && u + v <= 1)) return;
-    const double t = (e2x * qx + e2y * qy + e2z * qz) * inv;
+    hit = ((det <= -epsilon) | (det >= epsilon)) & (det != 0);
+    if (!AnyTriangleLane(hit)) return false;
+    const Real inv = 1.0 / det;
+    const Real sx = O[0] - v0[0], sy = O[1] - v0[1], sz = O[2] - v0[2];
+    const Real u = (sx * px + sy * py + sz * pz) * inv;
+    hit &= (u >= 0) & (u <= 1);
+    if (!AnyTriangleLane(hit)) return false;
+    const Real qx = sy * e1z - sz * e1y, qy = sz * e1x - sx * e1z, qz = sx * e1y - sy * e1x;
+    const Real v = (D[0] * qx + D[1] * qy + D[2] * qz) * inv;
+    hit &= (v >= 0) & (u + v <= 1);
+    if (!AnyTriangleLane(hit)) return false;
+    t = (e2x * qx + e2y * qy + e2z * qz) * inv;
+    return true;
+}
+
+// Möller-Trumbore in double precision; both faces count and t may be negative
+// (a triangle behind the origin is hit). A ray through a vertex or an edge
+// hits. |det| < epsilon is a miss (det exactly at ±epsilon goes on); a zero
+// det and a ray with NaN components are always misses. On a miss only `hit`
+// is written. The corners are any points with x, y, z in double precision.
+template <class Point>
+LS_ALWAYS_INLINE inline void IntersectRayTriangle(const TraceRay& ray, const Point& v0, const Point& v1,
+                                                  const Point& v2, TriangleHit& result,
+                                                  double epsilon = kTriangleEpsilon) {
+    result.hit = false;
+    const double O[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const double D[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+    const double a[3] = {v0.x, v0.y, v0.z}, b[3] = {v1.x, v1.y, v1.z}, c[3] = {v2.x, v2.y, v2.z};
+    bool hit = false;
+    double t = 0;
+    if (!TriangleCrossing(O, D, a, b, c, epsilon, hit, t)) return;
     result.hit = true;
     result.t = t;
-    result.point[0] = ray.origin.x + t * D.x;
-    result.point[1] = ray.origin.y + t * D.y;
-    result.point[2] = ray.origin.z + t * D.z;
+    result.point[0] = O[0] + t * D[0];
+    result.point[1] = O[1] + t * D[1];
+    result.point[2] = O[2] + t * D[2];
 }
 
 inline TriangleHit IntersectRayTriangle(const TraceRay& ray, const Vector4d& v0, const Vector4d& v1,

@@ -393,8 +393,53 @@ bool CTriangleBvh::Farthest(const std::vector<Packed<Corner>>& indexed, const Tr
     std::uint32_t bestIndex = 0;
     TriangleHit candidate;
     // The farthest crossing of a run of triangles; of equal t the lowest index.
+    auto take = [&](double t, std::uint32_t triangleIndex) {
+        if (!found || t > bestT || (t == bestT && triangleIndex < bestIndex)) {
+            found = true;
+            bestT = t;
+            bestIndex = triangleIndex;
+            // As IntersectRayTriangle makes the point.
+            hit.hit = true;
+            hit.t = t;
+            hit.point[0] = ray.origin.x + t * ray.direction.x;
+            hit.point[1] = ray.origin.y + t * ray.direction.y;
+            hit.point[2] = ray.origin.z + t * ray.direction.z;
+        }
+    };
+#if defined(__GNUC__)
+    // Two triangles at a time through the test's own arithmetic, in vector
+    // lanes: the same operations on the same values, without the branches
+    // that a run of misses mispredicts.
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef long long PairMask __attribute__((vector_size(16)));
+    const Pair O2[3] = {{ray.origin.x, ray.origin.x}, {ray.origin.y, ray.origin.y}, {ray.origin.z, ray.origin.z}};
+    const Pair D2[3] = {{ray.direction.x, ray.direction.x},
+                        {ray.direction.y, ray.direction.y},
+                        {ray.direction.z, ray.direction.z}};
+#endif
     auto test = [&](const auto* triangles, const std::uint32_t* indices, std::uint32_t count) {
-        for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t i = 0;
+#if defined(__GNUC__)
+        if constexpr (!kAccepting) {
+            for (; i + 2 <= count; i += 2) {
+                const auto& a = triangles[i].corners;
+                const auto& b = triangles[i + 1].corners;
+                Pair corners[3][3];
+                for (int k = 0; k < 3; ++k) {
+                    corners[k][0] = Pair{a[k].x, b[k].x};
+                    corners[k][1] = Pair{a[k].y, b[k].y};
+                    corners[k][2] = Pair{a[k].z, b[k].z};
+                }
+                const Pair epsilon = {triangles[i].epsilon, triangles[i + 1].epsilon};
+                PairMask crossed;
+                Pair t;
+                if (!TriangleCrossing(O2, D2, corners[0], corners[1], corners[2], epsilon, crossed, t)) continue;
+                if (crossed[0]) take(t[0], indices[i]);
+                if (crossed[1]) take(t[1], indices[i + 1]);
+            }
+        }
+#endif
+        for (; i < count; ++i) {
             const auto& packed = triangles[i];
             // Widened exactly: the test sees the caller's doubles.
             const Vector3d corners[3] = {{packed.corners[0].x, packed.corners[0].y, packed.corners[0].z},
@@ -408,13 +453,7 @@ bool CTriangleBvh::Farthest(const std::vector<Packed<Corner>>& indexed, const Tr
                 if (!accept(whole, ray)) continue;
             }
             IntersectRayTriangle(ray, corners[0], corners[1], corners[2], candidate, packed.epsilon);
-            if (!candidate.hit) continue;
-            if (!found || candidate.t > bestT || (candidate.t == bestT && indices[i] < bestIndex)) {
-                found = true;
-                bestT = candidate.t;
-                bestIndex = indices[i];
-                hit = candidate;
-            }
+            if (candidate.hit) take(candidate.t, indices[i]);
         }
     };
     auto answer = [&] {

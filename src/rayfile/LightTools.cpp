@@ -1,6 +1,7 @@
 #include "rayfile/LightTools.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -102,9 +103,63 @@ private:
     size_t matched_ = 0;
 };
 
-char* AppendNumber(char* out, float value, int precision) {
+// Powers of ten that doubles hold exactly.
+constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// "00", "01", ... "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// "%e" of the float's value ("-1.234568e+03"), the bytes std::to_chars
+// writes for it (scientific, six decimals), several times faster: the value
+// times an exact power of ten is one rounding step from the exact product,
+// so its seven digits are those of the exact value unless it lies next to
+// a tie, which is left to to_chars, as are values far from 1 and NaN or
+// infinity. Every float gives to_chars's bytes (checked for all 2^32 once).
+char* AppendNumber(char* out, float value) {
+    const double magnitude = std::fabs(double(value));
+    if (magnitude >= 1e-15 && magnitude < 1e28) {
+        // floor(log10 |value|) from the binary exponent, put right below.
+        const int binaryExponent = int((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7FF) - 1023;
+        int exponent = (binaryExponent * 78913) >> 18;
+        for (int tries = 0; tries < 3; ++tries) {
+            const int shift = 6 - exponent;
+            if (shift > 22 || shift < -22) break;
+            const double scaled = shift >= 0 ? magnitude * kExactPowersOfTen[shift] : magnitude / kExactPowersOfTen[-shift];
+            if (scaled < 999999.999) {
+                --exponent;
+                continue;
+            }
+            if (scaled >= 1e7) {
+                ++exponent;
+                continue;
+            }
+            const uint32_t whole = uint32_t(scaled);
+            const double fraction = scaled - double(whole);
+            if (std::fabs(fraction - 0.5) < 1e-7) break;
+            uint32_t digits = whole + (fraction > 0.5 ? 1 : 0);
+            if (digits == 10000000) {
+                digits = 1000000;
+                ++exponent;
+            }
+            if (std::signbit(value)) *out++ = '-';
+            const uint32_t decimals = digits % 1000000;
+            out[0] = char('0' + digits / 1000000);
+            out[1] = '.';
+            std::memcpy(out + 2, kDigitPairs + 2 * (decimals / 10000), 2);
+            std::memcpy(out + 4, kDigitPairs + 2 * (decimals / 100 % 100), 2);
+            std::memcpy(out + 6, kDigitPairs + 2 * (decimals % 100), 2);
+            out[8] = 'e';
+            out[9] = exponent < 0 ? '-' : '+';
+            std::memcpy(out + 10, kDigitPairs + 2 * (exponent < 0 ? -exponent : exponent), 2);
+            return out + 12;
+        }
+    }
     // 64 bytes is far more than any "%e" of a double needs.
-    return std::to_chars(out, out + 64, double(value), std::chars_format::scientific, precision).ptr;
+    return std::to_chars(out, out + 64, double(value), std::chars_format::scientific, 6).ptr;
 }
 
 }  // namespace
@@ -156,10 +211,10 @@ size_t FormatLightToolsRay(const Ray& ray, char* out) {
     char* p = out;
     const float values[7] = {ray.x, ray.y, ray.z, ray.l, ray.m, ray.n, ray.flux};
     for (int i = 0; i < 6; ++i) {
-        p = AppendNumber(p, values[i], 6);
+        p = AppendNumber(p, values[i]);
         *p++ = '\t';
     }
-    p = AppendNumber(p, values[6], 6);
+    p = AppendNumber(p, values[6]);
     *p++ = '\r';
     *p++ = '\n';
     return size_t(p - out);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "RayFileFixtures.h"
 #include "rayfile/LightTools.h"
@@ -81,6 +84,36 @@ TEST(LightToolsNumbers, NthFloatAndLinesTakeSevenNumbersAndFillMissingWithZero) 
     EXPECT_EQ(ray.z, 3.0f);
     EXPECT_EQ(ray.l, 0.0f);
     EXPECT_EQ(ray.flux, 0.0f);
+}
+
+// Every number of a data line is written as std::to_chars writes the
+// float's value (scientific, six decimals): ties at the seventh digit,
+// carries into the next power of ten, values far from 1, signed zeros and
+// a broad sample of every bit pattern.
+TEST(LightToolsWriting, NumbersAreThoseOfToCharsForAnyFloat) {
+    ScopedGermanLocale german;
+    auto expect = [](float value) {
+        char expected[64];
+        const char* end = std::to_chars(expected, expected + 64, double(value), std::chars_format::scientific, 6).ptr;
+        const Ray ray{value, value, value, value, value, value, value};
+        char line[LightToolsMaxLineBytes];
+        const std::string text(line, FormatLightToolsRay(ray, line));
+        return text.substr(0, text.find('\t')) == std::string(expected, size_t(end - expected));
+    };
+    const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1048576.5f, 1048577.5f, 8388607.5f, 9999999.0f,
+                           9999999.5e-3f, 0.99999994f, 1e-15f, 9.99999e-16f, 1e28f, 9.9999e27f, 1e-45f,
+                           3.4028235e38f, 1.1754944e-38f, 123456.75f, 0.1f, 1e7f, 999999.94f};
+    for (float value : edges) EXPECT_TRUE(expect(value)) << value;
+    std::mt19937 random(2024);
+    int wrong = 0;
+    for (int i = 0; i < 2000000; ++i) {
+        const float any = std::bit_cast<float>(uint32_t(random()));
+        // Ray values mostly lie near 1: half the sample is drawn there.
+        const float near = std::ldexp(float(random() % 16777216) / 16777216.0f + 0.5f, int(random() % 40) - 20);
+        for (float value : {any, i % 2 ? near : -near})
+            if (!std::isnan(value) && !expect(value) && ++wrong < 10) ADD_FAILURE() << std::hexfloat << value;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(LightToolsWriting, FormatsExactTextWhateverTheLocale) {

@@ -20,9 +20,13 @@ bool RunInOrder(CWorkerPool* pool, size_t count, size_t window, const std::funct
     }
     window = std::max<size_t>(window, 1);
     std::mutex mutex;
-    std::condition_variable changed;
+    // Two conditions, each signalled only when someone waits on it: the
+    // caller waits for the block it uses next, helpers wait for room.
+    std::condition_variable madeOne, roomForOne;
     std::vector<char> made(count, 0);
     size_t used = 0;
+    size_t awaited = count;  // the block the caller waits for; count: none
+    int waitingForRoom = 0;
     bool stopped = false;
     // Blocks are handed out in order, so the block the caller waits for was
     // taken before any block that waits for room: no helper waits for a
@@ -30,30 +34,38 @@ bool RunInOrder(CWorkerPool* pool, size_t count, size_t window, const std::funct
     auto makeOne = [&](size_t i) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return stopped || i < used + window; });
+            ++waitingForRoom;
+            roomForOne.wait(lock, [&] { return stopped || i < used + window; });
+            --waitingForRoom;
             if (stopped) return;
         }
         make(i);
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             made[i] = 1;
+            wake = awaited == i;
         }
-        changed.notify_all();
+        if (wake) madeOne.notify_one();
     };
     bool whole = true;
     pool->RunBeside(count, makeOne, [&] {
         for (size_t i = 0; i < count; ++i) {
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return made[i] != 0; });
+                awaited = i;
+                madeOne.wait(lock, [&] { return made[i] != 0; });
+                awaited = count;
             }
             const bool more = use(i);
+            bool wake = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (more) used = i + 1;
                 else stopped = true;
+                wake = waitingForRoom > 0;
             }
-            changed.notify_all();
+            if (wake) roomForOne.notify_all();
             if (!more) {
                 whole = false;
                 return;

@@ -8,6 +8,7 @@
 //
 //   trace_bench [rays] [triangles] [threads]   (default 1000000 100000 4)
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -98,16 +99,20 @@ struct Result {
 
 template <class Trace>
 Result TraceAll(const std::vector<TraceRay>& rays, int threads, Trace trace) {
+    // Slices handed out in turn, as the trace workers take them: on a busy
+    // machine a thread that waits for a core does not hold the others up.
+    constexpr std::size_t kSlice = 4096;
+    std::atomic<std::size_t> next{0};
     std::vector<long> hits(threads, 0);
     std::vector<std::thread> workers;
     const auto start = Clock::now();
     const double cpuStart = bench::CpuSeconds();
-    const std::size_t slice = (rays.size() + threads - 1) / threads;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
-            const std::size_t end = std::min(rays.size(), (t + 1) * slice);
             Vector4d exit;
-            for (std::size_t i = t * slice; i < end; ++i) hits[t] += trace(exit, rays[i]) ? 1 : 0;
+            for (std::size_t first; (first = next.fetch_add(kSlice)) < rays.size();)
+                for (std::size_t i = first; i < std::min(rays.size(), first + kSlice); ++i)
+                    hits[t] += trace(exit, rays[i]) ? 1 : 0;
         });
     for (auto& w : workers) w.join();
     Result result;
@@ -204,11 +209,14 @@ int main(int argc, char** argv) {
         }
     std::printf("hierarchy and every-face results differ for %ld of 2 x %zu sample rays\n", differ, sample.size());
     const bool fast = meshResult.seconds <= 0.2;
-    std::printf("mesh trace %s the 0.2 s target\n", fast ? "meets" : "MISSES");
-    char what[96], note[96];
+    std::printf("mesh trace %s the 0.2 s target (processor time per thread %.3f s: what the wall time would be\n"
+                "with %d cores to spare)\n",
+                fast ? "meets" : "MISSES", meshResult.cpu / threads, threads);
+    char what[96], note[128];
     std::snprintf(what, sizeof what, "mesh, %dk rays vs %dk triangles, %d threads", rayCount / 1000,
                   mesh.FaceCount() / 1000, threads);
-    std::snprintf(note, sizeof note, "goal <= 0.2 s; %ld of 2 x %zu sample rays differ", differ, sample.size());
+    std::snprintf(note, sizeof note, "goal <= 0.2 s; processor time per thread %.3f s; %ld of 2 x %zu rays differ",
+                  meshResult.cpu / threads, differ, sample.size());
     const double everyFace = slow.seconds * double(rays.size()) / double(sample.size());
     bench::Row("trace", what, meshResult.seconds, meshResult.cpu, "every face (extrapolated)", everyFace, note);
     bench::Row("trace", std::string(what) + ", mesh turned", turnedResult.seconds, turnedResult.cpu,

@@ -34,6 +34,39 @@ void CFilterPass::GatherStatistics(FilterState* results, FarField* farField, Flu
     sliced_ = std::make_unique<CSlicedPass>(farField_, pool_, start);
 }
 
+namespace {
+// The sums of the passing rays of one block, in locals of their own so that
+// they stay in registers: sums carried through memory wait for their own
+// stores. One copy of the loop for each kind of pass keeps the tests of the
+// kind out of it.
+template <bool kFarField, bool kHistogram>
+[[gnu::noinline]] void MeasurePassing(const Ray* rays, const uint32_t* passing, size_t count, const int32_t* cells,
+                                      const CSlicedPass& sliced, TSliceSums& s, TFarFieldSink& sink) {
+    double flux = s.flux, farFieldFlux = s.farFieldFlux;
+    RayBounds bounds = s.bounds;
+    for (size_t j = 0; j < count; ++j) {
+        const size_t i = passing[j];
+        const Ray& ray = rays[i];
+        flux += ray.flux;
+        bounds.Add(ray);
+        if (kFarField) {
+            const uint32_t slot = sliced.SlotOf(cells[j]);
+            if (slot == kNoFarFieldSlot) [[unlikely]] {
+                sink.PutNowhere(i);
+            } else {
+                sink.Put(i, slot, ray.flux);
+                farFieldFlux += ray.flux;
+            }
+        }
+        if (kHistogram) s.AddToBin(HistogramBinIndex(ray.flux), ray.flux);
+    }
+    s.rays += int64_t(count);
+    s.flux = flux;
+    s.farFieldFlux = farFieldFlux;
+    s.bounds = bounds;
+}
+}  // namespace
+
 void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
     uint32_t* passing = passing_.data() + segment.begin;
     uint32_t passed = 0;
@@ -43,29 +76,44 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
         passingCount_[segment.index] = passed;
         return;
     }
-    // A local copy keeps the running sums in registers and off the cache
-    // lines that neighbouring slices write.
+    // A local copy keeps the running sums off the cache lines that
+    // neighbouring slices write.
     TSliceSums s = sums;
-    for (size_t i = segment.begin; i < segment.end; ++i) {
-        const Ray& ray = rays[i];
-        if (!predicate_.Passes(ray)) {
-            if (sink.Active()) sink.PutNowhere(i);
-            continue;
+    // Block by block: the passing rays first, then their cells several at a
+    // time (from a copy of their directions side by side), then their sums.
+    constexpr size_t kBlock = 512;
+    int32_t cells[kBlock];
+    float directions[kBlock * 4];
+    for (size_t block = segment.begin; block < segment.end; block += kBlock) {
+        const size_t end = std::min(segment.end, block + kBlock);
+        const uint32_t first = passed;
+        // Every ray goes nowhere until it is found to pass; the passing ones
+        // are noted without a branch, which a filter passing some of the rays
+        // at random would mispredict.
+        if (sink.Active())
+            for (size_t i = block; i < end; ++i) sink.PutNowhere(i);
+        for (size_t i = block; i < end; ++i) {
+            passing[passed] = uint32_t(i);
+            passed += uint32_t(predicate_.Passes(rays[i]));
         }
-        passing[passed++] = uint32_t(i);
-        ++s.rays;
-        s.flux += ray.flux;
-        s.bounds.Add(ray);
+        const size_t count = passed - first;
+        if (count == 0) continue;
         if (sink.Active()) {
-            const uint32_t slot = sliced_->SlotOf(mapper_->CellOfFinite(ray.l, ray.m, ray.n));
-            if (slot == kNoFarFieldSlot) {
-                sink.PutNowhere(i);
-            } else {
-                sink.Put(i, slot, ray.flux);
-                s.farFieldFlux += ray.flux;
+            for (size_t j = 0; j < count; ++j) {
+                const Ray& ray = rays[passing[first + j]];
+                float* d = directions + 4 * j;
+                d[0] = ray.l, d[1] = ray.m, d[2] = ray.n, d[3] = ray.flux;
             }
+            mapper_->CellsOf(directions, 4, count, cells);
+            if (histogram_)
+                MeasurePassing<true, true>(rays, passing + first, count, cells, *sliced_, s, sink);
+            else
+                MeasurePassing<true, false>(rays, passing + first, count, cells, *sliced_, s, sink);
+        } else if (histogram_) {
+            MeasurePassing<false, true>(rays, passing + first, count, cells, *sliced_, s, sink);
+        } else {
+            MeasurePassing<false, false>(rays, passing + first, count, cells, *sliced_, s, sink);
         }
-        if (histogram_) s.AddToBin(HistogramBinIndex(ray.flux), ray.flux);
     }
     passingCount_[segment.index] = passed;
     sums = s;

@@ -25,7 +25,8 @@ public:
     bool Passes(const Ray& ray) const {
         bool inside = false;
         if (mode_ == Mode::Box) {
-            inside = InRange(ray.x, 0) && InRange(ray.y, 1) && InRange(ray.z, 2);
+            // All three compared, without a branch for each.
+            inside = InRange(ray.x, 0) & InRange(ray.y, 1) & InRange(ray.z, 2);
         } else if (mode_ == Mode::Sphere) {
             const double dx = double(ray.x) - center_[0], dy = double(ray.y) - center_[1], dz = double(ray.z) - center_[2];
             inside = dx * dx + dy * dy + dz * dz <= radiusSquared_;
@@ -37,7 +38,7 @@ public:
 
 private:
     enum class Mode : uint8_t { Off, Box, Sphere };
-    bool InRange(float v, int axis) const { return low_[axis] <= v && v <= high_[axis]; }
+    bool InRange(float v, int axis) const { return (low_[axis] <= v) & (v <= high_[axis]); }
 
     Mode mode_ = Mode::Off;
     bool negated_ = false;
@@ -164,7 +165,7 @@ public:
 
     // A record that is not finite passes no step, negated or not, so that
     // an export and its DIFF companion still hold every record once.
-    bool Passes(const Ray& ray) const {
+    [[gnu::always_inline]] bool Passes(const Ray& ray) const {
         if (!IsFiniteRay(ray)) return false;
         if (intensity_.Active() && !intensity_.Passes(ray)) return false;
         if (position_.Active() && !position_.Passes(ray)) return false;

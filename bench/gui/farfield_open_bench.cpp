@@ -46,7 +46,7 @@ void DrawnFrame(CViewFrame* view) {
 
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : std::string(LS_BENCH_SHARED_DATA_DIR) + "/ldt/pyldt_sample7.ldt";
-    const int repeats = argc > 2 ? std::max(2, std::atoi(argv[2])) : 5;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     bench::GuiProgram program("farfield-bench");
     if (!program.Start(argc, argv)) return 1;
@@ -60,30 +60,42 @@ int main(int argc, char** argv) {
         emptyFrame = std::min(emptyFrame, Seconds(start));
     }
 
-    // The open as the user makes it. The first of the session makes the
-    // visible-planes window; later ones find the one the closed file left.
+    // The open as the user makes it: the first of the session makes the
+    // visible-planes window; after Close all the view makes its GL context
+    // again and takes the window the closed file left; with another file
+    // open beside it, the context stays too.
     volatile double sink = 0;
-    double parseBest = 1e30, openFirst = 0, loadFirst = 0, openBest = 1e30, loadBest = 1e30, firstFrame = 1e30;
-    for (int i = 0; i < repeats; ++i) {
+    double parseBest = 1e30;
+    struct Open {
+        double whole = 1e30, load = 1e30, frame = 1e30;
+    } first, afterCloseAll, again;
+    auto open = [&](Open& best) {
         auto start = Clock::now();
         sink = sink + bench::ReadAndParseLdt(path);
         parseBest = std::min(parseBest, Seconds(start));
-
         start = Clock::now();
-        if (!view->LoadFile(path, kDefaultRenderedRayBudget) || !view->CurrentDataSet) return 1;
+        if (!view->LoadFile(path, kDefaultRenderedRayBudget) || !view->CurrentDataSet) std::exit(1);
         const double load = Seconds(start);
         view->CurrentDataSet->SetDisplayMode(FarFieldSolid);
         const auto frameStart = Clock::now();
         DrawnFrame(view);
-        const double frame = Seconds(frameStart), open = Seconds(start);
-        if (i == 0) {
-            openFirst = open, loadFirst = load;
-        } else {
-            openBest = std::min(openBest, open), loadBest = std::min(loadBest, load);
-            firstFrame = std::min(firstFrame, frame);
-        }
-        if (i + 1 < repeats) view->CloseAllDocuments();
+        best.frame = std::min(best.frame, Seconds(frameStart));
+        best.whole = std::min(best.whole, Seconds(start));
+        best.load = std::min(best.load, load);
         Pump(20);
+    };
+    open(first);
+    for (int i = 0; i < repeats; ++i) {
+        view->CloseAllDocuments();
+        Pump(20);
+        open(afterCloseAll);
+    }
+    const std::string beside = std::string(LS_BENCH_SHARED_DATA_DIR) + "/ldt/pyldt_sample4.ldt";
+    if (!view->LoadFile(beside, kDefaultRenderedRayBudget)) return 1;
+    for (int i = 0; i < repeats; ++i) {
+        view->CloseDocumentByPath(path);
+        Pump(20);
+        open(again);
     }
 
     // The document alone, as the view's load makes it (GL current, the
@@ -127,22 +139,23 @@ int main(int argc, char** argv) {
     const wxSize size = view->GetClientSize();
     auto ms = [](double seconds) { return seconds * 1e3; };
     std::printf("%s, view %d x %d, %d opens\n", path.c_str(), size.x, size.y, repeats);
-    std::printf("read and parse the numbers              %8.2f ms\n", ms(parseBest));
-    std::printf("Load file to the first solid, again     %8.2f ms  (%.2f x, target at most 3) %s\n", ms(openBest),
-                openBest / parseBest, openBest <= 3 * parseBest ? "ok" : "ABOVE TARGET");
-    std::printf("  the document (read, solid, GL buffer) %8.2f ms\n", ms(document));
-    std::printf("  the view's LoadFile around it         %8.2f ms (windows, gallery card, commands)\n",
-                ms(loadBest - document));
-    std::printf("  the first frame                       %8.2f ms\n", ms(firstFrame));
-    std::printf("first Load file of the session          %8.2f ms, of which LoadFile %.2f ms (new windows)\n",
-                ms(openFirst), ms(loadFirst));
+    std::printf("read and parse the numbers                %8.2f ms\n", ms(parseBest));
+    auto row = [&](const char* name, const Open& o) {
+        std::printf("%-42s%8.2f ms  (%.2f x, target at most 3) %s\n", name, ms(o.whole), o.whole / parseBest,
+                    o.whole <= 3 * parseBest ? "ok" : "ABOVE TARGET");
+        std::printf("  LoadFile %.2f ms (of which the document alone %.2f ms), first frame %.2f ms\n", ms(o.load),
+                    ms(document), ms(o.frame));
+    };
+    row("Load file to the first solid, first time", first);
+    row("  again after Close all (new GL context)", afterCloseAll);
+    row("  again beside another open file", again);
     std::printf("frames after: empty view %.2f ms; polar %.2f ms, wireframe %.2f ms, solid %.2f ms%s\n",
                 ms(emptyFrame), ms(frame[1]), ms(frame[2]), ms(frame[4]),
                 rebuilt ? " (THE SOLID WAS BUILT AGAIN)" : ", the solid never built again");
     std::printf("a solid frame alone is %.2f x the parse; the floor of the target without it: %.2f ms\n",
                 frame[4] / parseBest, ms(3 * parseBest - frame[4]));
-    bench::Row("far-field open (GUI)", "Load file to the first solid", openBest, -1, "read and parse", parseBest,
-               "goal <= 3x");
+    bench::Row("far-field open (GUI)", "Load file to the first solid, again", again.whole, -1, "read and parse",
+               parseBest, "goal <= 3x");
     std::fflush(stdout);
     program.Stop();
     return rebuilt ? 1 : 0;

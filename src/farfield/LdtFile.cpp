@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "farfield/Eulumdat.h"
 #include "farfield/FarField.h"
@@ -76,10 +77,18 @@ void LDTFile::Adopt(std::unique_ptr<TLdtInfo> record) {
     info = std::move(record);
     lampFluxTotal = 0;
     for (const LampSet& set : info->lampSets) lampFluxTotal += set.flux;
-    fluxAtLoad = info->ComputeFlux();
     cuttingPlaneIndex = 0;
     cuttingPlaneAngle = 0;
-    BuildMesh();
+    {
+        // The flux, a sum in one fixed order, goes beside the solid of a
+        // fine grid; it writes only the row fluxes, which the solid never reads.
+        std::jthread beside;
+        if (size_t(std::max(info->Mc, 0)) * size_t(std::max(info->Ng, 0)) >= kSolidVerticesWorthThreads)
+            beside = std::jthread([this] { fluxAtLoad = info->ComputeFlux(); });
+        else
+            fluxAtLoad = info->ComputeFlux();
+        BuildMesh();
+    }
     sceneExtent = GetSceneExtent();
     // The smoothing topology is built by the first smoothing (EnsureSmoothMesh):
     // at fine grids it costs several times the whole read.

@@ -22,8 +22,6 @@ float TableMaximum(const TBaseInfo& info, float* cAngle, float* gamma) {
 
 namespace {
 
-// Grids from this many vertices up share their solid out among threads.
-constexpr size_t kVerticesWorthThreads = 16384;
 // Rows of the grid one task takes; with the row above it, that a task
 // computes again, the repeated work stays small.
 constexpr int32_t kRowsPerTask = 8;
@@ -100,7 +98,7 @@ size_t KeptInRow(const FernVertex* v, int32_t mc, int32_t g) {
 
 // Helper threads worth starting for a grid of `vertices` (0: the caller alone).
 int HelpersFor(size_t vertices) {
-    if (vertices < kVerticesWorthThreads) return 0;
+    if (vertices < kSolidVerticesWorthThreads) return 0;
     return std::min(CWorkerPool::DefaultHelpers(), 3);
 }
 
@@ -156,7 +154,20 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared) {
         return solid;
     std::optional<CWorkerPool> pool;
     if (const int helpers = HelpersFor(size_t(mc) * size_t(ng)); helpers > 0) pool.emplace(helpers);
-    solid.vertices.resize(size_t(mc) * size_t(ng));
+    const size_t vertexCount = size_t(mc) * size_t(ng);
+    if (pool) {
+        // The arrays of a fine grid are megabytes of fresh pages: the first
+        // touch of each page costs the system more than the arithmetic
+        // does, so the three arrays get theirs at the same time. The
+        // triangles take room for every cell; dropped ones leave it unused.
+        pool->Run(3, [&](size_t array) {
+            if (array == 0) solid.vertices.resize(vertexCount);
+            if (array == 1) solid.normals.resize(vertexCount);
+            if (array == 2) solid.triangles.resize(2 * size_t(mc) * size_t(std::max(ng - 1, 0)));
+        });
+    } else {
+        solid.vertices.resize(vertexCount);
+    }
     std::vector<AngleTrig> planes(static_cast<size_t>(mc));
     for (int32_t c = 0; c < mc; ++c) planes[size_t(c)] = DegreeTrig(info.cAngles[size_t(c)]);
     const float maximum = TableMaximum(info);

@@ -2,6 +2,7 @@
 // The photometric solid: every intensity a vertex at its C and gamma angle,
 // as far from the origin as the value, joined into a closed triangle mesh.
 // Vertices go gamma row by gamma row: vertex g * Mc + c.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,10 @@ struct PhotometricSolid {
 // scanning plane by plane from 0; 0 at C 0, gamma 0 for a table without a
 // positive value.
 float TableMaximum(const TBaseInfo& info, float* cAngle = nullptr, float* gamma = nullptr);
+
+// Grids from this many vertices up build their solid on helper threads (the
+// bits are those of one thread).
+constexpr size_t kSolidVerticesWorthThreads = 16384;
 
 // Vertices, colours (`compared`: translucent), normals and triangles.
 PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared);

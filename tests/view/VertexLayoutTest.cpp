@@ -36,6 +36,7 @@ TEST(VertexLayout, MeshIndicesAreCornerIndicesAndSkipStrayCorners) {
         {{0, 0xFFFFFFFFu, 1}}, // far outside
     };
     EXPECT_EQ(MeshIndices(vertices, 4, triangles, 4), (std::vector<uint32_t>{0, 1, 2, 3, 2, 1}));
+    EXPECT_EQ(MeshIndices(vertices, 4, triangles, 2), (std::vector<uint32_t>{0, 1, 2, 3, 2, 1})) << "all inside";
     EXPECT_TRUE(MeshIndices(vertices, 4, triangles, 0).empty());
     EXPECT_TRUE(MeshIndices(vertices, 4, nullptr, 3).empty());
 }

@@ -428,6 +428,19 @@ float IFile::RayLength(float flux, bool linear) const { return Appearance().Leng
 
 ColorRGBA IFile::RayColor(float flux) const { return Appearance().Color(flux); }
 
+RayBounds IFile::Bounds() const {
+    RayBounds b;
+    b.minFlux = minFlux;
+    b.maxFlux = maxFlux;
+    b.minX = minX;
+    b.maxX = maxX;
+    b.minY = minY;
+    b.maxY = maxY;
+    b.minZ = minZ;
+    b.maxZ = maxZ;
+    return b;
+}
+
 void IFile::DisplayChanged() {
     // One counter for every document: a view that is handed another document
     // never takes its revision for the one it built.

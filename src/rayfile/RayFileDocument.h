@@ -210,6 +210,39 @@ public:
     // view knows when to build its vertex data again.
     uint64_t DisplayRevision() const { return displayRevision_; }
 
+    // ---- what the view and the tools read; only the document's passes (and
+    // the few setters below) change it
+    int32_t FileType() const { return fileType; }
+    const std::string& Path() const { return path; }
+    const std::deque<FilterState>& History() const { return history; }
+    int32_t CurrentStep() const { return currentStep; }
+    // The flux histogram of step k (0 the file), null when there is none.
+    const FluxHistogram* HistogramOf(int32_t step) const {
+        return step >= 0 && size_t(step) < histograms.size() ? histograms[size_t(step)].get() : nullptr;
+    }
+    const std::string& HistoryHtml() const { return historyHtml; }
+    bool IsSaved() const { return saved; }
+    RayBounds Bounds() const;
+    double TotalFlux() const { return totalFlux; }
+    int32_t RayCount() const { return rayCount; }
+    bool IsSingleFlux() const { return singleFlux; }
+    float SceneRadius() const { return sceneRadius; }
+    const std::string& UnitText() const { return unitText; }
+    const Ray* DisplayRays() const { return displayRays.get(); }
+    int32_t ShownRayCount() const { return shownRayCount; }
+    int32_t ChosenRuleRayCount() const { return chosenRuleRayCount; }
+    const std::shared_ptr<CGeometry>& Geometry() const { return geometry; }
+    const Matrix4d& ModelMatrix() const { return modelMatrix; }
+    const double* TransformFactors() const { return transformFactors; }
+    // How far the view stands from the rays: the scene radius after each
+    // full statistics pass, then as the user zooms.
+    float ZoomExtent() const { return zoomExtent; }
+    void SetZoomExtent(float extent) { zoomExtent = extent; }
+    void SetDocumentId(int32_t id) { documentId = id; }
+    void SetGeometry(std::shared_ptr<CGeometry> shape) { geometry = std::move(shape); }
+    // The file on disk holds what the document shows (a save wrote it).
+    void MarkSaved() { saved = true; }
+
     // ---- identity and history
     int32_t fileType = RayFileUnknown;
     std::string path;

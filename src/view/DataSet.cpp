@@ -41,15 +41,8 @@ IDataSetJobs* SetDataSetJobs(IDataSetJobs* jobs) { return jobSlot.Set(jobs); }
 
 RayFileBounds GetIFileBounds(const IFile& file) {
     RayFileBounds b;
-    b.minFlux = file.minFlux;
-    b.maxFlux = file.maxFlux;
-    b.minX = file.minX;
-    b.maxX = file.maxX;
-    b.minY = file.minY;
-    b.maxY = file.maxY;
-    b.minZ = file.minZ;
-    b.maxZ = file.maxZ;
-    b.rayCount = file.rayCount;
+    static_cast<RayBounds&>(b) = file.Bounds();
+    b.rayCount = file.RayCount();
     return b;
 }
 
@@ -67,55 +60,54 @@ IFernInterface* DataSet::Far() const { return Kind == KindFarField ? FarField.ge
 
 void DataSet::SetId(int32_t id) {
     Id = id;
-    if (IFile* file = Rays()) file->documentId = id;
+    if (IFile* file = Rays()) file->SetDocumentId(id);
     if (IFernInterface* far = Far()) far->id = id;
 }
 
 void DataSet::SetFarField(std::unique_ptr<IFernInterface> farField) { FarField = std::move(farField); }
 
 std::string DataSet::GetFilePath() const {
-    if (const IFile* file = Rays()) return file->path;
+    if (const IFile* file = Rays()) return file->Path();
     if (const IFernInterface* far = Far()) return far->path;
     return {};
 }
 
 int DataSet::GetRayFileType() const {
     const IFile* file = Rays();
-    return file ? file->fileType : RayFileUnknown;
+    return file ? file->FileType() : RayFileUnknown;
 }
 
 bool DataSet::IsSaved() const {
-    if (const IFile* file = Rays()) return file->saved;
+    if (const IFile* file = Rays()) return file->IsSaved();
     if (const IFernInterface* far = Far()) return far->saved;
     return true;
 }
 
 bool DataSet::CanUndo() const {
-    if (const IFile* file = Rays()) return file->currentStep != 0 && !IsExporting();
+    if (const IFile* file = Rays()) return file->CurrentStep() != 0 && !IsExporting();
     if (const IFernInterface* far = Far()) return far->CanUndo();
     return false;
 }
 
 bool DataSet::CanRedo() const {
-    if (const IFile* file = Rays()) return uint32_t(file->currentStep) < uint32_t(file->history.size()) && !IsExporting();
+    if (const IFile* file = Rays()) return uint32_t(file->CurrentStep()) < uint32_t(file->History().size()) && !IsExporting();
     if (const IFernInterface* far = Far()) return far->CanRedo();
     return false;
 }
 
 bool DataSet::IsFiltered() const {
     const IFile* file = Rays();
-    return file && file->currentStep != 0;
+    return file && file->CurrentStep() != 0;
 }
 
 bool DataSet::HasFilterSteps() const {
     const IFile* file = Rays();
-    return file && !file->history.empty();
+    return file && !file->History().empty();
 }
 
 const HistogramBin* DataSet::GetCurrentHistogram() const {
     const IFile* file = Rays();
-    if (!file || file->currentStep < 0 || size_t(file->currentStep) >= file->histograms.size()) return nullptr;
-    const auto& histogram = file->histograms[size_t(file->currentStep)];
+    const FluxHistogram* histogram = file ? file->HistogramOf(file->CurrentStep()) : nullptr;
     return histogram ? histogram->data() : nullptr;
 }
 
@@ -126,7 +118,7 @@ FilterState DataSet::GetCurrentFilter() const {
 
 std::deque<FilterState> DataSet::GetFilterHistory() const {
     const IFile* file = Rays();
-    return file ? file->history : std::deque<FilterState>();
+    return file ? file->History() : std::deque<FilterState>();
 }
 
 void DataSet::GetBounds(RayFileBounds& bounds) const {
@@ -135,7 +127,7 @@ void DataSet::GetBounds(RayFileBounds& bounds) const {
 
 std::string DataSet::GetHistoryHtml() const {
     const IFile* file = Rays();
-    return file ? file->historyHtml : std::string(NoHistoryHtml);
+    return file ? file->HistoryHtml() : std::string(NoHistoryHtml);
 }
 
 std::string DataSet::GetFileDialogFilter() const {
@@ -145,7 +137,7 @@ std::string DataSet::GetFileDialogFilter() const {
 }
 
 float DataSet::GetSceneExtent() const {
-    if (const IFile* file = Rays()) return file->sceneRadius;
+    if (const IFile* file = Rays()) return file->SceneRadius();
     if (const IFernInterface* far = Far()) return far->GetSceneExtent();
     return 0;
 }
@@ -168,8 +160,8 @@ bool DataSet::CanChangeRays() const { return Rays() && !IsExporting(); }
 
 void DataSet::Zoom(float step) {
     if (IFile* file = Rays()) {
-        const float extent = file->zoomExtent + file->sceneRadius * 0.5f * step;
-        if (std::isfinite(extent)) file->zoomExtent = std::max(extent, 0.5f);
+        const float extent = file->ZoomExtent() + file->SceneRadius() * 0.5f * step;
+        if (std::isfinite(extent)) file->SetZoomExtent(std::max(extent, 0.5f));
     } else if (IFernInterface* far = Far()) {
         far->Zoom(step);
     }
@@ -223,7 +215,7 @@ void DataSet::ToggleNearFarField() {
     } else {
         Kind = KindNearField;
         RayDisplay.SetFilterPage(0);
-        if (RayFile->currentStep != 0) {
+        if (RayFile->CurrentStep() != 0) {
             const FilterState filter = FilterPanel().ReadFilterState();
             ApplyFilter(&filter);
         } else {
@@ -238,7 +230,7 @@ void DataSet::SetActiveFilterPage(int pageBits) {
 }
 
 void DataSet::SetGeometry(std::shared_ptr<CGeometry> geometry) {
-    if (IFile* file = Rays()) file->geometry = std::move(geometry);
+    if (IFile* file = Rays()) file->SetGeometry(std::move(geometry));
 }
 
 void DataSet::ToggleShowGeometry() {
@@ -256,10 +248,10 @@ bool DataSet::TraceLoadedRays(double& dumpedFlux, int32_t& dumpedCount) {
 
 std::shared_ptr<CGeometry> DataSet::GetGeometry() const {
     const IFile* file = Rays();
-    return file ? file->geometry : nullptr;
+    return file ? file->Geometry() : nullptr;
 }
 
-int64_t DataSet::GetFileRayCount() const { return RayFile ? RayFile->rayCount : -1; }
+int64_t DataSet::GetFileRayCount() const { return RayFile ? RayFile->RayCount() : -1; }
 
 void DataSet::UpdatePlaneCurves() {
     if (IFernInterface* far = Far()) far->UpdatePlaneCurves();
@@ -271,7 +263,7 @@ void DataSet::ShowVisiblePlanesFrame(bool show) {
 
 void DataSet::Export() {
     if (IFile* file = Rays()) {
-        DataSetJobs().StartExport(*file, file->currentStep, false, false, nullptr);
+        DataSetJobs().StartExport(*file, file->CurrentStep(), false, false, nullptr);
         return;
     }
     IFernInterface* far = Far();
@@ -293,7 +285,7 @@ void DataSet::Export() {
 }
 
 void DataSet::Split() {
-    if (IFile* file = Rays()) DataSetJobs().StartExport(*file, file->currentStep, true, false, nullptr);
+    if (IFile* file = Rays()) DataSetJobs().StartExport(*file, file->CurrentStep(), true, false, nullptr);
 }
 
 void DataSet::FilterAndReload() {

@@ -10,8 +10,8 @@
 
 std::unique_ptr<IFernInterface> FarFieldDocumentOfRays(const IFile& rays, const FarField& field) {
     auto document = std::make_unique<LDTFile>();
-    SeedFromRayFile(*document->GetInfo(), rays.GetViewExtent(), rays.path);
-    document->path = rays.path;
+    SeedFromRayFile(*document->GetInfo(), rays.GetViewExtent(), rays.Path());
+    document->path = rays.Path();
     if (!document->SetGrid(field)) return nullptr;
     return document;
 }

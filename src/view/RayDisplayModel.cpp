@@ -55,16 +55,16 @@ void RayDisplayModel::Update(const IFile& file) {
     // told once, not at every frame.
     builtRevision = file.DisplayRevision();
     vertexBuffer.reset();
-    if (file.shownRayCount <= 0 || !file.displayRays) return;
-    vertexBuffer = BuildRayVertexData(file.Appearance(), file.displayRays.get(), size_t(file.shownRayCount),
-                                      size_t(std::max(file.chosenRuleRayCount, 0)), linearRayLengths, 1.0f,
+    if (file.ShownRayCount() <= 0 || !file.DisplayRays()) return;
+    vertexBuffer = BuildRayVertexData(file.Appearance(), file.DisplayRays(), size_t(file.ShownRayCount()),
+                                      size_t(std::max(file.ChosenRuleRayCount(), 0)), linearRayLengths, 1.0f,
                                       Factory(), useVbo);
 }
 
 void RayDisplayModel::SetRayLengthMode(const IFile& file, bool linear) {
-    if (linear == linearRayLengths || file.shownRayCount <= 0 || !file.displayRays || file.IsPassRunning()) return;
-    const size_t count = size_t(file.shownRayCount);
-    auto rebuilt = BuildRayVertexData(file.Appearance(), file.displayRays.get(), count, count, linear, 1.0f,
+    if (linear == linearRayLengths || file.ShownRayCount() <= 0 || !file.DisplayRays() || file.IsPassRunning()) return;
+    const size_t count = size_t(file.ShownRayCount());
+    auto rebuilt = BuildRayVertexData(file.Appearance(), file.DisplayRays(), count, count, linear, 1.0f,
                                       Factory(), useVbo);
     if (!rebuilt) return;
     linearRayLengths = linear;
@@ -73,13 +73,13 @@ void RayDisplayModel::SetRayLengthMode(const IFile& file, bool linear) {
 }
 
 void RayDisplayModel::AdjustRayLengthScale(const IFile& file, float delta) {
-    if (file.shownRayCount <= 0 || !file.displayRays || file.IsPassRunning()) return;
+    if (file.ShownRayCount() <= 0 || !file.DisplayRays() || file.IsPassRunning()) return;
     float scale = static_cast<float>(double(rayLengthScale) + double(delta));
     if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
     // Scaled lengths always follow the linear rule, whatever rule is chosen.
-    const size_t count = size_t(file.shownRayCount);
+    const size_t count = size_t(file.ShownRayCount());
     auto rebuilt =
-        BuildRayVertexData(file.Appearance(), file.displayRays.get(), count, count, true, scale, Factory(), useVbo);
+        BuildRayVertexData(file.Appearance(), file.DisplayRays(), count, count, true, scale, Factory(), useVbo);
     if (!rebuilt) return;
     rayLengthScale = scale;
     vertexBuffer = std::move(rebuilt);

@@ -5,13 +5,14 @@
 
 std::vector<OverlayLine> RayOverlayLines(const IFile& file) {
     // The values of the step on show, else of the whole file.
-    double flux = file.totalFlux, percent = 100.0;
-    float minFlux = file.minFlux, maxFlux = file.maxFlux;
-    int rays = file.rayCount;
-    float low[3] = {file.minX, file.minY, file.minZ};
-    float high[3] = {file.maxX, file.maxY, file.maxZ};
-    if (file.currentStep > 0 && size_t(file.currentStep) <= file.history.size()) {
-        const FilterState& step = file.history[size_t(file.currentStep - 1)];
+    const RayBounds bounds = file.Bounds();
+    double flux = file.TotalFlux(), percent = 100.0;
+    float minFlux = bounds.minFlux, maxFlux = bounds.maxFlux;
+    int rays = file.RayCount();
+    float low[3] = {bounds.minX, bounds.minY, bounds.minZ};
+    float high[3] = {bounds.maxX, bounds.maxY, bounds.maxZ};
+    if (file.CurrentStep() > 0 && size_t(file.CurrentStep()) <= file.History().size()) {
+        const FilterState& step = file.History()[size_t(file.CurrentStep() - 1)];
         flux = step.resultFlux;
         percent = step.resultPercent;
         minFlux = step.resultMinFlux;
@@ -24,11 +25,11 @@ std::vector<OverlayLine> RayOverlayLines(const IFile& file) {
     }
     if (rays == 0) return {{10, "There are no rays in current filter"}};
 
-    const char* unit = file.unitText.c_str();
+    const char* unit = file.UnitText().c_str();
     std::vector<OverlayLine> lines;
     lines.push_back({10, FormatGlText("Visualizing %d from %d rays. Filtered rays - luminous flux %.2e [lm] (%.2f%%)",
-                                      file.shownRayCount, file.rayCount, flux, percent)});
-    lines.push_back({30, file.singleFlux
+                                      file.ShownRayCount(), file.RayCount(), flux, percent)});
+    lines.push_back({30, file.IsSingleFlux()
                              ? FormatGlText("Light Intensity: %.2e [lm]", double(minFlux))
                              : FormatGlText("Min - Max Light Intensity: %.2e - %.2e [lm]", double(minFlux), double(maxFlux))});
     lines.push_back({50, FormatGlText("Z Range (Min - Max): %0.4f - %0.4f [%s]", double(low[2]), double(high[2]), unit)});
@@ -39,6 +40,7 @@ std::vector<OverlayLine> RayOverlayLines(const IFile& file) {
 
 LegendRange RayLegendRange(const IFile& file) {
     // A file without rays still holds the running start values of its range.
-    if (!(file.maxFlux >= file.minFlux)) return {0, 0};
-    return {file.minFlux, static_cast<float>((double(file.maxFlux) - double(file.minFlux)) / 5.0)};
+    const RayBounds bounds = file.Bounds();
+    if (!(bounds.maxFlux >= bounds.minFlux)) return {0, 0};
+    return {bounds.minFlux, static_cast<float>((double(bounds.maxFlux) - double(bounds.minFlux)) / 5.0)};
 }

@@ -308,9 +308,9 @@ CommandSituation CMainFrame::Situation() const {
     s.hasRayFile = dataSet->RayFile != nullptr;
     s.hasFarField = dataSet->FarField != nullptr;
     if (const IFile* file = dataSet->RayFile.get()) {
-        s.singleFlux = file->singleFlux;
+        s.singleFlux = file->IsSingleFlux();
         s.linearRayLengths = dataSet->RayDisplay.linearRayLengths;
-        s.hasHistory = file->historyHtml != wxGetTranslation(NoHistoryHtml).utf8_str().data();
+        s.hasHistory = file->HistoryHtml() != wxGetTranslation(NoHistoryHtml).utf8_str().data();
     }
     s.displayMode = dataSet->GetDisplayMode();
     s.canUndo = dataSet->CanUndo();

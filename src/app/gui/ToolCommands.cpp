@@ -172,7 +172,7 @@ void OpenFilterPanel(CMainFrame& frame) {
     CRayFilter* panel = frame.FilterPanel;
     DataSet* dataSet = frame.GetCurrentDataSet();
     const IFile* file = dataSet && dataSet->Kind == KindNearField ? dataSet->RayFile.get() : nullptr;
-    panel->ShowIntensityPage(!(file && file->singleFlux));
+    panel->ShowIntensityPage(!(file && file->IsSingleFlux()));
     panel->notebook->SetSelection(0);
     if (dataSet) {
         const int page = panel->GetActivePageCode();

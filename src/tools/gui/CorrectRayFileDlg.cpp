@@ -34,7 +34,7 @@ CCorrectRayFileDlg::CCorrectRayFileDlg(wxWindow* parent, IFile& file, IWindowHos
                                      wxVERTICAL);
     wxWindow* inBox = box->GetStaticBox();
     HeaderChoice = new wxRadioButton(inBox, wxID_ANY, wxString::FromUTF8(RepairChoiceLabel(RepairHeaderChoiceText,
-                                                                                            file.totalFlux)),
+                                                                                            file.TotalFlux())),
                                      wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "radioButton");
     box->Add(HeaderChoice, 0, wxALL, 5);
     RaysChoice = new wxRadioButton(inBox, wxID_ANY,
@@ -67,12 +67,12 @@ void CCorrectRayFileDlg::OnOk(wxCommandEvent&) {
     Gauge->Show();
     Layout();
     // Neither choice taken: the rays' own sum, which keeps their fluxes.
-    const double flux = HeaderChoice->GetValue() ? File.totalFlux : File.HistogramFluxTotal();
+    const double flux = HeaderChoice->GetValue() ? File.TotalFlux() : File.HistogramFluxTotal();
     RepairButton->Disable();
     CancelButton->Disable();
     CGaugeProgress progress(*Gauge);
     std::string produced;
-    const bool ok = RepairRayFile(File.path, File.rayCount, flux, &progress, produced);
+    const bool ok = RepairRayFile(File.Path(), File.RayCount(), flux, &progress, produced);
     RepairButton->Enable();
     CancelButton->Enable();
     if (!ok) return;

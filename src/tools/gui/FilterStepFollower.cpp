@@ -13,8 +13,8 @@ CFilterStepFollower::Key CFilterStepFollower::KeyOf(DataSet* current) {
     key.kind = current->Kind;
     key.histogram = current->GetCurrentHistogram();
     if (const IFile* file = current->RayFile.get()) {
-        key.step = file->currentStep;
-        key.historySize = file->history.size();
+        key.step = file->CurrentStep();
+        key.historySize = file->History().size();
     }
     return key;
 }

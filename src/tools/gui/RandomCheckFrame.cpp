@@ -50,7 +50,7 @@ CRandomCheckFrame::~CRandomCheckFrame() { ReadButton->Unbind(wxEVT_BUTTON, &CRan
 void CRandomCheckFrame::SetRayFile(DataSet* dataSet) {
     if (!dataSet) return;
     RayDataSet = dataSet;
-    SetTitle(wxString::FromUTF8(RandomCheckTitle(dataSet->RayFile ? dataSet->RayFile->rayCount : 0)));
+    SetTitle(wxString::FromUTF8(RandomCheckTitle(dataSet->RayFile ? dataSet->RayFile->RayCount() : 0)));
 }
 
 void CRandomCheckFrame::RenderCanvas() { Canvas->Render(); }

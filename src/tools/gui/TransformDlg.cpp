@@ -153,10 +153,11 @@ TransformStep CTransformDlg::ApplyStep() {
     if (!dataSet || !dataSet->RayFile) return step;
     IFile& file = *dataSet->RayFile;
     // A file without rays has no bounds: its box is the origin.
-    const bool bounded = file.minX <= file.maxX && file.minY <= file.maxY && file.minZ <= file.maxZ;
-    const Vector3d lower = bounded ? Vector3d{file.minX, file.minY, file.minZ} : Vector3d{};
-    const Vector3d upper = bounded ? Vector3d{file.maxX, file.maxY, file.maxZ} : Vector3d{};
-    step = KeepStepInRange(step, file.modelMatrix, lower, upper);
+    const RayBounds b = file.Bounds();
+    const bool bounded = b.minX <= b.maxX && b.minY <= b.maxY && b.minZ <= b.maxZ;
+    const Vector3d lower = bounded ? Vector3d{b.minX, b.minY, b.minZ} : Vector3d{};
+    const Vector3d upper = bounded ? Vector3d{b.maxX, b.maxY, b.maxZ} : Vector3d{};
+    step = KeepStepInRange(step, file.ModelMatrix(), lower, upper);
     file.ApplyModelTransform(step.Matrix(), step.mirror);
     if (CViewFrame* view = host_.GetView()) view->Invalidate();
     return step;

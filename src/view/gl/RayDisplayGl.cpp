@@ -17,11 +17,11 @@ namespace {
 constexpr int kOverlayTextX = 40;
 
 void SetUpCameraAndTriad(IFile& file, CAxisTriad* axisTriad) {
-    CameraZoom = 2 * file.zoomExtent;
+    CameraZoom = 2 * file.ZoomExtent();
     SetProjection();
     ApplyCamera();
     if (axisTriad) {
-        axisTriad->length = 1.5f * file.zoomExtent;
+        axisTriad->length = 1.5f * file.ZoomExtent();
         axisTriad->Draw();
     }
 }
@@ -50,17 +50,17 @@ void DrawRayFile(IFile& file, const RayDisplayModel& display, const RayFileGizmo
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     // The transform preview first, then the mirror factors.
-    glMultMatrixd(Mat4Transpose(DocumentTransform(file.modelMatrix, file.transformFactors)).m);
+    glMultMatrixd(Mat4Transpose(DocumentTransform(file.ModelMatrix(), file.TransformFactors())).m);
     DrawRays(display);
     glPopMatrix();
 
     if (display.displayMode != 1 && display.positionPageActive) {
-        const float size = 1.5f * file.sceneRadius;
+        const float size = 1.5f * file.SceneRadius();
         if (gizmos.box) gizmos.box->size = size;
         if (gizmos.sphere) gizmos.sphere->size = size;
         DrawPositionHandles(gizmos, panel, true);
     }
-    if (display.showGeometry && file.geometry) DrawGeometry(*file.geometry);
+    if (display.showGeometry && file.Geometry()) DrawGeometry(*file.Geometry());
 
     if (ColorLegend* legend = gizmos.colorLegend) {
         const LegendRange range = RayLegendRange(file);

@@ -390,7 +390,7 @@ void CViewFrame::OpenFinishedFile(const std::string& path) { LoadQueue.push_back
 
 void CViewFrame::ExportSaved(int32_t jobId) {
     DataSet* dataSet = OpenDocuments ? OpenDocuments->Get(jobId) : nullptr;
-    if (dataSet && dataSet->RayFile) dataSet->RayFile->saved = true;
+    if (dataSet && dataSet->RayFile) dataSet->RayFile->MarkSaved();
     Invalidate();
 }
 

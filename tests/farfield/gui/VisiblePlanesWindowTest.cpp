@@ -161,6 +161,8 @@ TEST_F(VisiblePlanesWindowTest, NextFileTakesTheWindowTheClosedOneLeft) {
     const wxRect main = frame->GetRect();
     EXPECT_NEAR(window->GetPosition().x, main.x + int(0.025 * main.width), 40);
     EXPECT_NEAR(window->GetPosition().y, main.y + main.height / 2 - window->GetSize().y / 2, 40);
+    view->Render();
+    SaveScreenScreenshot("visible-planes-window-taken-by-the-next-file");
     // Its choices now speak for the new file.
     Choose(window->Choices[1], 0);
     EXPECT_EQ(second->planeCurves.size(), 1u);

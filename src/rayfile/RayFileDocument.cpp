@@ -296,7 +296,7 @@ void IFile::CommitStatistics(Staged& staged, bool full) {
     minZ = b.minZ;
     maxZ = b.maxZ;
     rayCount = static_cast<int32_t>(staged.stats.rays);
-    sceneRadius = zoomExtent = maxRayLength = staged.sceneRadius;
+    sceneRadius = maxRayLength = staged.sceneRadius;
     histograms[size_t(std::clamp(currentStep, 0, kHistogramSlots - 1))] = std::move(staged.histogram);
     lowestDecade = staged.decades.lowestDecade;
     decadeLengthStep = staged.decades.step;

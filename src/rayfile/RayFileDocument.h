@@ -234,10 +234,6 @@ public:
     const std::shared_ptr<CGeometry>& Geometry() const { return geometry; }
     const Matrix4d& ModelMatrix() const { return modelMatrix; }
     const double* TransformFactors() const { return transformFactors; }
-    // How far the view stands from the rays: the scene radius after each
-    // full statistics pass, then as the user zooms.
-    float ZoomExtent() const { return zoomExtent; }
-    void SetZoomExtent(float extent) { zoomExtent = extent; }
     void SetDocumentId(int32_t id) { documentId = id; }
     void SetGeometry(std::shared_ptr<CGeometry> shape) { geometry = std::move(shape); }
     // The file on disk holds what the document shows (a save wrote it).
@@ -263,7 +259,7 @@ public:
     double totalFlux = 0;
     int32_t rayCount = 0;
     bool singleFlux = false;
-    float sceneRadius = 0, zoomExtent = 0, maxRayLength = 0;
+    float sceneRadius = 0, maxRayLength = 0;
     float fluxVector[3] = {0, 0, 0};
     // farField.flux, .topCap and .bottomCap are the gathered flux and caps.
     FarField farField;

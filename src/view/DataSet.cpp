@@ -48,7 +48,9 @@ RayFileBounds GetIFileBounds(const IFile& file) {
 
 // ---- data set -----------------------------------------------------------------
 
-DataSet::DataSet(std::unique_ptr<IFile> rayFile) : Kind(KindNearField), RayFile(std::move(rayFile)) {}
+DataSet::DataSet(std::unique_ptr<IFile> rayFile) : Kind(KindNearField), RayFile(std::move(rayFile)) {
+    if (RayFile) RayDisplay.zoomExtent = RayFile->SceneRadius();
+}
 
 DataSet::DataSet(std::unique_ptr<IFernInterface> farField) : Kind(KindFarField), FarField(std::move(farField)) {}
 
@@ -160,8 +162,8 @@ bool DataSet::CanChangeRays() const { return Rays() && !IsExporting(); }
 
 void DataSet::Zoom(float step) {
     if (IFile* file = Rays()) {
-        const float extent = file->ZoomExtent() + file->SceneRadius() * 0.5f * step;
-        if (std::isfinite(extent)) file->SetZoomExtent(std::max(extent, 0.5f));
+        const float extent = RayDisplay.zoomExtent + file->SceneRadius() * 0.5f * step;
+        if (std::isfinite(extent)) RayDisplay.zoomExtent = std::max(extent, 0.5f);
     } else if (IFernInterface* far = Far()) {
         far->Zoom(step);
     }

@@ -27,6 +27,9 @@ struct RayDisplayModel {
          planePageActive = false;
     // The raytrace geometry is drawn with the rays.
     bool showGeometry = false;
+    // How far the view stands from the rays: the document's scene radius
+    // when the data set takes the document, then as the user zooms.
+    float zoomExtent = 0;
 
     // The rule that SetRayLengthMode last built the display with (true:
     // linear) and the length scale of AdjustRayLengthScale. Neither is reset

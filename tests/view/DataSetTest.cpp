@@ -293,16 +293,16 @@ TEST(DataSet, ZoomNeverGoesBelowHalfAUnit) {
     DocumentLog log;
     DataSet rays(std::make_unique<FakeRayFile>(log));
     rays.RayFile->sceneRadius = 10;
-    rays.RayFile->zoomExtent = 10;
+    rays.RayDisplay.zoomExtent = 10;
     rays.Zoom(1);
-    EXPECT_EQ(rays.RayFile->zoomExtent, 15.0f);
+    EXPECT_EQ(rays.RayDisplay.zoomExtent, 15.0f);
     for (const float step : {-1.0f, -100.0f, -1e30f}) {
         rays.Zoom(step);
-        EXPECT_GE(rays.RayFile->zoomExtent, 0.5f) << step;
+        EXPECT_GE(rays.RayDisplay.zoomExtent, 0.5f) << step;
     }
-    EXPECT_EQ(rays.RayFile->zoomExtent, 0.5f);
+    EXPECT_EQ(rays.RayDisplay.zoomExtent, 0.5f);
     rays.Zoom(std::nanf(""));
-    EXPECT_EQ(rays.RayFile->zoomExtent, 0.5f);
+    EXPECT_EQ(rays.RayDisplay.zoomExtent, 0.5f);
 }
 
 TEST(DataSet, SwitchingToTheFarFieldAndBack) {

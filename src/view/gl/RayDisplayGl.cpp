@@ -16,12 +16,12 @@
 namespace {
 constexpr int kOverlayTextX = 40;
 
-void SetUpCameraAndTriad(IFile& file, CAxisTriad* axisTriad) {
-    CameraZoom = 2 * file.ZoomExtent();
+void SetUpCameraAndTriad(const RayDisplayModel& display, CAxisTriad* axisTriad) {
+    CameraZoom = 2 * display.zoomExtent;
     SetProjection();
     ApplyCamera();
     if (axisTriad) {
-        axisTriad->length = 1.5f * file.ZoomExtent();
+        axisTriad->length = 1.5f * display.zoomExtent;
         axisTriad->Draw();
     }
 }
@@ -43,7 +43,7 @@ void DrawPositionHandles(const RayFileGizmos& gizmos, IFilterPanel& panel, bool 
 
 void DrawRayFile(IFile& file, const RayDisplayModel& display, const RayFileGizmos& gizmos, IFilterPanel& panel) {
     SetViewportSize(display.viewportWidth, display.viewportHeight);
-    SetUpCameraAndTriad(file, gizmos.axisTriad);
+    SetUpCameraAndTriad(display, gizmos.axisTriad);
     if ((display.directionPageActive || display.planePageActive) && gizmos.region)
         DrawFilterRegions(*gizmos.region, panel);
 
@@ -77,7 +77,7 @@ void DrawRayFile(IFile& file, const RayDisplayModel& display, const RayFileGizmo
 }
 
 void DrawRayFileForImage(IFile& file, const RayDisplayModel& display, const RayFileGizmos& gizmos) {
-    SetUpCameraAndTriad(file, gizmos.axisTriad);
+    SetUpCameraAndTriad(display, gizmos.axisTriad);
     glMatrixMode(GL_MODELVIEW);
     DrawRays(display);
 }

@@ -20,7 +20,7 @@ bool CViewFrame::PrepareScenePick() {
     if (!GLInitialised || !MakeCurrent()) return false;
     SetViewportSize(ClientWidth, ClientHeight);
     if (CurrentDataSet && CurrentDataSet->Kind == KindNearField && CurrentDataSet->RayFile)
-        CameraZoom = 2 * CurrentDataSet->RayFile->ZoomExtent();
+        CameraZoom = 2 * CurrentDataSet->RayDisplay.zoomExtent;
     SetProjection();
     ApplyCamera();
     return true;

@@ -726,22 +726,22 @@ TEST_F(MainFrameTest, DraggingTurnsFiveDegreesPerEventWheelAndKeysZoom) {
     EXPECT_TRUE(SameQuaternion(slow, CameraRotation));
 
     FrameTime = 0.05f;
-    const float extent = file.zoomExtent;
+    const float extent = display.zoomExtent;
     wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
     wheel.m_wheelRotation = 120;
     wheel.SetPosition(wxPoint(300, 300));
     FrameTime = 0.05f;
     view->GetEventHandler()->ProcessEvent(wheel);
-    EXPECT_FLOAT_EQ(file.zoomExtent, std::max(extent + file.sceneRadius * 0.5f * (-4 * 0.05f), 0.5f));
+    EXPECT_FLOAT_EQ(display.zoomExtent, std::max(extent + file.sceneRadius * 0.5f * (-4 * 0.05f), 0.5f));
 
-    const float zoomed = file.zoomExtent, scale = display.rayLengthScale;
+    const float zoomed = display.zoomExtent, scale = display.rayLengthScale;
     FrameTime = 0.05f;
     Key(WXK_PAGEDOWN, true);
-    EXPECT_GT(file.zoomExtent, zoomed) << "Ctrl+Page Down zooms out";
+    EXPECT_GT(display.zoomExtent, zoomed) << "Ctrl+Page Down zooms out";
     EXPECT_EQ(display.rayLengthScale, scale);
-    const float afterZoom = file.zoomExtent;
+    const float afterZoom = display.zoomExtent;
     Key(WXK_PAGEUP);
-    EXPECT_EQ(file.zoomExtent, afterZoom);
+    EXPECT_EQ(display.zoomExtent, afterZoom);
     EXPECT_GT(display.rayLengthScale, scale) << "Page Up alone lengthens the rays";
 
     // F11 brings a filtered file back to all its rays.

@@ -221,7 +221,7 @@ TEST(SceneWidgetsGl, RaysModeHidesTheHandlesButThePickPassFindsThem) {
     SetCameraRotation(0, 0, 0, 1);
     auto file = CreateRayFileDocument(RayFileZemax);
     RayDisplayModel display;
-    file->zoomExtent = 1;
+    display.zoomExtent = 1;
     file->sceneRadius = 10.0f / 3;  // handles 1 unit long
     display.viewportWidth = GlTestCanvas::Width();
     display.viewportHeight = GlTestCanvas::Height();
@@ -253,7 +253,7 @@ TEST(SceneWidgetsGl, RaysFollowTheDocumentTransform) {
     SetCameraRotation(0, 0, 0, 1);
     auto file = CreateRayFileDocument(RayFileZemax);
     RayDisplayModel display;
-    file->zoomExtent = 1;  // 60 pixels a unit
+    display.zoomExtent = 1;  // 60 pixels a unit
     display.viewportWidth = GlTestCanvas::Width();
     display.viewportHeight = GlTestCanvas::Height();
     file->rayCount = 1;

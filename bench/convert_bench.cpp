@@ -2,9 +2,12 @@
 // against a plain copy of the same file with cp, each conversion timed in
 // turns with a copy right beside it (best of five each), with the source in
 // the page cache. Binary targets should take at most 1.2 times the copy
-// (Speos too); LightTools text should be written at 400 MB/s or more. Each
-// output is read back: its rays are counted (and the LightTools reading
-// timed) before it is removed.
+// (Speos too); LightTools text should be written at 400 MB/s or more. The
+// text's floor is a plain write of as many bytes in megabyte writes, timed
+// beside it too: how fast the disk and the page cache take the text at all
+// (the kernel holds back a writer while much is waiting to go to disk).
+// Each output is read back: its rays are counted (and the LightTools
+// reading timed) before it is removed.
 //
 //   convert_bench [directory] [rays]     (default: a temporary folder, 10,000,000)
 //
@@ -58,6 +61,18 @@ bool Generate(const std::string& path, int64_t rays) {
     return target.Commit(PatchedHeader(header, rays, std::nullopt));
 }
 
+// Writes `bytes` bytes to a new file at `path` in megabyte writes, as dd
+// would; the floor of writing text of that size.
+void PlainWrite(const std::string& path, int64_t bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    const std::vector<char> block(size_t(1) << 20, '7');
+    for (int64_t done = 0; done < bytes; done += int64_t(block.size()))
+        std::fwrite(block.data(), 1, size_t(std::min<int64_t>(int64_t(block.size()), bytes - done)), file);
+    std::fclose(file);
+}
+
 // The rays of a file as the program reads them; -1 when it does not read.
 int64_t CountRays(const std::string& path, RayFileType type) {
     RayFileLayout layout;
@@ -108,7 +123,8 @@ int main(int argc, char** argv) {
         std::string output = folder.File("out");
         MakeOutputName(output, t.type);
         const int runs = t.type == RayFileLightTools ? 3 : 5;
-        bench::Best cp, convert;
+        bench::Best cp, convert, plain;
+        const std::string plainPath = folder.File("plain.bin");
         for (int run = 0; run < runs; ++run) {
             cp.Round(copyOnce);
             std::remove(copy.c_str());
@@ -116,6 +132,11 @@ int main(int argc, char** argv) {
             convert.Round([&] {
                 if (!ConvertTo(RayFileZemax, source, output, t.type)) std::printf("conversion failed\n");
             });
+            if (t.type == RayFileLightTools) {
+                const int64_t bytes = FileLength(output);
+                plain.Round([&] { PlainWrite(plainPath, bytes); });
+                std::remove(plainPath.c_str());
+            }
         }
         cpAll.wall = std::min(cpAll.wall, cp.wall);
         cpAll.cpu = std::min(cpAll.cpu, cp.cpu);
@@ -146,6 +167,12 @@ int main(int argc, char** argv) {
         std::printf("\n");
         bench::Row("convert", std::string("to ") + name, convert.wall, convert.cpu, "cp", cp.wall, note);
         if (t.type == RayFileLightTools) {
+            std::printf("%-12s %8.3f s = %5.0f MB/s: a plain write of as many bytes beside it\n", "", plain.wall,
+                        outputMb / plain.wall);
+            std::snprintf(note, sizeof note, "%.0f MB/s written as text vs %.0f MB/s plain", outputMb / convert.wall,
+                          outputMb / plain.wall);
+            bench::Row("convert", "text vs a plain write of its bytes", convert.wall, convert.cpu, "plain write",
+                       plain.wall, note);
             std::snprintf(note, sizeof note, "read %.0f MB/s (goal >= 800)", outputMb / read.wall);
             bench::Row("convert", std::string("read ") + name, read.wall, read.cpu, "", 0, note);
         }

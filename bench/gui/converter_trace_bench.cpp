@@ -5,9 +5,13 @@
 // generated Zemax file of 10,000,000 rays, warm cache. Engine and window take
 // turns for several rounds in one process; each side's median and spread are
 // reported, with the ratio of each round's pair, and the longest time the
-// event loop did not turn during a window's run.
+// event loop did not turn during a window's run. On a machine shared with
+// other work the disk's write-back dominates the spread: a directory on a
+// tmpfs (/dev/shm) leaves the processor's work alone to compare.
 // Needs a display:
 //   tests/gui/run.sh build/bench/converter_trace_bench [directory] [rays] [triangles] [rays shown] [rounds]
+// BENCH_VERBOSE=1 prints every round; BENCH_GAP_STACKS and BENCH_GUI_PROFILE
+// print where the GUI thread stands (see GuiStacks).
 #include <GL/glew.h>
 
 #include <wx/app.h>
@@ -20,6 +24,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <execinfo.h>
@@ -80,43 +85,57 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-// Where the GUI thread stands during a long stretch without a turn of the
-// event loop: with BENCH_GAP_STACKS=<ms>, a watcher thread has the GUI
-// thread print its stack to standard error every <ms> of such a stretch
-// (addresses for addr2line; for finding what runs there, not for timing).
-class GapStacks {
+// Where the GUI thread stands, for finding what a window adds (not for
+// timing): with BENCH_GAP_STACKS=<ms>, a watcher thread has the GUI thread
+// print its stack to standard error every <ms> of a stretch without a turn
+// of the event loop during a window's run; with BENCH_GUI_PROFILE=<ms>,
+// every <ms> of every timed run, engine's or window's. Addresses are for
+// addr2line.
+class GuiStacks {
 public:
-    GapStacks() {
-        const char* every = std::getenv("BENCH_GAP_STACKS");
-        if (!every || std::atoi(every) <= 0) return;
-        period_ = std::chrono::milliseconds(std::atoi(every));
+    GuiStacks() {
+        const char* gaps = std::getenv("BENCH_GAP_STACKS");
+        const char* profile = std::getenv("BENCH_GUI_PROFILE");
+        profile_ = profile && std::atoi(profile) > 0;
+        const int every = profile_ ? std::atoi(profile) : gaps ? std::atoi(gaps) : 0;
+        if (every <= 0) return;
+        period_ = std::chrono::milliseconds(every);
         gui_ = pthread_self();
         void* prime[2];
         backtrace(prime, 2);  // loads what backtrace needs outside the handler
         signal(SIGUSR2, [](int) {
-            void* frames[48];
-            const int n = backtrace(frames, 48);
+            void* frames[64];
+            const int n = backtrace(frames, 64);
             backtrace_symbols_fd(frames, n, 2);
         });
         watcher_ = std::thread([this] {
             while (!stop_) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(profile_ ? period_ : std::chrono::milliseconds(5));
+                if (profile_) {
+                    if (!label_.load()) continue;
+                    std::fprintf(stderr, "---- sample %s\n", label_.load());
+                    pthread_kill(gui_, SIGUSR2);
+                    continue;
+                }
                 const auto last = lastTurn_.load();
-                if (armed_ && Clock::now().time_since_epoch().count() - last > period_.count() * (sampled_ + 1) * 1000000LL) {
+                const int64_t due = period_.count() * (sampled_ + 1) * 1000000LL;
+                if (label_.load() && Clock::now().time_since_epoch().count() - last > due) {
                     ++sampled_;
-                    std::fprintf(stderr, "---- gap stack at %d ms\n", int(period_.count()) * sampled_);
+                    std::fprintf(stderr, "---- gap stack %s at %d ms\n", label_.load(),
+                                 int(period_.count()) * sampled_);
                     pthread_kill(gui_, SIGUSR2);
                 }
             }
         });
     }
-    ~GapStacks() {
+    ~GuiStacks() {
         stop_ = true;
         if (watcher_.joinable()) watcher_.join();
     }
-    void Arm(bool on) {
+    // The run under way (a string that outlives it), or null between runs.
+    void Arm(const char* label, bool window) {
         Turned();
-        armed_ = on && period_.count() > 0;
+        label_ = period_.count() > 0 && (profile_ || window) ? label : nullptr;
     }
     void Turned() {
         lastTurn_ = Clock::now().time_since_epoch().count();
@@ -125,9 +144,11 @@ public:
 
 private:
     std::chrono::milliseconds period_{0};
+    bool profile_ = false;
     pthread_t gui_{};
     std::thread watcher_;
-    std::atomic<bool> stop_{false}, armed_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<const char*> label_{nullptr};
     std::atomic<int64_t> lastTurn_{0};
     std::atomic<int> sampled_{0};
 };
@@ -139,15 +160,14 @@ public:
     void Begin() {
         longest_ = 0;
         last_ = Clock::now();
-        stacks_.Arm(true);
         Start(1);
     }
     double End() {
         Notify();
         Stop();
-        stacks_.Arm(false);
         return longest_;
     }
+    GuiStacks& Stacks() { return stacks_; }
     void Notify() override {
         const Clock::time_point now = Clock::now();
         longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
@@ -158,7 +178,7 @@ public:
 private:
     double longest_ = 0;
     Clock::time_point last_;
-    GapStacks stacks_;
+    GuiStacks stacks_;
 };
 
 // Rays of a small source inside the mesh below: a 2 mm square emitter,
@@ -264,6 +284,8 @@ public:
             Settle();
             Sample sample;
             if (windowTurn) gaps_.Begin();
+            const std::string label = std::string(c.name) + (windowTurn ? " window" : " engine");
+            gaps_.Stacks().Arm(label.c_str(), windowTurn);
             const double cpu = CpuSeconds();
             const auto start = Clock::now();
             if (!(windowTurn ? c.window() : c.engine())) {
@@ -272,6 +294,7 @@ public:
             }
             sample.wall = Seconds(start);
             sample.cpu = CpuSeconds() - cpu;
+            gaps_.Stacks().Arm(nullptr, false);
             if (windowTurn) sample.gap = gaps_.End();
             (windowTurn ? c.windowRuns : c.engineRuns).push_back(sample);
         }
@@ -285,7 +308,12 @@ public:
 private:
     void Settle() {
         RemoveOutputs(outputs_);
-        ::sync();
+        // Only the outputs' volume (nothing to do on a tmpfs).
+        const int folder = ::open(outputs_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::syncfs(folder);
+            ::close(folder);
+        }
         Pump(150);
     }
     std::string outputs_;

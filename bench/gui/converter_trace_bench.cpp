@@ -212,19 +212,28 @@ bool WriteSource(const std::string& path, int64_t rays) {
     return target.Commit(PatchedHeader(header, rays, std::nullopt));
 }
 
-// A closed sphere of radius 20 mm as an OBJ file of about `triangles` triangles.
+// A closed sphere of radius 20 mm as an OBJ file of about `triangles`
+// triangles: rings of latitude between two single pole vertices (a fan of
+// needle triangles at each pole would be a different test of the hierarchy).
 void WriteSphereObj(const std::string& path, int triangles) {
     const int rings = std::max(4, int(std::sqrt(triangles / 2.0)));
-    const int segments = std::max(4, triangles / (2 * rings));
+    const int segments = std::max(4, triangles / (2 * (rings - 1)));
     FILE* file = std::fopen(path.c_str(), "w");
-    for (int i = 0; i <= rings; ++i)
+    std::fprintf(file, "v 0 0 20\n");
+    for (int i = 1; i < rings; ++i)
         for (int j = 0; j < segments; ++j) {
             const double theta = M_PI * i / rings, phi = 2 * M_PI * j / segments;
             std::fprintf(file, "v %.6f %.6f %.6f\n", 20 * std::sin(theta) * std::cos(phi),
                          20 * std::sin(theta) * std::sin(phi), 20 * std::cos(theta));
         }
-    auto index = [&](int i, int j) { return i * segments + (j % segments) + 1; };
-    for (int i = 0; i < rings; ++i)
+    std::fprintf(file, "v 0 0 -20\n");
+    const int top = 1, bottom = 2 + (rings - 1) * segments;
+    auto index = [&](int i, int j) { return 2 + (i - 1) * segments + (j % segments); };
+    for (int j = 0; j < segments; ++j) {
+        std::fprintf(file, "f %d %d %d\n", top, index(1, j), index(1, j + 1));
+        std::fprintf(file, "f %d %d %d\n", index(rings - 1, j), bottom, index(rings - 1, j + 1));
+    }
+    for (int i = 1; i + 1 < rings; ++i)
         for (int j = 0; j < segments; ++j) {
             std::fprintf(file, "f %d %d %d\n", index(i, j), index(i + 1, j), index(i + 1, j + 1));
             std::fprintf(file, "f %d %d %d\n", index(i, j), index(i + 1, j + 1), index(i, j + 1));

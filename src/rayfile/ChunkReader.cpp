@@ -157,7 +157,18 @@ StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBy
     int64_t consumed = 0;
     while (!done.load(std::memory_order_acquire) || !queue.IsEmpty()) {
         RayChunk* chunk = queue.WaitPop(std::chrono::milliseconds(100));
-        if (!chunk) continue;
+        if (!chunk) {
+            // A read that is slow to come keeps the event loop, and the
+            // cancel, going all the same.
+            if (!stopped && progress) {
+                progress->Yield();
+                if (progress->Cancelled()) {
+                    stopped = true;
+                    reader.Cancel();
+                }
+            }
+            continue;
+        }
         std::unique_ptr<RayChunk> owned(chunk);
         if (stopped) continue;  // drain what the reader pushed before it saw the cancel
         consumed += chunk->bytes;

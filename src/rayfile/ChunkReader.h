@@ -117,7 +117,9 @@ enum class StreamResult {
 // One pass over the rest of `file` (already positioned after its header):
 // a reader thread, the queue, and `onChunk` called for each chunk in order on
 // the calling thread. After each chunk the progress gets the fraction of
-// `totalBytes` consumed and one Yield. `onChunk` returns false to stop early.
+// `totalBytes` consumed and one Yield; while a chunk is slow to come (a
+// tenth of a second) it gets a Yield too, and a cancel then stops the pass.
+// `onChunk` returns false to stop early.
 // Returns only after the reader thread has ended.
 StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBytes, IProgress* progress,
                           const std::function<bool(const RayChunk&)>& onChunk);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -56,9 +57,50 @@ TEST(ChunkReader, FullChunkPlusOneRecordStreamsAsTwoChunksInOrder) {
     EXPECT_EQ(chunkBytes, (std::vector<int>{8388576, 28}));
     EXPECT_EQ(next, count);
     EXPECT_TRUE(inOrder);
-    EXPECT_EQ(progress.yields, 2);
+    // One yield per chunk, and more while a chunk was slow to come.
+    EXPECT_GE(progress.yields, 2);
     ASSERT_EQ(progress.fractions.size(), 2u);
     EXPECT_DOUBLE_EQ(progress.fractions.back(), 1.0);
+}
+
+TEST(ChunkReader, SlowReadsKeepYieldingAndCanBeCancelled) {
+    // A source that takes its time for every read, like a slow disk.
+    class SlowSource final : public IByteSource {
+    public:
+        int64_t Read(char* buffer, int64_t want) override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return inner.Read(buffer, want);
+        }
+        MemorySource inner{NumberedRays(3)};
+    };
+    {
+        SlowSource source;
+        RecordingProgress progress;
+        std::vector<int> yieldsBeforeChunk;
+        const auto result = StreamChunks(source, 28, 3 * 28, &progress, [&](const RayChunk&) {
+            yieldsBeforeChunk.push_back(progress.yields);
+            return true;
+        });
+        EXPECT_EQ(result, StreamResult::Complete);
+        ASSERT_EQ(yieldsBeforeChunk.size(), 3u);
+        EXPECT_GE(yieldsBeforeChunk[0], 1);
+    }
+    {
+        // Cancelled while the first read is under way: no chunk is handed on.
+        class CancelAtOnce final : public IProgress {
+        public:
+            void SetProgress(double) override {}
+            void Yield() override { ++yields; }
+            bool Cancelled() const override { return yields > 0; }
+            int yields = 0;
+        };
+        SlowSource source;
+        CancelAtOnce progress;
+        int chunks = 0;
+        const auto result = StreamChunks(source, 28, 3 * 28, &progress, [&](const RayChunk&) { return ++chunks > 0; });
+        EXPECT_EQ(result, StreamResult::Stopped);
+        EXPECT_EQ(chunks, 0);
+    }
 }
 
 TEST(ChunkReader, EmptyBodyEndsAtOnce) {

@@ -373,7 +373,8 @@ TEST(RayStream, ChunksBatchesStartIndexAndEarlyStop) {
         EXPECT_EQ(seen, count);
         EXPECT_TRUE(inOrder);
         EXPECT_EQ(starts, (std::vector<int64_t>{0, RecordsPerChunk}));
-        EXPECT_EQ(progress.yields, 2);
+        EXPECT_GE(progress.yields, 2);  // more while a chunk was slow to come
+        EXPECT_EQ(progress.fractions.size(), 2u);
         EXPECT_DOUBLE_EQ(progress.fractions.back(), 1.0);
 
         const StreamedRays tail = StreamAll(layout, dir.File(name), count - 2);

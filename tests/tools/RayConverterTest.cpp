@@ -40,17 +40,18 @@ public:
     std::vector<std::string> asked;
 };
 
-// Cancels once the conversion has yielded `after` times.
+// Cancels once the conversion has reported its progress `after` times: once
+// per chunk, where the yields also come while a read is slow.
 class CancellingProgress final : public IProgress {
 public:
     explicit CancellingProgress(int after) : after_(after) {}
-    void SetProgress(double) override {}
-    void Yield() override { ++yields_; }
-    bool Cancelled() const override { return yields_ >= after_; }
+    void SetProgress(double) override { ++reports_; }
+    void Yield() override {}
+    bool Cancelled() const override { return reports_ >= after_; }
 
 private:
     int after_;
-    int yields_ = 0;
+    int reports_ = 0;
 };
 
 std::vector<std::string> FilesIn(const std::string& directory) {
@@ -363,7 +364,7 @@ TEST(RayConverter, CancelLeavesNoTargetAndAllKeepsTheFinishedOnes) {
         FixedPlatform platform;
         RecordingProgress counting;
         ASSERT_TRUE(ConvertTo(RayFileZemax, dir.File("lamp.dat"), dir.File("probe.txt"), RayFileLightTools, &counting));
-        CancellingProgress progress(counting.yields + 1);
+        CancellingProgress progress(int(counting.fractions.size()) + 1);
         const TConversionRun run =
             RunConversion({dir.File("lamp.dat"), RayFileZemax, 400000, ConvertToAll, out}, platform, &progress);
         using Outcome = TConversionTarget::Outcome;

@@ -147,6 +147,12 @@ TDirectionTest::TDirectionTest(const FilterState& step) {
         const double inf = std::numeric_limits<double>::infinity();
         bandLowCosine_ = polar_ + verticalOffset_ >= kPi ? -inf : std::cos(polar_ + verticalOffset_) - kRimMargin;
         bandHighCosine_ = polar_ - verticalOffset_ <= 0.0 ? inf : std::cos(polar_ - verticalOffset_) + kRimMargin;
+        // Clear of both poles by a thousandth of a radian, where the arc
+        // cosine of the edges is well conditioned, no ray reaches over one.
+        if (polar_ - verticalOffset_ > 1e-3 && polar_ + verticalOffset_ < kPi - 1e-3) {
+            innerLowCosine_ = std::cos(polar_ + verticalOffset_) + kRimMargin;
+            innerHighCosine_ = std::cos(polar_ - verticalOffset_) - kRimMargin;
+        }
     }
 }
 
@@ -163,6 +169,7 @@ bool TDirectionTest::InsidePyramid(const Ray& ray) const {
     // (Where the band reaches over a pole, all it reaches there lies within
     // the band's own bounds too: the pole tests only choose the window.)
     if (double(ray.n) < bandLowCosine_ || double(ray.n) > bandHighCosine_) return false;
+    if (double(ray.n) > innerLowCosine_ && double(ray.n) < innerHighCosine_) return InPyramidWindow(ray, true, false);
     const double rayPolar = ClampedAcos(ray.n);
     // The vertical band around the direction's polar angle; where it reaches
     // over a pole it continues on the far side of that pole, in the opposite
@@ -171,6 +178,10 @@ bool TDirectionTest::InsidePyramid(const Ray& ray) const {
     const bool overNorthPole = rayPolar + polar_ <= verticalOffset_;
     const bool overSouthPole = 2.0 * kPi - rayPolar - polar_ <= verticalOffset_;
     if (!band && !overNorthPole && !overSouthPole) return false;
+    return InPyramidWindow(ray, band, overNorthPole || overSouthPole);
+}
+
+bool TDirectionTest::InPyramidWindow(const Ray& ray, bool band, bool overPole) const {
     const double l = ray.l, m = ray.m;
     const double planar = std::sqrt(l * l + m * m);
     // A ray along the z axis has no azimuth: every window holds it.
@@ -178,7 +189,7 @@ bool TDirectionTest::InsidePyramid(const Ray& ray) const {
     double azimuth = ClampedAcos(l / planar) * kDegreesPerRadian;
     if (m <= 0.0) azimuth = 360.0 - azimuth;
     if (band && InWindow(azimuth, low_, high_)) return true;
-    return (overNorthPole || overSouthPole) && InWindow(azimuth, oppositeLow_, oppositeHigh_);
+    return overPole && InWindow(azimuth, oppositeLow_, oppositeHigh_);
 }
 
 // ---- plane ------------------------------------------------------------------

@@ -117,6 +117,9 @@ private:
     }
     bool ExactConeTest(const Ray& ray) const;
     bool InsidePyramid(const Ray& ray) const;
+    // Whether the azimuth of the ray lies in the window (band) or in the
+    // opposite one (the band reaching over a pole).
+    bool InPyramidWindow(const Ray& ray, bool band, bool overPole) const;
 
     static constexpr double kRimMargin = 1e-9;
     Mode mode_ = Mode::Off;
@@ -132,6 +135,10 @@ private:
     // The band as cosines of the ray's polar angle, widened by kRimMargin: a
     // ray whose cosine lies outside is outside, without an arc cosine.
     double bandLowCosine_ = 0, bandHighCosine_ = 0;
+    // The same narrowed by kRimMargin: a ray whose cosine lies within is
+    // inside the band, without an arc cosine, when the band reaches over no
+    // pole (otherwise they hold nothing).
+    double innerLowCosine_ = 2, innerHighCosine_ = -2;
 };
 
 // The half space the plane's normal points into, the plane itself included.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/InputFile.h"
+#include "core/PathParts.h"
 #include "core/Settings.h"
 
 namespace {
@@ -79,20 +80,13 @@ bool WriteConfigFile(const std::string& path, int budget, const std::string& out
     return static_cast<bool>(out);
 }
 
-std::string DirectoryPart(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return "";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 std::string FindAppPath(const std::string& programPath, const std::string& workingDirectory,
                         const std::string& pathList, const std::function<bool(const std::string&)>& isFile) {
     if (programPath.empty()) return "";
-    if (programPath.front() == '/') return DirectoryPart(programPath);
+    if (programPath.front() == '/') return DirectoryOf(programPath);
     if (!workingDirectory.empty()) {
         const std::string candidate = JoinPath(workingDirectory, programPath);
-        if (isFile(candidate)) return DirectoryPart(candidate);
+        if (isFile(candidate)) return DirectoryOf(candidate);
     }
     size_t start = 0;
     while (start <= pathList.size()) {
@@ -101,7 +95,7 @@ std::string FindAppPath(const std::string& programPath, const std::string& worki
         const std::string dir = pathList.substr(start, end - start);
         if (!dir.empty() && dir.front() == '/') {
             const std::string candidate = JoinPath(dir, programPath);
-            if (isFile(candidate)) return DirectoryPart(candidate);
+            if (isFile(candidate)) return DirectoryOf(candidate);
         }
         start = end + 1;
     }
@@ -116,7 +110,7 @@ std::string FindAppPath(const std::string& programPath) {
     if (found.empty() || found == "/") {
         std::vector<char> exe(PATH_MAX + 1, '\0');
         const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-        if (n > 0) found = DirectoryPart(std::string(exe.data(), static_cast<size_t>(n)));
+        if (n > 0) found = DirectoryOf(std::string(exe.data(), static_cast<size_t>(n)));
     }
     if (found.empty() || found == "/") found = workingDirectory;
     return found;

@@ -27,9 +27,6 @@ std::string FormatConfig(int budget, const std::string& outputDirectory);
 // Rewrites the whole file; false when it cannot be written.
 bool WriteConfigFile(const std::string& path, int budget, const std::string& outputDirectory);
 
-// Everything before the last '/'; "/" for a file in the root; "" without '/'.
-std::string DirectoryPart(const std::string& path);
-
 // The directory holding the program: argv[0] when absolute, else relative to
 // the working directory, else looked up in the ':'-separated PATH list.
 // Returns "" when none of these names an existing file.

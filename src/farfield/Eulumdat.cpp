@@ -11,6 +11,7 @@
 
 #include "core/FileCommit.h"
 #include "core/OutputFile.h"
+#include "core/PathParts.h"
 #include "core/UserInterface.h"
 
 const char* const LdtTypeOutOfRangeText = "Type indicator out of range [line 2].\n";
@@ -615,10 +616,8 @@ std::string FormatLdtDff(float dff) {
 }
 
 std::string LdtPathTitle(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = file.rfind('.');
-    return dot == std::string::npos ? std::string() : file.substr(0, dot);
+    const std::string file = FileNameOfAnyPath(path);
+    return ExtensionDot(file) == std::string::npos ? std::string() : FileStemOf(file);
 }
 
 std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {

@@ -40,9 +40,7 @@ void Refuse(const std::string& reason, const std::string& path) { ShowError(reas
 }  // namespace
 
 std::string ImportTitle(const std::string& path) {
-    const std::string name = FileNameOf(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    return FileStemOf(path);
 }
 
 bool ImportIes(LDTFile& document, const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/PathParts.h"
 #include "core/TextFormat.h"
 
 const char* const MirrorPromptText = "Right click on halfbody, which you want to mirror.";
@@ -10,15 +11,10 @@ namespace {
 constexpr double kDegToRad = 0.01745329251994278;
 }  // namespace
 
-std::string FileNameOfPath(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::vector<FarFieldTextLine> FarFieldOverlayLines(const FarFieldOverlayValues& values, int viewportHeight) {
     std::vector<FarFieldTextLine> lines;
     if (values.hasCompared)
-        lines.push_back({FormatGlText("Second far-field: %s", FileNameOfPath(values.comparedPath).c_str()),
+        lines.push_back({FormatGlText("Second far-field: %s", FileNameOfAnyPath(values.comparedPath).c_str()),
                          viewportHeight - 22, false});
     lines.push_back({FormatGlText("File(lamp) name: %s", values.name.c_str()), 110, false});
     lines.push_back({FormatGlText("Maximum: %.2f[cd/klm] @ Phi: %.2f\xB0, Theta: %.2f\xB0", values.maximum,

@@ -35,9 +35,6 @@ struct FarFieldTextLine {
 // 99..101 % of the flux at load.
 std::vector<FarFieldTextLine> FarFieldOverlayLines(const FarFieldOverlayValues& values, int viewportHeight);
 
-// The part of a path after its last '/' or '\'.
-std::string FileNameOfPath(const std::string& path);
-
 // "PHI C_<phi>/C_<phi + 180>" with two decimals, the second angle below 360.
 std::string CuttingPlaneLabel(float phi);
 

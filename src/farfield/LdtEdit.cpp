@@ -66,8 +66,7 @@ bool IsTtlPath(const std::string& path) {
 std::string LdtProposedSaveName(const std::string& documentPath) {
     const std::string name = FileNameOf(documentPath);
     if (name.find(LdtSaveNameMark) != std::string::npos) return name;
-    const size_t dot = name.rfind('.');
-    return (dot == std::string::npos ? name : name.substr(0, dot)) + LdtSaveNameMark + ".ldt";
+    return FileStemOf(name) + LdtSaveNameMark + ".ldt";
 }
 
 std::string LdtSavePath(const std::string& chosen) {

@@ -35,8 +35,5 @@ void SeedFromRayFile(TLdtInfo& info, const std::array<double, 6>& viewExtent, co
     LampSet lamps;
     lamps.flux = std::isfinite(viewExtent[0]) ? TwoDecimals(viewExtent[0] + 0.005) : 0.0f;
     info.lampSets.assign(1, lamps);
-    std::string name = FileNameOf(path);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.resize(dot);
-    info.name = name;
+    info.name = FileStemOf(path);
 }

@@ -271,12 +271,6 @@ std::shared_ptr<CObjMesh> LoadMeshShape(const std::string& path) {
     return mesh;
 }
 
-std::string DirectoryOfPath(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool CheckTraceExport(const std::string& sourcePath, RayFileType type, const std::string& hitPath,
                       int64_t freeBytes, std::string& error, std::vector<std::string>& existing) {
     error.clear();

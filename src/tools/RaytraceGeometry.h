@@ -131,5 +131,3 @@ std::shared_ptr<CObjMesh> LoadMeshShape(const std::string& path);
 // true, `existing` lists the outputs that would be replaced.
 bool CheckTraceExport(const std::string& sourcePath, RayFileType type, const std::string& hitPath,
                       int64_t freeBytes, std::string& error, std::vector<std::string>& existing);
-// The directory a path's file is in ("." for a bare name).
-std::string DirectoryOfPath(const std::string& path);

@@ -16,15 +16,6 @@ std::string MainWindowTitle(const std::string& currentPath, bool hasCurrent) {
     return title;
 }
 
-std::string UpperExtension(const std::string& path) {
-    const size_t dot = ExtensionDot(path);
-    if (dot == std::string::npos) return "";
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return extension;
-}
-
 FileKind ClassifyFile(const std::string& path) {
     FileKind result;
     result.rayType = DetectRayFileType(path);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PathParts.h"  // UpperExtension
 #include "core/Platform.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFormat.h"
@@ -22,10 +23,6 @@ extern const char* const LoadingFilesProgressText;  // the label of the queue's 
 // current " - <format name> FILE - <path> " after it (the format as content
 // detection names it; the title ends with a blank).
 std::string MainWindowTitle(const std::string& currentPath, bool hasCurrent);
-
-// The text after the last "." of the file name (not of a directory),
-// upper-cased in ASCII; "" when the name has none.
-std::string UpperExtension(const std::string& path);
 
 // What a path holds: a ray file by its content (whatever its extension), else
 // a far-field file by its extension, else nothing we open.

@@ -80,12 +80,9 @@ bool CRenderPacer::WantsMoreIdle(bool busy) { return busy || Lingering(); }
 
 std::string BatchScreenshotPath(const std::string& directory, const std::string& dataSetPath,
                                 const std::string& format) {
-    std::string name = FileNameOf(dataSetPath);
     // A name without an extension keeps its name: cutting at no dot would
     // save every such file as ".png" over the one before.
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos) name.resize(dot);
-    return JoinPath(directory, name + (format == "PNG" ? ".png" : ".bmp"));
+    return JoinPath(directory, FileStemOf(dataSetPath) + (format == "PNG" ? ".png" : ".bmp"));
 }
 
 bool FarFieldWindowWanted(bool windowHasContent, bool dataSetCurrent, bool galleryMode, bool loadingOverlayShown,

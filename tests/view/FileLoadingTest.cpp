@@ -8,18 +8,6 @@
 #include "view/FileLoading.h"
 #include "view/ScreenOverlays.h"
 
-TEST(UpperExtension, IsTheFileNamesLastExtension) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/data/a.ldt", "LDT"},        {"/data/a.b.Ies", "IES"}, {"/data/noext", ""},
-        {"/data.v2/noext", ""},        {"/data/a.", ""},         {"relative.ttl", "TTL"},
-        {"/data/ä.DAT", "DAT"},
-    };
-    for (const auto& [path, extension] : cases) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(UpperExtension(path), extension);
-    }
-}
-
 TEST(ClassifyFile, ContentDecidesForRayFilesAndTheExtensionForFarFields) {
     TempDir dir;
     ASSERT_TRUE(WriteTestRayFile(RayFileZemax, dir.File("zemax.ies"), SpreadRays(20)));

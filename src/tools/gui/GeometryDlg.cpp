@@ -15,6 +15,7 @@
 #include <wx/tglbtn.h>
 #include <wx/valtext.h>
 
+#include "core/PathParts.h"
 #include "core/UserInterface.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/gui/RaytraceInfoDlg.h"
@@ -421,7 +422,7 @@ void CGeometryDlg::OnTraceAndExport(wxCommandEvent&) {
     std::string error;
     std::vector<std::string> existing;
     if (!CheckTraceExport(source, RayFileType(dataSet->GetRayFileType()), hitPath,
-                          FreeDiskBytes(DirectoryOfPath(hitPath)), error, existing)) {
+                          FreeDiskBytes(DirectoryOf(hitPath)), error, existing)) {
         if (!error.empty()) wxLogError("%s", FromUtf8(error));
         return;
     }

@@ -1,14 +1,15 @@
 #include "app/MainMenus.h"
 
+#include "rayfile/RayFormat.h"
+
 const char* const InitialStatusText = "KORVA LumaScope";
 
-const char* const OpenFileWildcard =
+const std::string OpenFileWildcard =
     "All supported files|*.dis;*.dat;*.src;*.ray;*.txt;*.ldt;*.ttl;*.ies|"
     "All supported ray files|*.dis;*.dat;*.src;*.ray;*.txt|"
-    "All supported far-field files|*.ldt;*.ttl;*.ies|"
-    "ASAP files (*.dis)|*.dis|Zemax files (*.dat)|*.dat|Tracepro files (*.src)|*.src|"
-    "Lucidshape files (*.ray)|*.ray|Speos files (*.ray)|*.ray|LightTools files (*.txt)|*.txt|"
-    "Eulum files (*.ldt)|*.ldt|Import form TTL files (*.ttl)|*.ttl|Import from IES files (*.ies)|*.ies";
+    "All supported far-field files|*.ldt;*.ttl;*.ies|" +
+    RayFormatWildcards() +
+    "|Eulum files (*.ldt)|*.ldt|Import form TTL files (*.ttl)|*.ttl|Import from IES files (*.ies)|*.ies";
 const char* const OpenFileMessage = "Open file";
 
 namespace {

@@ -66,5 +66,5 @@ std::optional<std::string> ToolStatusTextFor(CommandId tool, int dataSetKind);
 extern const char* const InitialStatusText;
 
 // The file-type filter and title of the open-file dialogs.
-extern const char* const OpenFileWildcard;
+extern const std::string OpenFileWildcard;
 extern const char* const OpenFileMessage;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -120,20 +119,12 @@ std::string ExportStamp(const std::tm& t) {
     return s;
 }
 
-const char* ExportExtension(RayFileType type) {
-    // The format's own extension without the tag that MakeOutputName puts
-    // before it ("_Speos.ray" gives ".ray").
-    const RayFormatTraits* traits = FindRayFormat(type);
-    const char* dot = traits ? std::strrchr(traits->extension, '.') : nullptr;
-    return dot ? dot : "";
-}
-
 std::string ExportOutputPath(const TFilteredExport& job) {
     return job.outputDirectory + ExportStem(job.sourcePath) + "-=-" + job.stamp + ExportExtension(job.type);
 }
 
 std::string DiffCompanionPath(const std::string& outputPath) {
-    const size_t dot = outputPath.find_last_of('.');
+    const size_t dot = ExtensionDot(outputPath);
     if (dot == std::string::npos) return outputPath + "DIFF";
     return outputPath.substr(0, dot) + "DIFF" + outputPath.substr(dot);
 }

@@ -64,8 +64,6 @@ bool RunFilteredExport(const TFilteredExport& job);
 std::string ExportStem(const std::string& sourcePath);
 // "2010-09-25[9.05 Uhr 07 Sec]" for that local time.
 std::string ExportStamp(const std::tm& localTime);
-// The extension an export of `type` gets (".dat", ".ray", ...).
-const char* ExportExtension(RayFileType type);
 // directory + stem + "-=-" + stamp + the extension.
 std::string ExportOutputPath(const TFilteredExport& job);
 // The output path cut before its last '.' + "DIFF" + the extension.

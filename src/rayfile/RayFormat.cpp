@@ -143,6 +143,25 @@ const RayFormatTraits* FindRayFormat(RayFileType type) {
     return nullptr;
 }
 
+const char* ExportExtension(RayFileType type) {
+    const RayFormatTraits* traits = FindRayFormat(type);
+    const char* dot = traits ? std::strrchr(traits->extension, '.') : nullptr;
+    return dot ? dot : "";
+}
+
+std::string RayFormatWildcards() {
+    std::string wildcards;
+    for (RayFileType type :
+         {RayFileAsap, RayFileZemax, RayFileTracePro, RayFileLucidShape, RayFileSpeos, RayFileLightTools}) {
+        const std::string filter = FindRayFormat(type)->dialogFilter;
+        const size_t bar = filter.find('|');
+        const std::string pattern = filter.substr(bar + 1);
+        if (!wildcards.empty()) wildcards += '|';
+        wildcards += filter.substr(0, bar) + " (" + pattern + ")|" + pattern;
+    }
+    return wildcards;
+}
+
 bool IsTraceProMagic(int32_t firstWord) {
     return firstWord == 0x545031 || firstWord == 0x545032 || firstWord == 0x545033;
 }

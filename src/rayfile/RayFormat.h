@@ -139,6 +139,14 @@ struct RayFormatTraits {
 };
 // The row of `type`, or null for RayFileUnknown and any other code.
 const RayFormatTraits* FindRayFormat(RayFileType type);
+// The extension an export of `type` gets (".dat", ".ray", ...): the row's
+// extension without the tag that MakeOutputName puts before it; "" for no
+// format.
+const char* ExportExtension(RayFileType type);
+// The rows' file-dialog filters in the order the open dialogs list the
+// formats, each description followed by its pattern: "ASAP files (*.dis)|*.dis|
+// Zemax files (*.dat)|*.dat|...|LightTools files (*.txt)|*.txt".
+std::string RayFormatWildcards();
 
 // Content tests.
 // The TracePro marks "1PT", "2PT", "3PT" + NUL (not our own TraceProMagic).

@@ -10,10 +10,7 @@
 const char* const RaysetTitle = "Export ray-subset";
 const char* const RaysetDoneTitle = "Extract Rayset";
 const char* const RaysetWarningText = "Warning! Make sure the ray file is already randomized!";
-const char* const RaysetWildcard =
-    "All supported ray files|*.dis;*.dat;*src;*.ray;*.txt|ASAP files (*.dis)|*.dis|Zemax files (*.dat)|*.dat|"
-    "Tracepro files (*.src)|*.src|Lucidshape files (*.ray)|*.ray|Speos files (*.ray)|*.ray|"
-    "LightTools files (*.txt)|*.txt";
+const std::string RaysetWildcard = "All supported ray files|*.dis;*.dat;*src;*.ray;*.txt|" + RayFormatWildcards();
 const char* const EnterValidRayFileText = "Please enter a valid ray file.";
 const char* const EnterOutputFileText = "Please enter an output file.";
 const char* const OutputFileExistsText = "Please enter an output file that does not exists.";
@@ -25,18 +22,8 @@ const char* const NoRayFileToExportText = "The current data set is not a ray fil
 std::string ExtractingTitle(const std::string& source) { return "Extracting from " + FileNameOf(source); }
 
 std::string SubsetPickerPath(const std::string& path, int type) {
-    const char* extension = nullptr;
-    switch (type) {
-        case RayFileAsap: extension = ".dis"; break;
-        case RayFileTracePro: extension = ".src"; break;
-        case RayFileLucidShape: extension = ".ray"; break;
-        case RayFileZemax: extension = ".dat"; break;
-        case RayFileLightTools: extension = ".txt"; break;
-        case RayFileSpeos: extension = ".ray"; break;
-        default: return path;
-    }
-    const size_t dot = ExtensionDot(path);
-    return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
+    if (!FindRayFormat(RayFileType(type))) return path;
+    return path.substr(0, ExtensionDot(path)) + ExportExtension(RayFileType(type));
 }
 
 const char* CheckSubsetExport(const std::string& source, const std::string& output, const std::string& written,

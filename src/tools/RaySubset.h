@@ -12,7 +12,7 @@
 extern const char* const RaysetTitle;             // "Export ray-subset"
 extern const char* const RaysetDoneTitle;         // "Extract Rayset"
 extern const char* const RaysetWarningText;       // "Warning! Make sure the ray file is already randomized!"
-extern const char* const RaysetWildcard;          // the picker's file types
+extern const std::string RaysetWildcard;         // the picker's file types
 extern const char* const EnterValidRayFileText;   // "Please enter a valid ray file."
 extern const char* const EnterOutputFileText;     // "Please enter an output file."
 extern const char* const OutputFileExistsText;    // "Please enter an output file that does not exists."

@@ -92,3 +92,13 @@ TEST(CameraPresets, UnitQuaternionsAndKnownTurns) {
     EXPECT_DOUBLE_EQ(iso.x, start.x);
     EXPECT_DOUBLE_EQ(iso.w, start.w);
 }
+
+TEST(MainMenus, OpenFileWildcardListsEveryFormat) {
+    EXPECT_EQ(OpenFileWildcard,
+              "All supported files|*.dis;*.dat;*.src;*.ray;*.txt;*.ldt;*.ttl;*.ies|"
+              "All supported ray files|*.dis;*.dat;*.src;*.ray;*.txt|"
+              "All supported far-field files|*.ldt;*.ttl;*.ies|"
+              "ASAP files (*.dis)|*.dis|Zemax files (*.dat)|*.dat|Tracepro files (*.src)|*.src|"
+              "Lucidshape files (*.ray)|*.ray|Speos files (*.ray)|*.ray|LightTools files (*.txt)|*.txt|"
+              "Eulum files (*.ldt)|*.ldt|Import form TTL files (*.ttl)|*.ttl|Import from IES files (*.ies)|*.ies");
+}

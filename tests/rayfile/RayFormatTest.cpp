@@ -345,6 +345,18 @@ TEST(RayFormatLayout, UnitTextsComeFromTheHeaders) {
     EXPECT_EQ(layout.unitText, "inch");
 }
 
+TEST(RayFormatTable, ExportExtensionsAndWildcardsComeFromTheRows) {
+    const std::pair<RayFileType, const char*> extensions[] = {
+        {RayFileAsap, ".dis"},       {RayFileZemax, ".dat"},        {RayFileSpeos, ".ray"},
+        {RayFileLightTools, ".txt"}, {RayFileLucidShape, ".ray"},   {RayFileTracePro, ".src"},
+        {RayFileUnknown, ""},        {RayFileType(9), ""},
+    };
+    for (const auto& [type, extension] : extensions) EXPECT_STREQ(ExportExtension(type), extension) << type;
+    EXPECT_EQ(RayFormatWildcards(),
+              "ASAP files (*.dis)|*.dis|Zemax files (*.dat)|*.dat|Tracepro files (*.src)|*.src|"
+              "Lucidshape files (*.ray)|*.ray|Speos files (*.ray)|*.ray|LightTools files (*.txt)|*.txt");
+}
+
 TEST(RayStream, ChunksBatchesStartIndexAndEarlyStop) {
     TempDir dir;
     const int count = RecordsPerChunk + 5;

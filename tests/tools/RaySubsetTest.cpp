@@ -28,6 +28,11 @@ TEST(RaySubsetNames, PickerPathTakesTheFormatsExtension) {
         {"", RayFileZemax, ".dat"},
     };
     for (const Case& c : cases) EXPECT_EQ(SubsetPickerPath(c.path, c.type), c.named) << c.path << " " << c.type;
+    // The picker's own first pattern lacks its dot ("*src").
+    EXPECT_EQ(RaysetWildcard,
+              "All supported ray files|*.dis;*.dat;*src;*.ray;*.txt|ASAP files (*.dis)|*.dis|Zemax files (*.dat)|*.dat|"
+              "Tracepro files (*.src)|*.src|Lucidshape files (*.ray)|*.ray|Speos files (*.ray)|*.ray|"
+              "LightTools files (*.txt)|*.txt");
     EXPECT_EQ(ExtractingTitle("/d/x.y/lamp.dat"), "Extracting from lamp.dat");
 }
 

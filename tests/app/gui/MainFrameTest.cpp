@@ -179,9 +179,7 @@ protected:
         wxTheApp->SetTopWindow(fresh);
         fresh->Show();
         frame = fresh;
-        view = fresh->GetView();
-        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-        view->Render();
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
         frame->SetPlatform(&launcher, &memory);
     }
     void BringToFront() {

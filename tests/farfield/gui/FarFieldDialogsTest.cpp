@@ -36,6 +36,7 @@
 #include "view/DataSet.h"
 #include "view/FileLoading.h"
 #include "view/gui/ViewFrame.h"
+#include "support/MainViewFixture.h"
 
 namespace {
 
@@ -130,12 +131,8 @@ std::vector<std::string> Lines(const std::string& bytes) {
 class FarFieldDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(MainFrame);
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
         frame = MainFrame;
-        view = frame->GetView();
-        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-        view->Render();
-        ASSERT_TRUE(view->GLInitialised);
         savedOutput = GetOutputDirectory();
         output = std::string(TestTempDir().fn_str()) + "/dialogs-out/";
         wxFileName::Mkdir(wxString(output.c_str(), *wxConvFileName), 0700, wxPATH_MKDIR_FULL);

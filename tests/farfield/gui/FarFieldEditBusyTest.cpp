@@ -20,6 +20,7 @@
 #include "gui/GuiTest.h"
 #include "view/FileLoading.h"
 #include "view/gui/ViewFrame.h"
+#include "support/MainViewFixture.h"
 
 namespace {
 const std::string kSample2 = std::string(LS_SHARED_DATA_DIR) + "/ldt/pyldt_sample2.ldt";
@@ -55,10 +56,9 @@ bool ToolEnabled(CMainFrame* frame, CommandId id) { return frame->GetToolBar()->
 }  // namespace
 
 TEST(FarFieldEditBusy, InputDuringAnEditIsDroppedAndCommandsStayOff) {
-    ASSERT_TRUE(MainFrame);
+    CViewFrame* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
     CMainFrame* frame = MainFrame;
-    CViewFrame* view = frame->GetView();
-    ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
     frame->Raise();
     if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
     view->QueueFiles({kSample2});

@@ -27,6 +27,7 @@
 #include "view/RenderLoop.h"
 #include "view/FileLoading.h"
 #include "view/gui/ViewFrame.h"
+#include "support/MainViewFixture.h"
 
 namespace {
 
@@ -74,13 +75,8 @@ Coloured ColouredPixels(const wxImage& image) {
 class FarFieldRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(MainFrame);
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
         frame = MainFrame;
-        view = frame->GetView();
-        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-        view->Render();
-        ASSERT_TRUE(view->GLInitialised);
-        view->LayoutOverlays();
         savedRotation = CameraRotation;
         frame->Raise();
         frame->SetFocus();

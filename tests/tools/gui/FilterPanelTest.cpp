@@ -46,6 +46,7 @@
 #include "view/gui/ViewFrame.h"
 #include "view/FileLoading.h"
 #include "view/gui/ViewLoading.h"
+#include "support/MainViewFixture.h"
 
 namespace {
 const std::string kCylinder = std::string(LS_SHARED_DATA_DIR) + "/rays/tm25_Cyl10k.1.ray";
@@ -70,11 +71,8 @@ void SaveWindowShot(wxWindow* window, const wxString& name) {
 class FilterPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(MainFrame);
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
         frame = MainFrame;
-        view = frame->GetView();
-        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-        view->Render();
         panel = frame->FilterPanel;
         histogram = frame->Histogram;
         dir = std::string(TestTempDir().fn_str());

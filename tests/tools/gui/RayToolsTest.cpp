@@ -46,6 +46,7 @@
 #include "view/DataSet.h"
 #include "view/FileLoading.h"
 #include "view/gui/ViewFrame.h"
+#include "support/MainViewFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -70,10 +71,8 @@ std::vector<wxString> GridColumn(wxGrid* grid) {
 class RayToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(MainFrame);
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
         frame = MainFrame;
-        view = frame->GetView();
-        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
         dir = std::string(TestTempDir().fn_str()) + "/raytools-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir);

@@ -33,6 +33,7 @@
 #include "tools/gui/GeometryDlg.h"
 #include "tools/gui/ShapeDlgs.h"
 #include "view/gui/ViewFrame.h"
+#include "support/MainViewFixture.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -161,11 +162,8 @@ bool SameRays(const std::vector<Ray>& a, const std::vector<Ray>& b, bool text) {
 class RaytraceDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(MainFrame);
+        ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
         frame = MainFrame;
-        view = frame->GetView();
-        ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 100; }));
-        view->Render();
         savedOutput = GetOutputDirectory();
         out = std::string(TestTempDir().fn_str()) + "/out-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         fs::create_directories(out);

@@ -143,12 +143,18 @@ bool CSelectVisPlainesFrame::GetSelectedPlaneAngle(int n, double& angle) const {
 }
 
 void CSelectVisPlainesFrame::ShowBesideParent(bool show) {
+    wxPoint place = wxDefaultPosition;
     if (wxWindow* parent = GetParent()) {
         const wxRect frame = parent->GetRect();
         const wxSize size = GetSize();
-        Move(frame.x + int(0.025 * frame.width), frame.y + frame.height / 2 - size.y / 2);
+        place = wxPoint(frame.x + int(0.025 * frame.width), frame.y + frame.height / 2 - size.y / 2);
+        Move(place);
     }
     Show(show);
+    // A window manager may place a window that is mapped again by its own
+    // rule and ignore the position asked before the map; asking once more
+    // while it is mapped is always honoured.
+    if (show && place != wxDefaultPosition) Move(place);
 }
 
 void CSelectVisPlainesFrame::OnPlaneSelected(wxCommandEvent&) {

@@ -2,6 +2,8 @@
 // window: where it stands, what it lists, and the curves its choices leave.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -60,6 +62,17 @@ protected:
 };
 
 const std::string kSample4 = LS_SHARED_DATA_DIR "/ldt/pyldt_sample4.ldt";
+
+// The window manager answers a move when it gets to it: wait for the
+// window to stand where it was asked to (the checks that follow tell a
+// window that never gets there).
+void WaitUntilBeside(const wxWindow* window, const wxRect& main) {
+    PumpUntil([&] {
+        const wxPoint at = window->GetPosition();
+        return std::abs(at.x - (main.x + int(0.025 * main.width))) <= 40 &&
+               std::abs(at.y - (main.y + main.height / 2 - window->GetSize().y / 2)) <= 40;
+    });
+}
 }  // namespace
 
 TEST_F(VisiblePlanesWindowTest, LoadFileShowsThePolarPlanesAndTheirChoices) {
@@ -86,8 +99,8 @@ TEST_F(VisiblePlanesWindowTest, LoadFileShowsThePolarPlanesAndTheirChoices) {
     EXPECT_TRUE(window->GetAcceleratorTable() && window->GetAcceleratorTable()->IsOk()) << "the view's keys work on it";
     PressTool(ID_View2DDiagram);
     ASSERT_TRUE(PumpUntil([&] { return window->IsShown(); }));
-    Pump(200);
     const wxRect main = frame->GetRect();
+    WaitUntilBeside(window, main);
     const wxPoint at = window->GetPosition();
     EXPECT_NEAR(at.x, main.x + int(0.025 * main.width), 40);
     EXPECT_NEAR(at.y, main.y + main.height / 2 - window->GetSize().y / 2, 40);
@@ -157,8 +170,8 @@ TEST_F(VisiblePlanesWindowTest, NextFileTakesTheWindowTheClosedOneLeft) {
     EXPECT_EQ(second->planeCurves.size(), 2u);
     PressTool(ID_View2DDiagram);
     ASSERT_TRUE(PumpUntil([&] { return window->IsShown(); }));
-    Pump(200);
     const wxRect main = frame->GetRect();
+    WaitUntilBeside(window, main);
     EXPECT_NEAR(window->GetPosition().x, main.x + int(0.025 * main.width), 40);
     EXPECT_NEAR(window->GetPosition().y, main.y + main.height / 2 - window->GetSize().y / 2, 40);
     view->Render();

@@ -34,7 +34,9 @@ public:
 protected:
     int OnInvoked(wxFileDialog* dialog) const override {
         EXPECT_EQ(dialog->HasFlag(wxFD_SAVE), save_);
-        if (save_) EXPECT_EQ(dialog->GetWildcard(), "CSV files (*.csv)|*.csv");
+        if (save_) {
+            EXPECT_EQ(dialog->GetWildcard(), "CSV files (*.csv)|*.csv");
+        }
         dialog->SetPath(path_);
         dialog->wxFileDialogBase::SetPath(path_);
         return wxID_OK;

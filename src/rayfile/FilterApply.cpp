@@ -22,6 +22,14 @@ namespace {
 // covers between two yields to the event loop.
 constexpr size_t kMemoryBatchRays = size_t(RecordsPerChunk);
 
+// Rays as they come, or null when memory is short: `new Ray[n]` would set
+// every member of every ray on the calling thread before the pass could
+// begin, faulting in pages that a display filled in part never needs.
+std::unique_ptr<Ray[]> TryAllocateUnsetRays(int64_t count) {
+    const size_t bytes = size_t(std::max<int64_t>(count, 0)) * sizeof(Ray);
+    return std::unique_ptr<Ray[]>(static_cast<Ray*>(Ray::operator new[](bytes, std::nothrow)));
+}
+
 }  // namespace
 
 void AppendFilterStep(IFile& file, const FilterState& step, std::unique_ptr<FluxHistogram> histogram) {
@@ -97,8 +105,8 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     const int64_t capacity = displayRayCount;
     // Not zeroed: only what the pass fills is ever read, and the pages of a
     // display it does not fill are never touched.
-    auto shownRays = TryAllocate<Ray>(capacity);
-    auto spare = TryAllocate<Ray>(capacity);
+    auto shownRays = TryAllocateUnsetRays(capacity);
+    auto spare = TryAllocateUnsetRays(capacity);
     const FarFieldGrid grid = farField.cells ? farField.grid : FarFieldGrid::FromSettings();
     if (!shownRays || !spare || !field.Allocate(grid) ||
         (!force && !(histogram = CreateHistogram()))) {

@@ -45,16 +45,13 @@ template <bool kFarField, bool kHistogram>
     double flux = s.flux, farFieldFlux = s.farFieldFlux;
     RayBounds bounds = s.bounds;
     for (size_t j = 0; j < count; ++j) {
-        const size_t i = passing[j];
-        const Ray& ray = rays[i];
+        const Ray& ray = rays[passing[j]];
         flux += ray.flux;
         bounds.Add(ray);
         if (kFarField) {
             const uint32_t slot = sliced.SlotOf(cells[j]);
-            if (slot == kNoFarFieldSlot) [[unlikely]] {
-                sink.PutNowhere(i);
-            } else {
-                sink.Put(i, slot, ray.flux);
+            if (slot != kNoFarFieldSlot) [[likely]] {
+                sink.Put(slot, ray.flux);
                 farFieldFlux += ray.flux;
             }
         }
@@ -87,11 +84,8 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
     for (size_t block = segment.begin; block < segment.end; block += kBlock) {
         const size_t end = std::min(segment.end, block + kBlock);
         const uint32_t first = passed;
-        // Every ray goes nowhere until it is found to pass; the passing ones
-        // are noted without a branch, which a filter passing some of the rays
-        // at random would mispredict.
-        if (sink.Active())
-            for (size_t i = block; i < end; ++i) sink.PutNowhere(i);
+        // The passing rays are noted without a branch, which a filter
+        // passing some of the rays at random would mispredict.
         for (size_t i = block; i < end; ++i) {
             passing[passed] = uint32_t(i);
             passed += uint32_t(predicate_.Passes(rays[i]));

@@ -46,13 +46,13 @@ TSliceSums CSlicedPass::Totals() const {
 
 void CSlicedPass::GatherSegment(const Segment& segment) {
     double* cells = farField_->cells.get();
-    const TFarFieldEntry* entries = entries_.get();
+    const TFarFieldEntry* entries = entries_.get() + segment.begin;
     const uint32_t cellCount = cells_;
-    for (size_t i = segment.begin; i < segment.end; ++i) {
+    for (size_t i = 0; i < segment.entries; ++i) {
         const uint32_t slot = entries[i].slot;
-        if (slot < cellCount)
+        if (slot < cellCount) [[likely]]
             cells[slot] += entries[i].flux;
-        else if (slot != kNoFarFieldSlot) [[unlikely]]
+        else
             caps_[slot - cellCount] += entries[i].flux;
     }
 }
@@ -110,8 +110,9 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
     };
     auto task = [&](size_t s) {
         TFarFieldSink sink;
-        if (farField_) sink.entries_ = entries_.get();
+        if (farField_) sink.entries_ = entries_.get() + segments_[s].begin;
         measure(rays, segments_[s], segmentSums_[s], sink);
+        segments_[s].entries = sink.count_;
         segmentMeasured_[s].store(true, std::memory_order_release);
         if (std::this_thread::get_id() == caller) takeMeasured(false);
     };

@@ -56,17 +56,21 @@ struct TFarFieldEntry {
 };
 constexpr uint32_t kNoFarFieldSlot = UINT32_MAX;
 
-// Takes the far-field slot of each ray a measuring loop sees, in file order.
-// Every ray of the loop goes through Put with a slot or through PutNowhere.
+// Takes the far-field slots of the rays a measuring loop sees that reach the
+// far field, in file order; the other rays need not be told. Only those rays
+// are kept, one after the other, so that the gathering thread reads no entry
+// that adds nothing and takes no branch on whether a ray got anywhere (a
+// filter passing half the rays at random would mispredict it for every ray).
 class TFarFieldSink {
 public:
     bool Active() const { return entries_ != nullptr; }
-    void Put(size_t index, uint32_t slot, float flux) { entries_[index] = {slot, flux}; }
-    void PutNowhere(size_t index) { entries_[index] = {kNoFarFieldSlot, 0.0f}; }
+    // The next ray of the segment, in file order, that reaches a slot.
+    void Put(uint32_t slot, float flux) { entries_[count_++] = {slot, flux}; }
 
 private:
     friend class CSlicedPass;
     TFarFieldEntry* entries_ = nullptr;
+    size_t count_ = 0;
 };
 
 // A run of consecutive rays of a batch that lie in one slice of the file.
@@ -118,6 +122,7 @@ public:
 private:
     struct Segment : TSegment {
         bool closesSlice = false;
+        size_t entries = 0;  // far-field entries from `begin` on
     };
     void GatherSegment(const Segment& segment);
 
@@ -129,8 +134,8 @@ private:
     TSliceSums open_;        // the slice the last batch ended in
     std::vector<Segment> segments_;
     std::vector<TSliceSums> segmentSums_;
-    // As measured, in file order. Not zeroed when allocated: the measuring
-    // threads touch their own pages.
+    // As measured, each segment's from its first ray's place on. Not zeroed
+    // when allocated: the measuring threads touch their own pages.
     std::unique_ptr<TFarFieldEntry[]> entries_;
     size_t entryCapacity_ = 0;
     double caps_[2] = {0, 0};  // bottom and top, while a batch is gathered

@@ -30,7 +30,6 @@ template <bool kFull, bool kFarField>
     for (size_t i = begin; i < end; ++i) {
         const Ray& ray = rays[i];
         if (!IsFiniteRay(ray)) [[unlikely]] {
-            if (kFarField) sink.PutNowhere(i);
             if (s.invalidRays++ == 0) s.firstInvalid = batchFirst + int64_t(i);
             continue;
         }
@@ -39,10 +38,8 @@ template <bool kFull, bool kFarField>
         if (kFarField) {
             const uint32_t slot = sliced.SlotOf(cells[i - begin]);
             skipped = slot == kNoFarFieldSlot;
-            if (skipped) [[unlikely]] {
-                sink.PutNowhere(i);
-            } else {
-                sink.Put(i, slot, ray.flux);
+            if (!skipped) [[likely]] {
+                sink.Put(slot, ray.flux);
                 farFieldFlux += ray.flux;
             }
         }

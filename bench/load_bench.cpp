@@ -3,6 +3,8 @@
 // budget, with the file in the page cache.
 //
 //   load_bench [path] [rays]     (default: generated in a temporary folder, 10,000,000)
+//   load_bench path rays stats N (only N statistics-only loads, each reported
+//                                 with its user and system time: for profiling)
 //
 // A given path is generated when missing and reused when it has the size of
 // the benchmark's file; any other file there is refused, never overwritten.
@@ -115,6 +117,24 @@ int main(int argc, char** argv) {
 
     double checksum = 0;
     PlainRead(path, checksum);  // brings the file into the page cache
+    if (argc > 4 && std::string(argv[3]) == "stats") {
+        for (int round = 0, rounds = std::max(1, std::atoi(argv[4])); round < rounds; ++round) {
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
+            const auto start = Clock::now();
+            DATFile file;
+            if (!file.Load(path, 0)) std::printf("load failed\n");
+            const double wall = Seconds(start);
+            getrusage(RUSAGE_SELF, &after);
+            auto seconds = [](const timeval& a, const timeval& b) {
+                return double(b.tv_sec - a.tv_sec) + double(b.tv_usec - a.tv_usec) * 1e-6;
+            };
+            const double user = seconds(before.ru_utime, after.ru_utime), sys = seconds(before.ru_stime, after.ru_stime);
+            std::printf("statistics-only load %.3f s, cpu %.1f ns a ray (user %.1f, system %.1f)\n", wall,
+                        (user + sys) / double(rays) * 1e9, user / double(rays) * 1e9, sys / double(rays) * 1e9);
+        }
+        return 0;
+    }
     // Taken in turns, best of five each, so that a busy machine tilts all alike.
     bench::Best plain, statsOnly, full;
     long statsPeak = 0, fullPeak = 0;

@@ -60,6 +60,21 @@ bool CInputFile::ReadAt(int64_t offset, void* buffer, int64_t bytes) {
     return Seek(offset) && Read(static_cast<char*>(buffer), bytes) == bytes;
 }
 
+int64_t CInputFile::ReadFrom(int64_t offset, char* buffer, int64_t want) const {
+    if (fd_ < 0 || want < 0 || offset < 0) return -1;
+    int64_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd_, buffer + got, static_cast<size_t>(want - got), static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
+}
+
 int64_t FileLength(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

@@ -31,6 +31,10 @@ public:
     int64_t Read(char* buffer, int64_t want) override;
     // Reads exactly `bytes` at `offset`; false on a short read or an error.
     bool ReadAt(int64_t offset, void* buffer, int64_t bytes);
+    // Reads up to `want` bytes at `offset` without moving the position, so
+    // that several threads may read the file at once. Returns the count read
+    // (short only at the end of the file) or -1 when a read failed.
+    int64_t ReadFrom(int64_t offset, char* buffer, int64_t want) const;
 
 private:
     int fd_ = -1;

@@ -132,7 +132,7 @@ int CReadThread::Entry() {
         const int64_t got = file_->Read(buffer.get(), chunkSize_);
         if (got < 0) {
             failed_.store(true, std::memory_order_release);
-            ShowError("Error rays from");
+            ShowError(ReadRaysFailedText);
             break;
         }
         if (got == 0) break;

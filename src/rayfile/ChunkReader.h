@@ -21,6 +21,9 @@ constexpr int32_t SpeosChunkBytes = 9586944;   // 299,592 SpeosRay records
 constexpr int32_t TextChunkBytes = 8388608;    // LightTools text, lines split freely
 constexpr int32_t RecordsPerChunk = 299592;
 
+// Told when reading the rays of a file fails (or the file ends before them).
+inline constexpr const char* ReadRaysFailedText = "Error rays from";
+
 // FIFO of chunks between the reader and the consumer. It does not own the
 // chunks it holds: the consumer drains it before destroying it.
 class RayChunkQueue {

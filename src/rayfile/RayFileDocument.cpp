@@ -242,14 +242,22 @@ bool IFile::GatherStatistics(const std::string& filePath, const RayFileLayout& l
         ShowError(NotEnoughMemoryText);
         return false;
     }
-    CWorkerPool pool(CWorkerPool::DefaultHelpers());
+    // Without rays to keep, the measuring threads read the records themselves
+    // and no reader thread is needed: it leaves a core to one more of them.
+    const bool readByWorkers = !staged.planned && layout.type != RayFileLightTools;
+    CWorkerPool pool(CWorkerPool::DefaultHelpers() + (readByWorkers ? 1 : 0));
     CStatisticsPass pass(full, &staged.farField, staged.histogram.get(), &pool);
     const StreamResult result =
-        StreamRayFile(layout, filePath, progress, [&](const Ray* rays, size_t count, int64_t firstIndex) {
-            pass.Add(rays, count);
-            if (staged.planned) staged.Keep(rays, count, firstIndex);
-            return true;
-        }, 0, &staged.lines);
+        readByWorkers
+            ? StreamRecordBatches(layout, filePath, progress,
+                                  [&](const CRecordReader& reader, int64_t, size_t count) {
+                                      return pass.AddRead(reader, count);
+                                  })
+            : StreamRayFile(layout, filePath, progress, [&](const Ray* rays, size_t count, int64_t firstIndex) {
+                  pass.Add(rays, count);
+                  if (staged.planned) staged.Keep(rays, count, firstIndex);
+                  return true;
+              }, 0, &staged.lines);
     // A pass that could not read the whole file would show wrong totals as if
     // they were right; the reader has already told the user why.
     if (result != StreamResult::Complete) return false;

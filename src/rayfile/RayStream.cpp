@@ -145,3 +145,54 @@ StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path,
     }
     return StreamRaySource(layout, file, fileBytes - start, progress, onRays, firstRay, firstRay == 0 ? report : nullptr);
 }
+
+CRecordReader::CRecordReader(const RayFileLayout& layout, const CInputFile& file)
+    : file_(file), dataOffset_(layout.dataOffset), recordBytes_(layout.recordBytes) {}
+
+const Ray* CRecordReader::Read(int64_t first, size_t count, char* buffer) const {
+    const int64_t bytes = int64_t(count) * recordBytes_;
+    const bool known = recordBytes_ == int32_t(sizeof(Ray)) || recordBytes_ == int32_t(sizeof(SpeosRay));
+    if (!known || first < 0 || file_.ReadFrom(dataOffset_ + first * recordBytes_, buffer, bytes) != bytes) {
+        failed_.store(true, std::memory_order_relaxed);
+        return nullptr;
+    }
+    Ray* rays = reinterpret_cast<Ray*>(buffer);
+    if (recordBytes_ == int32_t(sizeof(SpeosRay))) {
+        // In place, front to back: each ray ends before its record's end.
+        for (size_t i = 0; i < count; ++i) {
+            SpeosRay record;
+            std::memcpy(&record, buffer + i * sizeof(SpeosRay), sizeof record);
+            Ray ray;
+            SpeosRayToRay(record, ray);
+            std::memcpy(buffer + i * sizeof(Ray), &ray, sizeof ray);
+        }
+    }
+    return rays;
+}
+
+StreamResult StreamRecordBatches(const RayFileLayout& layout, const std::string& path, IProgress* progress,
+                                 const RecordBatchConsumer& onBatch) {
+    CInputFile file;
+    if (!file.Open(path)) {
+        ShowError(CanNotOpenFileText);
+        return StreamResult::Failed;
+    }
+    const CRecordReader reader(layout, file);
+    const int64_t total = std::max<int64_t>(layout.rayCount, 0);
+    for (int64_t first = 0; first < total;) {
+        const size_t count = size_t(std::min<int64_t>(int64_t(RecordsPerBatch), total - first));
+        const bool goOn = onBatch(reader, first, count);
+        if (reader.Failed()) {
+            ShowError(ReadRaysFailedText);
+            return StreamResult::Failed;
+        }
+        if (!goOn) return StreamResult::Stopped;
+        first += int64_t(count);
+        if (progress) {
+            progress->SetProgress(double(first) / double(total));
+            progress->Yield();
+            if (progress->Cancelled()) return StreamResult::Stopped;
+        }
+    }
+    return StreamResult::Complete;
+}

@@ -2,6 +2,8 @@
 // The one pass over the rays of a ray file of any of the six formats. Every
 // statistics, display, filter, export and raytrace pass goes through it, so
 // that all of them see the same rays.
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,6 +39,48 @@ using RayBatchConsumer = std::function<bool(const Ray* rays, size_t count, int64
 // rays are counted into it.
 StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path, IProgress* progress,
                            const RayBatchConsumer& onRays, int64_t firstRay = 0, TStreamReport* report = nullptr);
+
+// Reads the records of a binary ray file at any place, on any number of
+// threads at once, decoded into rays: for a pass whose threads each read the
+// rays they measure into a small buffer of their own, which stays in their
+// cache, instead of taking them from a reader thread's large chunks.
+class CRecordReader {
+public:
+    // The file must stay open while the reader is used.
+    CRecordReader(const RayFileLayout& layout, const CInputFile& file);
+
+    // Bytes of a buffer for `count` rays (the records may be wider than a ray).
+    size_t BufferBytes(size_t count) const { return count * std::max(size_t(recordBytes_), sizeof(Ray)); }
+    // Reads the rays first ... first + count - 1 (file indices) into `buffer`
+    // of BufferBytes(count) bytes, aligned for a Ray, and returns it as rays;
+    // null when the read failed or the file ended before them (it shrank):
+    // Failed() tells so from then on.
+    const Ray* Read(int64_t first, size_t count, char* buffer) const;
+    bool Failed() const { return failed_.load(std::memory_order_relaxed); }
+
+private:
+    const CInputFile& file_;
+    int64_t dataOffset_;
+    int32_t recordBytes_;
+    mutable std::atomic<bool> failed_{false};
+};
+
+// Gets the next `count` rays of the file, from file index `first`, to read
+// through `reader` (on any thread) before it returns. Returns false to stop.
+using RecordBatchConsumer = std::function<bool(const CRecordReader& reader, int64_t first, size_t count)>;
+
+// Rays per batch of StreamRecordBatches: 32 slices of a sliced pass, so that
+// every batch is cut into whole slices.
+constexpr size_t RecordsPerBatch = size_t(1) << 18;
+
+// A pass over the records of a binary ray file (not LightTools text) from its
+// first ray, in batches of RecordsPerBatch rays that the consumer reads
+// itself. Progress gets the fraction of the rays passed and one Yield per
+// batch. Returns Complete when every ray was passed, Stopped when the
+// consumer stopped or the progress was cancelled, Failed when the file could
+// not be opened ("Can not open file ") or a read failed ("Error rays from").
+StreamResult StreamRecordBatches(const RayFileLayout& layout, const std::string& path, IProgress* progress,
+                                 const RecordBatchConsumer& onBatch);
 
 class CLightToolsDecoder;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 CStatisticsPass::CStatisticsPass(bool full, FarField* farField, FluxHistogram* histogram, CWorkerPool* pool)
     : full_(full),
@@ -23,12 +24,14 @@ namespace {
 // stores. One copy of the loop for each kind of pass keeps the tests of the
 // kind out of it.
 template <bool kFull, bool kFarField>
-[[gnu::noinline]] void MeasureBlock(const Ray* rays, size_t begin, size_t end, const int32_t* cells, const CSlicedPass& sliced,
-                  bool histogram, int64_t batchFirst, TSliceSums& s, TFarFieldSink& sink) {
+[[gnu::noinline]] void MeasureBlock(const Ray* rays, size_t first, size_t count, const int32_t* cells,
+                                    const CSlicedPass& sliced, bool histogram, int64_t batchFirst, TSliceSums& s,
+                                    TFarFieldSink& sink) {
     double flux = s.flux, farFieldFlux = s.farFieldFlux;
     float vector0 = s.fluxVector[0], vector1 = s.fluxVector[1], vector2 = s.fluxVector[2];
-    for (size_t i = begin; i < end; ++i) {
-        const Ray& ray = rays[i];
+    for (size_t k = 0; k < count; ++k) {
+        const Ray& ray = rays[k];
+        const size_t i = first + k;
         if (!IsFiniteRay(ray)) [[unlikely]] {
             if (s.invalidRays++ == 0) s.firstInvalid = batchFirst + int64_t(i);
             continue;
@@ -36,7 +39,7 @@ template <bool kFull, bool kFarField>
         flux += ray.flux;
         bool skipped = false;
         if (kFarField) {
-            const uint32_t slot = sliced.SlotOf(cells[i - begin]);
+            const uint32_t slot = sliced.SlotOf(cells[k]);
             skipped = slot == kNoFarFieldSlot;
             if (!skipped) [[likely]] {
                 sink.Put(slot, ray.flux);
@@ -67,16 +70,17 @@ void CStatisticsPass::Measure(const Ray* rays, const TSegment& segment, TSliceSu
     int32_t cells[kBlock];
     const bool farField = sink.Active(), histogram = histogram_ != nullptr;
     for (size_t block = segment.begin; block < segment.end; block += kBlock) {
-        const size_t end = std::min(segment.end, block + kBlock);
-        if (farField) mapper_.CellsOf(rays + block, end - block, cells);
+        const size_t count = std::min(segment.end, block + kBlock) - block;
+        const Ray* blockRays = rays + (block - segment.begin);
+        if (farField) mapper_.CellsOf(blockRays, count, cells);
         if (full_ && farField)
-            MeasureBlock<true, true>(rays, block, end, cells, sliced_, histogram, batchFirst_, s, sink);
+            MeasureBlock<true, true>(blockRays, block, count, cells, sliced_, histogram, batchFirst_, s, sink);
         else if (full_)
-            MeasureBlock<true, false>(rays, block, end, cells, sliced_, histogram, batchFirst_, s, sink);
+            MeasureBlock<true, false>(blockRays, block, count, cells, sliced_, histogram, batchFirst_, s, sink);
         else if (farField)
-            MeasureBlock<false, true>(rays, block, end, cells, sliced_, histogram, batchFirst_, s, sink);
+            MeasureBlock<false, true>(blockRays, block, count, cells, sliced_, histogram, batchFirst_, s, sink);
         else
-            MeasureBlock<false, false>(rays, block, end, cells, sliced_, histogram, batchFirst_, s, sink);
+            MeasureBlock<false, false>(blockRays, block, count, cells, sliced_, histogram, batchFirst_, s, sink);
     }
     s.rays += int64_t(segment.end - segment.begin);
     sums = s;
@@ -86,8 +90,39 @@ void CStatisticsPass::Add(const Ray* rays, size_t count) {
     if (count == 0) return;
     batchFirst_ = sliced_.RaysSeen();
     sliced_.Run(rays, count, [this](const Ray* r, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
-        Measure(r, segment, sums, sink);
+        Measure(r + segment.begin, segment, sums, sink);
     });
+    TakeTotals();
+}
+
+bool CStatisticsPass::AddRead(const CRecordReader& reader, size_t count) {
+    if (count == 0) return true;
+    batchFirst_ = sliced_.RaysSeen();
+    sliced_.Run(nullptr, count, [&](const Ray*, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
+        // One slice's rays at most, read into the measuring thread's own
+        // buffer: the copy out of the page cache lands in its cache, where
+        // the measuring finds it, and no fresh pages are cleared for it.
+        thread_local std::unique_ptr<char[]> buffer;
+        thread_local size_t capacity = 0;
+        const size_t rays = segment.end - segment.begin;
+        const size_t bytes = reader.BufferBytes(std::max(rays, CSlicedPass::kSliceRays));
+        if (capacity < bytes) {
+            buffer.reset(new char[bytes]);
+            capacity = bytes;
+        }
+        const Ray* read = reader.Read(batchFirst_ + int64_t(segment.begin), rays, buffer.get());
+        if (read) {
+            Measure(read, segment, sums, sink);
+        } else if (sink.Active()) {
+            // The pass fails; the far field must still find every slot valid.
+            for (size_t i = segment.begin; i < segment.end; ++i) sink.PutNowhere(i);
+        }
+    });
+    TakeTotals();
+    return !reader.Failed();
+}
+
+void CStatisticsPass::TakeTotals() {
     const TSliceSums totals = sliced_.Totals();
     result_.fluxSum = totals.flux;
     result_.rays = totals.rays;

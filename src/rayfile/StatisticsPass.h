@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "rayfile/RayStatistics.h"
+#include "rayfile/RayStream.h"
 #include "rayfile/SlicedPass.h"
 #include "core/WorkerPool.h"
 
@@ -30,10 +31,15 @@ public:
 
     // The next rays of the file, in file order.
     void Add(const Ray* rays, size_t count);
+    // The same for the next `count` rays of the file, which the measuring
+    // threads read themselves through `reader` (the pass has seen every ray
+    // before them). False when a read failed: the results are then wrong.
+    bool AddRead(const CRecordReader& reader, size_t count);
     const RayStatistics& Result() const { return result_; }
 
 private:
     void Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) const;
+    void TakeTotals();
     static TSliceSums StartingSums(const FarField* farField, const FluxHistogram* histogram);
 
     bool full_;

@@ -110,13 +110,9 @@ bool CStatisticsPass::AddRead(const CRecordReader& reader, size_t count) {
             buffer.reset(new char[bytes]);
             capacity = bytes;
         }
-        const Ray* read = reader.Read(batchFirst_ + int64_t(segment.begin), rays, buffer.get());
-        if (read) {
+        // A segment that cannot be read adds nothing: the pass fails.
+        if (const Ray* read = reader.Read(batchFirst_ + int64_t(segment.begin), rays, buffer.get()))
             Measure(read, segment, sums, sink);
-        } else if (sink.Active()) {
-            // The pass fails; the far field must still find every slot valid.
-            for (size_t i = segment.begin; i < segment.end; ++i) sink.PutNowhere(i);
-        }
     });
     TakeTotals();
     return !reader.Failed();

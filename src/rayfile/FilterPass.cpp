@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 CFilterPass::CFilterPass(const CFilterPredicate& predicate, int64_t placementPeriod, bool preview, CWorkerPool* pool)
     : predicate_(predicate),
@@ -35,6 +38,54 @@ void CFilterPass::GatherStatistics(FilterState* results, FarField* farField, Flu
 }
 
 namespace {
+#if defined(__x86_64__)
+// The running bounds of rays, kept as RayBounds::Add keeps them, in the
+// lanes of two registers: x, y and z in the first, the flux in the last
+// lane of the second. Spilt to memory, eight bounds carried one by one would
+// each wait for its own store at every ray.
+class TLaneBounds {
+public:
+    explicit TLaneBounds(const RayBounds& b)
+        : lowXyz_(_mm_setr_ps(b.minX, b.minY, b.minZ, 0.0f)),
+          highXyz_(_mm_setr_ps(b.maxX, b.maxY, b.maxZ, 0.0f)),
+          lowFlux_(_mm_set1_ps(b.minFlux)),
+          highFlux_(_mm_set1_ps(b.maxFlux)) {}
+    void Add(const Ray& ray) {
+        // x y z l, and l m n flux: both loads stay inside the record.
+        const __m128 xyz = _mm_loadu_ps(&ray.x), flux = _mm_loadu_ps(&ray.l);
+        // MINPS and MAXPS take the second operand unless the first is below
+        // (above) it: a bound moves only for a value beyond it, as in
+        // RayBounds::Add, and never for NaN.
+        lowXyz_ = _mm_min_ps(xyz, lowXyz_);
+        highXyz_ = _mm_max_ps(xyz, highXyz_);
+        lowFlux_ = _mm_min_ps(flux, lowFlux_);
+        highFlux_ = _mm_max_ps(flux, highFlux_);
+    }
+    void Into(RayBounds& b) const {
+        alignas(16) float low[4], high[4], lowFlux[4], highFlux[4];
+        _mm_store_ps(low, lowXyz_);
+        _mm_store_ps(high, highXyz_);
+        _mm_store_ps(lowFlux, lowFlux_);
+        _mm_store_ps(highFlux, highFlux_);
+        b.minX = low[0], b.minY = low[1], b.minZ = low[2], b.minFlux = lowFlux[3];
+        b.maxX = high[0], b.maxY = high[1], b.maxZ = high[2], b.maxFlux = highFlux[3];
+    }
+
+private:
+    __m128 lowXyz_, highXyz_, lowFlux_, highFlux_;
+};
+#else
+class TLaneBounds {
+public:
+    explicit TLaneBounds(const RayBounds& b) : bounds_(b) {}
+    void Add(const Ray& ray) { bounds_.Add(ray); }
+    void Into(RayBounds& b) const { b = bounds_; }
+
+private:
+    RayBounds bounds_;
+};
+#endif
+
 // The sums of the passing rays of one block, in locals of their own so that
 // they stay in registers: sums carried through memory wait for their own
 // stores. One copy of the loop for each kind of pass keeps the tests of the
@@ -43,7 +94,7 @@ template <bool kFarField, bool kHistogram>
 [[gnu::noinline]] void MeasurePassing(const Ray* rays, const uint32_t* passing, size_t count, const int32_t* cells,
                                       const CSlicedPass& sliced, TSliceSums& s, TFarFieldSink& sink) {
     double flux = s.flux, farFieldFlux = s.farFieldFlux;
-    RayBounds bounds = s.bounds;
+    TLaneBounds bounds(s.bounds);
     for (size_t j = 0; j < count; ++j) {
         const Ray& ray = rays[passing[j]];
         flux += ray.flux;
@@ -60,7 +111,7 @@ template <bool kFarField, bool kHistogram>
     s.rays += int64_t(count);
     s.flux = flux;
     s.farFieldFlux = farFieldFlux;
-    s.bounds = bounds;
+    bounds.Into(s.bounds);
 }
 }  // namespace
 
@@ -93,12 +144,17 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
         const size_t count = passed - first;
         if (count == 0) continue;
         if (sink.Active()) {
-            for (size_t j = 0; j < count; ++j) {
-                const Ray& ray = rays[passing[first + j]];
-                float* d = directions + 4 * j;
-                d[0] = ray.l, d[1] = ray.m, d[2] = ray.n, d[3] = ray.flux;
+            if (count == end - block) {
+                // Every ray passed: their records hold the directions side by side.
+                mapper_->CellsOf(rays + block, count, cells);
+            } else {
+                for (size_t j = 0; j < count; ++j) {
+                    const Ray& ray = rays[passing[first + j]];
+                    float* d = directions + 4 * j;
+                    d[0] = ray.l, d[1] = ray.m, d[2] = ray.n, d[3] = ray.flux;
+                }
+                mapper_->CellsOf(directions, 4, count, cells);
             }
-            mapper_->CellsOf(directions, 4, count, cells);
             if (histogram_)
                 MeasurePassing<true, true>(rays, passing + first, count, cells, *sliced_, s, sink);
             else

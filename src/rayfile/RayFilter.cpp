@@ -24,6 +24,16 @@ bool InWindow(double azimuth, double low, double high) {
     if (low <= high) return low <= azimuth && azimuth <= high;
     return azimuth >= low || azimuth <= high;  // the window wraps past 360
 }
+
+// A key of an azimuth that needs no arc cosine: from the cosine c of the
+// azimuth and the side of its sine, 1 - c on the first half turn (0 to 2)
+// and 3 + c on the second (2 to 4). It rises with the azimuth, and a
+// difference of keys is at most the difference of the angles in radians.
+double AzimuthKey(double cosine, bool secondHalf) { return secondHalf ? 3.0 + cosine : 1.0 - cosine; }
+double AzimuthKeyOfDegrees(double degrees) {
+    return degrees <= 180.0 ? AzimuthKey(std::cos(degrees / kDegreesPerRadian), false)
+                            : AzimuthKey(std::cos((360.0 - degrees) / kDegreesPerRadian), true);
+}
 }  // namespace
 
 // ---- position ---------------------------------------------------------------
@@ -140,6 +150,8 @@ TDirectionTest::TDirectionTest(const FilterState& step) {
         high_ = NormalizedAzimuth(high);
         oppositeLow_ = NormalizedAzimuth(double(low) + 180.0);
         oppositeHigh_ = NormalizedAzimuth(double(high) + 180.0);
+        lowKey_ = AzimuthKeyOfDegrees(low_);
+        highKey_ = AzimuthKeyOfDegrees(high_);
         // The polar angle only falls as its cosine rises, and a difference
         // of angles is at least the difference of their cosines; so beyond
         // kRimMargin from these cosines the angles lie beyond the rounding
@@ -186,6 +198,21 @@ bool TDirectionTest::InPyramidWindow(const Ray& ray, bool band, bool overPole) c
     const double planar = std::sqrt(l * l + m * m);
     // A ray along the z axis has no azimuth: every window holds it.
     if (planar == 0.0 || fullTurn_) return true;
+    if (band && !overPole) {
+        // Beyond kRimMargin in keys from both edges the azimuth lies beyond
+        // the rounding of the exact measure from them too: the keys decide.
+        const double key = AzimuthKey(l / planar, m <= 0.0);
+        const bool aboveLow = key > lowKey_ + kRimMargin, belowLow = key < lowKey_ - kRimMargin;
+        const bool aboveHigh = key > highKey_ + kRimMargin, belowHigh = key < highKey_ - kRimMargin;
+        if ((aboveLow || belowLow) && (aboveHigh || belowHigh)) [[likely]] {
+            if (low_ <= high_) return aboveLow && belowHigh;
+            return aboveLow || belowHigh;  // the window wraps past 360
+        }
+    }
+    return InPyramidWindowExactly(l, m, planar, band, overPole);
+}
+
+bool TDirectionTest::InPyramidWindowExactly(double l, double m, double planar, bool band, bool overPole) const {
     double azimuth = ClampedAcos(l / planar) * kDegreesPerRadian;
     if (m <= 0.0) azimuth = 360.0 - azimuth;
     if (band && InWindow(azimuth, low_, high_)) return true;

@@ -120,6 +120,7 @@ private:
     // Whether the azimuth of the ray lies in the window (band) or in the
     // opposite one (the band reaching over a pole).
     bool InPyramidWindow(const Ray& ray, bool band, bool overPole) const;
+    bool InPyramidWindowExactly(double l, double m, double planar, bool band, bool overPole) const;
 
     static constexpr double kRimMargin = 1e-9;
     Mode mode_ = Mode::Off;
@@ -139,6 +140,10 @@ private:
     // inside the band, without an arc cosine, when the band reaches over no
     // pole (otherwise they hold nothing).
     double innerLowCosine_ = 2, innerHighCosine_ = -2;
+    // The window's edges as keys of the cosine of the azimuth that rise with
+    // the azimuth (AzimuthKey), so that a ray beyond kRimMargin from both
+    // is placed without an arc cosine.
+    double lowKey_ = 0, highKey_ = 0;
 };
 
 // The half space the plane's normal points into, the plane itself included.
@@ -173,12 +178,17 @@ public:
     // A record that is not finite passes no step, negated or not, so that
     // an export and its DIFF companion still hold every record once.
     [[gnu::always_inline]] bool Passes(const Ray& ray) const {
-        if (!IsFiniteRay(ray)) return false;
-        if (intensity_.Active() && !intensity_.Passes(ray)) return false;
-        if (position_.Active() && !position_.Passes(ray)) return false;
-        if (plane_.Active() && !plane_.Passes(ray)) return false;
-        if (direction_.Active() && !direction_.Passes(ray)) return false;
-        return true;
+        // The tests that cost little are all made, even for a ray that one
+        // of them has turned away, and joined without a branch: a filter
+        // that passes some of the rays at random would mispredict one for
+        // every other ray. (They take any float, not finite ones too.) The
+        // direction test, the dearest, runs only when the others pass.
+        bool passes = IsFiniteRay(ray);
+        if (intensity_.Active()) passes &= intensity_.Passes(ray);
+        if (position_.Active()) passes &= position_.Passes(ray);
+        if (plane_.Active()) passes &= plane_.Passes(ray);
+        if (direction_.Active() && passes) passes = direction_.Passes(ray);
+        return passes;
     }
     bool PassesEverything() const {
         return !intensity_.Active() && !position_.Active() && !plane_.Active() && !direction_.Active();

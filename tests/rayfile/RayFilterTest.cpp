@@ -294,3 +294,58 @@ TEST(RayFilter, PyramidBandDecidesAsItsAnglesDo) {
         }
     }
 }
+
+// Inside its band the pyramid places most rays in its azimuth window without
+// an arc cosine; that shortcut must never disagree with the azimuth measured
+// in degrees, least of all next to the window's edges, across 0 and 180
+// degrees and for windows that wrap past 360.
+TEST(RayFilter, PyramidWindowDecidesAsItsAzimuthDoes) {
+    auto normalized = [](double degrees) {
+        double a = std::fmod(degrees, 360.0);
+        return a <= 0.0 ? a + 360.0 : a;
+    };
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+        std::mt19937_64 rng(seed);
+        auto unit = [&] { return double(rng() >> 11) * (1.0 / 9007199254740992.0); };
+        // Every window of whole eighths of a turn first, so that edges fall
+        // on 0, 90, 180, 270 and 360; then windows anywhere.
+        const bool eighths = seed < 32;
+        const float center = eighths ? float(seed % 8 * 45) : float(unit() * 720.0 - 360.0);
+        const float offset = eighths ? float((1 + seed / 8) * 45) : float(0.001 + unit() * 179.0);
+        FilterState step = Pyramid(center, 90.0f, offset, 60.0f);
+        const double low = normalized(double(center - offset)), high = normalized(double(center + offset));
+        const bool fullTurn = double(center + offset) - double(center - offset) >= 360.0;
+        auto inside = [&](const Ray& ray) {
+            const double l = ray.l, m = ray.m, planar = std::sqrt(l * l + m * m);
+            if (planar == 0.0 || fullTurn) return true;
+            double azimuth = std::acos(std::clamp(l / planar, -1.0, 1.0)) * (180.0 / M_PI);
+            if (m <= 0.0) azimuth = 360.0 - azimuth;
+            return low <= high ? low <= azimuth && azimuth <= high : azimuth >= low || azimuth <= high;
+        };
+        // Directions at the edges, at the half turns and anywhere, each
+        // nudged a few floats either way in both components.
+        std::vector<double> azimuths = {low, high, 0.0, 180.0, 360.0};
+        for (int i = 0; i < 20; ++i) azimuths.push_back(unit() * 360.0);
+        const float n = float(unit() * 0.5 - 0.25);
+        for (double azimuth : azimuths) {
+            const double a = azimuth * M_PI / 180.0, planar = std::sqrt(1.0 - double(n) * n);
+            const float l0 = float(planar * std::cos(a)), m0 = float(planar * std::sin(a));
+            for (int dl = -3; dl <= 3; ++dl) {
+                for (int dm = -3; dm <= 3; ++dm) {
+                    float l = l0, m = m0;
+                    for (int k = 0; k < std::abs(dl); ++k) l = std::nextafter(l, dl < 0 ? -2.0f : 2.0f);
+                    for (int k = 0; k < std::abs(dm); ++k) m = std::nextafter(m, dm < 0 ? -2.0f : 2.0f);
+                    const Ray ray = Going(l, m, n);
+                    ASSERT_EQ(PassesDirectionFilter(ray, step), inside(ray))
+                        << "seed " << seed << " azimuth " << azimuth << std::hexfloat << " l " << l << " m " << m;
+                }
+            }
+        }
+        // Along the axes, with either zero: an azimuth of 0 or 360, 90, 180 or 270.
+        const float planar = std::sqrt(1.0f - n * n);
+        for (const Ray& ray : {Going(planar, 0.0, n), Going(planar, -0.0, n), Going(-planar, 0.0, n),
+                               Going(-planar, -0.0, n), Going(0.0, planar, n), Going(-0.0, -planar, n)})
+            ASSERT_EQ(PassesDirectionFilter(ray, step), inside(ray))
+                << "seed " << seed << std::hexfloat << " l " << ray.l << " m " << ray.m;
+    }
+}

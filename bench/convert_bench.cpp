@@ -9,7 +9,11 @@
 // Each output is read back: its rays are counted (and the LightTools
 // reading timed) before it is removed.
 //
-//   convert_bench [directory] [rays]     (default: a temporary folder, 10,000,000)
+//   convert_bench [directory] [rays] [targets] [rounds]
+//
+// Defaults: a temporary folder, 10,000,000 rays, every target, five rounds
+// (three for text). `targets` picks some by their extensions, e.g. "ray" or
+// "dis,ray".
 //
 // Everything is written into a temporary folder of the benchmark's own
 // (inside the given directory), removed at the end.
@@ -88,6 +92,8 @@ int64_t CountRays(const std::string& path, RayFileType type) {
 
 int main(int argc, char** argv) {
     const int64_t rays = argc > 2 ? std::stoll(argv[2]) : 10000000;
+    const std::string chosen = argc > 3 ? std::string(",") + argv[3] + "," : std::string();
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 0;
     if (argc > 1 && *argv[1]) setenv("TMPDIR", argv[1], 1);
     bench::TempFolder folder("convert-bench");
     if (!folder.Ok()) {
@@ -122,7 +128,9 @@ int main(int argc, char** argv) {
     for (const Target& t : targets) {
         std::string output = folder.File("out");
         MakeOutputName(output, t.type);
-        const int runs = t.type == RayFileLightTools ? 3 : 5;
+        const std::string extension = output.substr(output.rfind('.') + 1);
+        if (!chosen.empty() && chosen.find("," + extension + ",") == std::string::npos) continue;
+        const int runs = rounds > 0 ? rounds : t.type == RayFileLightTools ? 3 : 5;
         bench::Best cp, convert, plain;
         const std::string plainPath = folder.File("plain.bin");
         for (int run = 0; run < runs; ++run) {

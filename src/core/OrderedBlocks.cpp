@@ -9,6 +9,16 @@
 #include "core/OutputFile.h"
 #include "core/WorkerPool.h"
 
+std::unique_ptr<CWorkerPool> StartHelperPool() {
+    try {
+        if (const int helpers = CWorkerPool::DefaultHelpers(); helpers > 0)
+            return std::make_unique<CWorkerPool>(helpers);
+    } catch (const std::system_error&) {
+        // No threads to be had: the caller's thread does all the work.
+    }
+    return nullptr;
+}
+
 bool RunInOrder(CWorkerPool* pool, size_t count, size_t window, const std::function<void(size_t)>& make,
                 const std::function<bool(size_t)>& use) {
     if (!pool || pool->Helpers() == 0 || count <= 1) {
@@ -86,12 +96,7 @@ bool CBlockWriter::Write(COutputFile& file, size_t blocks, const Maker& make) {
 bool CBlockWriter::Write(size_t blocks, const Maker& make, const std::function<bool(const char*, size_t)>& put) {
     if (blocks > 1 && !poolTried_) {
         poolTried_ = true;
-        try {
-            if (const int helpers = CWorkerPool::DefaultHelpers(); helpers > 0)
-                pool_ = std::make_unique<CWorkerPool>(helpers);
-        } catch (const std::system_error&) {
-            // No threads to be had: the caller's thread makes every block.
-        }
+        pool_ = StartHelperPool();
     }
     // A block for every helper and one made ahead keep them all busy while
     // the caller writes.

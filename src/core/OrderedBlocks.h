@@ -13,6 +13,10 @@
 class COutputFile;
 class CWorkerPool;
 
+// A pool of CWorkerPool::DefaultHelpers() helpers, or none when no thread
+// can be had (the caller then does all the work itself).
+std::unique_ptr<CWorkerPool> StartHelperPool();
+
 // Calls make(i) for every i in [0, count) on the helpers of `pool` and
 // use(i) on the calling thread in order of i, each as soon as make(i) has
 // finished. At most `window` blocks are made ahead of the one being used:

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "core/OrderedBlocks.h"
 #include "core/OutputFile.h"
 #include "core/UserInterface.h"
+#include "core/WorkerPool.h"
 
 const char* const CanNotCreateFileText = "Can not create file ";
 const char* const CanNotWriteFileText = "Can not write file ";
@@ -246,6 +250,70 @@ bool WriteFrom(int fd, const char* bytes, int64_t size, int64_t& written, bool& 
     return true;
 }
 
+// Writes all of `size` bytes at `offset`.
+bool WriteAt(int fd, const char* bytes, int64_t size, int64_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, bytes, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// Gives the file `bytes` bytes of disk now. False only when the disk, a
+// quota or the file-size limit has no room for them: a file system that
+// cannot reserve ahead gets its blocks as they are written.
+bool Reserve(int fd, int64_t bytes) {
+    int error;
+    while ((error = ::fallocate(fd, 0, 0, off_t(bytes)) == 0 ? 0 : errno) == EINTR) {
+    }
+    return error != ENOSPC && error != EDQUOT && error != EFBIG;
+}
+
+// Buffers lent to helper threads for one block at a time and kept for the
+// next: fresh pages for every block would cost the kernel more than the
+// widening of their records.
+class CBufferShelf {
+public:
+    explicit CBufferShelf(size_t bytes) : bytes_(bytes) {}
+    // Enough buffers for `count` blocks at once, made on the calling thread.
+    void Stock(size_t count) {
+        while (free_.size() < count) free_.emplace_back(new char[bytes_]);
+    }
+    class Loan {
+    public:
+        explicit Loan(CBufferShelf& shelf) : shelf_(shelf), buffer_(shelf.Take()) {}
+        ~Loan() { shelf_.Give(std::move(buffer_)); }
+        Loan(const Loan&) = delete;
+        Loan& operator=(const Loan&) = delete;
+        char* Bytes() const { return buffer_.get(); }
+
+    private:
+        CBufferShelf& shelf_;
+        std::unique_ptr<char[]> buffer_;
+    };
+
+private:
+    std::unique_ptr<char[]> Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (free_.empty()) return std::unique_ptr<char[]>(new char[bytes_]);
+        std::unique_ptr<char[]> buffer = std::move(free_.back());
+        free_.pop_back();
+        return buffer;
+    }
+    void Give(std::unique_ptr<char[]> buffer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(buffer));
+    }
+
+    size_t bytes_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<char[]>> free_;
+};
+
 // Reads up to `size` bytes at `offset`; the bytes read, or -1.
 int64_t ReadAt(int fd, char* into, int64_t size, int64_t offset) {
     int64_t got = 0;
@@ -258,12 +326,158 @@ int64_t ReadAt(int fd, char* into, int64_t size, int64_t offset) {
     }
     return got;
 }
+
+// One copy of records from a source into a target, both opened by the
+// caller: as they are, or widened into Speos records.
+struct CCopyRun {
+    using Result = CRayFileTarget::CopyResult;
+    int source = -1;
+    int target = -1;
+    int64_t sourceOffset = 0;  // of the first record
+    int64_t targetOffset = 0;  // where the first record goes (after the header)
+    int64_t records = 0;       // to copy: no more than the source held at the start
+    IProgress* progress = nullptr;
+    int64_t progressRecords = 0;  // what progress counts up to
+    // What came of it:
+    int64_t written = 0;       // bytes of records in the target
+    int64_t reserved = 0;      // bytes the target was given ahead, 0: none
+    bool sourceEnded = false;  // the source ended during the copy
+
+    // The whole records the source holds now. A mapping reads zeros past
+    // the end of a source that shrank, up to the end of its page: the copy
+    // never goes past the source's length, looked at before and after.
+    int64_t SourceRecords() const {
+        struct stat status {};
+        if (::fstat(source, &status) != 0) return 0;
+        return std::max<int64_t>(0, int64_t(status.st_size) - sourceOffset) / int64_t(sizeof(Ray));
+    }
+
+    // Progress at `done` records and a yield; true when cancelled.
+    bool Report(int64_t done) {
+        if (!progress) return false;
+        progress->SetProgress(double(done) / double(std::max<int64_t>(progressRecords, 1)));
+        progress->Yield();
+        return progress->Cancelled();
+    }
+
+    // Records as they are go straight from a read-only mapping of the
+    // source, so the kernel copies each page once whatever the offsets of
+    // the records in both files (copy_file_range, through a pipe, is a
+    // third slower as soon as they differ, as the headers of most formats
+    // make them). This process never touches the mapping itself: a source
+    // that shrinks meanwhile makes write() come short or fail with EFAULT,
+    // never a signal, and ends the copy there.
+    Result Copy() {
+        // Slices small enough to keep the event loop going between them.
+        constexpr int64_t kSliceRecords = (32 << 20) / int64_t(sizeof(Ray));
+        const int64_t page = std::max<int64_t>(4096, ::sysconf(_SC_PAGESIZE));
+        if (::lseek(target, targetOffset, SEEK_SET) < 0) return Result::Failed;
+        for (int64_t first = 0; first < records && !sourceEnded;) {
+            int64_t count = std::min(kSliceRecords, records - first);
+            if (const int64_t held = SourceRecords() - first; held < count) {
+                count = std::max<int64_t>(held, 0);
+                sourceEnded = true;
+                if (count == 0) break;
+            }
+            const int64_t at = sourceOffset + first * int64_t(sizeof(Ray));
+            const int64_t mapStart = at / page * page;
+            const size_t mapBytes = size_t(at - mapStart + count * int64_t(sizeof(Ray)));
+            void* map = ::mmap(nullptr, mapBytes, PROT_READ, MAP_SHARED | MAP_POPULATE, source, mapStart);
+            if (map == MAP_FAILED) return written == 0 ? Result::Unsupported : Result::Failed;
+            const bool ok = WriteFrom(target, static_cast<const char*>(map) + (at - mapStart),
+                                      count * int64_t(sizeof(Ray)), written, sourceEnded);
+            ::munmap(map, mapBytes);
+            if (!ok) return Result::Failed;
+            first += count;
+            if (Report(first)) return Result::Cancelled;
+        }
+        return Result::Copied;
+    }
+
+    // Speos records are made on helper threads, each reading a block of
+    // records into the end of a buffer, widening them forward in place (a
+    // record is never written over one not yet read) and writing the block
+    // at its own place in the target: the page cache takes several writers
+    // at once faster than one stream of the same bytes. The target gets its
+    // whole size first, so a full disk (a quota, a file-size limit) is told
+    // before any record is written, not part-way.
+    Result Widen() {
+        constexpr int64_t kBlockRecords = int64_t(COutputFile::BufferBytes / sizeof(SpeosRay));
+        constexpr int64_t kRecordBytes = int64_t(sizeof(SpeosRay));
+        reserved = targetOffset + records * kRecordBytes;
+        if (!Reserve(target, reserved)) return Result::Failed;
+        const size_t blocks = size_t((records + kBlockRecords - 1) / kBlockRecords);
+        const std::unique_ptr<CWorkerPool> pool = blocks > 1 ? StartHelperPool() : nullptr;
+        CBufferShelf buffers(size_t(kBlockRecords * kRecordBytes));
+        buffers.Stock(pool ? size_t(pool->Helpers()) : 1);
+        // The first record not read whole: the source ended there.
+        std::atomic<int64_t> firstMissing{records};
+        std::atomic<int64_t> recordsDone{0};
+        std::atomic<bool> stop{false}, failed{false};
+        std::mutex mutex;
+        std::condition_variable allDone;
+        size_t blocksDone = 0;
+        auto widenBlock = [&](size_t block) {
+            const int64_t start = int64_t(block) * kBlockRecords;
+            if (!stop && start < firstMissing) {
+                const int64_t n = std::min(kBlockRecords, records - start);
+                const CBufferShelf::Loan out(buffers);
+                char* const in = out.Bytes() + n * (kRecordBytes - int64_t(sizeof(Ray)));
+                const int64_t got =
+                    ReadAt(source, in, n * int64_t(sizeof(Ray)), sourceOffset + start * int64_t(sizeof(Ray)));
+                const int64_t whole = std::max<int64_t>(got, 0) / int64_t(sizeof(Ray));
+                for (int64_t i = 0; i < whole; ++i) {
+                    Ray ray;
+                    std::memcpy(&ray, in + i * int64_t(sizeof(Ray)), sizeof ray);
+                    const SpeosRay record = RayToSpeosRay(ray);
+                    std::memcpy(out.Bytes() + i * kRecordBytes, &record, sizeof record);
+                }
+                if (whole < n) {
+                    int64_t seen = firstMissing.load();
+                    while (start + whole < seen && !firstMissing.compare_exchange_weak(seen, start + whole)) {
+                    }
+                }
+                if (got < 0 || !WriteAt(target, out.Bytes(), whole * kRecordBytes, targetOffset + start * kRecordBytes))
+                    failed = stop = true;
+                recordsDone += whole;
+            }
+            if (pool) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (++blocksDone == blocks) allDone.notify_one();
+            }
+        };
+        bool cancelled = false;
+        if (pool) {
+            // This thread keeps the progress going and takes a cancel while
+            // the helpers work, however long one block takes to write.
+            pool->RunBeside(blocks, widenBlock, [&] {
+                for (;;) {
+                    if (!cancelled && Report(recordsDone)) cancelled = stop = true;
+                    std::unique_lock<std::mutex> lock(mutex);
+                    if (allDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return blocksDone == blocks; }))
+                        return;
+                }
+            });
+        } else {
+            for (size_t block = 0; block < blocks && !stop; ++block) {
+                widenBlock(block);
+                if (Report(recordsDone)) cancelled = stop = true;
+            }
+        }
+        // Blocks past the end of a source that shrank are cut off.
+        written = std::min<int64_t>(firstMissing, records) * kRecordBytes;
+        sourceEnded = sourceEnded || firstMissing < records;
+        if (failed) return Result::Failed;
+        if (cancelled) return Result::Cancelled;
+        if (progress)
+            progress->SetProgress(double(written / kRecordBytes) / double(std::max<int64_t>(progressRecords, 1)));
+        return Result::Copied;
+    }
+};
 }  // namespace
 
 CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& sourcePath, int64_t offset, int64_t records,
                                                        IProgress* progress) {
-    // Slices small enough to keep the event loop going between them.
-    constexpr int64_t kSliceRecords = (32 << 20) / int64_t(sizeof(Ray));
     const RayFormatTraits* traits = FindRayFormat(type_);
     const bool widen = traits && traits->recordBytes == int32_t(sizeof(SpeosRay));
     if (!writer_ || reported_ || !traits || (traits->recordBytes != int32_t(sizeof(Ray)) && !widen) || records < 0 ||
@@ -273,116 +487,33 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
     // The target's header is on disk; the records go after it.
     const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
     const int target = ::open(commit_.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
-    if (source < 0 || target < 0 || ::lseek(target, traits->headerBytes, SEEK_SET) < 0) {
+    if (source < 0 || target < 0) {
         if (source >= 0) ::close(source);
         if (target >= 0) ::close(target);
         Failed();
         return CopyResult::Failed;
     }
-    const int64_t page = std::max<int64_t>(4096, ::sysconf(_SC_PAGESIZE));
-    int64_t written = 0;  // bytes of the target's records
-    bool sourceEnded = false;
-    bool mapFailed = false;
-    std::optional<CBlockWriter> widener;
-    if (widen) widener.emplace(COutputFile::BufferBytes);
-
-    // Records as they are go straight from a read-only mapping of the
-    // source, so the kernel copies each page once whatever the offsets of
-    // the records in both files (copy_file_range, through a pipe, is a third
-    // slower as soon as they differ, as the headers of most formats make
-    // them). This process never touches the mapping itself: a source that
-    // shrinks meanwhile makes write() come short or fail with EFAULT, never
-    // a signal, and ends the copy there.
-    auto copySlice = [&](int64_t first, int64_t count) {
-        const int64_t at = offset + first * int64_t(sizeof(Ray));
-        const int64_t mapStart = at / page * page;
-        const size_t mapBytes = size_t(at - mapStart + count * int64_t(sizeof(Ray)));
-        void* map = ::mmap(nullptr, mapBytes, PROT_READ, MAP_SHARED | MAP_POPULATE, source, mapStart);
-        if (map == MAP_FAILED) {
-            mapFailed = true;
-            return false;
-        }
-        const bool ok = WriteFrom(target, static_cast<const char*>(map) + (at - mapStart),
-                                  count * int64_t(sizeof(Ray)), written, sourceEnded);
-        ::munmap(map, mapBytes);
-        return ok;
-    };
-    // Speos records are made on helper threads, each reading its block of
-    // records into the end of its buffer and widening them forward in
-    // place (a record is never written over one not yet read), while this
-    // thread writes the blocks before it.
-    constexpr int64_t kBlockRecords = int64_t(COutputFile::BufferBytes / sizeof(SpeosRay));
-    std::atomic<bool> readFailed{false};
-    bool cutShort = false;  // a block came back short: the source ended
-    auto widenSlice = [&](int64_t first, int64_t count) {
-        const size_t blocks = size_t((count + kBlockRecords - 1) / kBlockRecords);
-        return widener->Write(
-                   blocks,
-                   [&](size_t block, char* out) -> size_t {
-                       const int64_t start = first + int64_t(block) * kBlockRecords;
-                       const int64_t n = std::min(kBlockRecords, first + count - start);
-                       char* const in = out + n * int64_t(sizeof(SpeosRay) - sizeof(Ray));
-                       const int64_t got = ReadAt(source, in, n * int64_t(sizeof(Ray)),
-                                                  offset + start * int64_t(sizeof(Ray)));
-                       if (got < 0) readFailed = true;
-                       const int64_t whole = std::max<int64_t>(got, 0) / int64_t(sizeof(Ray));
-                       for (int64_t i = 0; i < whole; ++i) {
-                           Ray ray;
-                           std::memcpy(&ray, in + i * int64_t(sizeof(Ray)), sizeof ray);
-                           const SpeosRay record = RayToSpeosRay(ray);
-                           std::memcpy(out + i * int64_t(sizeof(SpeosRay)), &record, sizeof record);
-                       }
-                       return size_t(whole) * sizeof(SpeosRay);
-                   },
-                   [&](const char* bytes, size_t size) {
-                       if (cutShort) return true;  // a block after the end of a source that shrank
-                       cutShort = size < size_t(kBlockRecords) * sizeof(SpeosRay) &&
-                                  written + int64_t(size) < (first + count) * recordBytes;
-                       return WriteFrom(target, bytes, int64_t(size), written, sourceEnded);
-                   }) &&
-               !readFailed;
-    };
-
-    // The whole records the source holds now. A mapping reads zeros past
-    // the end of a source that shrank, up to the end of its page: the copy
-    // never goes past the source's length, looked at before and after.
-    auto sourceRecords = [&] {
-        struct stat status {};
-        if (::fstat(source, &status) != 0) return int64_t(0);
-        return std::max<int64_t>(0, int64_t(status.st_size) - offset) / int64_t(sizeof(Ray));
-    };
-    CopyResult result = CopyResult::Copied;
-    for (int64_t first = 0; first < records && !sourceEnded;) {
-        int64_t count = std::min(kSliceRecords, records - first);
-        if (const int64_t held = sourceRecords() - first; held < count) {
-            count = std::max<int64_t>(held, 0);
-            sourceEnded = true;
-            if (count == 0) break;
-        }
-        const bool ok = widen ? widenSlice(first, count) : copySlice(first, count);
-        sourceEnded = sourceEnded || cutShort;
-        if (!ok) {
-            result = mapFailed && written == 0 ? CopyResult::Unsupported : CopyResult::Failed;
-            break;
-        }
-        first += count;
-        if (progress) {
-            progress->SetProgress(double(first) / double(records));
-            progress->Yield();
-            if (progress->Cancelled()) {
-                result = CopyResult::Cancelled;
-                break;
-            }
-        }
-    }
-    if (const int64_t held = sourceRecords(); held * recordBytes < written) {
+    CCopyRun run;
+    run.source = source;
+    run.target = target;
+    run.sourceOffset = offset;
+    run.targetOffset = traits->headerBytes;
+    run.records = std::min(records, run.SourceRecords());
+    run.progress = progress;
+    run.progressRecords = records;
+    CopyResult result = widen ? run.Widen() : run.Copy();
+    int64_t written = run.written;
+    bool sourceEnded = run.sourceEnded || run.records < records;
+    if (const int64_t held = run.SourceRecords(); held * recordBytes < written) {
         written = held * recordBytes;
         sourceEnded = true;
     }
     ::close(source);
-    // A source cut inside a record leaves no part of that record behind.
-    if (sourceEnded && result == CopyResult::Copied &&
-        ::ftruncate(target, traits->headerBytes + written / recordBytes * recordBytes) != 0)
+    // A source cut inside a record leaves no part of that record behind,
+    // and a target reserved for more records than came loses the rest.
+    const int64_t end = traits->headerBytes + written / recordBytes * recordBytes;
+    if ((sourceEnded || (run.reserved > 0 && run.reserved != end)) && result == CopyResult::Copied &&
+        ::ftruncate(target, end) != 0)
         result = CopyResult::Failed;
     if (::close(target) != 0 && result == CopyResult::Copied) result = CopyResult::Failed;
     if (result == CopyResult::Failed) Failed();

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "ConversionFixtures.h"
 #include "rayfile/Conversion.h"
@@ -309,6 +310,13 @@ TEST(ConvertTo, RecordsCopiedOrWidenedAcrossSlicesAreTheSourceRecords) {
                 const SpeosRay record = RayToSpeosRay(r);
                 expected.append(reinterpret_cast<const char*>(&record), sizeof record);
             }
+            // The same from the source's bytes alone: the six position and
+            // direction floats, 555.0f little-endian, then the flux.
+            const std::string source = RecordBytes(rays);
+            std::string spliced;
+            for (size_t at = 0; at < source.size(); at += 28)
+                spliced.append(source, at, 24).append("\x00\xC0\x0A\x44", 4).append(source, at + 24, 4);
+            EXPECT_TRUE(spliced == expected);
         } else {
             expected = RecordBytes(rays);
         }
@@ -316,6 +324,61 @@ TEST(ConvertTo, RecordsCopiedOrWidenedAcrossSlicesAreTheSourceRecords) {
         EXPECT_EQ(progress.fractions.back(), 1.0);
         std::filesystem::remove(path);
     }
+}
+
+// A Speos target gets its whole size before its first record, so a disk
+// without room for it (here a file-size limit) fails the conversion before
+// anything is written, with the one message; a cancel while its records are
+// widened stops it. Neither leaves a file behind or touches an earlier one.
+TEST(ConvertTo, SpeosTargetRefusedUpFrontOrCancelledLeavesNothing) {
+    TempDir dir;
+    const std::string source = dir.File("big.dat");
+    WriteSourceFile(RayFileZemax, source, DistinctRays(200000));  // several blocks of records
+    const std::string path = NameIn(dir, "out", RayFileSpeos);
+    WriteBytes(path, "earlier output");
+    auto noRoom = [](const std::function<bool()>& write) { return WithFileSizeLimit(1000000, write); };
+    {
+        SCOPED_TRACE("no room");
+        RecordingMessages messages;
+        RecordingProgress progress;
+        EXPECT_FALSE(noRoom([&] { return ConvertTo(RayFileZemax, source, path, RayFileSpeos, &progress); }));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + path});
+        EXPECT_TRUE(progress.fractions.empty());
+    }
+    {
+        SCOPED_TRACE("no room, before any record");
+        RecordingMessages messages;
+        CRayFileTarget target(RayFileSpeos, path);
+        ASSERT_TRUE(target.Open());
+        EXPECT_TRUE(noRoom([&] {
+            return target.CopyRecords(source, DatHeader::Bytes, 200000, nullptr) == CRayFileTarget::CopyResult::Failed;
+        }));
+        // The temporary file beside the target holds its header alone.
+        int temporaries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            if (entry.path().extension() == ".part") {
+                ++temporaries;
+                EXPECT_EQ(entry.file_size(), uintmax_t(SpeosHeader::Bytes));
+            }
+        EXPECT_EQ(temporaries, 1);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + path});
+    }
+    {
+        SCOPED_TRACE("cancelled");
+        class CancelAtOnce final : public IProgress {
+        public:
+            void SetProgress(double fraction) override { fractions.push_back(fraction); }
+            void Yield() override {}
+            bool Cancelled() const override { return !fractions.empty(); }
+            std::vector<double> fractions;
+        } progress;
+        RecordingMessages messages;
+        EXPECT_FALSE(ConvertTo(RayFileZemax, source, path, RayFileSpeos, &progress));
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_EQ(progress.fractions.size(), 1u);
+    }
+    EXPECT_EQ(ReadBytes(path), "earlier output");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }
 
 // A source that holds fewer records than the copy was asked for (it shrank,

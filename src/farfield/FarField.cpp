@@ -131,6 +131,15 @@ CFarFieldMapper::CRatioBins::CRatioBins(const std::vector<double>& edges, const 
             bin = {std::numeric_limits<double>::quiet_NaN(), 0, 0};
         }
     }
+    singleBins_.resize(4 * bins);
+    for (size_t b = 0; b < bins; ++b) {
+        const Bin& bin = bins_[b];
+        // -max stays -max: a bin near no edge keeps its one value.
+        singleBins_[4 * b] = float(std::max(bin.edge, -double(std::numeric_limits<float>::max())));
+        singleBins_[4 * b + 1] = std::bit_cast<float>(bin.below);
+        singleBins_[4 * b + 2] = std::bit_cast<float>(bin.above);
+        singleBins_[4 * b + 3] = 0.0f;
+    }
 }
 
 CFarFieldMapper::CFarFieldMapper(const FarFieldGrid& grid) : grid_(grid) {
@@ -161,80 +170,81 @@ int32_t CFarFieldMapper::CellOfExactly(float dl, float dm, float dn) const { ret
 
 #if defined(__x86_64__)
 namespace {
-// CRatioBins::Between for four values; ORs the lanes within the margin of
-// an edge into `nearEdge`.
+// CRatioBins::Between for eight values in single precision; ORs the lanes
+// within the margin of an edge into `nearEdge`. The margin is far wider than
+// what single precision adds to the rounding of either way (below 2e-6 of a
+// ratio that is computed within 1e-6 and an edge rounded to a float).
 template <class Bins>
-__attribute__((target("avx2"))) inline __m128i BetweenOfFour(const Bins& bins, __m256d x, __m256d& nearEdge) {
-    static_assert(sizeof(bins.bins_[0]) == 16 && offsetof(typename Bins::Bin, below) == 8 &&
-                  offsetof(typename Bins::Bin, above) == 12);
-    __m256d at = _mm256_mul_pd(_mm256_sub_pd(x, _mm256_set1_pd(bins.low_)), _mm256_set1_pd(bins.scale_));
+__attribute__((target("avx2"))) inline __m256i BetweenOfEight(const Bins& bins, __m256 x, __m256& nearEdge) {
+    __m256 at = _mm256_mul_ps(_mm256_sub_ps(x, _mm256_set1_ps(float(bins.low_))), _mm256_set1_ps(float(bins.scale_)));
     // max gives its second operand for a NaN: a NaN value reads bin 0.
-    at = _mm256_min_pd(_mm256_max_pd(at, _mm256_setzero_pd()), _mm256_set1_pd(bins.lastBin_));
-    // Four loads of a bin each, not gathers, which many processors run slowly.
-    alignas(16) int32_t index[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm256_cvttpd_epi32(at));
-    const auto* table = reinterpret_cast<const __m128d*>(bins.bins_.data());
-    const __m128d b0 = _mm_loadu_pd(reinterpret_cast<const double*>(table + index[0]));
-    const __m128d b1 = _mm_loadu_pd(reinterpret_cast<const double*>(table + index[1]));
-    const __m128d b2 = _mm_loadu_pd(reinterpret_cast<const double*>(table + index[2]));
-    const __m128d b3 = _mm_loadu_pd(reinterpret_cast<const double*>(table + index[3]));
-    const __m256d edge = _mm256_set_m128d(_mm_unpacklo_pd(b2, b3), _mm_unpacklo_pd(b0, b1));
-    const __m256i values =
-        _mm256_castpd_si256(_mm256_set_m128d(_mm_unpackhi_pd(b2, b3), _mm_unpackhi_pd(b0, b1)));
-    const __m256d below = _mm256_cmp_pd(x, edge, _CMP_LT_OQ);
-    const __m256d distance = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(x, edge));
-    nearEdge = _mm256_or_pd(nearEdge, _mm256_cmp_pd(distance, _mm256_set1_pd(Bins::kMargin), _CMP_NGT_UQ));
-    // Each lane holds `below` in its low half and `above` in its high half.
-    const __m256d chosen = _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_srli_epi64(values, 32)),
-                                            _mm256_castsi256_pd(values), below);
-    return _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(chosen), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    at = _mm256_min_ps(_mm256_max_ps(at, _mm256_setzero_ps()), _mm256_set1_ps(float(bins.lastBin_)));
+    const __m256i index = _mm256_slli_epi32(_mm256_cvttps_epi32(at), 2);
+    const float* table = bins.singleBins_.data();
+    const __m256 edge = _mm256_i32gather_ps(table, index, 4);
+    const __m256 below = _mm256_i32gather_ps(table + 1, index, 4);
+    const __m256 above = _mm256_i32gather_ps(table + 2, index, 4);
+    const __m256 distance = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(x, edge));
+    nearEdge = _mm256_or_ps(nearEdge, _mm256_cmp_ps(distance, _mm256_set1_ps(float(Bins::kMargin)), _CMP_NGT_UQ));
+    return _mm256_castps_si256(_mm256_blendv_ps(above, below, _mm256_cmp_ps(x, edge, _CMP_LT_OQ)));
 }
 }  // namespace
 
-// The ratios of CellOfFinite for four directions at a time, in the same
-// operations; a lane that is not finite, lies on the axis or near an edge
-// is placed by CellOf alone.
-__attribute__((target("avx2"))) void CFarFieldMapper::CellsOfFour(const float* lmnf, size_t stride, size_t count,
-                                                                 int32_t* cells) const {
-    const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+// The ratios of CellOfFinite for eight directions at a time in single
+// precision; a lane that is not finite, lies on or very near the axis, is of
+// a size whose squares could leave the range of a float, or lies near an
+// edge is placed by CellOf alone.
+__attribute__((target("avx2"))) void CFarFieldMapper::CellsOfEight(const float* lmnf, size_t stride, size_t count,
+                                                                  int32_t* cells) const {
+    const __m256 sign = _mm256_set1_ps(-0.0f);
     size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (; i + 8 <= count; i += 8) {
         const float* p = lmnf + i * stride;
-        // l, m, n and flux of each record in one load, turned into a vector of
-        // the four l, one of the m...
-        __m128 r0 = _mm_loadu_ps(p), r1 = _mm_loadu_ps(p + stride), r2 = _mm_loadu_ps(p + 2 * stride),
-               r3 = _mm_loadu_ps(p + 3 * stride);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        const __m256d l = _mm256_cvtps_pd(r0), m = _mm256_cvtps_pd(r1), n = _mm256_cvtps_pd(r2),
-                      flux = _mm256_cvtps_pd(r3);
-        const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(l, m), n), flux);
-        // x - x is 0 for a finite x and NaN for the rest.
-        const __m256d finite = _mm256_cmp_pd(_mm256_sub_pd(sum, sum), zero, _CMP_EQ_OQ);
-        const __m256d onAxis = _mm256_and_pd(_mm256_cmp_pd(l, zero, _CMP_EQ_OQ), _mm256_cmp_pd(m, zero, _CMP_EQ_OQ));
-        const __m256d al = _mm256_andnot_pd(sign, l), am = _mm256_andnot_pd(sign, m);
-        const __m256d elevationBelow = _mm256_add_pd(
-            _mm256_andnot_pd(sign, n), _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(l, l), _mm256_mul_pd(m, m))));
-        const __m256d azimuthBelow = _mm256_add_pd(al, am);
-        const __m256d reciprocal = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(elevationBelow, azimuthBelow));
-        const __m256d mNegative = _mm256_cmp_pd(m, zero, _CMP_LT_OQ);
-        const __m256d odd = _mm256_xor_pd(mNegative, _mm256_cmp_pd(l, zero, _CMP_LT_OQ));
-        const __m256d grows = _mm256_blendv_pd(am, al, odd);
-        const __m256d elevation = _mm256_mul_pd(_mm256_mul_pd(n, azimuthBelow), reciprocal);
-        const __m256d quadrant =
-            _mm256_add_pd(_mm256_and_pd(mNegative, _mm256_set1_pd(2.0)), _mm256_and_pd(odd, _mm256_set1_pd(1.0)));
-        const __m256d azimuth =
-            _mm256_add_pd(quadrant, _mm256_mul_pd(_mm256_mul_pd(grows, elevationBelow), reciprocal));
-        __m256d nearEdge = _mm256_or_pd(onAxis, _mm256_xor_pd(finite, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))));
-        const __m128i row = BetweenOfFour(gamma_, elevation, nearEdge);
-        const __m128i planeStart = BetweenOfFour(azimuth_, azimuth, nearEdge);
+        // l, m, n and flux of each record in one load, records k and k + 4
+        // side by side, turned into a vector of the eight l, one of the m...
+        const __m256 a0 = _mm256_set_m128(_mm_loadu_ps(p + 4 * stride), _mm_loadu_ps(p));
+        const __m256 a1 = _mm256_set_m128(_mm_loadu_ps(p + 5 * stride), _mm_loadu_ps(p + stride));
+        const __m256 a2 = _mm256_set_m128(_mm_loadu_ps(p + 6 * stride), _mm_loadu_ps(p + 2 * stride));
+        const __m256 a3 = _mm256_set_m128(_mm_loadu_ps(p + 7 * stride), _mm_loadu_ps(p + 3 * stride));
+        const __m256 t0 = _mm256_unpacklo_ps(a0, a1), t1 = _mm256_unpacklo_ps(a2, a3);
+        const __m256 t2 = _mm256_unpackhi_ps(a0, a1), t3 = _mm256_unpackhi_ps(a2, a3);
+        const __m256 l = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 m = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 n = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 flux = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 al = _mm256_andnot_ps(sign, l), am = _mm256_andnot_ps(sign, m), an = _mm256_andnot_ps(sign, n);
+        const __m256 azimuthBelow = _mm256_add_ps(al, am);
+        // Comparisons with a NaN are false: such a lane is not usable either.
+        const __m256 small = _mm256_set1_ps(0x1p-40f), large = _mm256_set1_ps(0x1p40f);
+        const __m256 usable = _mm256_and_ps(
+            _mm256_and_ps(_mm256_cmp_ps(azimuthBelow, small, _CMP_GE_OQ), _mm256_cmp_ps(azimuthBelow, large, _CMP_LE_OQ)),
+            _mm256_and_ps(_mm256_cmp_ps(an, large, _CMP_LE_OQ),
+                          _mm256_cmp_ps(_mm256_andnot_ps(sign, flux),
+                                        _mm256_set1_ps(std::numeric_limits<float>::max()), _CMP_LE_OQ)));
+        const __m256 elevationBelow =
+            _mm256_add_ps(an, _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(l, l), _mm256_mul_ps(m, m))));
+        const __m256 reciprocal = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(elevationBelow, azimuthBelow));
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 mNegative = _mm256_cmp_ps(m, zero, _CMP_LT_OQ);
+        const __m256 odd = _mm256_xor_ps(mNegative, _mm256_cmp_ps(l, zero, _CMP_LT_OQ));
+        const __m256 grows = _mm256_blendv_ps(am, al, odd);
+        const __m256 elevation = _mm256_mul_ps(_mm256_mul_ps(n, azimuthBelow), reciprocal);
+        const __m256 quadrant =
+            _mm256_add_ps(_mm256_and_ps(mNegative, _mm256_set1_ps(2.0f)), _mm256_and_ps(odd, _mm256_set1_ps(1.0f)));
+        const __m256 azimuth =
+            _mm256_add_ps(quadrant, _mm256_mul_ps(_mm256_mul_ps(grows, elevationBelow), reciprocal));
+        __m256 nearEdge = _mm256_xor_ps(usable, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+        const __m256i row = BetweenOfEight(gamma_, elevation, nearEdge);
+        const __m256i planeStart = BetweenOfEight(azimuth_, azimuth, nearEdge);
         // A cap (a negative row) stands alone.
-        const __m128i cell = _mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(_mm_add_epi32(planeStart, row)),
-                                                             _mm_castsi128_ps(row), _mm_castsi128_ps(row)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), cell);
-        if (const int special = _mm256_movemask_pd(nearEdge)) [[unlikely]] {
-            for (int k = 0; k < 4; ++k)
-                if (special & (1 << k)) cells[i + size_t(k)] = CellOf(p[k * stride], p[k * stride + 1], p[k * stride + 2], p[k * stride + 3]);
+        const __m256i cell = _mm256_castps_si256(_mm256_blendv_ps(
+            _mm256_castsi256_ps(_mm256_add_epi32(planeStart, row)), _mm256_castsi256_ps(row), _mm256_castsi256_ps(row)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + i), cell);
+        if (const int special = _mm256_movemask_ps(nearEdge)) [[unlikely]] {
+            for (int k = 0; k < 8; ++k)
+                if (special & (1 << k))
+                    cells[i + size_t(k)] =
+                        CellOf(p[k * stride], p[k * stride + 1], p[k * stride + 2], p[k * stride + 3]);
         }
     }
     for (; i < count; ++i) {
@@ -246,9 +256,9 @@ __attribute__((target("avx2"))) void CFarFieldMapper::CellsOfFour(const float* l
 
 void CFarFieldMapper::CellsOf(const float* lmnf, size_t stride, size_t count, int32_t* cells) const {
 #if defined(__x86_64__)
-    static const bool fourAtATime = __builtin_cpu_supports("avx2");
-    if (fourAtATime) {
-        CellsOfFour(lmnf, stride, count, cells);
+    static const bool eightAtATime = __builtin_cpu_supports("avx2");
+    if (eightAtATime) {
+        CellsOfEight(lmnf, stride, count, cells);
         return;
     }
 #endif

@@ -138,10 +138,14 @@ private:
             int32_t below, above;
         };
         std::vector<Bin> bins_;
+        // The same bins in single precision for the look-ups eight at a
+        // time: per bin its edge, then the bits of below and of above, and
+        // one float of padding.
+        std::vector<float> singleBins_;
         double low_ = 0, scale_ = 0, lastBin_ = 0;
     };
 
-    void CellsOfFour(const float* lmnf, size_t stride, size_t count, int32_t* cells) const;
+    void CellsOfEight(const float* lmnf, size_t stride, size_t count, int32_t* cells) const;
 
     FarFieldGrid grid_;
     CRatioBins gamma_;    // the row, or a cap (FarFieldTarget)

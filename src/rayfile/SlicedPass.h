@@ -66,6 +66,10 @@ public:
     bool Active() const { return entries_ != nullptr; }
     // The next ray of the segment, in file order, that reaches a slot.
     void Put(uint32_t slot, float flux) { entries_[count_++] = {slot, flux}; }
+    // The same for several rays at once: they are written from Next() on,
+    // and Added(n) keeps n of them.
+    TFarFieldEntry* Next() const { return entries_ + count_; }
+    void Added(size_t n) { count_ += n; }
 
 private:
     friend class CSlicedPass;

@@ -1,8 +1,13 @@
 #include "rayfile/StatisticsPass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 CStatisticsPass::CStatisticsPass(bool full, FarField* farField, FluxHistogram* histogram, CWorkerPool* pool)
     : full_(full),
@@ -59,6 +64,103 @@ template <bool kFull, bool kFarField>
     s.farFieldFlux = farFieldFlux;
     s.fluxVector[0] = vector0, s.fluxVector[1] = vector1, s.fluxVector[2] = vector2;
 }
+
+#if defined(__x86_64__)
+// MeasureBlock<false, true> eight rays at a time: whether each is finite,
+// its slot, its far-field entry and its terms of the sums are made side by
+// side, and only the sums themselves are added one ray after the other, in
+// file order and in the same operations, so that every bit stays the same.
+// A term that must not count is -0, which adds nothing to any sum (x + -0 is
+// x for every x, +0 and -0 included).
+__attribute__((target("avx2"))) void MeasureFarFieldBlockOfEights(const Ray* rays, size_t first, size_t count,
+                                                                   const int32_t* cells, const CSlicedPass& sliced,
+                                                                   int64_t batchFirst, TSliceSums& s,
+                                                                   TFarFieldSink& sink) {
+    const uint32_t cellCount = sliced.SlotOf(FarFieldBottomCap);
+    double flux = s.flux, farFieldFlux = s.farFieldFlux;
+    float vector0 = s.fluxVector[0], vector1 = s.fluxVector[1], vector2 = s.fluxVector[2];
+    const __m256 negativeZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+    const __m256i noSlot = _mm256_set1_epi32(-1), capBase = _mm256_set1_epi32(int32_t(cellCount) - 1);
+    alignas(32) double fluxTerms[8], farFieldTerms[8];
+    alignas(32) float terms0[8], terms1[8], terms2[8];
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const float* p = &rays[k].x;
+        constexpr size_t kStride = sizeof(Ray) / sizeof(float);
+        // x, y, z, l of records j and j + 4 side by side, and l, m, n, flux.
+        __m256 front[4], back[4];
+        for (size_t j = 0; j < 4; ++j) {
+            front[j] = _mm256_set_m128(_mm_loadu_ps(p + (j + 4) * kStride), _mm_loadu_ps(p + j * kStride));
+            back[j] = _mm256_set_m128(_mm_loadu_ps(p + (j + 4) * kStride + 3), _mm_loadu_ps(p + j * kStride + 3));
+        }
+        const __m256 f0 = _mm256_unpacklo_ps(front[0], front[1]), f1 = _mm256_unpacklo_ps(front[2], front[3]);
+        const __m256 f2 = _mm256_unpackhi_ps(front[0], front[1]), f3 = _mm256_unpackhi_ps(front[2], front[3]);
+        const __m256 b0 = _mm256_unpacklo_ps(back[0], back[1]), b1 = _mm256_unpacklo_ps(back[2], back[3]);
+        const __m256 b2 = _mm256_unpackhi_ps(back[0], back[1]), b3 = _mm256_unpackhi_ps(back[2], back[3]);
+        const __m256 x = _mm256_shuffle_ps(f0, f1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 y = _mm256_shuffle_ps(f0, f1, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 z = _mm256_shuffle_ps(f2, f3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 l = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 m = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 n = _mm256_shuffle_ps(b2, b3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 rayFlux = _mm256_shuffle_ps(b2, b3, _MM_SHUFFLE(3, 2, 3, 2));
+        // x * 0 is 0 for a finite x and NaN for the rest; so is their sum.
+        __m256 nought = _mm256_add_ps(_mm256_mul_ps(x, zero), _mm256_mul_ps(y, zero));
+        nought = _mm256_add_ps(nought, _mm256_add_ps(_mm256_mul_ps(z, zero), _mm256_mul_ps(l, zero)));
+        nought = _mm256_add_ps(nought, _mm256_add_ps(_mm256_mul_ps(m, zero), _mm256_mul_ps(n, zero)));
+        nought = _mm256_add_ps(nought, _mm256_mul_ps(rayFlux, zero));
+        const __m256 finite = _mm256_cmp_ps(nought, zero, _CMP_EQ_OQ);
+        // SlotOf: a cell stays, the caps (-1, -2) follow the cells, the rest is nowhere.
+        const __m256i cell = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
+        const __m256 cap = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_sub_epi32(capBase, cell)),
+                                            _mm256_castsi256_ps(noSlot),
+                                            _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(-2), cell)));
+        const __m256i slot =
+            _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(cell), cap, _mm256_castsi256_ps(cell)));
+        const __m256 reaches = _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(slot, noSlot)), finite);
+        const __m256 fluxTerm = _mm256_blendv_ps(negativeZero, rayFlux, finite);
+        const __m256 farFieldTerm = _mm256_blendv_ps(negativeZero, rayFlux, reaches);
+        _mm256_store_pd(fluxTerms, _mm256_cvtps_pd(_mm256_castps256_ps128(fluxTerm)));
+        _mm256_store_pd(fluxTerms + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(fluxTerm, 1)));
+        _mm256_store_pd(farFieldTerms, _mm256_cvtps_pd(_mm256_castps256_ps128(farFieldTerm)));
+        _mm256_store_pd(farFieldTerms + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(farFieldTerm, 1)));
+        _mm256_store_ps(terms0, _mm256_blendv_ps(negativeZero, _mm256_mul_ps(rayFlux, l), reaches));
+        _mm256_store_ps(terms1, _mm256_blendv_ps(negativeZero, _mm256_mul_ps(rayFlux, m), reaches));
+        _mm256_store_ps(terms2, _mm256_blendv_ps(negativeZero, _mm256_mul_ps(rayFlux, n), reaches));
+        const int reached = _mm256_movemask_ps(reaches);
+        if (reached == 0xFF) [[likely]] {
+            // The entries of all eight, slot and flux of each in turn.
+            const __m256 slots = _mm256_castsi256_ps(slot);
+            const __m256 low = _mm256_unpacklo_ps(slots, rayFlux), high = _mm256_unpackhi_ps(slots, rayFlux);
+            float* entries = reinterpret_cast<float*>(sink.Next());
+            _mm256_storeu_ps(entries, _mm256_permute2f128_ps(low, high, 0x20));
+            _mm256_storeu_ps(entries + 8, _mm256_permute2f128_ps(low, high, 0x31));
+            sink.Added(8);
+        } else {
+            alignas(32) uint32_t slotOf[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(slotOf), slot);
+            for (size_t j = 0; j < 8; ++j)
+                if (reached & (1 << j)) sink.Put(slotOf[j], rays[k + j].flux);
+            if (const int invalid = ~_mm256_movemask_ps(finite) & 0xFF) {
+                if (s.invalidRays == 0) s.firstInvalid = batchFirst + int64_t(first + k) + std::countr_zero(unsigned(invalid));
+                s.invalidRays += std::popcount(unsigned(invalid));
+            }
+        }
+        for (size_t j = 0; j < 8; ++j) {
+            flux += fluxTerms[j];
+            farFieldFlux += farFieldTerms[j];
+            vector0 += terms0[j];
+            vector1 += terms1[j];
+            vector2 += terms2[j];
+        }
+    }
+    s.flux = flux;
+    s.farFieldFlux = farFieldFlux;
+    s.fluxVector[0] = vector0, s.fluxVector[1] = vector1, s.fluxVector[2] = vector2;
+    // The last few the plain way, which goes on from these sums.
+    if (k < count) MeasureBlock<false, true>(rays + k, first + k, count - k, cells + k, sliced, false, batchFirst, s, sink);
+}
+#endif
 }  // namespace
 
 void CStatisticsPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) const {
@@ -69,6 +171,9 @@ void CStatisticsPass::Measure(const Ray* rays, const TSegment& segment, TSliceSu
     constexpr size_t kBlock = 512;
     int32_t cells[kBlock];
     const bool farField = sink.Active(), histogram = histogram_ != nullptr;
+#if defined(__x86_64__)
+    static const bool eightAtATime = __builtin_cpu_supports("avx2");
+#endif
     for (size_t block = segment.begin; block < segment.end; block += kBlock) {
         const size_t count = std::min(segment.end, block + kBlock) - block;
         const Ray* blockRays = rays + (block - segment.begin);
@@ -77,6 +182,10 @@ void CStatisticsPass::Measure(const Ray* rays, const TSegment& segment, TSliceSu
             MeasureBlock<true, true>(blockRays, block, count, cells, sliced_, histogram, batchFirst_, s, sink);
         else if (full_)
             MeasureBlock<true, false>(blockRays, block, count, cells, sliced_, histogram, batchFirst_, s, sink);
+#if defined(__x86_64__)
+        else if (farField && eightAtATime)
+            MeasureFarFieldBlockOfEights(blockRays, block, count, cells, sliced_, batchFirst_, s, sink);
+#endif
         else if (farField)
             MeasureBlock<false, true>(blockRays, block, count, cells, sliced_, histogram, batchFirst_, s, sink);
         else

@@ -9,6 +9,7 @@
 
 #include "rayfile/RayStatistics.h"
 #include "rayfile/StatisticsPass.h"
+#include "core/WorkerPool.h"
 #include "support/Fakes.h"
 
 namespace {
@@ -573,5 +574,85 @@ TEST(FarFieldGrid, QuickPlacementPutsEveryRayInTheExactCell) {
             mapper.CellsOf(seen.data(), count, cells.data());
             for (size_t i = 0; i < count; ++i) ASSERT_EQ(cells[i], mapper.CellOf(seen[i])) << i;
         }
+    }
+}
+
+// The placement eight at a time works in single precision on directions of
+// usable size only; directions of any other size, however long or short,
+// and fluxes near the end of the float range are placed by the formula.
+TEST(FarFieldGrid, QuickPlacementOfDirectionsOfAnySize) {
+    constexpr double kDegree = kPi / 180.0;
+    const CFarFieldMapper mapper(FarFieldGrid::FromSteps(5.0, 5.0));
+    std::vector<Ray> rays;
+    // Beside the edges, outside the margin of the placement but within what
+    // squares of subnormal floats would lose.
+    for (double gamma = 2.5; gamma < 180.0; gamma += 17.5)
+        for (double c = 2.5; c < 360.0; c += 27.5)
+            for (double nudge : {-3e-3, -1e-3, 1e-3, 3e-3}) {
+                const double g = (gamma + nudge) * kDegree, a = (c - nudge) * kDegree;
+                const double l = std::sin(g) * std::cos(a), m = std::sin(g) * std::sin(a), n = -std::cos(g);
+                for (double scale : {0x1p-149, 0x1p-130, 1e-30, 1e-20, 3e-21, 0x1p-41, 0x1p-39, 1.0, 0x1p39, 0x1p41,
+                                     0x1p62, 0x1p63, 1e30, 0x1p127})
+                    rays.push_back(Direction(float(l * scale), float(m * scale), float(n * scale)));
+                // Near the axis, where the length of (l, m) alone is tiny.
+                for (double tiny : {1e-13, 1e-11, 1e-8})
+                    rays.push_back(Direction(float(l * tiny), float(m * tiny), float(n)));
+            }
+    for (float flux : {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1e-45f, kInf, kNaN})
+        rays.push_back(Direction(0.6f, 0.0f, 0.8f, flux));
+    std::vector<int32_t> cells(rays.size());
+    mapper.CellsOf(rays.data(), rays.size(), cells.data());
+    const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
+    for (size_t i = 0; i < rays.size(); ++i)
+        ASSERT_EQ(cells[i], FarFieldCellOf(grid, rays[i])) << i << ": " << rays[i].l << " " << rays[i].m << " "
+                                                           << rays[i].n << " flux " << rays[i].flux;
+}
+
+// The pass without bounds or histogram takes its far-field rays eight at a
+// time: records that are not finite anywhere among the eight, the caps and
+// the rays left over after the last eight must be counted and placed as the
+// full pass, which takes its rays one by one, counts and places them.
+TEST(StatisticsPass, ReducedPassCountsAndPlacesLikeTheFullPass) {
+    std::mt19937_64 rng(5);
+    auto unit = [&] { return double(rng() >> 11) * (1.0 / 9007199254740992.0); };
+    std::vector<Ray> rays(2 * CSlicedPass::kSliceRays + 1003);
+    for (Ray& r : rays) {
+        const double z = 2 * unit() - 1, phi = 2 * kPi * unit(), s = std::sqrt(1 - z * z);
+        r = Direction(float(s * std::cos(phi)), float(s * std::sin(phi)), float(z), float(unit() * 3));
+        r.y = float(unit() - 0.5);
+    }
+    // Every lane of a group of eight once, two in one group, a whole group,
+    // and one in the rays after the last whole group of a block.
+    for (size_t lane = 0; lane < 8; ++lane) (&rays[800 + 9 * lane].x)[lane % 7] = lane % 2 ? kNaN : -kInf;
+    rays[1601].z = kNaN, rays[1606].flux = kInf;
+    for (size_t i = 1608; i < 1616; ++i) rays[i].m = kNaN;
+    rays[rays.size() - 2].n = kNaN;
+    rays[3000].l = rays[3000].m = 0, rays[3000].n = 1;
+    rays[3005].l = rays[3005].m = 0, rays[3005].n = -1;
+    rays[3006] = rays[3005];
+    const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
+    for (size_t batch : {rays.size(), size_t(517), size_t(8191)}) {
+        SCOPED_TRACE(testing::Message() << "batches of " << batch);
+        CWorkerPool pool(2);
+        FarField field, reducedField;
+        ASSERT_TRUE(field.Allocate(grid));
+        ASSERT_TRUE(reducedField.Allocate(grid));
+        CStatisticsPass full(true, &field, nullptr, &pool);
+        CStatisticsPass reduced(false, &reducedField, nullptr, &pool);
+        for (size_t i = 0; i < rays.size(); i += batch) {
+            full.Add(rays.data() + i, std::min(batch, rays.size() - i));
+            reduced.Add(rays.data() + i, std::min(batch, rays.size() - i));
+        }
+        EXPECT_EQ(reduced.Result().rays, int64_t(rays.size()));
+        EXPECT_EQ(reduced.Result().invalidRays, 19);
+        EXPECT_EQ(reduced.Result().firstInvalid, 800);
+        EXPECT_EQ(full.Result().invalidRays, 19);
+        EXPECT_EQ(full.Result().firstInvalid, 800);
+        EXPECT_EQ(reduced.Result().fluxSum, full.Result().fluxSum);
+        EXPECT_EQ(reducedField.flux, field.flux);
+        EXPECT_EQ(reducedField.topCap, field.topCap);
+        EXPECT_EQ(reducedField.bottomCap, field.bottomCap);
+        EXPECT_GT(field.topCap, 0.0);
+        EXPECT_EQ(std::memcmp(reducedField.cells.get(), field.cells.get(), grid.Cells() * sizeof(double)), 0);
     }
 }

@@ -1,13 +1,16 @@
 #include "geometry/ObjMesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
 double FaceEpsilon(const ObjFace& face) {
     const Vector4d e1 = Vector4dFromPoints(face.corners[0], face.corners[1]);
     const Vector4d e2 = Vector4dFromPoints(face.corners[0], face.corners[2]);
-    return kTriangleEpsilon * Vector4dLength(Vector4dCross(e1, e2));
+    const double l1 = std::fabs(e1.x) + std::fabs(e1.y) + std::fabs(e1.z);
+    const double l2 = std::fabs(e2.x) + std::fabs(e2.y) + std::fabs(e2.z);
+    return std::max(kTriangleEpsilon * Vector4dLength(Vector4dCross(e1, e2)), kSliverEpsilon * l1 * l2);
 }
 
 namespace {

@@ -20,6 +20,18 @@ struct ObjFace {
 // triangle (the parallelogram of two edges), so that a mesh behaves the same
 // in metres as in millimetres: a ray counts as lying in the triangle's plane
 // when it is within about 1e-6 radians of it.
+//
+// A sliver (a face far narrower than long, such as the needles a sphere's
+// pole gets when every ring repeats the pole vertex) has a determinant that
+// rounding can swamp: for a unit direction its rounding reaches about 1e-15
+// times the product of the edges' lengths (sums of the coordinates' sizes,
+// as below), and a determinant made of rounding alone put "hits" anywhere
+// along the ray, far off the mesh. So the bound is never below
+// kSliverEpsilon times that product: what the test then accepts is a
+// million times its rounding, and a ray only misses a sliver when it runs
+// within about kSliverEpsilon / (its width / its length) radians of its
+// plane. Faces wider than about 1/500 of their length keep the first rule.
+inline constexpr double kSliverEpsilon = 2e-9;
 double FaceEpsilon(const ObjFace& face);
 
 class CObjMesh final : public CGeometry {

@@ -21,15 +21,17 @@ constexpr int kBins = 16;
 constexpr int kBalancedBelowDepth = 64;
 // Each level pushes at most three entries.
 constexpr int kStackSize = 3 * 128;
-// A generous bound on the relative rounding of the few products and sums the
-// triangle test adds up (a handful of units of 2^-53).
+// Bounds the relative rounding of the few products and sums the triangle
+// test adds up: at least gamma6 = 6u / (1 - 6u), u = 2^-53 (see the proof
+// below).
 constexpr double kRounding = 1e-15;
 // A triangle whose test may be this ill-conditioned (edge lengths against
 // its determinant bound, see Classify) is tested for every ray instead of
 // being indexed: the box of a needle can say nothing about where rounding
-// puts its crossings.
+// puts its crossings. A mesh's faces never reach it (FaceEpsilon keeps the
+// bound of a sliver within 1 / kSliverEpsilon of its edges' product).
 constexpr double kWorstConditioning = 1e9;
-// Beyond this, the per-ray margin below no longer bounds the rounding: such a
+// Beyond this the per-ray margin below no longer bounds the rounding: such a
 // ray (an enormous direction, an origin astronomically far) tests every
 // triangle.
 constexpr double kLargestRoundingShare = 1e-3;
@@ -37,18 +39,89 @@ constexpr double kLargestRoundingShare = 1e-3;
 // Determinant bounds below this are treated as no bound: products near the
 // subnormal range lose their relative precision.
 constexpr double kSmallestBound = 1e-250;
-// The fast path needs every product of the triangle test to stay finite.
-constexpr double kLargestProduct = 1e250;
+// The fast path keeps every size the proof below meets (coordinates, edges,
+// distances, the direction) within these, so that nothing in the test
+// overflows and what underflow adds stays below the margin's last term.
+constexpr double kLargestScale = 1e30;
+constexpr double kSmallestDirection = 1e-100;
 
 enum class Kind { NeverHit, Exposed, Indexed };
 
-// How far rounding can move a crossing the triangle test reports, per unit of
-// direction length and of distance: the test divides by a determinant that
-// it only accepts above the triangle's bound, whose rounding is at most
-// kRounding times the product of the edge lengths and the direction length.
-// A triangle with a zero edge can never be hit (its determinant is exactly
-// 0); one without a positive bound or with corners that are not finite can
-// be hit anywhere.
+// Why widening every box by the per-ray margin in Farthest never loses a
+// crossing the triangle test reports.
+//
+// Write u = 2^-53, gamma_n = nu / (1 - nu), |x| for the sum of the sizes of
+// x, y and z (it bounds the length and every coordinate). For corners v0,
+// v1, v2, bound eps > 0 and a ray O, D the test computes e1 = v1 - v0,
+// e2 = v2 - v0, p = D x e2, d = e1.p, s = O - v0, q = s x e1 and
+// u' = (s.p)/d, v' = (D.q)/d, t' = (e2.q)/d, every operation rounded, and
+// reports a hit only when |d| >= eps, u' >= 0, v' >= 0, u' + v' <= 1. Let
+// A = |e1|, B = |e2|, S = |s|, L = |D|, and sigma = gamma6 L A B / |d|.
+//
+// 1. Rounding. A rounded cross product is off its exact value by gamma2
+//    times the sizes of its two products, a rounded dot product by gamma3
+//    times the sizes of its terms. With the computed e1, e2, s taken as
+//    exact inputs, d is within gamma6 L A B = sigma |d| of the exact triple
+//    product det = e1.(D x e2), so det = d (1 + r) with |r| <= sigma; s.p
+//    is within gamma6 S L B = sigma |d| S / A of the exact s.(D x e2), D.q
+//    within sigma |d| S / B of D.(s x e1), and e2.q within sigma |d| S / L
+//    of e2.(s x e1). A hit has |d| >= eps, so sigma <= kRounding L A B /
+//    eps, which is at most `share` below (A B / eps is at most the worst
+//    conditioning of an indexed triangle); the fast path needs share <=
+//    1e-3.
+// 2. The exact crossing. By Cramer's rule the line O' + tau D, O' = v0 + s
+//    (within u S of O), meets the plane of the triangle v0, v0 + e1,
+//    v0 + e2 at Y = v0 + a e1 + b e2 with a = s.(D x e2) / det,
+//    b = D.(s x e1) / det, tau = e2.(s x e1) / det. By 1., a = a' + ea with
+//    a' = u' / ((1 + g)(1 + r)) (g the rounding of u' itself, |g| <= gamma2)
+//    and |ea| <= 2 sigma S / A; likewise b = b' + eb, |eb| <= 2 sigma S / B.
+//    A hit has a', b' >= 0 and a' + b' <= (1 + u) / ((1 - gamma2)(1 - sigma))
+//    <= 1 + 2 sigma (sigma >= gamma6 / (1 + gamma6) > 4u, since |d| is at
+//    most (1 + gamma6) L A B). Shrinking (a', b') into the triangle moves the
+//    point by at most 2 sigma max(A, B), and ea e1 + eb e2 is at most
+//    4 sigma S long: Y lies within 4 sigma S + 2 sigma max(A, B) of that
+//    triangle.
+// 3. The reported t. t' = (tau (1 + r) + e)(1 + g') with |e| <= sigma S / L
+//    and |g'| <= gamma2, so |t' - tau| <= 2 sigma |tau| + 2 sigma S / L. The
+//    point X = O + t' D (exact; the reported point rounds it, t' is what the
+//    boxes are compared with) is within u S + 2 sigma |tau D| + 2 sigma S of
+//    Y, and |tau D| = |Y - O'| <= S + 2 max(A, B) + 4 sigma S. So X lies
+//    within 9 sigma S + 7 sigma max(A, B) of the triangle v0, v0 + e1,
+//    v0 + e2, and (each of v0 + e1, v0 + e2 being within u A, u B of v1, v2)
+//    within 9 sigma S + 8 sigma max(A, B) of the box of the corners.
+// 4. The margin. S <= distance (v0 lies in the box of all indexed corners,
+//    whose centre and half size `distance` adds to the origin's offset),
+//    max(A, B) <= 2 radius (an edge spans at most the box), sigma <= share:
+//    20 share (2 distance + 2 radius) is over twice what 3. needs, which
+//    also covers the rounding of the margin's own arithmetic.
+// 5. The box test. For an axis with D_k > 0 it computes
+//    a = ((lo - (O_k + m)) * (1 / D_k)) rounded at each step, for a box side
+//    lo (single-precision sides rounded outwards hold the double boxes,
+//    which hold the corners). If X_k >= lo - m + c with
+//    c = u (|O_k| + m) + gamma3 (|lo| + |O_k| + m) (1 + u), then
+//    a D_k <= X_k - O_k = t' D_k, so a <= t'; the leaving side and D_k < 0
+//    alike. 1e-14 (|O| + |centre| + distance + radius) bounds c, as |lo| is
+//    at most |centre| + radius (the m part of c falls within the slack of
+//    4.). A zero D_k gives X_k = O_k exactly, and rounding O_k + m keeps it
+//    on the right side of lo (lo is a double): the reciprocal is infinite
+//    and a is -inf, +inf or a NaN that no comparison takes, as it should.
+//    So the computed interval of a box that X lies in holds t', and the box
+//    is neither skipped as missed nor as ending before a crossing that
+//    could beat t'.
+// 6. Over- and underflow. With every size above within kLargestScale and
+//    L >= kSmallestDirection nothing overflows: |tau| <= (S + 2 max(A, B)) /
+//    |D| stays below 1e131. Underflow adds at most 2^-1075 to a product,
+//    which gathers to less than 1e-292 in d and in each numerator, that is
+//    1e-42 of |d| >= kSmallestBound: it moves u', v' by less than sigma
+//    (within the slack of 2.) and t' by less than 1e-42, covered by the
+//    margin's last term 1e-40 L, which also exceeds |t' D_k| for a
+//    subnormal D_k (so 5. holds there although 1 / D_k overflows).
+//
+// Classify sorts a triangle by whether this applies: a triangle with a zero
+// edge can never be hit (its determinant is exactly 0); one without a bound
+// of reasonable size, with corners that are not finite, or too ill-
+// conditioned for the share test to pass for ordinary rays, can be hit
+// anywhere and is tested for every ray.
 Kind Classify(const BvhTriangle& t, double& conditioning) {
     for (const Vector4d& c : t.corners)
         if (!Vector4dIsFinite(c)) return Kind::Exposed;
@@ -465,10 +538,11 @@ bool CTriangleBvh::Farthest(const std::vector<Packed<Corner>>& indexed, const Tr
 
     const double O[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
     const double D[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
-    // How far from its triangle rounding may put a crossing of this ray (see
-    // Classify): it grows with the direction's length and with the distance
-    // of the origin, so every box is widened by it for this ray. The second
-    // term covers the rounding of the box test itself.
+    // How far from its triangle's box rounding may put a crossing of this ray
+    // (proved above Classify): it grows with the direction's length and with
+    // the distance of the origin, so every box is widened by it for this
+    // ray. The second term covers the rounding of the box test itself, the
+    // third what underflow may add.
     double directionNorm = 0, distance = radius_, originNorm = 0;
     for (int k = 0; k < 3; ++k) {
         directionNorm += std::fabs(D[k]);
@@ -477,12 +551,13 @@ bool CTriangleBvh::Farthest(const std::vector<Packed<Corner>>& indexed, const Tr
     }
     const double share = kRounding * conditioning_ * directionNorm;
     const double scale = distance + 2 * radius_ + 1;
-    if (!(share <= kLargestRoundingShare) || !((directionNorm + 1) * scale * scale * scale <= kLargestProduct)) {
+    if (!(share <= kLargestRoundingShare) || !(directionNorm >= kSmallestDirection) ||
+        !(directionNorm + scale <= kLargestScale)) {
         test(indexed.data(), indices_.data(), static_cast<std::uint32_t>(indexed.size()));
         return answer();
     }
-    const double margin =
-        20 * share * (2 * distance + 2 * radius_) + 1e-14 * (originNorm + centreNorm_ + distance + radius_);
+    const double margin = 20 * share * (2 * distance + 2 * radius_) +
+                          1e-14 * (originNorm + centreNorm_ + distance + radius_) + 1e-40 * directionNorm;
     const double inverse[3] = {1 / D[0], 1 / D[1], 1 / D[2]};
     // Per axis: the side of the slab the line enters by (the high side where
     // the direction's sign bit is set) and leaves by, and the origin shifted

@@ -8,10 +8,12 @@
 //
 // Exactness rests on a bound of how far rounding can carry a crossing the
 // triangle test reports away from its triangle: every box is widened by that
-// bound for each ray. Triangles for which no useful bound exists (needles and
-// other near-degenerate ones, corners that are not finite) are tested for
-// every ray; triangles with a zero edge, which the test can never hit, are
-// left out. A mesh of many needles is therefore slower, never different.
+// bound for each ray. The bound grows with the edges' product over the
+// triangle's determinant bound `epsilon`; triangles for which it would be
+// useless (an epsilon far below that product, corners that are not finite)
+// are tested for every ray, and triangles with a zero edge, which the test
+// can never hit, are left out. Such triangles make tracing slower, never
+// different; a mesh's faces never are such (see FaceEpsilon).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,6 +34,8 @@ public:
     void Clear();
     bool IsEmpty() const { return given_ == 0; }
     std::size_t TriangleCount() const { return given_; }
+    // How many of them lack a useful bound and are tested for every ray.
+    std::size_t TestedForEveryRay() const { return exposed_.size(); }
 
     // The farthest crossing along the line and the caller's index of its
     // triangle. False when the line meets no triangle or the ray is not

@@ -74,3 +74,33 @@ inline std::vector<Vector4d> BoxSurface(double hx, double hy, double hz, int n) 
         }
     return corners;
 }
+
+// A latitude-longitude sphere of radius r about the origin as CAD programs
+// export one: every ring, the poles too, has a vertex per segment, so each
+// pole is a fan of needles. In single precision the north pole's repeated
+// vertices coincide (sin 0 is 0) and the south pole's lie a rounding apart
+// (sin pi is not), so the last ring's triangles are slivers about 1e-16 r
+// wide. With `printed` the coordinates are rounded to six decimals as a text
+// export writes them: both poles' vertices then coincide.
+inline std::vector<ObjFace> PoleFanFaces(double r, int rings, int segments, bool printed) {
+    auto point = [&](int i, int j) {
+        const double theta = M_PI * i / rings, phi = 2 * M_PI * j / segments;
+        double p[3] = {r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi), r * std::cos(theta)};
+        for (double& c : p) c = double(float(printed ? std::round(c * 1e6) / 1e6 : c));
+        return Vector4d{p[0], p[1], p[2], 1};
+    };
+    std::vector<ObjFace> faces;
+    auto add = [&](Vector4d a, Vector4d b, Vector4d c) {
+        ObjFace face;
+        face.corners[0] = a;
+        face.corners[1] = b;
+        face.corners[2] = c;
+        faces.push_back(face);
+    };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            add(point(i, j), point(i + 1, j), point(i + 1, j + 1));
+            add(point(i, j), point(i + 1, j + 1), point(i, j + 1));
+        }
+    return faces;
+}

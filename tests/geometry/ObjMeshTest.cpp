@@ -343,3 +343,37 @@ TEST(ObjMeshProperty, HierarchyMatchesEveryFaceOnGridsWithSharedEdges) {
         }
     }
 }
+
+TEST(ObjMesh, RaysAtAPoleOfNeedlesLeaveOnTheSphere) {
+    // At the south pole of this sphere the repeated vertices lie a rounding
+    // apart, and the determinant of such a needle is made of rounding alone:
+    // about half the rays aimed at the pole took a "hit" on one, mostly far
+    // off the sphere. Only faces of the sphere may be hit, on it.
+    const double radius = 20;
+    std::vector<ObjFace> faces = PoleFanFaces(radius, 60, 90, false);
+    std::vector<Vector3f> vertices;
+    for (ObjFace& face : faces)
+        for (int k = 0; k < 3; ++k) {
+            vertices.push_back({float(face.corners[k].x), float(face.corners[k].y), float(face.corners[k].z)});
+            face.vertexIndex[k] = std::uint32_t(vertices.size());
+        }
+    const ObjFace needle = faces[faces.size() - 2];
+    ASSERT_NE(needle.corners[1].x, needle.corners[2].x) << "the south pole's vertices should differ";
+    ASSERT_LT(std::fabs(needle.corners[1].x - needle.corners[2].x), 1e-13);
+    CObjMesh mesh;
+    mesh.Assign(std::move(vertices), {}, {}, faces);
+    std::mt19937_64 rng(3);
+    int hits = 0;
+    for (int r = 0; r < 4000; ++r) {
+        const ObjFace& fan = faces[faces.size() - 2 * (1 + rng() % 90)];
+        const Vector4d pole = fan.corners[1 + rng() % 2];
+        const TraceRay ray = r % 4 ? RayTowards(RandomPoint(rng, 30), pole)
+                                   : TraceRay{{0, 0, Uniform(rng, -30, 30), 1}, {0, 0, -1, 1}};
+        Vector4d exit;
+        if (!mesh.IntersectEveryFace(exit, ray)) continue;
+        ++hits;
+        ASSERT_LE(Vector4dLength({exit.x, exit.y, exit.z, 1}), radius * (1 + 1e-9)) << "ray " << r;
+        ExpectSameAsEveryFace(mesh, ray, r);
+    }
+    EXPECT_GT(hits, 3900);
+}

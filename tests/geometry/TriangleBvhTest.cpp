@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "geometry/GeometryTestUtil.h"
 #include "geometry/Matrix.h"
+#include "geometry/ObjMesh.h"
 #include "geometry/TriangleBvh.h"
 
 // The hierarchy against testing every triangle in list order, on closed
@@ -113,6 +115,62 @@ void ExpectSame(const CTriangleBvh& bvh, const std::vector<BvhTriangle>& triangl
 }
 
 bool EvenOnly(const BvhTriangle& t, const TraceRay&) { return t.index % 2 == 0; }
+
+// The faces as the hierarchy takes them, with the mesh's determinant bound or
+// with the bound of the area alone, which leaves the needles no useful bound
+// (they are then tested for every ray).
+std::vector<BvhTriangle> Indexable(const std::vector<ObjFace>& faces, bool areaOnly) {
+    std::vector<BvhTriangle> triangles(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const Vector4d* c = faces[i].corners;
+        std::copy(c, c + 3, triangles[i].corners);
+        const Vector4d n = Vector4dCross(Vector4dFromPoints(c[0], c[1]), Vector4dFromPoints(c[0], c[2]));
+        triangles[i].epsilon = areaOnly ? kTriangleEpsilon * Vector4dLength(n) : FaceEpsilon(faces[i]);
+        triangles[i].index = std::uint32_t(i);
+    }
+    return triangles;
+}
+
+// Rays at a pole of a fan of needles: at its apex (each repeated pole vertex)
+// from anywhere, along the axis through it, starting at it, at and along the
+// fan's edges, at the needles' short edges, and through the pole within the
+// plane of the fan.
+TraceRay PoleRay(const std::vector<BvhTriangle>& triangles, int segments, std::mt19937_64& rng) {
+    // The first and the last ring of triangles hold the poles: corner 0 of the
+    // first ring's triangles and corners 1 and 2 of the last ring's first kind.
+    const bool north = rng() % 2;
+    const std::size_t j = rng() % segments;
+    const BvhTriangle& fan = triangles[north ? 2 * j : triangles.size() - 2 * segments + 2 * j];
+    const Vector4d apex = north ? fan.corners[0] : fan.corners[1 + rng() % 2];
+    const Vector4d ring = north ? fan.corners[1 + rng() % 2] : fan.corners[0];
+    const double f = Uniform(rng, 0, 1);
+    const Vector4d along{apex.x + f * (ring.x - apex.x), apex.y + f * (ring.y - apex.y), apex.z + f * (ring.z - apex.z),
+                         1};
+    switch (rng() % 7) {
+        case 0:  // at the apex, from anywhere
+            return RayTowards(RandomPoint(rng, 6), apex);
+        case 1: {  // along the axis, from outside, inside or the apex itself
+            const double z = rng() % 3 == 0 ? apex.z : Uniform(rng, -6, 6);
+            return {{rng() % 2 ? apex.x : 0.0, rng() % 2 ? apex.y : 0.0, z, 1}, {0, 0, rng() % 2 ? 1.0 : -1.0, 1}};
+        }
+        case 2:  // starting at the apex
+            return {apex, RandomDirection(rng)};
+        case 3:  // at a point of a fan edge
+            return RayTowards(RandomPoint(rng, 6), along);
+        case 4:  // along a fan edge, in the plane of its triangles
+            return rng() % 2 ? TraceRay{ring, Vector4dFromPoints(ring, apex)} : RayTowards(along, apex);
+        case 5: {  // at the middle of a needle's short edge
+            const Vector4d& a = fan.corners[1];
+            const Vector4d& b = fan.corners[2];
+            return RayTowards(RandomPoint(rng, 6), {0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.5 * (a.z + b.z), 1});
+        }
+        default: {  // through the apex within the plane of the fan
+            const double phi = Uniform(rng, 0, 2 * M_PI);
+            const Vector4d from{apex.x + 5 * std::cos(phi), apex.y + 5 * std::sin(phi), apex.z, 1};
+            return RayTowards(from, apex);
+        }
+    }
+}
 }  // namespace
 
 TEST(TriangleBvhProperty, MatchesEveryTriangleOnSharedEdgesAndVertices) {
@@ -178,4 +236,41 @@ TEST(TriangleBvh, SmallListsAndRaysThatAreNotFinite) {
     bvh.Build({});
     EXPECT_TRUE(bvh.IsEmpty());
     EXPECT_FALSE(bvh.FarthestHit({{0.25, 0.25, 5, 1}, {0, 0, 1, 1}}, hit, index));
+}
+
+TEST(TriangleBvhProperty, MatchesEveryTriangleAtPolesOfNeedles) {
+    // Fans of needles as CAD programs export spheres: coinciding pole
+    // vertices, pole vertices a rounding apart, and both turned off the axes
+    // (double corners). With the mesh's bound every needle is indexed; with
+    // the area's bound alone the slivers are tested for every ray.
+    const Matrix4d turn = Mat4FromEulerDeg({0.3, -0.2, 0.1, 1}, {1, 1, 1, 1}, {17, 31, -47, 1});
+    const int segments = 48;
+    for (const bool printed : {false, true})
+        for (const bool turned : {false, true})
+            for (const bool areaOnly : {false, true}) {
+                std::vector<ObjFace> faces = PoleFanFaces(3, 24, segments, printed);
+                if (turned)
+                    for (ObjFace& face : faces)
+                        for (Vector4d& corner : face.corners) corner = Mat4TransformVec4(corner, turn);
+                const std::vector<BvhTriangle> triangles = Indexable(faces, areaOnly);
+                CTriangleBvh bvh;
+                bvh.Build(triangles);
+                SCOPED_TRACE(testing::Message() << "printed " << printed << ", turned " << turned << ", area only "
+                                                << areaOnly);
+                if (!areaOnly) {
+                    EXPECT_EQ(bvh.TestedForEveryRay(), 0u);
+                } else if (!printed) {
+                    EXPECT_GE(bvh.TestedForEveryRay(), std::size_t(segments));
+                }
+                int hits = 0;
+                for (std::uint64_t seed = 0; seed < 2500; ++seed) {
+                    std::mt19937_64 rng(seed);
+                    // Turned, the rays still aim at the (turned) corners.
+                    const TraceRay ray = PoleRay(triangles, segments, rng);
+                    ExpectSame(bvh, triangles, ray, nullptr, seed, hits);
+                    if (seed % 4 == 0) ExpectSame(bvh, triangles, ray, EvenOnly, seed, hits);
+                    if (HasFailure()) return;
+                }
+                EXPECT_GT(hits, 1500);
+            }
 }

@@ -34,25 +34,24 @@ double Uniform(std::mt19937_64& rng, double lo, double hi) {
 }
 
 // A bumpy closed surface around the origin (a reflector-sized blob in mm),
-// as a latitude-longitude grid of about `triangles` triangles with a single
-// vertex at each pole (the fans there have no degenerate triangles).
-void MakeBlob(CObjMesh& mesh, int triangles) {
+// as a latitude-longitude grid of about `triangles` triangles. With
+// `poleFans` it is what CAD programs export: every ring, the poles too, has
+// a vertex per segment, so each pole is a fan of needle-thin triangles
+// (exactly coincident corners at the north pole, where sin 0 is 0; corners a
+// rounding apart at the south pole, where sin pi is not). Otherwise each pole
+// is a single vertex and no triangle is degenerate.
+void MakeBlob(CObjMesh& mesh, int triangles, bool poleFans = false) {
     const int rings = std::max(4, int(std::sqrt(triangles / 2.0)));
-    const int segments = std::max(4, triangles / (2 * (rings - 1)));
+    const int segments = std::max(4, triangles / (2 * (poleFans ? rings : rings - 1)));
     std::vector<Vector3f> vertices;
     auto radius = [](double theta, double phi) { return 20 + 1.5 * std::sin(7 * theta) * std::cos(5 * phi); };
-    vertices.push_back({0, 0, float(radius(0, 0))});
-    for (int i = 1; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            const double theta = M_PI * i / rings, phi = 2 * M_PI * j / segments;
-            const double r = radius(theta, phi);
-            vertices.push_back({float(r * std::sin(theta) * std::cos(phi)), float(r * std::sin(theta) * std::sin(phi)),
-                                float(r * std::cos(theta))});
-        }
-    vertices.push_back({0, 0, float(-radius(M_PI, 0))});
-    const auto south = std::uint32_t(vertices.size() - 1);
+    auto point = [&](int i, int j) {
+        const double theta = M_PI * i / rings, phi = 2 * M_PI * j / segments;
+        const double r = radius(theta, phi);
+        return Vector3f{float(r * std::sin(theta) * std::cos(phi)), float(r * std::sin(theta) * std::sin(phi)),
+                        float(r * std::cos(theta))};
+    };
     std::vector<ObjFace> faces;
-    auto index = [&](int i, int j) { return std::uint32_t(1 + (i - 1) * segments + (j % segments)); };
     auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         ObjFace face;
         const std::uint32_t corners[3] = {a, b, c};
@@ -63,6 +62,24 @@ void MakeBlob(CObjMesh& mesh, int triangles) {
         }
         faces.push_back(face);
     };
+    if (poleFans) {
+        for (int i = 0; i <= rings; ++i)
+            for (int j = 0; j < segments; ++j) vertices.push_back(point(i, j));
+        auto index = [&](int i, int j) { return std::uint32_t(i * segments + (j % segments)); };
+        for (int i = 0; i < rings; ++i)
+            for (int j = 0; j < segments; ++j) {
+                add(index(i, j), index(i + 1, j), index(i + 1, j + 1));
+                add(index(i, j), index(i + 1, j + 1), index(i, j + 1));
+            }
+        mesh.Assign(std::move(vertices), {}, {}, std::move(faces));
+        return;
+    }
+    vertices.push_back({0, 0, float(radius(0, 0))});
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) vertices.push_back(point(i, j));
+    vertices.push_back({0, 0, float(-radius(M_PI, 0))});
+    const auto south = std::uint32_t(vertices.size() - 1);
+    auto index = [&](int i, int j) { return std::uint32_t(1 + (i - 1) * segments + (j % segments)); };
     for (int j = 0; j < segments; ++j) add(0, index(1, j), index(1, j + 1));
     for (int i = 1; i + 1 < rings; ++i)
         for (int j = 0; j < segments; ++j) {
@@ -123,7 +140,8 @@ Result TraceAll(const std::vector<TraceRay>& rays, int threads, Trace trace) {
 }
 
 void Report(const char* what, const Result& r, std::size_t rays) {
-    std::printf("%-34s %8.3f s  %12.0f rays/s  %ld hits\n", what, r.seconds, rays / r.seconds, r.hits);
+    std::printf("%-40s %8.3f s  %8.3f s processor  %12.0f rays/s  %ld hits\n", what, r.seconds, r.cpu,
+                rays / r.seconds, r.hits);
 }
 }  // namespace
 
@@ -146,11 +164,16 @@ int main(int argc, char** argv) {
     // Best of five: the machine may be busy.
     auto best = [&](const CObjMesh& traced) {
         Result fastest;
-        fastest.seconds = 1e30;
+        fastest.seconds = fastest.cpu = 1e30;
         for (int round = 0; round < 5; ++round) {
             const Result r = TraceAll(rays, threads,
                                       [&](Vector4d& exit, const TraceRay& ray) { return traced.Intersect(exit, ray); });
+            // Wall and processor time each at their best: on a busy machine
+            // the round with the least waiting need not be the one with the
+            // least work.
+            const double cpu = std::min(r.cpu, fastest.cpu);
             if (r.seconds < fastest.seconds) fastest = r;
+            fastest.cpu = cpu;
         }
         return fastest;
     };
@@ -166,6 +189,14 @@ int main(int argc, char** argv) {
     turned.ApplyTransform();
     const Result turnedResult = best(turned);
     Report("mesh turned (double corners)", turnedResult, rays.size());
+    // The same blob with a fan of needles at each pole, as CAD programs
+    // export a sphere: it should cost about what the plain blob costs.
+    CObjMesh fans;
+    MakeBlob(fans, triangleCount, true);
+    const Result fansResult = best(fans);
+    char fansWhat[64];
+    std::snprintf(fansWhat, sizeof fansWhat, "mesh with pole fans (%d triangles)", fans.FaceCount());
+    Report(fansWhat, fansResult, rays.size());
 
     // The same rays as ray-file records through the engine's own trace (what
     // "Trace" and "Trace and export" run): the trace workers, records in
@@ -185,8 +216,8 @@ int main(int argc, char** argv) {
             engineHits =
                 TraceRecords(mesh, records.data(), traced.data(), nullptr, records.size(), *pool, nullptr).hitCount;
         });
-    std::printf("%-34s %8.3f s  %12.0f rays/s  %lld hits\n", "mesh, engine trace of records", engine.wall,
-                rays.size() / engine.wall, static_cast<long long>(engineHits));
+    std::printf("%-40s %8.3f s  %8.3f s processor  %12.0f rays/s  %lld hits\n", "mesh, engine trace of records",
+                engine.wall, engine.cpu, rays.size() / engine.wall, static_cast<long long>(engineHits));
 
     const CSphere sphere({0, 0, 0}, 20.0);
     Report("sphere", TraceAll(rays, threads, [&](Vector4d& exit, const TraceRay& ray) {
@@ -201,13 +232,13 @@ int main(int argc, char** argv) {
     Report("mesh testing every face (sample)", slow, sample.size());
     std::printf("every face would take about %.0f s for all rays\n", slow.seconds * rays.size() / sample.size());
     long differ = 0;
-    for (const CObjMesh* traced : {&mesh, &turned})
+    for (const CObjMesh* traced : {&mesh, &turned, &fans})
         for (const TraceRay& ray : sample) {
             Vector4d a, b;
             const bool ha = traced->Intersect(a, ray), hb = traced->IntersectEveryFace(b, ray);
             if (ha != hb || a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w) ++differ;
         }
-    std::printf("hierarchy and every-face results differ for %ld of 2 x %zu sample rays\n", differ, sample.size());
+    std::printf("hierarchy and every-face results differ for %ld of 3 x %zu sample rays\n", differ, sample.size());
     const bool fast = meshResult.seconds <= 0.2;
     std::printf("mesh trace %s the 0.2 s target (processor time per thread %.3f s: what the wall time would be\n"
                 "with %d cores to spare)\n",
@@ -215,12 +246,16 @@ int main(int argc, char** argv) {
     char what[96], note[128];
     std::snprintf(what, sizeof what, "mesh, %dk rays vs %dk triangles, %d threads", rayCount / 1000,
                   mesh.FaceCount() / 1000, threads);
-    std::snprintf(note, sizeof note, "goal <= 0.2 s; processor time per thread %.3f s; %ld of 2 x %zu rays differ",
+    std::snprintf(note, sizeof note, "goal <= 0.2 s; processor time per thread %.3f s; %ld of 3 x %zu rays differ",
                   meshResult.cpu / threads, differ, sample.size());
     const double everyFace = slow.seconds * double(rays.size()) / double(sample.size());
     bench::Row("trace", what, meshResult.seconds, meshResult.cpu, "every face (extrapolated)", everyFace, note);
     bench::Row("trace", std::string(what) + ", mesh turned", turnedResult.seconds, turnedResult.cpu,
                "every face (extrapolated)", everyFace, "corners kept as doubles");
+    std::snprintf(note, sizeof note, "%.2fx the blob with single pole vertices; goal about 1.3x",
+                  fansResult.cpu / meshResult.cpu);
+    bench::Row("trace", std::string(what) + ", pole fans", fansResult.seconds, fansResult.cpu,
+               "every face (extrapolated)", everyFace, note);
     bench::Row("trace", std::string(what) + ", engine trace of records", engine.wall, engine.cpu,
                "every face (extrapolated)", everyFace, "TraceRecords on the trace workers");
     std::snprintf(what, sizeof what, "index build, %dk triangles", mesh.FaceCount() / 1000);

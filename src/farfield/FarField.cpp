@@ -174,18 +174,29 @@ namespace {
 // within the margin of an edge into `nearEdge`. The margin is far wider than
 // what single precision adds to the rounding of either way (below 2e-6 of a
 // ratio that is computed within 1e-6 and an edge rounded to a float).
+// The look-up of one ratio's bins, its constants ready in vectors.
+struct TEightBins {
+    __m256 low, scale, lastBin;
+    const float* table;
+};
+
 template <class Bins>
-__attribute__((target("avx2"))) inline __m256i BetweenOfEight(const Bins& bins, __m256 x, __m256& nearEdge) {
-    __m256 at = _mm256_mul_ps(_mm256_sub_ps(x, _mm256_set1_ps(float(bins.low_))), _mm256_set1_ps(float(bins.scale_)));
+__attribute__((target("avx2"))) inline TEightBins EightBins(const Bins& bins) {
+    return {_mm256_set1_ps(float(bins.low_)), _mm256_set1_ps(float(bins.scale_)), _mm256_set1_ps(float(bins.lastBin_)),
+            bins.singleBins_.data()};
+}
+
+__attribute__((target("avx2"))) inline __m256i BetweenOfEight(const TEightBins& bins, __m256 x, __m256 margin,
+                                                              __m256& nearEdge) {
+    __m256 at = _mm256_mul_ps(_mm256_sub_ps(x, bins.low), bins.scale);
     // max gives its second operand for a NaN: a NaN value reads bin 0.
-    at = _mm256_min_ps(_mm256_max_ps(at, _mm256_setzero_ps()), _mm256_set1_ps(float(bins.lastBin_)));
+    at = _mm256_min_ps(_mm256_max_ps(at, _mm256_setzero_ps()), bins.lastBin);
     const __m256i index = _mm256_slli_epi32(_mm256_cvttps_epi32(at), 2);
-    const float* table = bins.singleBins_.data();
-    const __m256 edge = _mm256_i32gather_ps(table, index, 4);
-    const __m256 below = _mm256_i32gather_ps(table + 1, index, 4);
-    const __m256 above = _mm256_i32gather_ps(table + 2, index, 4);
+    const __m256 edge = _mm256_i32gather_ps(bins.table, index, 4);
+    const __m256 below = _mm256_i32gather_ps(bins.table + 1, index, 4);
+    const __m256 above = _mm256_i32gather_ps(bins.table + 2, index, 4);
     const __m256 distance = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(x, edge));
-    nearEdge = _mm256_or_ps(nearEdge, _mm256_cmp_ps(distance, _mm256_set1_ps(float(Bins::kMargin)), _CMP_NGT_UQ));
+    nearEdge = _mm256_or_ps(nearEdge, _mm256_cmp_ps(distance, margin, _CMP_NGT_UQ));
     return _mm256_castps_si256(_mm256_blendv_ps(above, below, _mm256_cmp_ps(x, edge, _CMP_LT_OQ)));
 }
 }  // namespace
@@ -196,7 +207,10 @@ __attribute__((target("avx2"))) inline __m256i BetweenOfEight(const Bins& bins, 
 // edge is placed by CellOf alone.
 __attribute__((target("avx2"))) void CFarFieldMapper::CellsOfEight(const float* lmnf, size_t stride, size_t count,
                                                                   int32_t* cells) const {
-    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 sign = _mm256_set1_ps(-0.0f), margin = _mm256_set1_ps(float(CRatioBins::kMargin));
+    // In locals: the fallback's call inside the loop would make the compiler
+    // load them again for every eight.
+    const TEightBins gamma = EightBins(gamma_), azimuth = EightBins(azimuth_);
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const float* p = lmnf + i * stride;
@@ -231,11 +245,11 @@ __attribute__((target("avx2"))) void CFarFieldMapper::CellsOfEight(const float* 
         const __m256 elevation = _mm256_mul_ps(_mm256_mul_ps(n, azimuthBelow), reciprocal);
         const __m256 quadrant =
             _mm256_add_ps(_mm256_and_ps(mNegative, _mm256_set1_ps(2.0f)), _mm256_and_ps(odd, _mm256_set1_ps(1.0f)));
-        const __m256 azimuth =
+        const __m256 azimuthRatio =
             _mm256_add_ps(quadrant, _mm256_mul_ps(_mm256_mul_ps(grows, elevationBelow), reciprocal));
         __m256 nearEdge = _mm256_xor_ps(usable, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
-        const __m256i row = BetweenOfEight(gamma_, elevation, nearEdge);
-        const __m256i planeStart = BetweenOfEight(azimuth_, azimuth, nearEdge);
+        const __m256i row = BetweenOfEight(gamma, elevation, margin, nearEdge);
+        const __m256i planeStart = BetweenOfEight(azimuth, azimuthRatio, margin, nearEdge);
         // A cap (a negative row) stands alone.
         const __m256i cell = _mm256_castps_si256(_mm256_blendv_ps(
             _mm256_castsi256_ps(_mm256_add_epi32(planeStart, row)), _mm256_castsi256_ps(row), _mm256_castsi256_ps(row)));

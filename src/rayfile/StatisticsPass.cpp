@@ -83,6 +83,9 @@ __attribute__((target("avx2"))) void MeasureFarFieldBlockOfEights(const Ray* ray
     const __m256i noSlot = _mm256_set1_epi32(-1), capBase = _mm256_set1_epi32(int32_t(cellCount) - 1);
     alignas(32) double fluxTerms[8], farFieldTerms[8];
     alignas(32) float terms0[8], terms1[8], terms2[8];
+    // Written through a local, which the compiler keeps in a register.
+    TFarFieldEntry* const firstEntry = sink.Next();
+    TFarFieldEntry* entry = firstEntry;
     size_t k = 0;
     for (; k + 8 <= count; k += 8) {
         const float* p = &rays[k].x;
@@ -132,15 +135,14 @@ __attribute__((target("avx2"))) void MeasureFarFieldBlockOfEights(const Ray* ray
             // The entries of all eight, slot and flux of each in turn.
             const __m256 slots = _mm256_castsi256_ps(slot);
             const __m256 low = _mm256_unpacklo_ps(slots, rayFlux), high = _mm256_unpackhi_ps(slots, rayFlux);
-            float* entries = reinterpret_cast<float*>(sink.Next());
-            _mm256_storeu_ps(entries, _mm256_permute2f128_ps(low, high, 0x20));
-            _mm256_storeu_ps(entries + 8, _mm256_permute2f128_ps(low, high, 0x31));
-            sink.Added(8);
+            _mm256_storeu_ps(reinterpret_cast<float*>(entry), _mm256_permute2f128_ps(low, high, 0x20));
+            _mm256_storeu_ps(reinterpret_cast<float*>(entry + 4), _mm256_permute2f128_ps(low, high, 0x31));
+            entry += 8;
         } else {
             alignas(32) uint32_t slotOf[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(slotOf), slot);
             for (size_t j = 0; j < 8; ++j)
-                if (reached & (1 << j)) sink.Put(slotOf[j], rays[k + j].flux);
+                if (reached & (1 << j)) *entry++ = {slotOf[j], rays[k + j].flux};
             if (const int invalid = ~_mm256_movemask_ps(finite) & 0xFF) {
                 if (s.invalidRays == 0) s.firstInvalid = batchFirst + int64_t(first + k) + std::countr_zero(unsigned(invalid));
                 s.invalidRays += std::popcount(unsigned(invalid));
@@ -154,6 +156,7 @@ __attribute__((target("avx2"))) void MeasureFarFieldBlockOfEights(const Ray* ray
             vector2 += terms2[j];
         }
     }
+    sink.Added(size_t(entry - firstEntry));
     s.flux = flux;
     s.farFieldFlux = farFieldFlux;
     s.fluxVector[0] = vector0, s.fluxVector[1] = vector1, s.fluxVector[2] = vector2;

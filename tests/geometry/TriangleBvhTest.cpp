@@ -242,7 +242,8 @@ TEST(TriangleBvhProperty, MatchesEveryTriangleAtPolesOfNeedles) {
     // Fans of needles as CAD programs export spheres: coinciding pole
     // vertices, pole vertices a rounding apart, and both turned off the axes
     // (double corners). With the mesh's bound every needle is indexed; with
-    // the area's bound alone the slivers are tested for every ray.
+    // the area's bound alone the slivers, and the triangles whose two pole
+    // corners coincide (a bound of 0), are tested for every ray.
     const Matrix4d turn = Mat4FromEulerDeg({0.3, -0.2, 0.1, 1}, {1, 1, 1, 1}, {17, 31, -47, 1});
     const int segments = 48;
     for (const bool printed : {false, true})
@@ -259,7 +260,7 @@ TEST(TriangleBvhProperty, MatchesEveryTriangleAtPolesOfNeedles) {
                                                 << areaOnly);
                 if (!areaOnly) {
                     EXPECT_EQ(bvh.TestedForEveryRay(), 0u);
-                } else if (!printed) {
+                } else {
                     EXPECT_GE(bvh.TestedForEveryRay(), std::size_t(segments));
                 }
                 int hits = 0;

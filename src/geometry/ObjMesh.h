@@ -21,16 +21,18 @@ struct ObjFace {
 // in metres as in millimetres: a ray counts as lying in the triangle's plane
 // when it is within about 1e-6 radians of it.
 //
-// A sliver (a face far narrower than long, such as the needles a sphere's
-// pole gets when every ring repeats the pole vertex) has a determinant that
-// rounding can swamp: for a unit direction its rounding reaches about 1e-15
-// times the product of the edges' lengths (sums of the coordinates' sizes,
-// as below), and a determinant made of rounding alone put "hits" anywhere
-// along the ray, far off the mesh. So the bound is never below
-// kSliverEpsilon times that product: what the test then accepts is a
-// million times its rounding, and a ray only misses a sliver when it runs
-// within about kSliverEpsilon / (its width / its length) radians of its
-// plane. Faces wider than about 1/500 of their length keep the first rule.
+// A sliver (a face whose angle at its first corner is nearly 0 or 180
+// degrees, such as the needles a sphere's pole gets when every ring repeats
+// the pole vertex) has a determinant that rounding can swamp: for a unit
+// direction its rounding reaches about 1e-15 times the product of the two
+// edges from the first corner (their lengths taken as sums of the sizes of
+// their coordinates, as below), and a determinant made of rounding alone
+// put "hits" anywhere along the ray, far off the mesh. So the bound is never
+// below kSliverEpsilon times that product: whatever the test accepts is a
+// million times its rounding, and a ray misses a sliver within about
+// kSliverEpsilon / sin(that angle) radians of its plane. Faces whose angle
+// at the first corner has a sine above about 0.006 (0.35 degrees) keep the
+// first rule.
 inline constexpr double kSliverEpsilon = 2e-9;
 double FaceEpsilon(const ObjFace& face);
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -314,6 +316,29 @@ private:
     std::vector<std::unique_ptr<char[]>> free_;
 };
 
+// Makes `count` Speos records at `out` from the records at `in`: each
+// record's bytes as they are with 555 nm put before its flux. `in` may lie
+// 4 bytes per record ahead of `out` in the same buffer: a record is loaded
+// whole before its widened bytes are stored, which never reach a record
+// not yet loaded. Whole words in registers, since a record put together in
+// memory would be read back before its parts are stored.
+void WidenRecords(const char* in, char* out, int64_t count) {
+    static_assert(offsetof(Ray, flux) == 24 && sizeof(Ray) == 28);
+    static_assert(offsetof(SpeosRay, wavelength) == 24 && offsetof(SpeosRay, flux) == 28 && sizeof(SpeosRay) == 32);
+    static_assert(std::endian::native == std::endian::little, "the wavelength goes into the low half of a word");
+    uint32_t wavelength;
+    std::memcpy(&wavelength, &kDefaultSpeosWavelength, sizeof wavelength);
+    for (int64_t i = 0; i < count; ++i, in += sizeof(Ray), out += sizeof(SpeosRay)) {
+        uint64_t words[3];
+        uint32_t flux;
+        std::memcpy(words, in, sizeof words);
+        std::memcpy(&flux, in + offsetof(Ray, flux), sizeof flux);
+        const uint64_t tail = wavelength | uint64_t(flux) << 32;
+        std::memcpy(out, words, sizeof words);
+        std::memcpy(out + offsetof(SpeosRay, wavelength), &tail, sizeof tail);
+    }
+}
+
 // Reads up to `size` bytes at `offset`; the bytes read, or -1.
 int64_t ReadAt(int fd, char* into, int64_t size, int64_t offset) {
     int64_t got = 0;
@@ -426,12 +451,7 @@ struct CCopyRun {
                 const int64_t got =
                     ReadAt(source, in, n * int64_t(sizeof(Ray)), sourceOffset + start * int64_t(sizeof(Ray)));
                 const int64_t whole = std::max<int64_t>(got, 0) / int64_t(sizeof(Ray));
-                for (int64_t i = 0; i < whole; ++i) {
-                    Ray ray;
-                    std::memcpy(&ray, in + i * int64_t(sizeof(Ray)), sizeof ray);
-                    const SpeosRay record = RayToSpeosRay(ray);
-                    std::memcpy(out.Bytes() + i * kRecordBytes, &record, sizeof record);
-                }
+                WidenRecords(in, out.Bytes(), whole);
                 if (whole < n) {
                     int64_t seen = firstMissing.load();
                     while (start + whole < seen && !firstMissing.compare_exchange_weak(seen, start + whole)) {

@@ -30,6 +30,10 @@ std::unique_ptr<Ray[]> TryAllocateUnsetRays(int64_t count) {
     return std::unique_ptr<Ray[]>(static_cast<Ray*>(Ray::operator new[](bytes, std::nothrow)));
 }
 
+// A binary file streamed again is read by the measuring threads themselves;
+// LightTools text goes through the reader thread, which parses it.
+bool ReadsRecordsItself(RayFileType type) { return type != RayFileLightTools; }
+
 }  // namespace
 
 void AppendFilterStep(IFile& file, const FilterState& step, std::unique_ptr<FluxHistogram> histogram) {
@@ -116,7 +120,10 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
 
     const CFilterPredicate predicate(step, histograms.empty() ? nullptr : histograms[0].get());
     std::optional<CWorkerPool> pool;
-    if (rayCount >= kRaysWorthThreads) pool.emplace(CWorkerPool::DefaultHelpers());
+    // Rays streamed again that the measuring threads read themselves leave
+    // the reader thread's core to one more of them.
+    const bool streamedRecords = !(loadedRays && rayCount == loadedRayCount) && ReadsRecordsItself(RayFileType(fileType));
+    if (rayCount >= kRaysWorthThreads) pool.emplace(CWorkerPool::DefaultHelpers() + (streamedRecords ? 1 : 0));
     CFilterPass pass(predicate, std::max(decimationStep, 1), false, pool ? &*pool : nullptr);
     pass.GatherStatistics(&result, &field, histogram.get());
     TFilterDisplay display(shownRays.get(), displayRayCount, spare.get());
@@ -126,10 +133,15 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     const ScopeExit hideOverlay([this] {
         if (loadingOverlay) loadingOverlay->HideLoadingOverlay();
     });
-    const bool whole = FeedEveryRay([&](const Ray* rays, size_t count, bool newCall) {
-        if (newCall) pass.BeginCall();
-        pass.Run(rays, count);
-    });
+    const bool whole = FeedEveryRay(
+        [&](const Ray* rays, size_t count, bool newCall) {
+            if (newCall) pass.BeginCall();
+            pass.Run(rays, count);
+        },
+        [&](const CRecordReader& reader, int64_t first, size_t count) {
+            pass.BeginCall();
+            return pass.RunRead(reader, first, count);
+        });
     // Statistics of part of the file would be shown as if they were the
     // step's; the reader has told the user what went wrong.
     if (!whole) return false;
@@ -165,7 +177,8 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     return true;
 }
 
-bool IFile::FeedEveryRay(const std::function<void(const Ray*, size_t, bool)>& feed) {
+bool IFile::FeedEveryRay(const std::function<void(const Ray*, size_t, bool)>& feed,
+                         const std::function<bool(const CRecordReader&, int64_t, size_t)>& read) {
     if (loadedRays && rayCount == loadedRayCount) {
         // One call over the rays in memory, cut into slices only to let the
         // event loop run between them.
@@ -183,6 +196,9 @@ bool IFile::FeedEveryRay(const std::function<void(const Ray*, size_t, bool)>& fe
     }
     RayFileLayout layout;
     if (!ReadRayFileLayout(path, RayFileType(fileType), layout, false)) return false;
+    // The calls of the reader hold a chunk's records each, as the stream's do.
+    if (read && ReadsRecordsItself(layout.type))
+        return StreamRecordBatches(layout, path, progress, read, size_t(RecordsPerChunk)) == StreamResult::Complete;
     return StreamRayFile(layout, path, progress, [&](const Ray* rays, size_t count, int64_t) {
                feed(rays, count, true);
                return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -38,6 +39,9 @@ void CFilterPass::GatherStatistics(FilterState* results, FarField* farField, Flu
 }
 
 namespace {
+// Rays a filter pass looks at together: their tests, then their cells, then their sums.
+constexpr size_t kPassingBlock = 512;
+
 #if defined(__x86_64__)
 // The running bounds of rays, kept as RayBounds::Add keeps them, in the
 // lanes of two registers: x, y and z in the first, the flux in the last
@@ -88,13 +92,18 @@ private:
 
 // The sums of the passing rays of one block, in locals of their own so that
 // they stay in registers: sums carried through memory wait for their own
-// stores. One copy of the loop for each kind of pass keeps the tests of the
-// kind out of it.
+// stores. The loop calls nothing (a call, even one rarely made, sends them
+// to memory), so the histogram's bins are found before it. One copy of the
+// loop for each kind of pass keeps the tests of the kind out of it.
 template <bool kFarField, bool kHistogram>
 [[gnu::noinline]] void MeasurePassing(const Ray* rays, const uint32_t* passing, size_t count, const int32_t* cells,
-                                      const CSlicedPass& sliced, TSliceSums& s, TFarFieldSink& sink) {
+                                      const CSlicedPass& sliced, TSliceSums& s, TFarFieldSink& farFieldSink) {
+    int16_t bins[kPassingBlock];
+    if (kHistogram)
+        for (size_t j = 0; j < count; ++j) bins[j] = int16_t(HistogramBinIndex(rays[passing[j]].flux));
     double flux = s.flux, farFieldFlux = s.farFieldFlux;
     TLaneBounds bounds(s.bounds);
+    TFarFieldSink sink = farFieldSink;
     for (size_t j = 0; j < count; ++j) {
         const Ray& ray = rays[passing[j]];
         flux += ray.flux;
@@ -106,8 +115,9 @@ template <bool kFarField, bool kHistogram>
                 farFieldFlux += ray.flux;
             }
         }
-        if (kHistogram) s.AddToBin(HistogramBinIndex(ray.flux), ray.flux);
+        if (kHistogram) s.AddToBin(bins[j], ray.flux);
     }
+    farFieldSink = sink;
     s.rays += int64_t(count);
     s.flux = flux;
     s.farFieldFlux = farFieldFlux;
@@ -118,8 +128,9 @@ template <bool kFarField, bool kHistogram>
 void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
     uint32_t* passing = passing_.data() + segment.begin;
     uint32_t passed = 0;
+    const size_t size = segment.end - segment.begin;
     if (!results_) {
-        for (size_t i = segment.begin; i < segment.end; ++i)
+        for (size_t i = 0; i < size; ++i)
             if (predicate_.Passes(rays[i])) passing[passed++] = uint32_t(i);
         passingCount_[segment.index] = passed;
         return;
@@ -129,11 +140,11 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
     TSliceSums s = sums;
     // Block by block: the passing rays first, then their cells several at a
     // time (from a copy of their directions side by side), then their sums.
-    constexpr size_t kBlock = 512;
+    constexpr size_t kBlock = kPassingBlock;
     int32_t cells[kBlock];
     float directions[kBlock * 4];
-    for (size_t block = segment.begin; block < segment.end; block += kBlock) {
-        const size_t end = std::min(segment.end, block + kBlock);
+    for (size_t block = 0; block < size; block += kBlock) {
+        const size_t end = std::min(size, block + kBlock);
         const uint32_t first = passed;
         // The passing rays are noted without a branch, which a filter
         // passing some of the rays at random would mispredict.
@@ -169,8 +180,9 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
     sums = s;
 }
 
-bool CFilterPass::Display(const Ray* rays, const TSegment& segment) {
+bool CFilterPass::Display(const TSegment& segment) {
     TFilterDisplay& d = *display_;
+    const Ray* rays = segmentRays_[segment.index];
     const uint32_t* passing = passing_.data() + segment.begin;
     const size_t count = passingCount_[segment.index];
     for (size_t p = 0; p < count;) {
@@ -219,9 +231,37 @@ void CFilterPass::WriteResults() {
 }
 
 bool CFilterPass::Run(const Ray* rays, size_t count) {
+    return RunSegments(count, [rays](const TSegment& segment) { return rays + segment.begin; });
+}
+
+bool CFilterPass::RunRead(const CRecordReader& reader, int64_t first, size_t count) {
+    const size_t bytes = reader.BufferBytes(count);
+    if (readBytes_ < bytes) {
+        // Not zeroed: each measuring thread touches the pages of its own segments.
+        readBuffer_.reset(new (std::nothrow) char[bytes]);
+        readBytes_ = readBuffer_ ? bytes : 0;
+        if (!readBuffer_) {
+            ShowError(NotEnoughMemoryText);
+            return false;
+        }
+    }
+    return RunSegments(count, [&](const TSegment& segment) {
+        // Each segment in a place of its own, where the display finds its
+        // rays once it is measured. A segment that cannot be read passes no
+        // ray; the reader tells the pass failed.
+        return reader.Read(first + int64_t(segment.begin), segment.end - segment.begin,
+                           readBuffer_.get() + reader.BufferBytes(segment.begin));
+    });
+}
+
+bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const TSegment&)>& raysOf) {
     if (count == 0) return true;
     if (passing_.size() < count) passing_.resize(count);
-    if (passingCount_.size() < CSlicedPass::MaxSegments(count)) passingCount_.resize(CSlicedPass::MaxSegments(count));
+    const size_t segments = CSlicedPass::MaxSegments(count);
+    if (passingCount_.size() < segments) {
+        passingCount_.resize(segments);
+        segmentRays_.resize(segments);
+    }
     bool more = true;
     CSlicedPass::FollowRays display;
     if (display_) {
@@ -231,13 +271,18 @@ bool CFilterPass::Run(const Ray* rays, size_t count) {
         // (it stops at the next passing ray).
         if (preview_ || !saturated)
             display = [&](const TSegment& segment) {
-                if (more) more = Display(rays, segment);
+                if (more) more = Display(segment);
             };
     }
     sliced_->Run(
-        rays, count,
-        [this](const Ray* r, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
-            Measure(r, segment, sums, sink);
+        nullptr, count,
+        [&](const Ray*, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
+            const Ray* rays = raysOf(segment);
+            segmentRays_[segment.index] = rays;
+            if (rays)
+                Measure(rays, segment, sums, sink);
+            else
+                passingCount_[segment.index] = 0;
         },
         display);
     if (results_) WriteResults();

@@ -9,12 +9,14 @@
 // rays in memory and the file streamed again agree). The display follows the
 // passing rays one by one in file order on the calling thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFilter.h"
+#include "rayfile/RayStream.h"
 #include "rayfile/SlicedPass.h"
 #include "core/WorkerPool.h"
 
@@ -59,11 +61,20 @@ public:
     // and histogram hold every ray run so far when it returns. False when a
     // preview's display is full (nothing more need be fed).
     bool Run(const Ray* rays, size_t count);
+    // The same for the next `count` rays of a binary file, from its ray
+    // `first` on, which the measuring threads read themselves through
+    // `reader`, each the segments it measures, into a buffer of the pass
+    // that holds them until the display has taken its rays. Also false when
+    // memory for that buffer is short (told to the user); a read that fails
+    // the reader tells.
+    bool RunRead(const CRecordReader& reader, int64_t first, size_t count);
 
 private:
+    bool RunSegments(size_t count, const std::function<const Ray*(const TSegment&)>& raysOf);
+    // `rays` holds the segment's rays, from its first on.
     void Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink);
     // Takes the passing rays of a segment; false when a preview needs no more.
-    bool Display(const Ray* rays, const TSegment& segment);
+    bool Display(const TSegment& segment);
     void WriteResults();
 
     const CFilterPredicate& predicate_;
@@ -77,9 +88,13 @@ private:
     std::unique_ptr<CSlicedPass> sliced_;
     TFilterDisplay* display_ = nullptr;
     int64_t counter_ = 0;
-    // Per segment of a batch, from its first ray on: the passing rays.
+    // Per segment of a batch: its rays, and from its first ray's place on,
+    // the passing rays (counted from the segment's first).
+    std::vector<const Ray*> segmentRays_;
     std::vector<uint32_t> passing_;
     std::vector<uint32_t> passingCount_;
+    std::unique_ptr<char[]> readBuffer_;
+    size_t readBytes_ = 0;
 };
 
 // Fills the room left on a filter step's display from its spare rays (they

@@ -24,6 +24,7 @@
 #include "core/ColorScheme.h"
 
 class CGeometry;
+class CRecordReader;
 class IFilterHistoryView;
 
 // Entries of IFile::histograms: step 0 (the file) and up to 127 filter steps.
@@ -313,8 +314,11 @@ private:
     // Every ray of the file once, in file order, to `feed`: from memory when
     // the document holds all of them (one call of the reader, yielding
     // between slices), else streamed again (`newCall` marks each call of
-    // the reader). False when the file could not be read whole.
-    bool FeedEveryRay(const std::function<void(const Ray* rays, size_t count, bool newCall)>& feed);
+    // the reader). With `read`, a binary file streamed again goes to it
+    // instead, in the same calls, which it reads itself (false: stop).
+    // False when the file could not be read whole.
+    bool FeedEveryRay(const std::function<void(const Ray* rays, size_t count, bool newCall)>& feed,
+                      const std::function<bool(const CRecordReader& reader, int64_t first, size_t count)>& read = {});
 };
 
 // One class per format; they differ only in their format code.

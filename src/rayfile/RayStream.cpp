@@ -171,7 +171,7 @@ const Ray* CRecordReader::Read(int64_t first, size_t count, char* buffer) const 
 }
 
 StreamResult StreamRecordBatches(const RayFileLayout& layout, const std::string& path, IProgress* progress,
-                                 const RecordBatchConsumer& onBatch) {
+                                 const RecordBatchConsumer& onBatch, size_t batchRays) {
     CInputFile file;
     if (!file.Open(path)) {
         ShowError(CanNotOpenFileText);
@@ -180,7 +180,7 @@ StreamResult StreamRecordBatches(const RayFileLayout& layout, const std::string&
     const CRecordReader reader(layout, file);
     const int64_t total = std::max<int64_t>(layout.rayCount, 0);
     for (int64_t first = 0; first < total;) {
-        const size_t count = size_t(std::min<int64_t>(int64_t(RecordsPerBatch), total - first));
+        const size_t count = size_t(std::min<int64_t>(int64_t(std::max<size_t>(batchRays, 1)), total - first));
         const bool goOn = onBatch(reader, first, count);
         if (reader.Failed()) {
             ShowError(ReadRaysFailedText);

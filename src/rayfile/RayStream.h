@@ -74,13 +74,12 @@ using RecordBatchConsumer = std::function<bool(const CRecordReader& reader, int6
 constexpr size_t RecordsPerBatch = size_t(1) << 18;
 
 // A pass over the records of a binary ray file (not LightTools text) from its
-// first ray, in batches of RecordsPerBatch rays that the consumer reads
-// itself. Progress gets the fraction of the rays passed and one Yield per
+// first ray, in batches of `batchRays` rays that the consumer reads itself. Progress gets the fraction of the rays passed and one Yield per
 // batch. Returns Complete when every ray was passed, Stopped when the
 // consumer stopped or the progress was cancelled, Failed when the file could
 // not be opened ("Can not open file ") or a read failed ("Error rays from").
 StreamResult StreamRecordBatches(const RayFileLayout& layout, const std::string& path, IProgress* progress,
-                                 const RecordBatchConsumer& onBatch);
+                                 const RecordBatchConsumer& onBatch, size_t batchRays = RecordsPerBatch);
 
 class CLightToolsDecoder;
 

@@ -488,3 +488,63 @@ TEST(FilterApply, PassSumsFollowTheSlicesOfTheFile) {
         }
     }
 }
+
+// A binary file streamed again is read by the measuring threads themselves,
+// in calls of a chunk's records as the reader thread cut it: the display's
+// counter restarts at the same rays, and the sums, histogram and far field
+// agree bit for bit with the rays in memory, for records of either width.
+TEST(FilterApply, RecordsReadByTheMeasuringThreadsKeepTheCallsOfTheStream) {
+    TempDir dir;
+    RecordingMessages messages;
+    const std::vector<Ray> source = SpreadRays(2 * RecordsPerChunk + 12345, 4);
+    double sum = 0;
+    for (const Ray& r : source) sum += r.flux;
+    FilterState step;
+    step.flags = SphereFilter | SphereFilterNegated;
+    step.sphereRadius = 9;  // passes about two rays in three
+    for (RayFileType type : {RayFileZemax, RayFileSpeos}) {
+        SCOPED_TRACE(FindRayFormat(type)->name);
+        const std::string path = dir.File(std::string("rays") + FindRayFormat(type)->extension);
+        WriteBytes(path, FormatFileBytes(type, source, float(sum)));
+        const std::vector<Ray> rays = RaysOfFile(type, path);
+        ASSERT_EQ(rays.size(), source.size());
+        auto whole = Loaded(type, path, int(rays.size()));
+        auto thinned = Loaded(type, path, 20000);
+        ASSERT_EQ(whole->loadedRayCount, whole->rayCount);
+        ASSERT_LT(thinned->loadedRayCount, thinned->rayCount);
+        const int32_t capacity = thinned->displayRayCount;
+        const int64_t period = thinned->decimationStep;
+        ASSERT_GT(period, 1);
+
+        ASSERT_TRUE(whole->ApplyFilter(&step, false));
+        ASSERT_TRUE(thinned->ApplyFilter(&step, false));
+        ExpectSameResults(whole->history.back(), thinned->history.back());
+        const FluxHistogram& ha = *whole->histograms[size_t(whole->currentStep)];
+        const FluxHistogram& hb = *thinned->histograms[size_t(thinned->currentStep)];
+        for (int i = 0; i < kHistogramBins; ++i) {
+            EXPECT_EQ(ha[size_t(i)].count, hb[size_t(i)].count);
+            EXPECT_EQ(ha[size_t(i)].fluxSum, hb[size_t(i)].fluxSum);
+        }
+        EXPECT_EQ(whole->farField.flux, thinned->farField.flux);
+        EXPECT_EQ(0, std::memcmp(whole->farField.cells.get(), thinned->farField.cells.get(),
+                                 whole->farField.grid.Cells() * sizeof(double)));
+
+        // The display of the rays in memory, run in the stream's calls.
+        const CFilterPredicate predicate(step, thinned->histograms[0].get());
+        std::vector<Ray> shown(static_cast<size_t>(capacity)), spare(static_cast<size_t>(capacity));
+        TFilterDisplay display(shown.data(), capacity, spare.data());
+        CWorkerPool pool(2);
+        CFilterPass pass(predicate, period, false, &pool);
+        pass.SetDisplay(&display);
+        for (size_t first = 0; first < rays.size(); first += size_t(RecordsPerChunk)) {
+            pass.BeginCall();
+            pass.Run(rays.data() + first, std::min(size_t(RecordsPerChunk), rays.size() - first));
+        }
+        const int32_t placed = display.shown;
+        FillDisplayFromSpare(display);
+        ASSERT_EQ(thinned->shownRayCount, display.shown);
+        EXPECT_EQ(thinned->chosenRuleRayCount, placed);
+        EXPECT_EQ(0, std::memcmp(thinned->displayRays.get(), shown.data(), size_t(display.shown) * sizeof(Ray)));
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+}

@@ -9,9 +9,9 @@
 #include "core/OutputFile.h"
 #include "core/WorkerPool.h"
 
-std::unique_ptr<CWorkerPool> StartHelperPool() {
+std::unique_ptr<CWorkerPool> StartHelperPool(int most) {
     try {
-        if (const int helpers = CWorkerPool::DefaultHelpers(); helpers > 0)
+        if (const int helpers = std::min(CWorkerPool::DefaultHelpers(), most); helpers > 0)
             return std::make_unique<CWorkerPool>(helpers);
     } catch (const std::system_error&) {
         // No threads to be had: the caller's thread does all the work.

@@ -13,9 +13,9 @@
 class COutputFile;
 class CWorkerPool;
 
-// A pool of CWorkerPool::DefaultHelpers() helpers, or none when no thread
-// can be had (the caller then does all the work itself).
-std::unique_ptr<CWorkerPool> StartHelperPool();
+// A pool of CWorkerPool::DefaultHelpers() helpers but no more than `most`,
+// or none when no thread can be had (the caller then does all the work).
+std::unique_ptr<CWorkerPool> StartHelperPool(int most = 1 << 30);
 
 // Calls make(i) for every i in [0, count) on the helpers of `pool` and
 // use(i) on the calling thread in order of i, each as soon as make(i) has

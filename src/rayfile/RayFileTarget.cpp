@@ -432,7 +432,10 @@ struct CCopyRun {
         reserved = targetOffset + records * kRecordBytes;
         if (!Reserve(target, reserved)) return Result::Failed;
         const size_t blocks = size_t((records + kBlockRecords - 1) / kBlockRecords);
-        const std::unique_ptr<CWorkerPool> pool = blocks > 1 ? StartHelperPool() : nullptr;
+        // The file takes one writer at a time for the most part: beyond a
+        // few helpers the others only wait for it, and their waiting costs
+        // processor time that a busy machine lacks.
+        const std::unique_ptr<CWorkerPool> pool = blocks > 1 ? StartHelperPool(4) : nullptr;
         CBufferShelf buffers(size_t(kBlockRecords * kRecordBytes));
         buffers.Stock(pool ? size_t(pool->Helpers()) : 1);
         // The first record not read whole: the source ended there.

@@ -49,8 +49,9 @@ public:
     // The file must stay open while the reader is used.
     CRecordReader(const RayFileLayout& layout, const CInputFile& file);
 
-    // Bytes of a buffer for `count` rays (the records may be wider than a ray).
-    size_t BufferBytes(size_t count) const { return count * std::max(size_t(recordBytes_), sizeof(Ray)); }
+    // Bytes of a buffer for `count` rays of any binary format (records may
+    // be wider than a ray).
+    static constexpr size_t BufferBytes(size_t count) { return count * std::max(sizeof(Ray), sizeof(SpeosRay)); }
     // Reads the rays first ... first + count - 1 (file indices) into `buffer`
     // of BufferBytes(count) bytes, aligned for a Ray, and returns it as rays;
     // null when the read failed or the file ended before them (it shrank):

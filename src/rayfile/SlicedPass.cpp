@@ -1,6 +1,7 @@
 #include "rayfile/SlicedPass.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 #include "core/LargeArrays.h"
@@ -30,6 +31,24 @@ void TSliceSums::GiveBins(FluxHistogram& histogram) const {
     for (int i = 0; i < kHistogramBins; ++i) {
         histogram[size_t(i)].count = binCount[i];
         histogram[size_t(i)].fluxSum = binFlux[i];
+    }
+}
+
+namespace {
+// The far-field entries of the last pass, kept for the next one: a pass over
+// a file in the page cache spends less on a batch's entries than the system
+// spends clearing fresh memory for them. One batch's worth at most is kept.
+std::mutex spareEntriesMutex;
+std::unique_ptr<TFarFieldEntry[]> spareEntries;
+size_t spareEntryCapacity = 0;
+}  // namespace
+
+CSlicedPass::~CSlicedPass() {
+    if (!entries_) return;
+    std::lock_guard<std::mutex> lock(spareEntriesMutex);
+    if (entryCapacity_ > spareEntryCapacity) {
+        spareEntries = std::move(entries_);
+        spareEntryCapacity = entryCapacity_;
     }
 }
 
@@ -77,9 +96,19 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
     segmentSums_.assign(segments_.size(), TSliceSums());
     segmentSums_[0] = next_ % int64_t(kSliceRays) != 0 ? open_ : TSliceSums();
     if (farField_ && entryCapacity_ < count) {
-        entries_.reset(new TFarFieldEntry[count]);
-        AdviseHugePages(entries_.get(), count * sizeof(TFarFieldEntry));
-        entryCapacity_ = count;
+        {
+            std::lock_guard<std::mutex> lock(spareEntriesMutex);
+            if (spareEntryCapacity >= count) {
+                entries_ = std::move(spareEntries);
+                entryCapacity_ = spareEntryCapacity;
+                spareEntryCapacity = 0;
+            }
+        }
+        if (entryCapacity_ < count) {
+            entries_.reset(new TFarFieldEntry[count]);
+            AdviseHugePages(entries_.get(), count * sizeof(TFarFieldEntry));
+            entryCapacity_ = count;
+        }
     }
     const size_t segmentCount = segments_.size();
     if (segmentCapacity_ < segmentCount) {

@@ -98,6 +98,10 @@ public:
     // The far field's cells and caps gather the flux of every entry (null: no
     // far field); the sums start from `start`. `pool` may be null: all on the caller.
     CSlicedPass(FarField* farField, CWorkerPool* pool, const TSliceSums& start = TSliceSums());
+    // Leaves its far-field entries to the next pass.
+    ~CSlicedPass();
+    CSlicedPass(const CSlicedPass&) = delete;
+    CSlicedPass& operator=(const CSlicedPass&) = delete;
 
     // The slot of a FarFieldTarget of the pass's grid.
     uint32_t SlotOf(int32_t target) const {

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -207,24 +209,46 @@ void CStatisticsPass::Add(const Ray* rays, size_t count) {
     TakeTotals();
 }
 
+namespace {
+// Buffers of one slice's records, the widest kind included, kept from pass
+// to pass: the system clears fresh memory before a pass could use it, which
+// costs more than the pass spends on the slices read into it.
+constexpr size_t kSliceBufferBytes = CRecordReader::BufferBytes(CSlicedPass::kSliceRays);
+std::mutex sliceBuffersMutex;
+std::vector<std::unique_ptr<char[]>> sliceBuffers;
+
+std::unique_ptr<char[]> TakeSliceBuffer() {
+    {
+        std::lock_guard<std::mutex> lock(sliceBuffersMutex);
+        if (!sliceBuffers.empty()) {
+            std::unique_ptr<char[]> buffer = std::move(sliceBuffers.back());
+            sliceBuffers.pop_back();
+            return buffer;
+        }
+    }
+    return std::unique_ptr<char[]>(new char[kSliceBufferBytes]);
+}
+
+// Kept for as many threads as a pass has at most.
+void GiveSliceBuffer(std::unique_ptr<char[]> buffer) {
+    std::lock_guard<std::mutex> lock(sliceBuffersMutex);
+    if (sliceBuffers.size() < 8) sliceBuffers.push_back(std::move(buffer));
+}
+}  // namespace
+
 bool CStatisticsPass::AddRead(const CRecordReader& reader, size_t count) {
     if (count == 0) return true;
     batchFirst_ = sliced_.RaysSeen();
     sliced_.Run(nullptr, count, [&](const Ray*, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
-        // One slice's rays at most, read into the measuring thread's own
-        // buffer: the copy out of the page cache lands in its cache, where
-        // the measuring finds it, and no fresh pages are cleared for it.
-        thread_local std::unique_ptr<char[]> buffer;
-        thread_local size_t capacity = 0;
+        // One slice's rays at most, read into a small buffer of the measuring
+        // thread's own: the copy out of the page cache lands in its cache,
+        // where the measuring finds it.
+        std::unique_ptr<char[]> buffer = TakeSliceBuffer();
         const size_t rays = segment.end - segment.begin;
-        const size_t bytes = reader.BufferBytes(std::max(rays, CSlicedPass::kSliceRays));
-        if (capacity < bytes) {
-            buffer.reset(new char[bytes]);
-            capacity = bytes;
-        }
         // A segment that cannot be read adds nothing: the pass fails.
         if (const Ray* read = reader.Read(batchFirst_ + int64_t(segment.begin), rays, buffer.get()))
             Measure(read, segment, sums, sink);
+        GiveSliceBuffer(std::move(buffer));
     });
     TakeTotals();
     return !reader.Failed();

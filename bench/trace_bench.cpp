@@ -2,7 +2,8 @@
 // traced against a closed mesh of about 100,000 triangles and against a
 // sphere, on four threads (as many as a trace runs), reporting rays per
 // second; the same mesh once more turned by a transform (its corners then
-// no longer single-precision values), and the index build on its own. A few
+// no longer single-precision values), once more with fans of needles at its
+// poles instead of single pole vertices, and the index build on its own. A few
 // thousand rays also go through the every-face reference to show what the
 // hierarchy saves, and to check that both agree bit for bit.
 //
@@ -238,7 +239,21 @@ int main(int argc, char** argv) {
             const bool ha = traced->Intersect(a, ray), hb = traced->IntersectEveryFace(b, ray);
             if (ha != hb || a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w) ++differ;
         }
-    std::printf("hierarchy and every-face results differ for %ld of 3 x %zu sample rays\n", differ, sample.size());
+    // And rays from the source at every repeated pole vertex of the fans,
+    // where the needles meet.
+    long poleRays = 0;
+    for (const Vector3f& v : fans.Vertices()) {
+        if (std::fabs(v.x) > 1e-3f || std::fabs(v.y) > 1e-3f) continue;
+        const TraceRay& from = sample[poleRays % sample.size()];
+        const Vector4d towards{v.x - from.origin.x, v.y - from.origin.y, v.z - from.origin.z, 1};
+        const TraceRay ray = MakeTraceRay(from.origin, towards, true);
+        Vector4d a, b;
+        const bool ha = fans.Intersect(a, ray), hb = fans.IntersectEveryFace(b, ray);
+        if (ha != hb || a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w) ++differ;
+        ++poleRays;
+    }
+    std::printf("hierarchy and every-face results differ for %ld of 3 x %zu sample rays and %ld rays at the poles\n",
+                differ, sample.size(), poleRays);
     const bool fast = meshResult.seconds <= 0.2;
     std::printf("mesh trace %s the 0.2 s target (processor time per thread %.3f s: what the wall time would be\n"
                 "with %d cores to spare)\n",
@@ -246,8 +261,9 @@ int main(int argc, char** argv) {
     char what[96], note[128];
     std::snprintf(what, sizeof what, "mesh, %dk rays vs %dk triangles, %d threads", rayCount / 1000,
                   mesh.FaceCount() / 1000, threads);
-    std::snprintf(note, sizeof note, "goal <= 0.2 s; processor time per thread %.3f s; %ld of 3 x %zu rays differ",
-                  meshResult.cpu / threads, differ, sample.size());
+    std::snprintf(note, sizeof note,
+                  "goal <= 0.2 s; processor time per thread %.3f s; %ld of 3 x %zu + %ld rays differ",
+                  meshResult.cpu / threads, differ, sample.size(), poleRays);
     const double everyFace = slow.seconds * double(rays.size()) / double(sample.size());
     bench::Row("trace", what, meshResult.seconds, meshResult.cpu, "every face (extrapolated)", everyFace, note);
     bench::Row("trace", std::string(what) + ", mesh turned", turnedResult.seconds, turnedResult.cpu,

@@ -23,6 +23,15 @@ void ClickButton(wxButton* button);
 // map arrives: a test that hides or closes a window it has just shown waits
 // for this first, or the late map undoes the close.
 bool MappedByServer(wxTopLevelWindow* window);
+// wx remembers, per kind of frame, the frame extents the window manager last
+// reported, and holds back a window's first show while it knows none. Tests
+// far into the suite would see every bare window (no caption) as a second
+// show in a long-running process; after this call the next one shows as the
+// first of a fresh process does.
+void ForgetFrameExtentsOfBareWindows();
+// Waits until the server has mapped the window and the window manager's frame
+// around it is known (its size then exceeds its client size).
+void WaitUntilFramed(wxTopLevelWindow* window);
 // Reads the canvas's back buffer (before any swap) into an image, top row first.
 wxImage ReadCanvasPixels(wxGLCanvas* canvas);
 // Saves an image where a person can look at it; returns the path.

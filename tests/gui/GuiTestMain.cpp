@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/evtloop.h>
@@ -17,12 +18,15 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <dlfcn.h>
 #include <vector>
 
 #include "app/gui/App.h"
 #include "gui/GuiTest.h"
 #include "core/Settings.h"
+#include "ui/gui/ToolWindow.h"
 
 namespace {
 wxString tempRoot;
@@ -42,6 +46,48 @@ public:
 void AssertToGtest(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
     ADD_FAILURE_AT(file.utf8_str(), line) << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " "
                                           << msg.utf8_str();
+}
+
+// GTK and GLib report what went wrong inside them (a control squeezed below
+// its own size, a call on a destroyed widget) only on standard error, where
+// no test looks. Every warning and critical fails the test that runs when it
+// is logged, and is still printed. No GLib headers here: the few names of its
+// stable logging interface are declared by hand and looked up in the program.
+struct GLogFieldAbi {
+    const char* key;
+    const void* value;
+    ptrdiff_t length;
+};
+using GLogWriterAbi = int (*)(int level, const GLogFieldAbi* fields, size_t count, void* data);
+using SetGLogWriterAbi = void (*)(GLogWriterAbi writer, void* data, void (*destroy)(void*));
+constexpr int kGLogWarningOrWorse = (1 << 2) | (1 << 3) | (1 << 4);  // error, critical, warning
+
+GLogWriterAbi defaultGLogWriter = nullptr;
+
+std::string GLogFieldText(const GLogFieldAbi* fields, size_t count, const char* key) {
+    for (size_t i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, key) != 0 || !fields[i].value) continue;
+        const auto* text = static_cast<const char*>(fields[i].value);
+        return fields[i].length < 0 ? std::string(text) : std::string(text, size_t(fields[i].length));
+    }
+    return {};
+}
+
+int FailOnGLogWarnings(int level, const GLogFieldAbi* fields, size_t count, void* data) {
+    if (level & kGLogWarningOrWorse)
+        ADD_FAILURE() << "GTK/GLib logged: " << GLogFieldText(fields, count, "GLIB_DOMAIN") << ": "
+                      << GLogFieldText(fields, count, "MESSAGE");
+    return defaultGLogWriter ? defaultGLogWriter(level, fields, count, data) : 0;
+}
+
+void FailTestsOnGLogWarnings() {
+    const auto setWriter = reinterpret_cast<SetGLogWriterAbi>(dlsym(RTLD_DEFAULT, "g_log_set_writer_func"));
+    defaultGLogWriter = reinterpret_cast<GLogWriterAbi>(dlsym(RTLD_DEFAULT, "g_log_writer_default"));
+    if (!setWriter || !defaultGLogWriter) {
+        fprintf(stderr, "GLib's log writer cannot be replaced: GTK warnings will not fail tests\n");
+        return;
+    }
+    setWriter(FailOnGLogWarnings, nullptr, nullptr);
 }
 }  // namespace
 
@@ -98,6 +144,18 @@ bool MappedByServer(wxTopLevelWindow* window) {
     return window->IsShownOnScreen() && gdkWindow && !(getGdkState(gdkWindow) & withdrawn);
 }
 
+void ForgetFrameExtentsOfBareWindows() {
+    // A bare window told of a frame of zero size stores that as what is known.
+    wxDialog probe(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(40, 40), 0);
+    ShowWithoutWaitingForFrameExtents(&probe);
+    probe.GTKUpdateDecorSize(wxTopLevelWindow::DecorSize());
+}
+
+void WaitUntilFramed(wxTopLevelWindow* window) {
+    EXPECT_TRUE(PumpUntil([&] { return MappedByServer(window); })) << "the window was not mapped";
+    PumpUntil([&] { return window->GetSize() != window->GetClientSize(); }, 2000);
+}
+
 wxString SaveScreenshot(const wxImage& image, const wxString& name) {
     wxFileName::Mkdir(LS_SCREENSHOT_DIR, 0755, wxPATH_MKDIR_FULL);
     const wxString path = wxString(LS_SCREENSHOT_DIR) + "/" + name + ".png";
@@ -123,6 +181,8 @@ wxString TestTempDir() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Before anything logs: GLib takes a writer only once, and only first.
+    FailTestsOnGLogWarnings();
     setenv("GDK_BACKEND", "x11", 1);
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {

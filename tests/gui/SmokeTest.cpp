@@ -1,11 +1,14 @@
 // Proves the harness: a real frame with a GL canvas, drawn and read back.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <wx/frame.h>
+#include <wx/gauge.h>
 #include <wx/glcanvas.h>
 #include <wx/sizer.h>
 
 #include <GL/gl.h>
+#include <dlfcn.h>
 
 #include "gui/GuiTest.h"
 
@@ -59,4 +62,26 @@ TEST(GuiHarness, GlCanvasClearsToColourAndReadsBack) {
     SaveScreenScreenshot("harness-screen");
     frame->Destroy();
     Pump(50);
+}
+
+namespace {
+void LogGtkWarning() {
+    using GLogAbi = void (*)(const char* domain, int level, const char* format, ...);
+    const auto log = reinterpret_cast<GLogAbi>(dlsym(RTLD_DEFAULT, "g_log"));
+    ASSERT_NE(log, nullptr);
+    constexpr int warning = 1 << 4;
+    log("Gtk", warning, "%s", "probe of the harness");
+}
+
+void FailAnAssertInsideWx() {
+    wxFrame frame(nullptr, wxID_ANY, "assert probe");
+    auto* gauge = new wxGauge(&frame, wxID_ANY, 10);
+    gauge->SetValue(11);  // the toolkit checks the range itself
+}
+}  // namespace
+
+// What GTK logs and what wx asserts would otherwise go to standard error only.
+TEST(GuiHarness, GtkWarningsAndWxAssertsFailTheTestThatCausedThem) {
+    EXPECT_NONFATAL_FAILURE(LogGtkWarning(), "Gtk: probe of the harness");
+    EXPECT_NONFATAL_FAILURE(FailAnAssertInsideWx(), "wx assert");
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/gui/ToolWindow.h"
+
 namespace {
 // Style 0: no caption, no border and no close box.
 constexpr long kBareDialogStyle = 0;
@@ -22,7 +24,14 @@ wxStaticText* AddCentredLabel(wxWindow* parent, wxSizer* sizer, int proportion) 
     return label;
 }
 
+// The window manager's first word on the frame of a window without a caption
+// is the frame of a titled one (openbox: a 20-pixel title and a 5-pixel
+// handle), corrected once the window is mapped. A first show held back for
+// that word would shrink the window by the title and handle it never gets,
+// squeezing the controls below their own size; the window knows its size,
+// so it is shown at once.
 void FinishBareDialog(wxDialog* dialog, wxSizer* sizer) {
+    ShowWithoutWaitingForFrameExtents(dialog);
     dialog->SetSizer(sizer);
     dialog->Layout();
     dialog->Centre(wxBOTH);

@@ -53,9 +53,13 @@ public:
         t.tm_sec = seconds++;
         return t;
     }
-    int64_t FreeBytes(const std::string& directory) override { return free >= 0 ? free : FreeDiskBytes(directory); }
+    int64_t FreeBytes(const std::string& directory) override {
+        if (whileConverting) whileConverting();
+        return free >= 0 ? free : FreeDiskBytes(directory);
+    }
     int seconds = 0;
     int64_t free = -1;  // -1: the real disk
+    std::function<void()> whileConverting;  // runs while the progress window is up
 };
 
 // Runs `onShown` on a modal dialog of ours instead of its loop, then ends it.
@@ -238,6 +242,31 @@ TEST_F(RaytraceDialogsTest, ConverterEveryButtonAndAllOnTheRealFiles) {
         view->CloseAllDocuments();
         Pump(20);
     }
+}
+
+TEST_F(RaytraceDialogsTest, ConverterProgressWindowShowsAtItsOwnSizeInAFreshProcess) {
+    Load(kCylinder);
+    converter->UpdateButtons();
+    ForgetFrameExtentsOfBareWindows();
+    wxTopLevelWindow* progress = nullptr;
+    wxButton* cancel = nullptr;
+    platform.whileConverting = [&] {
+        if (progress) return;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window != converter && window->IsShown() && window->GetParent() == converter)
+                progress = dynamic_cast<wxTopLevelWindow*>(window);
+        ASSERT_NE(progress, nullptr) << "no progress window during the conversion";
+        WaitUntilFramed(progress);
+        cancel = dynamic_cast<wxButton*>(progress->FindWindow(wxID_CANCEL));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_GE(cancel->GetSize().y, cancel->GetBestSize().y) << "the Cancel button is squeezed";
+        EXPECT_GE(progress->GetClientSize().x, 365);
+        SaveScreenScreenshot("converter-progress-first-show");
+    };
+    Click(converter->Buttons[ConvertToZemax]);
+    platform.whileConverting = nullptr;
+    EXPECT_NE(progress, nullptr);
+    EXPECT_TRUE(converter->LastRun().attempted);
 }
 
 TEST_F(RaytraceDialogsTest, ConverterAllWithAFailingTargetAndCancel) {

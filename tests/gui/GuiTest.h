@@ -18,10 +18,11 @@ void Pump(int ms);
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 // A click on the button as its handlers see it (sent to the button itself).
 void ClickButton(wxButton* button);
-// The X server has mapped the window. GTK reports a window mapped when it
-// asks for the map, and the toolkit marks it shown again when the server's
-// map arrives: a test that hides or closes a window it has just shown waits
-// for this first, or the late map undoes the close.
+// The X server has mapped the window and GTK has handled the server's map
+// event since the window was last shown. GTK reports a window mapped when it
+// asks for the map, and wx marks it shown again when the server's map
+// arrives: a test that hides or closes a window it has just shown waits for
+// this first, or the late map undoes the close.
 bool MappedByServer(wxTopLevelWindow* window);
 // wx remembers, per kind of frame, the frame extents the window manager last
 // reported, and holds back a window's first show while it knows none. Tests

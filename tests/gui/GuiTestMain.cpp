@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <dlfcn.h>
+#include <map>
 #include <vector>
 
 #include "app/gui/App.h"
@@ -131,17 +132,53 @@ wxImage ReadCanvasPixels(wxGLCanvas* canvas) {
     return image;
 }
 
+namespace {
+// GTK maps a widget the moment it is shown ("map") and learns of the
+// server's map from the server's event ("map-event"), which may come long
+// after under load. The toolkit keeps no flag for the second, so the test
+// kit watches every widget's signals: a window counts as mapped by the server
+// once a map event came after its latest map or unmap. No GTK headers here:
+// the few functions of GObject's stable interface are looked up by name.
+std::map<void*, bool> serverMapped;  // GTK widget -> its map event came; GUI thread only
+bool watchingServerMaps = false;      // set up before the first window
+
+using SignalHookAbi = int (*)(void* hint, unsigned count, const void* values, void* data);
+
+template <class Function>
+Function Lookup(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+int NoteMapState(void*, unsigned count, const void* values, void* data) {
+    static const auto objectOf = Lookup<void* (*)(const void*)>("g_value_get_object");
+    if (count > 0 && objectOf) serverMapped[objectOf(values)] = data != nullptr;
+    return 1;  // stay installed
+}
+
+bool WatchServerMaps() {
+    const auto widgetType = Lookup<size_t (*)()>("gtk_widget_get_type");
+    const auto lookupSignal = Lookup<unsigned (*)(const char*, size_t)>("g_signal_lookup");
+    const auto addHook =
+        Lookup<unsigned long (*)(unsigned, unsigned, SignalHookAbi, void*, void (*)(void*))>("g_signal_add_emission_hook");
+    if (!widgetType || !lookupSignal || !addHook) return false;
+    static int mappedTag = 0;
+    const struct {
+        const char* signal;
+        void* mapped;
+    } hooks[] = {{"map", nullptr}, {"unmap", nullptr}, {"map-event", &mappedTag}, {"unmap-event", nullptr}};
+    for (const auto& hook : hooks) {
+        const unsigned id = lookupSignal(hook.signal, widgetType());
+        if (id == 0) return false;
+        addHook(id, 0, NoteMapState, hook.mapped, nullptr);
+    }
+    return true;
+}
+}  // namespace
+
 bool MappedByServer(wxTopLevelWindow* window) {
-    // GDK clears the window's withdrawn state when the server's map arrives.
-    // No GTK headers here: the two functions are looked up in the program.
-    using GetGdkWindow = void* (*)(void*);
-    using GetGdkState = int (*)(void*);
-    static const auto getGdkWindow = reinterpret_cast<GetGdkWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static const auto getGdkState = reinterpret_cast<GetGdkState>(dlsym(RTLD_DEFAULT, "gdk_window_get_state"));
-    if (!getGdkWindow || !getGdkState) return window->IsShownOnScreen();
-    void* gdkWindow = getGdkWindow(window->GetHandle());
-    constexpr int withdrawn = 1;
-    return window->IsShownOnScreen() && gdkWindow && !(getGdkState(gdkWindow) & withdrawn);
+    if (!watchingServerMaps) return window->IsShownOnScreen();
+    const auto state = serverMapped.find(window->GetHandle());
+    return window->IsShownOnScreen() && state != serverMapped.end() && state->second;
 }
 
 void ForgetFrameExtentsOfBareWindows() {
@@ -190,6 +227,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxInitAllImageHandlers();
+    watchingServerMaps = WatchServerMaps();
+    if (!watchingServerMaps) fprintf(stderr, "GTK's map events cannot be watched: tests wait for the toolkit's map only\n");
     wxSetAssertHandler(AssertToGtest);
     // Tests pump events themselves, so an event loop must be active.
     wxEventLoop loop;

@@ -1020,7 +1020,7 @@ TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
         window->Show();
         // Mapped first: GTK shows a window it was still mapping after a
         // Hide that came too soon.
-        PumpUntil([&] { return MappedByServer(window); }, 2000);
+        ASSERT_TRUE(PumpUntil([&] { return MappedByServer(window); }, 10000));
         Pump(100);
         window->Close();  // what the close box does
         Pump(30);         // a destroyed window would be gone by now

@@ -205,11 +205,21 @@ TEST_F(ViewFrameTest, LegendRunsFromWhiteAtTheTopToBlackAndTextIsWritten) {
 }
 
 TEST_F(ViewFrameTest, FramesOfAnOddWidthAreReadWithoutSkew) {
-    const wxSize saved = MainFrame->GetClientSize();
+    // The program maximises its window, and a window manager keeps a
+    // maximised window at the screen's size whatever it is asked: the window
+    // is given back its own size first. Each change reaches the view only
+    // when the window manager has answered, in its own time.
+    ASSERT_TRUE(PumpUntil([] { return MainFrame->IsMaximized(); })) << "the program maximises its window";
+    MainFrame->Maximize(false);
+    ASSERT_TRUE(PumpUntil([] { return !MainFrame->IsMaximized(); }));
+    auto resize = [&](const wxSize& client) {
+        MainFrame->SetClientSize(client);
+        EXPECT_TRUE(PumpUntil([&] { return view->GetSize().x == client.x; })) << "the view is not " << client.x
+                                                                                << " pixels wide";
+    };
     // A width whose rows of RGB bytes are no multiple of 4.
     for (int width = 641; width < 660; ++width) {
-        MainFrame->SetClientSize(width, 480);
-        Pump(50);
+        resize(wxSize(width, 480));
         if ((view->GetClientSize().x * 3) % 4 != 0) break;
     }
     const int w = view->GetClientSize().x;
@@ -228,8 +238,8 @@ TEST_F(ViewFrameTest, FramesOfAnOddWidthAreReadWithoutSkew) {
             }
         EXPECT_EQ(edge, w - 64) << "row " << y;
     }
-    MainFrame->SetClientSize(saved);
-    Pump(50);
+    MainFrame->Maximize();
+    EXPECT_TRUE(PumpUntil([&] { return MainFrame->IsMaximized() && view->GetSize().x > 660; }));
     view->LayoutOverlays();
 }
 

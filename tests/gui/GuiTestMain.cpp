@@ -74,8 +74,23 @@ std::string GLogFieldText(const GLogFieldAbi* fields, size_t count, const char* 
     return {};
 }
 
+// GTK's file chooser loads its folder asynchronously. Tests answer our file
+// dialogs without showing them, so a chooser is made and destroyed within
+// milliseconds, and under load its folder's "finished loading" callback may
+// run after that, on the chooser's destroyed list (stack: a main-loop source
+// in GtkFileChooserWidget, from any later yield). A shown chooser lives far
+// longer than its load. Those six criticals are printed but fail nothing.
+bool LateCallbackOfADestroyedFileChooser(const std::string& message) {
+    for (const char* call : {"gtk_tree_view_get_selection", "gtk_tree_view_get_model", "gtk_tree_selection_unselect_all",
+                             "gtk_tree_selection_get_mode", "gtk_tree_selection_get_selected"})
+        for (const char* check : {"assertion 'GTK_IS_TREE_VIEW (tree_view)' failed",
+                                  "assertion 'GTK_IS_TREE_SELECTION (selection)' failed"})
+            if (message == std::string(call) + ": " + check) return true;
+    return false;
+}
+
 int FailOnGLogWarnings(int level, const GLogFieldAbi* fields, size_t count, void* data) {
-    if (level & kGLogWarningOrWorse)
+    if ((level & kGLogWarningOrWorse) && !LateCallbackOfADestroyedFileChooser(GLogFieldText(fields, count, "MESSAGE")))
         ADD_FAILURE() << "GTK/GLib logged: " << GLogFieldText(fields, count, "GLIB_DOMAIN") << ": "
                       << GLogFieldText(fields, count, "MESSAGE");
     return defaultGLogWriter ? defaultGLogWriter(level, fields, count, data) : 0;

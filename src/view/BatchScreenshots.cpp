@@ -3,7 +3,16 @@
 #include <algorithm>
 #include <set>
 
+#include "core/PathParts.h"
 #include "view/RenderLoop.h"
+
+std::string NumberedPath(const std::string& path, int n) {
+    size_t dot = ExtensionDot(path);
+    // A hidden file's leading dot starts its name, not an extension.
+    if (dot == FileNameStart(path)) dot = std::string::npos;
+    const size_t cut = dot == std::string::npos ? path.size() : dot;
+    return path.substr(0, cut) + "_" + std::to_string(n) + path.substr(cut);
+}
 
 std::vector<std::string> BatchScreenshotImagePaths(const std::string& directory,
                                                    const std::vector<std::string>& files,
@@ -22,10 +31,8 @@ std::vector<std::string> BatchScreenshotImagePaths(const std::string& directory,
             result.push_back(path);
             continue;
         }
-        const size_t dot = path.rfind('.');
-        const std::string stem = path.substr(0, dot), extension = path.substr(dot);
         for (int n = 2;; ++n) {
-            std::string candidate = stem + "_" + std::to_string(n) + extension;
+            std::string candidate = NumberedPath(path, n);
             if (!reserved.count(candidate) && taken.insert(candidate).second) {
                 result.push_back(std::move(candidate));
                 break;

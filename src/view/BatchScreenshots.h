@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+// `path` with "_<n>" before the extension of its file name, or at its end
+// when the name has none (a dot in a directory, or a hidden file's leading
+// dot, starts no extension).
+std::string NumberedPath(const std::string& path, int n);
+
 // One image path per listed file, in list order: the directory, the file's
 // name without its directory and last extension, and ".png" for the format
 // "PNG", else ".bmp". Files of the same name from different directories

@@ -28,6 +28,30 @@ TEST(BatchScreenshots, ImageNamesAreUniqueWithinABatch) {
     }
 }
 
+TEST(BatchScreenshots, ANumberGoesBeforeTheExtensionOfTheFileNameOnly) {
+    const struct {
+        const char* name;
+        const char* path;
+        const char* numbered;
+    } cases[] = {
+        {"extension", "/out/rays.png", "/out/rays_2.png"},
+        {"last extension only", "/out/a.b.bmp", "/out/a.b_2.bmp"},
+        {"no dot at all", "/out/rays", "/out/rays_2"},
+        {"no directory and no dot", "rays", "rays_2"},
+        {"a dot in a directory name", "/out.d/rays", "/out.d/rays_2"},
+        {"a hidden file", "/out/.rays", "/out/.rays_2"},
+        {"a hidden file with an extension", "/out/.rays.png", "/out/.rays_2.png"},
+        {"a name ending in a dot", "/out/rays.", "/out/rays_2."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NumberedPath(c.path, 2), c.numbered);
+    }
+    // Repeated names in a directory with a dot keep their extension.
+    EXPECT_EQ(BatchScreenshotImagePaths("/out.d", {"/a/rays.dat", "/b/rays"}, "PNG"),
+              (std::vector<std::string>{"/out.d/rays.png", "/out.d/rays_2.png"}));
+}
+
 TEST(BatchScreenshots, StartChecksInOrderAndListRemoval) {
     EXPECT_STREQ(BatchStartRefusal(false, true, false),
                  "Enter a valid directory, where the image files have to be stored.");

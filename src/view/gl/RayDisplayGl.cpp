@@ -76,7 +76,7 @@ void DrawRayFile(IFile& file, const RayDisplayModel& display, const RayFileGizmo
     }
 }
 
-void DrawRayFileForImage(IFile& file, const RayDisplayModel& display, const RayFileGizmos& gizmos) {
+void DrawRayFileForImage(const RayDisplayModel& display, const RayFileGizmos& gizmos) {
     SetUpCameraAndTriad(display, gizmos.axisTriad);
     glMatrixMode(GL_MODELVIEW);
     DrawRays(display);

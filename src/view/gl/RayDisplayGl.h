@@ -32,7 +32,7 @@ struct RayFileGizmos {
 // the panel.
 void DrawRayFile(IFile& file, const RayDisplayModel& display, const RayFileGizmos& gizmos, IFilterPanel& panel);
 // Camera, triad and rays (without the document's transform); nothing else.
-void DrawRayFileForImage(IFile& file, const RayDisplayModel& display, const RayFileGizmos& gizmos);
+void DrawRayFileForImage(const RayDisplayModel& display, const RayFileGizmos& gizmos);
 // In selection mode: the handles of the Position page (whatever the draw
 // mode, at the sizes the last DrawRayFile gave them) and the outline of the
 // Direction page.

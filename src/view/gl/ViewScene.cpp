@@ -116,7 +116,7 @@ void CViewScene::DrawThumbnail(DataSet& dataSet) {
     Clear();
     if (dataSet.Kind == KindNearField && dataSet.RayFile) {
         dataSet.RayDisplay.Update(*dataSet.RayFile);
-        DrawRayFileForImage(*dataSet.RayFile, dataSet.RayDisplay, Gizmos());
+        DrawRayFileForImage(dataSet.RayDisplay, Gizmos());
     } else if (dataSet.Kind == KindFarField && dataSet.FarField) {
         // The capture has set the viewport to its square: the image's size.
         CFarFieldViewHost view(FarFieldParts(), ViewportWidth, ViewportHeight, 0, 0);

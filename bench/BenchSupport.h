@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "rayfile/RayFileTarget.h"
+#include "rayfile/RayFormat.h"
 
 namespace bench {
 using Clock = std::chrono::steady_clock;
@@ -92,6 +96,33 @@ inline GivenPath CheckGivenPath(const std::string& path, long long expectedBytes
         return GivenPath::Refuse;
     }
     return GivenPath::Reuse;
+}
+
+// Writes the Zemax file of `rays` rays a benchmark generates, through the
+// program's own writer (a temporary name renamed over `path` once whole):
+// `fill(block, n)` gives the next n rays, at most 65,536 at a time, in file
+// order. The header holds the count, millimetres and the sum of the fluxes.
+// False when the file cannot be written.
+template <typename Fill>
+bool WriteZemaxFile(const std::string& path, int64_t rays, Fill&& fill) {
+    CRayFileTarget target(RayFileZemax, path);
+    if (!target.Open()) return false;
+    std::vector<Ray> block(size_t(1) << 16);
+    double flux = 0;
+    for (int64_t done = 0; done < rays;) {
+        const size_t n = size_t(std::min<int64_t>(rays - done, int64_t(block.size())));
+        fill(block.data(), n);
+        for (size_t i = 0; i < n; ++i) flux += block[i].flux;
+        if (!target.Write(block.data(), n)) return false;
+        done += int64_t(n);
+    }
+    RayFileLayout header;
+    header.type = RayFileZemax;
+    header.dat.magic = ZemaxMagic;
+    header.dat.unitCode = ZemaxMillimetre;
+    header.dat.sourceFlux = header.dat.flux = float(flux);
+    header.headerFlux = flux;
+    return target.Commit(PatchedHeader(header, rays, std::nullopt));
 }
 
 // One row of the summary table: a figure beside its floor (the plain read,

@@ -39,30 +39,13 @@ using bench::Clock;
 using bench::Seconds;
 
 bool Generate(const std::string& path, int64_t rays) {
-    CRayFileTarget target(RayFileZemax, path);
-    if (!target.Open()) return false;
     std::mt19937_64 rng(2025);
     auto unit = [&] { return float(double(rng() >> 11) * (1.0 / 9007199254740992.0)); };
-    std::vector<Ray> batch(1 << 16);
-    double flux = 0;
-    for (int64_t done = 0; done < rays;) {
-        const size_t n = size_t(std::min<int64_t>(rays - done, int64_t(batch.size())));
-        for (size_t i = 0; i < n; ++i) {
-            Ray& r = batch[i];
-            r = Ray{unit() * 10 - 5, unit() * 10 - 5, unit() * 2, unit() - 0.5f, unit() - 0.5f, unit(),
-                    std::pow(10.0f, unit() * 8 - 6)};
-            flux += r.flux;
-        }
-        if (!target.Write(batch.data(), n)) return false;
-        done += int64_t(n);
-    }
-    RayFileLayout header;
-    header.type = RayFileZemax;
-    header.dat.magic = ZemaxMagic;
-    header.dat.unitCode = ZemaxMillimetre;
-    header.dat.sourceFlux = header.dat.flux = float(flux);
-    header.headerFlux = flux;
-    return target.Commit(PatchedHeader(header, rays, std::nullopt));
+    return bench::WriteZemaxFile(path, rays, [&](Ray* block, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            block[i] = Ray{unit() * 10 - 5, unit() * 10 - 5, unit() * 2, unit() - 0.5f, unit() - 0.5f, unit(),
+                           std::pow(10.0f, unit() * 8 - 6)};
+    });
 }
 
 // Writes `bytes` bytes to a new file at `path` in megabyte writes, as dd

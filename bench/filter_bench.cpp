@@ -33,35 +33,17 @@ using bench::Seconds;
 // Rays in a 20 mm cube with directions over the sphere and fluxes over
 // eight decades: every kind of filter splits them.
 bool WriteBenchFile(const std::string& path, int64_t rays) {
-    COutputFile out;
-    if (!out.Open(path, true)) return false;
-    DatHeader header;
-    header.magic = ZemaxMagic;
-    header.rayCount = int32_t(rays);
-    header.unitCode = ZemaxMillimetre;
-    uint8_t head[DatHeader::Bytes];
-    EncodeHeader(header, head);
-    out.Write(head, sizeof head);
     std::mt19937_64 rng(99);
     const double toUnit = 1.0 / 9007199254740992.0;
-    double flux = 0;
-    std::vector<Ray> block(1 << 16);
-    for (int64_t written = 0; written < rays;) {
-        const size_t n = size_t(std::min<int64_t>(rays - written, int64_t(block.size())));
+    return bench::WriteZemaxFile(path, rays, [&](Ray* block, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             const double u[6] = {double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit,
                                  double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit};
             const double z = 2 * u[3] - 1, phi = 6.283185307179586 * u[4], s = std::sqrt(1 - z * z);
             block[i] = Ray{float(20 * u[0] - 10), float(20 * u[1] - 10), float(20 * u[2] - 10), float(s * std::cos(phi)),
                            float(s * std::sin(phi)), float(z), float(std::pow(10.0, 8 * u[5] - 4))};
-            flux += block[i].flux;
         }
-        out.Write(block.data(), int64_t(n * sizeof(Ray)));
-        written += int64_t(n);
-    }
-    header.flux = float(flux);
-    EncodeHeader(header, head);
-    return out.Seek(0) && out.Write(head, sizeof head) && out.Close();
+    });
 }
 
 struct NamedStep {

@@ -33,37 +33,16 @@ using bench::Clock;
 using bench::Seconds;
 
 bool Generate(const std::string& path, int64_t rays) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    DatHeader header;
-    header.magic = ZemaxMagic;
-    header.rayCount = int32_t(rays);
-    header.unitCode = ZemaxMillimetre;
     std::mt19937_64 rng(2024);
     auto unit = [&] { return double(rng() >> 11) * (1.0 / 9007199254740992.0); };
-    std::vector<Ray> batch;
-    double flux = 0;
-    // The header flux is known only at the end: write a placeholder first.
-    uint8_t bytes[DatHeader::Bytes];
-    EncodeHeader(header, bytes);
-    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    for (int64_t done = 0; done < rays;) {
-        batch.clear();
-        for (; done < rays && batch.size() < 1 << 16; ++done) {
+    return bench::WriteZemaxFile(path, rays, [&](Ray* block, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
             const double z = 2 * unit() - 1, phi = 6.283185307179586 * unit(), r = std::sqrt(1 - z * z);
-            Ray ray{float(unit() * 10 - 5), float(unit() * 10 - 5), float(unit() * 2),
-                    float(r * std::cos(phi)), float(r * std::sin(phi)), float(z),
-                    float(std::pow(10.0, unit() * 8 - 6))};
-            flux += ray.flux;
-            batch.push_back(ray);
+            block[i] = Ray{float(unit() * 10 - 5), float(unit() * 10 - 5), float(unit() * 2),
+                           float(r * std::cos(phi)), float(r * std::sin(phi)), float(z),
+                           float(std::pow(10.0, unit() * 8 - 6))};
         }
-        out.write(reinterpret_cast<const char*>(batch.data()), std::streamsize(batch.size() * sizeof(Ray)));
-    }
-    header.flux = float(flux);
-    EncodeHeader(header, bytes);
-    out.seekp(0);
-    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    return bool(out);
+    });
 }
 
 // Sequential reads in the chunk size of the loaders, touching every flux.

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/UserInterface.h"
 #include "rayfile/FluxRewrite.h"
 #include "rayfile/Ray.h"
@@ -25,28 +26,14 @@
 #include "rayfile/RayShuffle.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 
-double Seconds(const Clock::time_point& start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-void WriteZemax(const std::string& path, int64_t rays) {
-    DatHeader header;
-    header.magic = ZemaxMagic;
-    header.rayCount = int32_t(rays);
-    header.flux = header.sourceFlux = float(rays);
-    header.unitCode = ZemaxMillimetre;
-    uint8_t bytes[DatHeader::Bytes];
-    EncodeHeader(header, bytes);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes, 1, sizeof bytes, file);
-    std::vector<Ray> block(100000);
-    for (int64_t done = 0; done < rays;) {
-        const int64_t n = std::min<int64_t>(int64_t(block.size()), rays - done);
-        for (int64_t i = 0; i < n; ++i) block[size_t(i)] = Ray{float(done + i), 1, 2, 0, 0, 1, 1};
-        std::fwrite(block.data(), sizeof(Ray), size_t(n), file);
-        done += n;
-    }
-    std::fclose(file);
+bool WriteZemax(const std::string& path, int64_t rays) {
+    int64_t next = 0;
+    return bench::WriteZemaxFile(path, rays, [&](Ray* block, size_t n) {
+        for (size_t i = 0; i < n; ++i, ++next) block[i] = Ray{float(next), 1, 2, 0, 0, 1, 1};
+    });
 }
 
 void PlainCopy(const std::string& from, const std::string& to) {
@@ -140,7 +127,10 @@ int main(int argc, char** argv) {
     const std::string randomPath = dir + "/shuffle_bench_random.dat";
     const std::string halvesPath = dir + "/shuffle_bench_halves.dat";
     const std::string wattPath = dir + "/shuffle_bench_watt.dat";
-    WriteZemax(source, rays);
+    if (!WriteZemax(source, rays)) {
+        std::fprintf(stderr, "cannot write %s\n", source.c_str());
+        return 1;
+    }
     PlainCopy(source, copyPath);  // warms the cache
     std::printf("%u cores; rays %lld; median of %d runs, each against a plain copy just before it\n",
                 std::thread::hardware_concurrency(), static_cast<long long>(rays), runs);

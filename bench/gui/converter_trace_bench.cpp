@@ -184,32 +184,19 @@ private:
 // Rays of a small source inside the mesh below: a 2 mm square emitter,
 // directions spread over the sphere, so that every ray meets the mesh.
 bool WriteSource(const std::string& path, int64_t rays) {
-    CRayFileTarget target(RayFileZemax, path);
-    if (!target.Open()) return false;
     std::mt19937_64 rng(7);
     auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(rng() >> 11) * 0x1.0p-53; };
-    std::vector<Ray> batch(1 << 16);
-    for (int64_t done = 0; done < rays;) {
-        const size_t n = size_t(std::min<int64_t>(rays - done, int64_t(batch.size())));
+    return bench::WriteZemaxFile(path, rays, [&](Ray* block, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             double x, y, z, length;
             do {
                 x = uniform(-1, 1), y = uniform(-1, 1), z = uniform(-1, 1);
                 length = std::sqrt(x * x + y * y + z * z);
             } while (length < 0.1 || length > 1);
-            batch[i] = Ray{float(uniform(-1, 1)), float(uniform(-1, 1)), 0, float(x / length), float(y / length),
+            block[i] = Ray{float(uniform(-1, 1)), float(uniform(-1, 1)), 0, float(x / length), float(y / length),
                            float(z / length), 1.0f};
         }
-        if (!target.Write(batch.data(), n)) return false;
-        done += int64_t(n);
-    }
-    RayFileLayout header;
-    header.type = RayFileZemax;
-    header.dat.magic = ZemaxMagic;
-    header.dat.unitCode = ZemaxMillimetre;
-    header.dat.sourceFlux = header.dat.flux = float(rays);
-    header.headerFlux = double(rays);
-    return target.Commit(PatchedHeader(header, rays, std::nullopt));
+    });
 }
 
 // A closed sphere of radius 20 mm as an OBJ file of about `triangles`

@@ -38,30 +38,17 @@ public:
 // A Zemax file of `count` rays from a disc into a cone, fluxes over two
 // decades, written in blocks.
 bool WriteRays(const std::string& path, int count) {
-    DatHeader header;
-    header.magic = ZemaxMagic;
-    header.rayCount = count;
-    header.flux = 1;
-    header.unitCode = ZemaxMillimetre;
-    std::vector<uint8_t> bytes(DatHeader::Bytes);
-    EncodeHeader(header, bytes.data());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::vector<Ray> block;
-    for (int i = 0; i < count; ++i) {
-        const double angle = i * 2.399963229728653;
-        const double r = 5.0 * std::sqrt((i + 0.5) / count);
-        const double tilt = 0.6 * std::sqrt((i % 997) / 997.0);
-        block.push_back(Ray{float(r * std::cos(angle)), float(r * std::sin(angle)), 0,
-                            float(std::sin(tilt) * std::cos(angle)), float(std::sin(tilt) * std::sin(angle)),
-                            float(std::cos(tilt)), float(0.01 + 0.99 * (i % 1000) / 999.0)});
-        if (block.size() == 65536 || i + 1 == count) {
-            std::fwrite(block.data(), sizeof(Ray), block.size(), f);
-            block.clear();
+    int i = 0;
+    return bench::WriteZemaxFile(path, count, [&](Ray* block, size_t n) {
+        for (size_t k = 0; k < n; ++k, ++i) {
+            const double angle = i * 2.399963229728653;
+            const double r = 5.0 * std::sqrt((i + 0.5) / count);
+            const double tilt = 0.6 * std::sqrt((i % 997) / 997.0);
+            block[k] = Ray{float(r * std::cos(angle)), float(r * std::sin(angle)), 0,
+                           float(std::sin(tilt) * std::cos(angle)), float(std::sin(tilt) * std::sin(angle)),
+                           float(std::cos(tilt)), float(0.01 + 0.99 * (i % 1000) / 999.0)};
         }
-    }
-    return std::fclose(f) == 0;
+    });
 }
 
 // Answers every modal dialog with yes: the question whether to go on

@@ -183,11 +183,8 @@ protected:
         frame->SetPlatform(&launcher, &memory);
     }
     void BringToFront() {
-        frame->Raise();
         frame->SetFocus();
-        // The window manager may keep the focus where another test program
-        // left it: then say it ourselves, or the idle handler rests.
-        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
+        ActivateMainWindow();
     }
     // A menu command or a normal tool.
     void Command(CommandId id) {

@@ -133,10 +133,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
         frame = MainFrame;
-        // The load queue runs from idle time, which rests while the program
-        // is inactive: the process tests before may leave another the focus.
-        frame->Raise();
-        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
+        ActivateMainWindow();
         savedOutput = GetOutputDirectory();
         output = std::string(TestTempDir().fn_str()) + "/dialogs-out/";
         wxFileName::Mkdir(wxString(output.c_str(), *wxConvFileName), 0700, wxPATH_MKDIR_FULL);

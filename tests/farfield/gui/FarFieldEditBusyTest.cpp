@@ -59,8 +59,7 @@ TEST(FarFieldEditBusy, InputDuringAnEditIsDroppedAndCommandsStayOff) {
     CViewFrame* view = nullptr;
     ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
     CMainFrame* frame = MainFrame;
-    frame->Raise();
-    if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
+    ActivateMainWindow();
     view->QueueFiles({kSample2});
     ASSERT_TRUE(PumpUntil([&] { return view->LoadQueue.empty() && !LoadQueueBusy() && view->CurrentDataSet; }, 30000));
     Pump(20);

@@ -50,8 +50,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
         frame = MainFrame;
-        frame->Raise();
-        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
+        ActivateMainWindow();
     }
     void TearDown() override {
         frame->HideToolWindows();

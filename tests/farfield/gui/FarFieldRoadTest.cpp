@@ -78,11 +78,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
         frame = MainFrame;
         savedRotation = CameraRotation;
-        frame->Raise();
         frame->SetFocus();
-        // The loading queue runs from idle time, which rests while the
-        // application is inactive: another test program may hold the focus.
-        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
+        ActivateMainWindow();
     }
     void TearDown() override {
         view->GalleryMode = false;

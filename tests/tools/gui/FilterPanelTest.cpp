@@ -76,8 +76,7 @@ protected:
         panel = frame->FilterPanel;
         histogram = frame->Histogram;
         dir = std::string(TestTempDir().fn_str());
-        frame->Raise();
-        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
+        ActivateMainWindow();
     }
     void TearDown() override {
         PumpUntil([] { return !JobRegistry::AnyJobRunning(); }, 30000);

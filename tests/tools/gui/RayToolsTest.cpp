@@ -95,9 +95,8 @@ protected:
     // Loads as the user's open command does: through the queue, which offers
     // the repair of a file whose header and rays disagree.
     void LoadQueued(const std::string& path) {
-        frame->Raise();
         frame->SetFocus();
-        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, frame);
+        ActivateMainWindow();
         view->QueueFiles({path});
         ASSERT_TRUE(PumpUntil([&] { return view->LoadQueue.empty() && !LoadQueueBusy(); }, 30000));
         Pump(20);

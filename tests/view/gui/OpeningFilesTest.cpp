@@ -93,11 +93,8 @@ protected:
     // The idle handler rests while the program is in the background, and
     // other tests leave windows of their own in front.
     void BringToFront() {
-        MainFrame->Raise();
         MainFrame->SetFocus();
-        // The window manager may keep the focus where a test program left it
-        // (the start-up tests run the real program): then say it ourselves.
-        if (!PumpUntil([] { return wxTheApp->IsActive(); }, 1000)) wxTheApp->SetActive(true, MainFrame);
+        ActivateMainWindow();
     }
     size_t Cards() { return view->Overlays().gallery.CardCount(); }
     std::string Title() { return std::string(MainFrame->GetTitle().fn_str()); }

@@ -30,6 +30,17 @@ int CountWindowsOf(pid_t pid, const wxString& title) {
     return int(out.size());
 }
 
+// The server's top-level windows named after the program, with their state,
+// for a failure message: which window the count missed, and why.
+std::string ProgramWindowsOnServer() {
+    wxArrayString out, err;
+    wxExecute("xwininfo -root -tree", out, err, wxEXEC_SYNC | wxEXEC_NODISABLE);
+    std::string listed;
+    for (const wxString& line : out)
+        if (line.Contains("LumaScope")) listed += std::string(line.utf8_str()) + "\n";
+    return listed.empty() ? "no window named LumaScope on the server\n" : listed;
+}
+
 pid_t Start(const std::string& program, const std::string& home, const std::string& errorLog = std::string()) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -62,14 +73,15 @@ TEST(StartUp, OneInstancePerUserCreatesOutputAndTakesConfig) {
     const pid_t first = Start(std::string(program.fn_str()), std::string(home.fn_str()));
     ASSERT_GT(first, 0);
     const bool shown = PumpUntil([&] { return CountWindowsOf(first, "KORVA LumaScope") > 0; }, 20000);
-    EXPECT_TRUE(shown) << "the first instance shows its main window";
+    EXPECT_TRUE(shown) << "the first instance shows its main window\n" << ProgramWindowsOnServer();
     EXPECT_TRUE(wxDirExists(dir + "/Output"));
 
     // A second instance of the same user ends at once and shows nothing.
     const pid_t second = Start(std::string(program.fn_str()), std::string(home.fn_str()));
     EXPECT_EQ(WaitExit(second, 10000), 255);
     EXPECT_EQ(CountWindowsOf(second, "KORVA LumaScope"), 0);
-    EXPECT_EQ(CountWindowsOf(first, "KORVA LumaScope"), 1) << "the first instance is left untouched";
+    EXPECT_EQ(CountWindowsOf(first, "KORVA LumaScope"), 1) << "the first instance is left untouched\n"
+                                                           << ProgramWindowsOnServer();
 
     // Another user (another home, another lock) may run one of their own.
     const wxString otherHome = TestTempDir();

@@ -46,8 +46,11 @@ CCorrectRayFileDlg::CCorrectRayFileDlg(wxWindow* parent, IFile& file, IWindowHos
     box->Add(RepairButton, 0, wxEXPAND | wxALL, 5);
     Gauge = new wxGauge(inBox, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH,
                         wxDefaultValidator, "gauge");
+    // Hidden until a repair starts, but laid out from the first: a control
+    // shown in room the layout never gave it is first drawn at the toolkit's
+    // default of one pixel.
     Gauge->Hide();
-    box->Add(Gauge, 1, wxEXPAND | wxALL, 5);
+    box->Add(Gauge, 1, wxEXPAND | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
     CancelButton = new wxButton(inBox, wxID_ANY, _("Don't repair"), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, "button");
     box->Add(CancelButton, 0, wxEXPAND | wxALL, 5);

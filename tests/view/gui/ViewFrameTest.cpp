@@ -405,8 +405,11 @@ TEST_F(ViewFrameTest, AfterCloseAllTheNextFileIsDrawnInAFreshContextAsBefore) {
         ASSERT_TRUE(view->MakeContextCurrent());
         DataSet& dataSet = *view->CurrentDataSet;
         canvas->SetVertexData(dataSet.RayDisplay.BuildSample(*dataSet.RayFile, *dataSet.RayFile->LoadRange(0, 4000)));
-        const int drawnBeside = sidePixels();
+        // The canvas beside takes its zoom from the view's last frame: the
+        // view draws the new file first, whether or not a frame came in
+        // while the file loaded.
         const wxImage image = view->RenderAndCapture();
+        const int drawnBeside = sidePixels();
         ASSERT_TRUE(image.IsOk());
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         if (cycle == 0) {
@@ -419,7 +422,8 @@ TEST_F(ViewFrameTest, AfterCloseAllTheNextFileIsDrawnInAFreshContextAsBefore) {
             SaveScreenshot(image, "view-after-close-all-and-load");
             // Rays, legend, statistics text and close button as in the first context.
             EXPECT_LT(DifferingPixels(first, image), 20);
-            EXPECT_NEAR(drawnBeside, firstSide, firstSide / 50 + 5);
+            EXPECT_NEAR(drawnBeside, firstSide, firstSide / 50 + 5)
+                << "the canvas beside is " << canvas->GetClientSize().x << " x " << canvas->GetClientSize().y;
         }
 
         view->CloseAllDocuments();

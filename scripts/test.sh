@@ -29,7 +29,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLS_BUILD_G
 cmake --build build-tsan -j "$jobs" --target test_core test_rayfile test_farfield
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_core --gtest_filter='JobRegistry.*:RunInOrder.*:CBlockWriter.*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_rayfile \
-  --gtest_filter='FilteredExport.BackgroundExport*:FilterApply.PassResults*:FilterApply.RecordsRead*:LightToolsDecoder.RunsOfLines*:ConvertTo.RecordsCopiedOrWidened*:ConvertTo.SpeosTarget*'
+  --gtest_filter='FilteredExport.BackgroundExport*:FilterApply.PassResults*:FilterApply.RecordsRead*:RecordReading.*:LightToolsDecoder.RunsOfLines*:ConvertTo.RecordsCopiedOrWidened*:ConvertTo.SpeosTarget*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_farfield \
   --gtest_filter='FarFieldResample.ResolutionChangeAndUndoOfARealFile:FarFieldResample.OneEditAtATime*:LdtReadPin.*'
 

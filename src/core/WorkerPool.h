@@ -2,6 +2,7 @@
 // A few threads that share the work of one batch with the calling thread.
 // Run() returns only when every task of the batch has finished, so callers
 // can hand out pointers into data that lives for the call.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -34,6 +35,11 @@ public:
 
     // Helpers for a pass that also keeps a reader thread and the caller busy.
     static int DefaultHelpers();
+    // Helpers for a pass whose threads read their own records (no reader
+    // thread): three with the caller reach the plain read of a file in the
+    // page cache; each one more only adds processor time, for its waking and
+    // for the memory bandwidth the copies share.
+    static int ReadingHelpers() { return std::min(DefaultHelpers() + 1, 3); }
 
 private:
     void HelperLoop();

@@ -243,9 +243,9 @@ bool IFile::GatherStatistics(const std::string& filePath, const RayFileLayout& l
         return false;
     }
     // Without rays to keep, the measuring threads read the records themselves
-    // and no reader thread is needed: it leaves a core to one more of them.
+    // and no reader thread is needed.
     const bool readByWorkers = !staged.planned && layout.type != RayFileLightTools;
-    CWorkerPool pool(CWorkerPool::DefaultHelpers() + (readByWorkers ? 1 : 0));
+    CWorkerPool pool(readByWorkers ? CWorkerPool::ReadingHelpers() : CWorkerPool::DefaultHelpers());
     CStatisticsPass pass(full, &staged.farField, staged.histogram.get(), &pool);
     const StreamResult result =
         readByWorkers

@@ -68,9 +68,11 @@ public:
     // `sourcePath` in this target's form: as they are for a target of such
     // records, copied by the kernel from a mapping of the source without
     // passing through this process; widened with 555 nm on helper threads
-    // for a Speos target. Progress gets the fraction copied and a yield per
-    // slice. A source that ends early ends the copy after its last whole
-    // record. Unsupported: the source cannot be mapped and nothing was
+    // for a Speos target, which gets its whole size first (no room for it
+    // fails the copy before any record is written). Progress gets the
+    // fraction copied and a yield per slice, or every few milliseconds while
+    // helpers widen. A source that ends early ends the copy after its last
+    // whole record. Unsupported: the source cannot be mapped and nothing was
     // written (stream the records instead).
     enum class CopyResult { Copied, Unsupported, Failed, Cancelled };
     CopyResult CopyRecords(const std::string& sourcePath, int64_t offset, int64_t records, IProgress* progress);

@@ -41,11 +41,14 @@ int64_t CInputFile::Tell() const {
     return static_cast<int64_t>(::lseek(fd_, 0, SEEK_CUR));
 }
 
-int64_t CInputFile::Read(char* buffer, int64_t want) {
-    if (fd_ < 0 || want < 0) return -1;
+namespace {
+// Calls `once(to, bytes, got)` for the bytes still wanted until `want` bytes
+// arrived, the end, or an error (-1); an interrupted call is made again.
+template <class ReadOnce>
+int64_t ReadFully(char* buffer, int64_t want, ReadOnce once) {
     int64_t got = 0;
     while (got < want) {
-        const ssize_t n = ::read(fd_, buffer + got, static_cast<size_t>(want - got));
+        const ssize_t n = once(buffer + got, static_cast<size_t>(want - got), got);
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -54,6 +57,12 @@ int64_t CInputFile::Read(char* buffer, int64_t want) {
         got += n;
     }
     return got;
+}
+}  // namespace
+
+int64_t CInputFile::Read(char* buffer, int64_t want) {
+    if (fd_ < 0 || want < 0) return -1;
+    return ReadFully(buffer, want, [&](char* to, size_t bytes, int64_t) { return ::read(fd_, to, bytes); });
 }
 
 bool CInputFile::ReadAt(int64_t offset, void* buffer, int64_t bytes) {
@@ -62,17 +71,9 @@ bool CInputFile::ReadAt(int64_t offset, void* buffer, int64_t bytes) {
 
 int64_t CInputFile::ReadFrom(int64_t offset, char* buffer, int64_t want) const {
     if (fd_ < 0 || want < 0 || offset < 0) return -1;
-    int64_t got = 0;
-    while (got < want) {
-        const ssize_t n = ::pread(fd_, buffer + got, static_cast<size_t>(want - got), static_cast<off_t>(offset + got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        got += n;
-    }
-    return got;
+    return ReadFully(buffer, want, [&](char* to, size_t bytes, int64_t got) {
+        return ::pread(fd_, to, bytes, static_cast<off_t>(offset + got));
+    });
 }
 
 int64_t FileLength(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "core/OutputFile.h"
 #include "core/PathParts.h"
 #include "core/UserInterface.h"
+#include "core/WorkerPool.h"
 
 const char* const LdtTypeOutOfRangeText = "Type indicator out of range [line 2].\n";
 const char* const LdtSymmetryOutOfRangeText = "Symmetry indicator out of range [line 3].\n";
@@ -181,6 +182,13 @@ public:
         p_ = bytes.data();
         end_ = bytes.data() + bytes.size();
     }
+    // The lines of a piece of a file that starts at a line's start.
+    LineCursor(const char* first, const char* last) : p_(first), end_(last) {}
+
+    bool AtEnd() const { return p_ == end_; }
+    // The bytes not read yet.
+    std::string_view Rest() const { return std::string_view(p_, size_t(end_ - p_)); }
+    void SkipRest() { p_ = end_; }
 
     // The next line without its end; false after the last.
     bool Next(std::string_view& line) {
@@ -232,6 +240,73 @@ private:
     const char* end_ = nullptr;
 };
 
+// Value lines from this many bytes on are read in pieces on helpers.
+constexpr size_t kValueBytesPerPiece = 32 << 10;
+
+// The start of the first line at or after `p`, which lies past a file's
+// first byte: p follows a line feed, or a carriage return that no line feed
+// follows.
+const char* LineStartFrom(const char* p, const char* end) {
+    for (; p != end; ++p)
+        if (p[-1] == '\n' || (p[-1] == '\r' && *p != '\n')) return p;
+    return end;
+}
+
+// The value lines of one piece: read up to the first line that holds no
+// number; every line of the piece counted.
+struct ValuePiece {
+    std::vector<float> values;
+    size_t lines = 0;
+};
+
+ValuePiece ReadPiece(const char* first, const char* last) {
+    ValuePiece piece;
+    // Every line ends in a line feed or a carriage return, or at the end.
+    piece.values.reserve(size_t(std::count(first, last, '\n') + std::count(first, last, '\r')) + 1);
+    LineCursor cursor(first, last);
+    float value = 0;
+    while (!cursor.AtEnd()) {
+        ++piece.lines;
+        if (!cursor.NextNumber(value)) break;
+        piece.values.push_back(value);
+    }
+    for (std::string_view line; cursor.Next(line);) ++piece.lines;
+    return piece;
+}
+
+// Reads `count` value lines (NextNumber's rule) into `out`: the number read
+// before the first line that is missing or holds no single number. With a
+// pool, a long run of lines is read in pieces at once; the values and the
+// line that stops the reading are those of the line-by-line read. The
+// cursor is used up either way.
+size_t ReadValueLines(LineCursor& cursor, float* out, size_t count, CWorkerPool* pool) {
+    const std::string_view rest = cursor.Rest();
+    const size_t pieces =
+        pool ? std::min(rest.size() / kValueBytesPerPiece, size_t(4) * size_t(pool->Helpers() + 1)) : 0;
+    if (pieces < 2 || pool->Helpers() == 0) {
+        for (size_t i = 0; i < count; ++i)
+            if (!cursor.NextNumber(out[i])) return i;
+        return count;
+    }
+    std::vector<const char*> starts(pieces + 1);
+    const char* const end = rest.data() + rest.size();
+    starts[0] = rest.data();
+    starts[pieces] = end;
+    for (size_t k = 1; k < pieces; ++k) starts[k] = LineStartFrom(rest.data() + rest.size() * k / pieces, end);
+    std::vector<ValuePiece> read(pieces);
+    pool->Run(pieces, [&](size_t k) { read[k] = ReadPiece(starts[k], starts[k + 1]); });
+    cursor.SkipRest();
+    size_t at = 0;
+    for (const ValuePiece& piece : read) {
+        const size_t wanted = count - at;
+        std::copy_n(piece.values.data(), std::min(piece.values.size(), wanted), out + at);
+        if (piece.values.size() >= wanted) return count;
+        if (piece.values.size() < piece.lines) return at + piece.values.size();
+        at += piece.lines;
+    }
+    return at;
+}
+
 size_t CountLines(std::string_view bytes) {
     LineCursor cursor(bytes);
     size_t count = 0;
@@ -247,7 +322,7 @@ struct Tail {
 };
 
 // Reads the tail from the cursor, which stands at its first line.
-std::string ReadTail(LineCursor& cursor, const Header& h, Tail& tail) {
+std::string ReadTail(LineCursor& cursor, const Header& h, Tail& tail, CWorkerPool* pool) {
     for (size_t i = 0; i < 10; ++i)
         if (!cursor.NextNumber(tail.directRatios[i])) return LineMessage("Number expected", h.directRatioLine + i);
     tail.cAngles.resize(size_t(h.Mc));
@@ -267,15 +342,17 @@ std::string ReadTail(LineCursor& cursor, const Header& h, Tail& tail) {
     }
     tail.table.assign(size_t(h.Mc) * size_t(h.Ng), 0.0f);
     float* const stored = tail.table.data() + size_t(h.firstStoredPlane) * size_t(h.Ng);
-    for (size_t i = 0; i < size_t(h.storedPlanes * h.Ng); ++i)
-        if (!cursor.NextNumber(stored[i])) return LineMessage("Number expected", h.intensityLine + i);
+    const size_t values = size_t(h.storedPlanes * h.Ng);
+    if (const size_t read = ReadValueLines(cursor, stored, values, pool); read < values)
+        return LineMessage("Number expected", h.intensityLine + read);
     return "";
 }
 
 // Checks the whole file and reads its numbers: `head` gets lines 1 to 26
 // and the lamp sets' lines. Header faults come first; a file with fewer
 // lines than its header asks for is incomplete, whatever else is wrong.
-std::string CheckAndRead(std::string_view bytes, std::vector<std::string_view>& head, Header& h, Tail& tail) {
+std::string CheckAndRead(std::string_view bytes, std::vector<std::string_view>& head, Header& h, Tail& tail,
+                         CWorkerPool* pool) {
     LineCursor cursor(bytes);
     auto take = [&](size_t count) {
         std::string_view line;
@@ -287,7 +364,7 @@ std::string CheckAndRead(std::string_view bytes, std::vector<std::string_view>& 
     if (!h.CountsValid()) return messages;
     h.PlaceLines();
     take(size_t(6 * h.lampSets));
-    if (messages.empty()) messages = ReadTail(cursor, h, tail);
+    if (messages.empty()) messages = ReadTail(cursor, h, tail, pool);
     if (messages.empty()) return messages;
     const size_t lines = CountLines(bytes);
     if (int64_t(lines) < h.requiredLines)
@@ -361,7 +438,7 @@ std::string ValidateEulumdat(std::string_view bytes) {
     std::vector<std::string_view> head;
     Header header;
     Tail tail;
-    return CheckAndRead(bytes, head, header, tail);
+    return CheckAndRead(bytes, head, header, tail, nullptr);
 }
 
 void ExpandIsym2(std::vector<float>& table, int32_t mc, int32_t ng) {
@@ -402,12 +479,12 @@ double IntegrateLdtTable(const std::vector<float>& cAngles, const std::vector<fl
     return flux;
 }
 
-LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress) {
+LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerPool* pool) {
     LdtReadResult result;
     std::vector<std::string_view> lines;
     Header h;
     Tail tail;
-    result.error = CheckAndRead(bytes, lines, h, tail);
+    result.error = CheckAndRead(bytes, lines, h, tail, pool);
     if (!result.error.empty()) return result;
 
     auto record = std::make_unique<TLdtInfo>();

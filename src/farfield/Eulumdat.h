@@ -12,6 +12,7 @@
 
 #include "farfield/PhotometricData.h"
 
+class CWorkerPool;
 class IProgress;
 
 // Texts of the validator (kept as users know them, spelling included).
@@ -58,7 +59,9 @@ struct LdtReadResult {
 // Reads a whole file. The record holds the regular grid (Isym 0, C over the
 // full circle, gamma 0-180), poles averaged, LORL corrected when the table
 // says otherwise by more than one point. Progress gets fractions and yields.
-LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress = nullptr);
+// With a pool, the value lines of a large table are read on its helpers too;
+// the result is the same to the bit, refusals included.
+LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress = nullptr, CWorkerPool* pool = nullptr);
 
 // Symmetric planes filled in a plane-major table of mc planes of ng values.
 void ExpandIsym2(std::vector<float>& table, int32_t mc, int32_t ng);

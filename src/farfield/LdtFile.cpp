@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "farfield/Eulumdat.h"
@@ -14,6 +15,7 @@
 #include "farfield/SolidRayCast.h"
 #include "farfield/SphericalCoordinates.h"
 #include "core/JobRegistry.h"
+#include "core/WorkerPool.h"
 #include "core/UserInterface.h"
 
 const char* const LdtCanNotOpenText = "Can't open ";
@@ -24,6 +26,8 @@ namespace {
 // The largest table the reader accepts (3600 x 1801 values) with room for
 // long lines: anything larger is no EULUMDAT file.
 constexpr int64_t kMaxLdtFileBytes = int64_t(256) << 20;
+// Files from this size on hold grids fine enough to read and build on helpers.
+constexpr size_t kLdtBytesWorthHelpers = size_t(96) << 10;
 // Half-size of the drawing volume of a far field that emits nothing.
 constexpr float kMinimumSceneExtent = 1.0f;
 }  // namespace
@@ -60,7 +64,13 @@ bool LDTFile::Load(const std::string& filePath) {
 }
 
 bool LDTFile::LoadBytes(const std::string& filePath, std::string_view bytes) {
-    LdtReadResult read = ReadEulumdat(bytes, progress);
+    // A file of a fine grid is read and its solid built on the same helpers,
+    // started once while the header is read.
+    std::optional<CWorkerPool> pool;
+    if (bytes.size() >= kLdtBytesWorthHelpers)
+        if (const int helpers = SolidHelpersFor(kSolidVerticesWorthThreads); helpers > 0) pool.emplace(helpers);
+    CWorkerPool* const workers = pool ? &*pool : nullptr;
+    LdtReadResult read = ReadEulumdat(bytes, progress, workers);
     if (!read.record) {
         ShowError(read.error);
         return false;
@@ -68,12 +78,12 @@ bool LDTFile::LoadBytes(const std::string& filePath, std::string_view bytes) {
     path = filePath;
     resampled = read.resampled;
     integratedLor = read.integratedLor;
-    Adopt(std::move(read.record));
+    Adopt(std::move(read.record), workers);
     for (const std::string& warning : read.warnings) UserMessages().ShowMessage(warning, "Warning", MessageIcon::Warning);
     return true;
 }
 
-void LDTFile::Adopt(std::unique_ptr<TLdtInfo> record) {
+void LDTFile::Adopt(std::unique_ptr<TLdtInfo> record, CWorkerPool* pool) {
     info = std::move(record);
     lampFluxTotal = 0;
     for (const LampSet& set : info->lampSets) lampFluxTotal += set.flux;
@@ -87,7 +97,7 @@ void LDTFile::Adopt(std::unique_ptr<TLdtInfo> record) {
             beside = std::jthread([this] { fluxAtLoad = info->ComputeFlux(); });
         else
             fluxAtLoad = info->ComputeFlux();
-        BuildMesh();
+        BuildMesh(pool);
     }
     sceneExtent = GetSceneExtent();
     // The smoothing topology is built by the first smoothing (EnsureSmoothMesh):
@@ -142,8 +152,8 @@ SmoothMesh& LDTFile::EnsureSmoothMesh() {
     return *smoothMesh;
 }
 
-void LDTFile::BuildMesh() {
-    solid = BuildPhotometricSolid(*info, isCompared);
+void LDTFile::BuildMesh(CWorkerPool* pool) {
+    solid = BuildPhotometricSolid(*info, isCompared, pool);
     UpdateVertexBuffer();
 }
 

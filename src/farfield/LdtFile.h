@@ -14,6 +14,7 @@
 
 class IProgress;
 class CSolidRayCaster;
+class CWorkerPool;
 
 // Refusals of the document; the path follows.
 extern const char* const LdtCanNotOpenText;   // "Can't open %s."
@@ -104,7 +105,8 @@ public:
     // A deep copy of the record.
     std::unique_ptr<TLdtInfo> CloneInfo() const;
     // Solid, colours and triangles again from the record; then the buffer.
-    void BuildMesh();
+    // A fine grid's solid is built on `pool` when one is given.
+    void BuildMesh(CWorkerPool* pool = nullptr);
     // The smoothing mesh of the current grid, built when there is none.
     SmoothMesh& EnsureSmoothMesh();
     void UpdateVertexBuffer();
@@ -131,7 +133,7 @@ public:
 
 private:
     // Takes a read record: solid, flux, mesh, window and extent follow.
-    void Adopt(std::unique_ptr<TLdtInfo> record);
+    void Adopt(std::unique_ptr<TLdtInfo> record, CWorkerPool* pool);
     void MakePlaneChoices();
     // After an edit of the table: solid, curves, smoothing topology, flux.
     void AfterTableEdit();

@@ -96,12 +96,6 @@ size_t KeptInRow(const FernVertex* v, int32_t mc, int32_t g) {
     return kept;
 }
 
-// Helper threads worth starting for a grid of `vertices` (0: the caller alone).
-int HelpersFor(size_t vertices) {
-    if (vertices < kSolidVerticesWorthThreads) return 0;
-    return std::min(CWorkerPool::DefaultHelpers(), 3);
-}
-
 void Triangulate(PhotometricSolid& solid, int32_t mc, int32_t ng, CWorkerPool* pool) {
     solid.triangles.clear();
     const std::vector<FernVertex>& v = solid.vertices;
@@ -134,6 +128,11 @@ void Triangulate(PhotometricSolid& solid, int32_t mc, int32_t ng, CWorkerPool* p
 
 }  // namespace
 
+int SolidHelpersFor(size_t vertices) {
+    if (vertices < kSolidVerticesWorthThreads) return 0;
+    return std::min(CWorkerPool::DefaultHelpers(), 3);
+}
+
 void ColourVertices(std::vector<FernVertex>& vertices, float maximum, bool compared) {
     if (maximum == 0.0f) return;
     const CColorScheme scheme(0, 1, false);
@@ -142,19 +141,25 @@ void ColourVertices(std::vector<FernVertex>& vertices, float maximum, bool compa
 
 void TriangulateGrid(PhotometricSolid& solid, int32_t mc, int32_t ng) {
     std::optional<CWorkerPool> pool;
-    if (const int helpers = HelpersFor(solid.vertices.size()); helpers > 0) pool.emplace(helpers);
+    if (const int helpers = SolidHelpersFor(solid.vertices.size()); helpers > 0) pool.emplace(helpers);
     Triangulate(solid, mc, ng, pool ? &*pool : nullptr);
 }
 
-PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared) {
+PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWorkerPool* givenPool) {
     PhotometricSolid solid;
     const int32_t mc = std::max(info.Mc, 0), ng = std::max(info.Ng, 0);
     if (info.intensities.size() < size_t(mc) * size_t(ng) || info.cAngles.size() < size_t(mc) ||
         info.gammaAngles.size() < size_t(ng))
         return solid;
-    std::optional<CWorkerPool> pool;
-    if (const int helpers = HelpersFor(size_t(mc) * size_t(ng)); helpers > 0) pool.emplace(helpers);
     const size_t vertexCount = size_t(mc) * size_t(ng);
+    std::optional<CWorkerPool> ownPool;
+    CWorkerPool* pool = nullptr;
+    if (vertexCount >= kSolidVerticesWorthThreads) {
+        if (givenPool && givenPool->Helpers() > 0)
+            pool = givenPool;
+        else if (const int helpers = SolidHelpersFor(vertexCount); helpers > 0)
+            pool = &ownPool.emplace(helpers);
+    }
     if (pool) {
         // The arrays of a fine grid are megabytes of fresh pages: the first
         // touch of each page costs the system more than the arithmetic
@@ -184,7 +189,7 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared) {
     const size_t tasks = size_t((ng + kRowsPerTask - 1) / kRowsPerTask);
     if (pool) pool->Run(tasks, place);
     else for (size_t task = 0; task < tasks; ++task) place(task);
-    Triangulate(solid, mc, ng, pool ? &*pool : nullptr);
+    Triangulate(solid, mc, ng, pool);
     return solid;
 }
 

@@ -24,8 +24,13 @@ float TableMaximum(const TBaseInfo& info, float* cAngle = nullptr, float* gamma 
 // bits are those of one thread).
 constexpr size_t kSolidVerticesWorthThreads = 16384;
 
-// Vertices, colours (`compared`: translucent), normals and triangles.
-PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared);
+// Helper threads worth starting for a grid of `vertices` (0: the caller alone).
+int SolidHelpersFor(size_t vertices);
+
+class CWorkerPool;
+// Vertices, colours (`compared`: translucent), normals and triangles. A fine
+// grid is built on `pool`'s helpers, or on helpers of its own without one.
+PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWorkerPool* pool = nullptr);
 // Colours by |position| / maximum on the heat scheme over 0..1; nothing
 // when the maximum is 0.
 void ColourVertices(std::vector<FernVertex>& vertices, float maximum, bool compared);

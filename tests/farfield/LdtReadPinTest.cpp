@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/WorkerPool.h"
 #include "farfield/Eulumdat.h"
 #include "farfield/PhotometricSolid.h"
 #include "farfield/LdtFixtures.h"
@@ -190,4 +191,73 @@ TEST(LdtReadPin, FineGridSolidBuiltInPiecesIsTheSame) {
     const PhotometricSolid compared = BuildPhotometricSolid(info, true);
     const float flux = info.ComputeFlux();
     EXPECT_EQ(SolidDigest(solid, compared, flux, info.rowFlux), 10244878575477485307ull);
+}
+
+namespace {
+// A fine grid (360 x 181, no symmetry) whose value lines take every accepted
+// spelling and end in CR LF, LF and a lone CR in turn.
+std::vector<std::string> FineGridLines() {
+    LdtFixture f;
+    f.mc = "360", f.dc = "1", f.ng = "181", f.dg = "1";
+    f.cAngles.clear();
+    for (int c = 0; c < 360; ++c) f.cAngles.push_back(std::to_string(c));
+    f.gammas.clear();
+    for (int g = 0; g <= 180; ++g) f.gammas.push_back(std::to_string(g));
+    const char* spellings[] = {"12,5", " 7 ", "1e1", "-3", "+3", "\t0.25", "100", "42.125", ".5", "5."};
+    for (int i = 0; i < 360 * 181; ++i)
+        f.values.push_back(i % 7 == 0 ? spellings[(i / 7) % 10] : std::to_string(100 + i % 301) + "." + std::to_string(i % 10));
+    return f.Lines();
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, size_t eolShift) {
+    const char* eols[] = {"\r\n", "\n", "\r"};
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) out += lines[i] + eols[(i + eolShift) % 3];
+    return out;
+}
+}  // namespace
+
+// The value lines of a large table are read in pieces on helpers: the same
+// record to the bit, and the same refusal naming the same line wherever the
+// first bad or missing line lies (piece boundaries fall anywhere in a line
+// and between a carriage return and its line feed as the line ends shift).
+TEST(LdtReadPin, ValueLinesReadInPiecesAsLineByLine) {
+    CWorkerPool pool(3);
+    {
+        const std::string bytes = ReadShared("pyldt_sample7.ldt");
+        const LdtReadResult read = ReadEulumdat(bytes, nullptr, &pool);
+        ASSERT_TRUE(read.record) << read.error;
+        EXPECT_EQ(RecordDigest(read), kPinned[6].record);
+    }
+    const std::vector<std::string> lines = FineGridLines();
+    const size_t firstValueLine = lines.size() - 360 * 181;  // 0-based
+    for (size_t shift = 0; shift < 3; ++shift) {
+        SCOPED_TRACE(shift);
+        const std::string bytes = JoinLines(lines, shift);
+        const LdtReadResult alone = ReadEulumdat(bytes);
+        const LdtReadResult pieces = ReadEulumdat(bytes, nullptr, &pool);
+        ASSERT_TRUE(alone.record) << alone.error;
+        ASSERT_TRUE(pieces.record) << pieces.error;
+        EXPECT_EQ(RecordDigest(pieces), RecordDigest(alone));
+        // Lines after the table are never read.
+        EXPECT_TRUE(ReadEulumdat(bytes + "junk\r\n", nullptr, &pool).record);
+    }
+    for (size_t bad = firstValueLine; bad < lines.size(); bad += 4099) {
+        for (size_t at : {bad, lines.size() - 1}) {
+            SCOPED_TRACE(at);
+            std::vector<std::string> broken = lines;
+            broken[at] = "1;";
+            const std::string bytes = JoinLines(broken, at % 3);
+            const std::string expected = "Number expected [line " + std::to_string(at + 1) + "].\n";
+            EXPECT_EQ(ReadEulumdat(bytes).error, expected);
+            EXPECT_EQ(ReadEulumdat(bytes, nullptr, &pool).error, expected);
+        }
+    }
+    // Cut short: the line count is named, as when read line by line.
+    std::string cut = JoinLines(lines, 0);
+    cut.resize(cut.size() * 2 / 3);
+    const LdtReadResult alone = ReadEulumdat(cut);
+    EXPECT_FALSE(alone.record);
+    EXPECT_NE(alone.error.find("lines in file, but they must be"), std::string::npos);
+    EXPECT_EQ(ReadEulumdat(cut, nullptr, &pool).error, alone.error);
 }

@@ -15,6 +15,7 @@
 #include "BenchSupport.h"
 #include "LdtFloor.h"
 #include "core/UserInterface.h"
+#include "core/WorkerPool.h"
 #include "farfield/Eulumdat.h"
 #include "farfield/LdtFile.h"
 #include "view/VertexLayout.h"
@@ -24,25 +25,32 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The vertex data as the GL buffer builds it: interleaved records and indices.
+// The vertex data as the GL buffer writes it: interleaved records and
+// indices, each into a store of its own (the card's, which the driver gives
+// unwritten).
 class MemorySolidBuffer final : public ISolidBuffer {
 public:
-    explicit MemorySolidBuffer(const PhotometricSolid& solid)
-        : vertices_(InterleaveMesh(solid.vertices.data(), solid.normals.data(), uint32_t(solid.vertices.size()))),
-          indices_(MeshIndices(solid.vertices.data(), uint32_t(solid.vertices.size()), solid.triangles.data(),
-                               uint32_t(solid.triangles.size()))) {}
+    MemorySolidBuffer(const PhotometricSolid& solid, CWorkerPool* pool)
+        : vertexCount_(uint32_t(solid.vertices.size())),
+          triangleCount_(uint32_t(solid.triangles.size())),
+          vertices_(new MeshCardVertex[vertexCount_]),
+          indices_(new uint32_t[3 * size_t(triangleCount_)]) {
+        InterleaveMeshInto(vertices_.get(), solid.vertices.data(), solid.normals.data(), vertexCount_, pool);
+        if (!WriteMeshIndices(indices_.get(), vertexCount_, solid.triangles.data(), triangleCount_, pool)) std::abort();
+    }
     void DrawTriangles() override {}
-    uint32_t TriangleCount() const override { return uint32_t(indices_.size() / 3); }
+    uint32_t TriangleCount() const override { return triangleCount_; }
 
 private:
-    std::vector<MeshCardVertex> vertices_;
-    std::vector<uint32_t> indices_;
+    uint32_t vertexCount_, triangleCount_;
+    std::unique_ptr<MeshCardVertex[]> vertices_;
+    std::unique_ptr<uint32_t[]> indices_;
 };
 
 class MemorySolidBufferFactory final : public ISolidBufferFactory {
 public:
-    std::unique_ptr<ISolidBuffer> Create(const PhotometricSolid& solid, bool) override {
-        return std::make_unique<MemorySolidBuffer>(solid);
+    std::unique_ptr<ISolidBuffer> Create(const PhotometricSolid& solid, bool, CWorkerPool* pool) override {
+        return std::make_unique<MemorySolidBuffer>(solid, pool);
     }
 };
 
@@ -78,18 +86,20 @@ int main(int argc, char** argv) {
         if (!doc.Load(path) || !doc.vertexBuffer) std::abort();
     });
 
-    // The open's steps, each on its own.
+    // The open's steps, each on its own, on as many helpers as the open takes.
+    CWorkerPool pool(SolidHelpersFor(kSolidVerticesWorthThreads));
     const std::string bytes = bench::ReadLdtBytes(path);
     const double read = Best(rounds, [&] { sink = sink + double(bench::ReadLdtBytes(path).size()); });
     const double parseAlone = Best(rounds, [&] { sink = sink + bench::ParseLdtNumbers(bytes); });
     const double record = Best(rounds, [&] {
-        if (!ReadEulumdat(bytes).record) std::abort();
+        if (!ReadEulumdat(bytes, nullptr, &pool).record) std::abort();
     });
     const std::unique_ptr<TLdtInfo> info = ReadEulumdat(bytes).record;
     const double flux = Best(rounds, [&] { sink = sink + info->ComputeFlux(); });
-    const double solidTime = Best(rounds, [&] { sink = sink + double(BuildPhotometricSolid(*info, false).triangles.size()); });
+    const double solidTime =
+        Best(rounds, [&] { sink = sink + double(BuildPhotometricSolid(*info, false, &pool).triangles.size()); });
     const PhotometricSolid solid = BuildPhotometricSolid(*info, false);
-    const double buffer = Best(rounds, [&] { sink = sink + factory.Create(solid, true)->TriangleCount(); });
+    const double buffer = Best(rounds, [&] { sink = sink + factory.Create(solid, true, &pool)->TriangleCount(); });
 
     size_t faces = 0;
     LDTFile loaded;

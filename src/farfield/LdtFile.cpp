@@ -154,12 +154,13 @@ SmoothMesh& LDTFile::EnsureSmoothMesh() {
 
 void LDTFile::BuildMesh(CWorkerPool* pool) {
     solid = BuildPhotometricSolid(*info, isCompared, pool);
-    UpdateVertexBuffer();
+    UpdateVertexBuffer(pool);
 }
 
-void LDTFile::UpdateVertexBuffer() {
+void LDTFile::UpdateVertexBuffer(CWorkerPool* pool) {
     vertexBuffer.reset();
-    if (ISolidBufferFactory* factory = SolidBufferFactory()) vertexBuffer = factory->Create(solid, useBufferObjects);
+    if (ISolidBufferFactory* factory = SolidBufferFactory())
+        vertexBuffer = factory->Create(solid, useBufferObjects, pool);
 }
 
 int32_t LDTFile::GetCPlaneCount() const { return info->Mc; }

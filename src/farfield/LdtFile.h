@@ -109,7 +109,7 @@ public:
     void BuildMesh(CWorkerPool* pool = nullptr);
     // The smoothing mesh of the current grid, built when there is none.
     SmoothMesh& EnsureSmoothMesh();
-    void UpdateVertexBuffer();
+    void UpdateVertexBuffer(CWorkerPool* pool = nullptr);
 
     std::unique_ptr<TLdtInfo> info;
     PhotometricSolid solid;

@@ -51,8 +51,10 @@ public:
 class ISolidBufferFactory {
 public:
     virtual ~ISolidBufferFactory() = default;
-    // The solid's arrays stay with the caller and outlive the buffer.
-    virtual std::unique_ptr<ISolidBuffer> Create(const PhotometricSolid& solid, bool useBufferObjects) = 0;
+    // The solid's arrays stay with the caller and outlive the buffer. With a
+    // pool, the data of a large solid is written on its helpers too.
+    virtual std::unique_ptr<ISolidBuffer> Create(const PhotometricSolid& solid, bool useBufferObjects,
+                                                 CWorkerPool* pool = nullptr) = 0;
 };
 ISolidBufferFactory* SolidBufferFactory();
 // Installs a factory (null: none); returns the previous.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "core/WorkerPool.h"
 #include "view/VertexLayout.h"
 
 TEST(VertexLayout, RayBlocksAndStartIndices) {
@@ -39,4 +42,30 @@ TEST(VertexLayout, MeshIndicesAreCornerIndicesAndSkipStrayCorners) {
     EXPECT_EQ(MeshIndices(vertices, 4, triangles, 2), (std::vector<uint32_t>{0, 1, 2, 3, 2, 1})) << "all inside";
     EXPECT_TRUE(MeshIndices(vertices, 4, triangles, 0).empty());
     EXPECT_TRUE(MeshIndices(vertices, 4, nullptr, 3).empty());
+}
+
+// A large mesh written in pieces on helpers, straight into a store of its
+// own: the same records and indices as built whole; a stray corner in the
+// last piece is still found.
+TEST(VertexLayout, LargeMeshWrittenInPiecesIsTheSame) {
+    const uint32_t count = 70000;
+    std::vector<FernVertex> vertices(count), normals(count);
+    std::vector<FernTriangle> triangles(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        vertices[i] = {float(i), -float(i) / 3, float(i % 977), 0.25f, 0.5f, float(i % 3), 1};
+        normals[i] = {0.6f, float(i % 5) / 5, -0.8f};
+        triangles[i] = {{i, (i + 1) % count, (i * 7) % count}};
+    }
+    CWorkerPool pool(3);
+    const std::vector<MeshCardVertex> whole = InterleaveMesh(vertices.data(), normals.data(), count);
+    std::vector<MeshCardVertex> pieces(count);
+    InterleaveMeshInto(pieces.data(), vertices.data(), normals.data(), count, &pool);
+    EXPECT_EQ(std::memcmp(pieces.data(), whole.data(), count * sizeof(MeshCardVertex)), 0);
+
+    std::vector<uint32_t> indices(3 * size_t(count));
+    ASSERT_TRUE(WriteMeshIndices(indices.data(), count, triangles.data(), count, &pool));
+    EXPECT_EQ(indices, MeshIndices(vertices.data(), count, triangles.data(), count));
+    triangles[count - 2].corners[2] = count;
+    EXPECT_FALSE(WriteMeshIndices(indices.data(), count, triangles.data(), count, &pool));
+    EXPECT_EQ(MeshIndices(vertices.data(), count, triangles.data(), count).size(), 3 * size_t(count - 1));
 }

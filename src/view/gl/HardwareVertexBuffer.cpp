@@ -78,7 +78,8 @@ CHardwareVertexBuffer::CHardwareVertexBuffer(std::unique_ptr<float[]> positions,
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     positions.reset();
     colors.reset();
-    UploadIndices(RayStartIndices(primitiveCount_));
+    const std::vector<uint32_t> starts = RayStartIndices(primitiveCount_);
+    UploadIndices(starts.size(), [&](uint32_t* out) { std::copy(starts.begin(), starts.end(), out); });
 }
 
 void CHardwareVertexBuffer::KeepRayBlocksInClientMemory(std::unique_ptr<float[]> positions,
@@ -92,24 +93,30 @@ void CHardwareVertexBuffer::KeepRayBlocksInClientMemory(std::unique_ptr<float[]>
 
 // The indices go into an element buffer, or stay in client memory when the
 // card has no room for them (the vertex data may still be on the card).
-void CHardwareVertexBuffer::UploadIndices(const std::vector<uint32_t>& indices) {
-    indexCount_ = indices.size();
-    const size_t bytes = indices.size() * sizeof(uint32_t);
+// `write` fills room for `count` indices: the mapped store, or a list.
+void CHardwareVertexBuffer::UploadIndices(size_t count, const std::function<void(uint32_t*)>& write) {
+    indexCount_ = count;
+    const size_t bytes = count * sizeof(uint32_t);
     indexBuffer_ = CreateBuffer(GL_ELEMENT_ARRAY_BUFFER, bytes, nullptr, BufferStep::ElementStore);
     if (indexBuffer_ == 0) {
         clientIndices_ = true;
-        indices_ = indices;
+        indices_.resize(count);
+        write(indices_.data());
         return;
     }
     if (bytes > 0) {
         void* mapped = Injected(BufferStep::ElementMap) ? nullptr : glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY);
         bool written = false;
         if (mapped) {
-            std::memcpy(mapped, indices.data(), bytes);
+            write(static_cast<uint32_t*>(mapped));
             // False means the store was lost while mapped: write it again.
             written = glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) == GL_TRUE;
         }
-        if (!written) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(bytes), indices.data());
+        if (!written) {
+            std::vector<uint32_t> indices(count);
+            write(indices.data());
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(bytes), indices.data());
+        }
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -118,30 +125,54 @@ void CHardwareVertexBuffer::UploadIndices(const std::vector<uint32_t>& indices) 
 
 CHardwareVertexBuffer::CHardwareVertexBuffer(const FernVertex* vertices, const FernVertex* normals,
                                              uint32_t vertexCount, const FernTriangle* triangles,
-                                             uint32_t triangleCount, bool useBufferObjects)
+                                             uint32_t triangleCount, bool useBufferObjects, CWorkerPool* pool)
     : meshForm_(true) {
-    const std::vector<uint32_t> indices = MeshIndices(vertices, vertexCount, triangles, triangleCount);
-    primitiveCount_ = uint32_t(indices.size() / 3);
     auto keepInClientMemory = [&] {
         clientVertices_ = clientIndices_ = true;
         meshVertices_ = vertices;
         meshNormals_ = normals;
-        indices_ = indices;
-        indexCount_ = indices.size();
+        indices_ = MeshIndices(vertices, vertexCount, triangles, triangleCount);
+        indexCount_ = indices_.size();
+        primitiveCount_ = uint32_t(indexCount_ / 3);
     };
-    if (!useBufferObjects || !BufferObjectsCallable()) {
+    if (!useBufferObjects || !BufferObjectsCallable() || !vertices) {
         keepInClientMemory();
         return;
     }
-    const std::vector<MeshCardVertex> card = InterleaveMesh(vertices, normals, vertexCount);
-    vertexBuffer_ = CreateBuffer(GL_ARRAY_BUFFER, card.size() * sizeof(MeshCardVertex), card.data(),
-                                 BufferStep::ArrayStore);
+    // The records are written straight into the card's store, the indices
+    // too when every corner lies inside: no copy is built on the way.
+    const size_t cardBytes = size_t(vertexCount) * sizeof(MeshCardVertex);
+    vertexBuffer_ = CreateBuffer(GL_ARRAY_BUFFER, cardBytes, nullptr, BufferStep::ArrayStore);
     if (vertexBuffer_ == 0) {
         keepInClientMemory();
         return;
     }
+    if (cardBytes > 0) {
+        void* mapped = Injected(BufferStep::ArrayMap) ? nullptr : glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
+        bool written = false;
+        if (mapped) {
+            InterleaveMeshInto(static_cast<MeshCardVertex*>(mapped), vertices, normals, vertexCount, pool);
+            written = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+        }
+        if (!written) {
+            const std::vector<MeshCardVertex> card = InterleaveMesh(vertices, normals, vertexCount);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(cardBytes), card.data());
+        }
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    UploadIndices(indices);
+    if (!triangles) triangleCount = 0;
+    if (std::all_of(triangles, triangles + triangleCount, [&](const FernTriangle& t) {
+            return t.corners[0] < vertexCount && t.corners[1] < vertexCount && t.corners[2] < vertexCount;
+        })) {
+        primitiveCount_ = triangleCount;
+        UploadIndices(size_t(triangleCount) * 3, [&](uint32_t* out) {
+            WriteMeshIndices(out, vertexCount, triangles, triangleCount, pool);
+        });
+        return;
+    }
+    const std::vector<uint32_t> indices = MeshIndices(vertices, vertexCount, triangles, triangleCount);
+    primitiveCount_ = uint32_t(indices.size() / 3);
+    UploadIndices(indices.size(), [&](uint32_t* out) { std::copy(indices.begin(), indices.end(), out); });
 }
 
 CHardwareVertexBuffer::~CHardwareVertexBuffer() {
@@ -254,9 +285,9 @@ std::unique_ptr<IVertexData> CGlVertexDataFactory::CreateRayBuffer(std::unique_p
 namespace {
 class CGlSolidBuffer final : public ISolidBuffer {
 public:
-    CGlSolidBuffer(const PhotometricSolid& solid, bool useBufferObjects)
+    CGlSolidBuffer(const PhotometricSolid& solid, bool useBufferObjects, CWorkerPool* pool)
         : buffer_(solid.vertices.data(), solid.normals.data(), uint32_t(solid.vertices.size()), solid.triangles.data(),
-                  uint32_t(solid.triangles.size()), useBufferObjects) {}
+                  uint32_t(solid.triangles.size()), useBufferObjects, pool) {}
     void DrawTriangles() override { buffer_.DrawTriangles(); }
     uint32_t TriangleCount() const override { return buffer_.PrimitiveCount(); }
 
@@ -265,6 +296,7 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<ISolidBuffer> CGlSolidBufferFactory::Create(const PhotometricSolid& solid, bool useBufferObjects) {
-    return std::make_unique<CGlSolidBuffer>(solid, useBufferObjects);
+std::unique_ptr<ISolidBuffer> CGlSolidBufferFactory::Create(const PhotometricSolid& solid, bool useBufferObjects,
+                                                           CWorkerPool* pool) {
+    return std::make_unique<CGlSolidBuffer>(solid, useBufferObjects, pool);
 }

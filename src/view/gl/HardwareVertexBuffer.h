@@ -12,6 +12,8 @@
 #include "farfield/PhotometricSolid.h"
 #include "core/VertexData.h"
 
+class CWorkerPool;
+
 class CHardwareVertexBuffer final : public IVertexData {
 public:
     // Ray form (layout in VertexData.h). After an upload the blocks are
@@ -24,7 +26,8 @@ public:
     // from them). Normals may be null. Triangles with a corner outside the
     // vertex array are left out.
     CHardwareVertexBuffer(const FernVertex* vertices, const FernVertex* normals, uint32_t vertexCount,
-                          const FernTriangle* triangles, uint32_t triangleCount, bool useBufferObjects);
+                          const FernTriangle* triangles, uint32_t triangleCount, bool useBufferObjects,
+                          CWorkerPool* pool = nullptr);
     ~CHardwareVertexBuffer() override;
     CHardwareVertexBuffer(const CHardwareVertexBuffer&) = delete;
     CHardwareVertexBuffer& operator=(const CHardwareVertexBuffer&) = delete;
@@ -41,7 +44,7 @@ public:
 
 private:
     void KeepRayBlocksInClientMemory(std::unique_ptr<float[]> positions, std::unique_ptr<float[]> colors);
-    void UploadIndices(const std::vector<uint32_t>& indices);
+    void UploadIndices(size_t count, const std::function<void(uint32_t*)>& write);
     void BindVertexSource() const;
     void UnbindAll() const;
 
@@ -71,11 +74,12 @@ public:
 // SetSolidBufferFactory once a context exists).
 class CGlSolidBufferFactory final : public ISolidBufferFactory {
 public:
-    std::unique_ptr<ISolidBuffer> Create(const PhotometricSolid& solid, bool useBufferObjects) override;
+    std::unique_ptr<ISolidBuffer> Create(const PhotometricSolid& solid, bool useBufferObjects,
+                                         CWorkerPool* pool) override;
 };
 
 // Test seam for the card's failures: while set, a step for which it returns
 // true fails as the card would (an allocation as out of memory, a map with
 // no pointer). Null clears it.
-enum class BufferStep { ArrayStore, ElementStore, ElementMap };
+enum class BufferStep { ArrayStore, ArrayMap, ElementStore, ElementMap };
 void SetBufferFaultForTesting(std::function<bool(BufferStep)> fails);

@@ -108,6 +108,7 @@ const FaultCase kFaultCases[] = {
     {"card out of memory for the vertices", BufferStep::ArrayStore, true, false, false},
     {"card out of memory for the indices alone", BufferStep::ElementStore, true, true, false},
     {"element buffer maps to no pointer", BufferStep::ElementMap, true, true, true},
+    {"array buffer maps to no pointer", BufferStep::ArrayMap, true, true, true},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "core/ColorScheme.h"
@@ -46,84 +47,158 @@ inline bool UnitNormal(const FernVertex& a, const FernVertex& b, const FernVerte
     return true;
 }
 
-// The two triangles of grid cell (g, c): rows g and g + 1, planes c and the
-// next one round the circle.
+// The two triangles of a grid cell between row `upper` (gamma row g) and
+// row `lower` (g + 1) at plane c and the next one round the circle: corners
+// (B, A, B2) and (B2, A, A2) with A, A2 on the upper row and B, B2 below.
 struct Cell {
-    uint32_t corners[2][3];
-    Cell(int32_t g, int32_t c, int32_t mc) {
-        const int32_t next = c + 1 == mc ? 0 : c + 1;
+    int32_t c, next;
+    Cell(int32_t plane, int32_t mc) : c(plane), next(plane + 1 == mc ? 0 : plane + 1) {}
+    // Corner k of triangle t in the cell's two rows.
+    const FernVertex& Corner(const FernVertex* upper, const FernVertex* lower, int t, int k) const {
+        if (k == 1) return upper[c];
+        if (t == 0) return k == 0 ? lower[c] : lower[next];
+        return k == 0 ? lower[next] : upper[next];
+    }
+    // The triangle's vertex indices in a grid of mc planes, the cell in row g.
+    FernTriangle Triangle(int32_t g, int32_t mc, int t) const {
         const uint32_t A = uint32_t(g * mc + c), B = uint32_t((g + 1) * mc + c);
         const uint32_t B2 = uint32_t((g + 1) * mc + next), A2 = uint32_t(g * mc + next);
-        corners[0][0] = B, corners[0][1] = A, corners[0][2] = B2;
-        corners[1][0] = B2, corners[1][1] = A, corners[1][2] = A2;
+        return t == 0 ? FernTriangle{{B, A, B2}} : FernTriangle{{B2, A, A2}};
     }
 };
 
-// Normals summed over the triangles of cell rows `firstCellRow` up to
-// `endCellRow`, in the order of the whole grid, into the vertices numbered
-// from `firstVertex` up to `endVertex` alone (the sums of other vertices are
-// another task's). The kept triangles of cell rows from `emitFrom` on go to
-// `out`, in order. Every vertex's sum takes its triangles in the order one
-// pass over the whole grid gives, so the bits never depend on the split.
-void SumNormals(const FernVertex* v, FernVertex* normals, int32_t mc, int32_t firstCellRow, int32_t endCellRow,
-                uint32_t firstVertex, uint32_t endVertex, int32_t emitFrom, FernTriangle* out) {
-    for (int32_t g = firstCellRow; g < endCellRow; ++g)
-        for (int32_t c = 0; c < mc; ++c) {
-            const Cell cell(g, c, mc);
-            for (const uint32_t* t : cell.corners) {
-                FernVertex n;
-                if (!UnitNormal(v[t[0]], v[t[1]], v[t[2]], n)) continue;
-                for (int k = 0; k < 3; ++k) {
-                    if (t[k] < firstVertex || t[k] >= endVertex) continue;
-                    FernVertex& sum = normals[t[k]];
-                    sum.x += n.x;
-                    sum.y += n.y;
-                    sum.z += n.z;
-                }
-                if (g >= emitFrom) *out++ = FernTriangle{{t[0], t[1], t[2]}};
-            }
-        }
-}
-
-// Kept triangles of cell row g.
-size_t KeptInRow(const FernVertex* v, int32_t mc, int32_t g) {
+// Kept triangles of the cells between two rows.
+size_t KeptBetween(const FernVertex* upper, const FernVertex* lower, int32_t mc) {
     size_t kept = 0;
     for (int32_t c = 0; c < mc; ++c) {
-        const Cell cell(g, c, mc);
-        for (const uint32_t* t : cell.corners)
-            kept += !(SamePosition(v[t[0]], v[t[1]]) || SamePosition(v[t[0]], v[t[2]]) || SamePosition(v[t[1]], v[t[2]]));
+        const Cell cell(c, mc);
+        for (int t = 0; t < 2; ++t) {
+            const FernVertex &a = cell.Corner(upper, lower, t, 0), &b = cell.Corner(upper, lower, t, 1),
+                             &d = cell.Corner(upper, lower, t, 2);
+            kept += !(SamePosition(a, b) || SamePosition(a, d) || SamePosition(b, d));
+        }
     }
     return kept;
 }
 
-void Triangulate(PhotometricSolid& solid, int32_t mc, int32_t ng, CWorkerPool* pool) {
-    solid.triangles.clear();
-    const std::vector<FernVertex>& v = solid.vertices;
-    solid.normals.assign(v.size(), FernVertex());
-    if (ng < 2 || mc < 1 || v.size() < size_t(mc) * size_t(ng)) return;
-    const int32_t cellRows = ng - 1;
-    const size_t tasks = size_t((ng + kRowsPerTask - 1) / kRowsPerTask);
-    // Where each task's triangles start: the kept ones of the rows before.
-    std::vector<size_t> rowStart(size_t(cellRows) + 1, 0);
-    auto count = [&](size_t task) {
-        const int32_t first = int32_t(task) * kRowsPerTask, end = std::min(first + kRowsPerTask, cellRows);
-        for (int32_t g = first; g < end; ++g) rowStart[size_t(g) + 1] = KeptInRow(v.data(), mc, g);
-    };
-    if (pool) pool->Run(tasks, count);
-    else for (size_t task = 0; task < tasks; ++task) count(task);
-    for (size_t g = 0; g < size_t(cellRows); ++g) rowStart[g + 1] += rowStart[g];
+// The unit normals of both triangles of each cell between two rows, and
+// whether each is kept.
+struct CellNormals {
+    FernVertex n[2];
+    bool kept[2];
+};
+
+void NormalsBetween(const FernVertex* upper, const FernVertex* lower, int32_t mc, CellNormals* out) {
+    for (int32_t c = 0; c < mc; ++c) {
+        const Cell cell(c, mc);
+        for (int t = 0; t < 2; ++t)
+            out[c].kept[t] = UnitNormal(cell.Corner(upper, lower, t, 0), cell.Corner(upper, lower, t, 1),
+                                        cell.Corner(upper, lower, t, 2), out[c].n[t]);
+    }
+}
+
+inline void AddNormal(FernVertex& sum, const CellNormals& cell, int t) {
+    if (!cell.kept[t]) return;
+    sum.x += cell.n[t].x;
+    sum.y += cell.n[t].y;
+    sum.z += cell.n[t].z;
+}
+
+// The normals of one row of vertices: each the normalised sum of the unit
+// normals of its kept triangles, added in the order of one pass over the
+// grid (cell row by cell row, plane by plane, a cell's two triangles in
+// turn), so that the bits never depend on how the rows were shared out.
+// `above` holds the cells of the row above the vertices (null on the first
+// row), `below` those below them (null on the last).
+void NormalRow(const CellNormals* above, const CellNormals* below, int32_t mc, FernVertex* out) {
+    for (int32_t c = 0; c < mc; ++c) {
+        const int32_t before = c == 0 ? mc - 1 : c - 1;
+        FernVertex sum;
+        // Above, the vertex is corner B of cell c's first triangle and B2 of
+        // both triangles of the cell before; below, corner A of both of cell
+        // c and A2 of the second of the cell before. Plane 0's cell before
+        // is the last plane's, which a pass meets last.
+        if (above && c > 0) {
+            AddNormal(sum, above[before], 0);
+            AddNormal(sum, above[before], 1);
+            AddNormal(sum, above[c], 0);
+        } else if (above) {
+            AddNormal(sum, above[c], 0);
+            AddNormal(sum, above[before], 0);
+            AddNormal(sum, above[before], 1);
+        }
+        if (below && c > 0) {
+            AddNormal(sum, below[before], 1);
+            AddNormal(sum, below[c], 0);
+            AddNormal(sum, below[c], 1);
+        } else if (below) {
+            AddNormal(sum, below[c], 0);
+            AddNormal(sum, below[c], 1);
+            AddNormal(sum, below[before], 1);
+        }
+        out[c] = FernVertexNormalize(sum);
+    }
+}
+
+// Vertex rows [first, end) of a grid of mc planes and ng rows: their
+// normals, and the kept triangles of the cell rows they head, written from
+// `out` on. Reads the vertices of rows first - 1 to end.
+void NormalsAndTriangles(const FernVertex* v, FernVertex* normals, int32_t mc, int32_t ng, int32_t first,
+                         int32_t end, FernTriangle* out) {
+    std::vector<CellNormals> aboveCells(static_cast<size_t>(mc)), belowCells(static_cast<size_t>(mc));
+    CellNormals* above = nullptr;
+    if (first > 0) {
+        NormalsBetween(v + size_t(first - 1) * size_t(mc), v + size_t(first) * size_t(mc), mc, aboveCells.data());
+        above = aboveCells.data();
+    }
+    for (int32_t r = first; r < end; ++r) {
+        CellNormals* below = nullptr;
+        if (r + 1 < ng) {
+            below = belowCells.data();
+            NormalsBetween(v + size_t(r) * size_t(mc), v + size_t(r + 1) * size_t(mc), mc, below);
+        }
+        NormalRow(above, below, mc, normals + size_t(r) * size_t(mc));
+        if (below)
+            for (int32_t c = 0; c < mc; ++c) {
+                const Cell cell(c, mc);
+                for (int t = 0; t < 2; ++t)
+                    if (below[c].kept[t]) *out++ = cell.Triangle(r, mc, t);
+            }
+        if (below) {
+            aboveCells.swap(belowCells);
+            above = aboveCells.data();
+        }
+    }
+}
+
+size_t TaskCount(int32_t ng) { return size_t((ng + kRowsPerTask - 1) / kRowsPerTask); }
+
+void RunTasks(CWorkerPool* pool, size_t count, const std::function<void(size_t)>& task) {
+    if (pool)
+        pool->Run(count, task);
+    else
+        for (size_t i = 0; i < count; ++i) task(i);
+}
+
+// Normals and triangles from the vertices, given the kept triangles of
+// every cell row (`keptInRow`, ng - 1 of them).
+void Triangulate(PhotometricSolid& solid, int32_t mc, int32_t ng, const std::vector<size_t>& keptInRow,
+                 CWorkerPool* pool) {
+    std::vector<size_t> rowStart(keptInRow.size() + 1, 0);
+    for (size_t g = 0; g < keptInRow.size(); ++g) rowStart[g + 1] = rowStart[g] + keptInRow[g];
     solid.triangles.resize(rowStart.back());
-    // Task k owns vertex rows [8k, 8k + 8): their sums take the cell rows
-    // above and below them, and it emits the cells of its own rows.
-    auto build = [&](size_t task) {
+    RunTasks(pool, TaskCount(ng), [&](size_t task) {
         const int32_t first = int32_t(task) * kRowsPerTask, end = std::min(first + kRowsPerTask, ng);
-        const uint32_t firstVertex = uint32_t(size_t(first) * size_t(mc)), endVertex = uint32_t(size_t(end) * size_t(mc));
-        SumNormals(v.data(), solid.normals.data(), mc, std::max(first - 1, 0), std::min(end, cellRows), firstVertex,
-                   endVertex, first, solid.triangles.data() + rowStart[size_t(std::min(first, cellRows))]);
-        for (uint32_t i = firstVertex; i < endVertex; ++i) solid.normals[i] = FernVertexNormalize(solid.normals[i]);
-    };
-    if (pool) pool->Run(tasks, build);
-    else for (size_t task = 0; task < tasks; ++task) build(task);
+        NormalsAndTriangles(solid.vertices.data(), solid.normals.data(), mc, ng, first, end,
+                            solid.triangles.data() + rowStart[size_t(std::min(first, ng - 1))]);
+    });
+}
+
+// Places row g of the solid: each plane's vertex at its angles, as far out
+// as its intensity.
+void PlaceRow(const TBaseInfo& info, const AngleTrig* planes, int32_t g, int32_t mc, FernVertex* row) {
+    const AngleTrig gamma = DegreeTrig(info.gammaAngles[size_t(g)]);
+    for (int32_t c = 0; c < mc; ++c) row[c] = SphericalToCartesian(planes[c], gamma, info.Intensity(c, g));
 }
 
 }  // namespace
@@ -140,9 +215,19 @@ void ColourVertices(std::vector<FernVertex>& vertices, float maximum, bool compa
 }
 
 void TriangulateGrid(PhotometricSolid& solid, int32_t mc, int32_t ng) {
+    solid.triangles.clear();
+    solid.normals.assign(solid.vertices.size(), FernVertex());
+    if (ng < 2 || mc < 1 || solid.vertices.size() < size_t(mc) * size_t(ng)) return;
     std::optional<CWorkerPool> pool;
     if (const int helpers = SolidHelpersFor(solid.vertices.size()); helpers > 0) pool.emplace(helpers);
-    Triangulate(solid, mc, ng, pool ? &*pool : nullptr);
+    std::vector<size_t> keptInRow(size_t(ng - 1));
+    const FernVertex* v = solid.vertices.data();
+    RunTasks(pool ? &*pool : nullptr, TaskCount(ng - 1), [&](size_t task) {
+        const int32_t first = int32_t(task) * kRowsPerTask, end = std::min(first + kRowsPerTask, ng - 1);
+        for (int32_t g = first; g < end; ++g)
+            keptInRow[size_t(g)] = KeptBetween(v + size_t(g) * size_t(mc), v + size_t(g + 1) * size_t(mc), mc);
+    });
+    Triangulate(solid, mc, ng, keptInRow, pool ? &*pool : nullptr);
 }
 
 PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWorkerPool* givenPool) {
@@ -160,36 +245,48 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWo
         else if (const int helpers = SolidHelpersFor(vertexCount); helpers > 0)
             pool = &ownPool.emplace(helpers);
     }
-    if (pool) {
-        // The arrays of a fine grid are megabytes of fresh pages: the first
-        // touch of each page costs the system more than the arithmetic
-        // does, so the three arrays get theirs at the same time. The
-        // triangles take room for every cell; dropped ones leave it unused.
-        pool->Run(3, [&](size_t array) {
-            if (array == 0) solid.vertices.resize(vertexCount);
-            if (array == 1) solid.normals.resize(vertexCount);
-            if (array == 2) solid.triangles.resize(2 * size_t(mc) * size_t(std::max(ng - 1, 0)));
-        });
-    } else {
-        solid.vertices.resize(vertexCount);
-    }
+    // The arrays of a fine grid are megabytes of fresh pages: the first
+    // touch of each page costs the system more than the arithmetic does, so
+    // the three arrays get theirs at the same time, while the maximum is
+    // found. The triangles take room for every cell; dropped ones leave it
+    // unused.
+    const size_t cellTriangles = 2 * size_t(mc) * size_t(std::max(ng - 1, 0));
+    float maximum = 0;
+    RunTasks(pool, 4, [&](size_t job) {
+        if (job == 0) maximum = TableMaximum(info);
+        if (job == 1) solid.vertices.resize(vertexCount);
+        if (job == 2) solid.normals.resize(vertexCount);
+        if (job == 3) solid.triangles.resize(cellTriangles);
+    });
     std::vector<AngleTrig> planes(static_cast<size_t>(mc));
     for (int32_t c = 0; c < mc; ++c) planes[size_t(c)] = DegreeTrig(info.cAngles[size_t(c)]);
-    const float maximum = TableMaximum(info);
     const CColorScheme scheme(0, 1, false);
-    auto place = [&](size_t task) {
+    // Each task places and colours its rows and counts the kept triangles
+    // of the cells below them, placing the next task's first row once more.
+    std::vector<size_t> keptInRow(size_t(std::max(ng - 1, 0)));
+    RunTasks(pool, TaskCount(ng), [&](size_t task) {
         const int32_t first = int32_t(task) * kRowsPerTask, end = std::min(first + kRowsPerTask, ng);
+        FernVertex* const rows = solid.vertices.data();
         for (int32_t g = first; g < end; ++g) {
-            const AngleTrig gamma = DegreeTrig(info.gammaAngles[size_t(g)]);
-            FernVertex* row = solid.vertices.data() + size_t(g) * size_t(mc);
-            for (int32_t c = 0; c < mc; ++c) row[c] = SphericalToCartesian(planes[size_t(c)], gamma, info.Intensity(c, g));
+            FernVertex* row = rows + size_t(g) * size_t(mc);
+            PlaceRow(info, planes.data(), g, mc, row);
             if (maximum != 0.0f) ColourRange(row, row + mc, maximum, compared, scheme);
         }
-    };
-    const size_t tasks = size_t((ng + kRowsPerTask - 1) / kRowsPerTask);
-    if (pool) pool->Run(tasks, place);
-    else for (size_t task = 0; task < tasks; ++task) place(task);
-    Triangulate(solid, mc, ng, pool);
+        std::vector<FernVertex> next;
+        if (end < ng) {
+            next.resize(size_t(mc));
+            PlaceRow(info, planes.data(), end, mc, next.data());
+        }
+        for (int32_t g = first; g < end && g + 1 < ng; ++g) {
+            const FernVertex* lower = g + 1 < end ? rows + size_t(g + 1) * size_t(mc) : next.data();
+            keptInRow[size_t(g)] = KeptBetween(rows + size_t(g) * size_t(mc), lower, mc);
+        }
+    });
+    if (ng < 2 || mc < 1) {
+        solid.triangles.clear();
+        return solid;
+    }
+    Triangulate(solid, mc, ng, keptInRow, pool);
     return solid;
 }
 

@@ -23,13 +23,6 @@ FernVertex WithColour(FernVertex v, const FernVertex& colour) {
 }
 }  // namespace
 
-FernVertex FernVertexNormalize(const FernVertex& v) {
-    const float length = float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z));
-    if (length == 0.0f) return Position(v.x, v.y, v.z);
-    const float inverse = float(1.0 / length);
-    return Position(v.x * inverse, v.y * inverse, v.z * inverse);
-}
-
 FernVertex RotateFernVertexX(float degrees, const FernVertex& v) {
     const float c = float(std::cos(degrees * kRadiansPerDegree)), s = float(std::sin(degrees * kRadiansPerDegree));
     return WithColour(Position(v.x, v.y * c + v.z * s, v.z * c - v.y * s), v);

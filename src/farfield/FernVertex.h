@@ -2,6 +2,7 @@
 // The plain records of the photometric solid that the drawing code shares with
 // the far-field document, and the small vector functions the solid, the plane
 // curves and the far-field edits work with.
+#include <cmath>
 #include <cstdint>
 
 // A vertex of the solid: a position (or, in the normal array, a normal) and an
@@ -38,8 +39,19 @@ inline FernVertex FernVertexCross(const FernVertex& a, const FernVertex& b) {
     v.z = float(double(a.y) * b.x - double(a.x) * b.y);
     return v;
 }
-// The unit vector; a zero vector stays zero. Colour 0.
-FernVertex FernVertexNormalize(const FernVertex& v);
+// The unit vector; a zero vector stays zero. Colour 0. Inline: solids
+// normalise every triangle's normal and every vertex's.
+inline FernVertex FernVertexNormalize(const FernVertex& v) {
+    const float length = float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z));
+    FernVertex n;
+    if (length == 0.0f) {
+        n.x = v.x, n.y = v.y, n.z = v.z;
+        return n;
+    }
+    const float inverse = float(1.0 / length);
+    n.x = v.x * inverse, n.y = v.y * inverse, n.z = v.z * inverse;
+    return n;
+}
 // (q - p) x (w - p), not normalised; colour 0.
 inline FernVertex TriangleNormal(const FernVertex& p, const FernVertex& q, const FernVertex& w) {
     return FernVertexCross(SubtractFernVertex(p, w), SubtractFernVertex(p, q));

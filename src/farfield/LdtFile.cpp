@@ -89,16 +89,9 @@ void LDTFile::Adopt(std::unique_ptr<TLdtInfo> record, CWorkerPool* pool) {
     for (const LampSet& set : info->lampSets) lampFluxTotal += set.flux;
     cuttingPlaneIndex = 0;
     cuttingPlaneAngle = 0;
-    {
-        // The flux, a sum in one fixed order, goes beside the solid of a
-        // fine grid; it writes only the row fluxes, which the solid never reads.
-        std::jthread beside;
-        if (size_t(std::max(info->Mc, 0)) * size_t(std::max(info->Ng, 0)) >= kSolidVerticesWorthThreads)
-            beside = std::jthread([this] { fluxAtLoad = info->ComputeFlux(); });
-        else
-            fluxAtLoad = info->ComputeFlux();
-        BuildMesh(pool);
-    }
+    // The flux, a sum in one fixed order, goes beside the solid; it writes
+    // only the row fluxes, which the solid never reads.
+    BuildMesh(pool, [this] { fluxAtLoad = info->ComputeFlux(); });
     sceneExtent = GetSceneExtent();
     // The smoothing topology is built by the first smoothing (EnsureSmoothMesh):
     // at fine grids it costs several times the whole read.
@@ -152,8 +145,8 @@ SmoothMesh& LDTFile::EnsureSmoothMesh() {
     return *smoothMesh;
 }
 
-void LDTFile::BuildMesh(CWorkerPool* pool) {
-    solid = BuildPhotometricSolid(*info, isCompared, pool);
+void LDTFile::BuildMesh(CWorkerPool* pool, const std::function<void()>& beside) {
+    solid = BuildPhotometricSolid(*info, isCompared, pool, beside);
     UpdateVertexBuffer(pool);
 }
 

@@ -105,8 +105,9 @@ public:
     // A deep copy of the record.
     std::unique_ptr<TLdtInfo> CloneInfo() const;
     // Solid, colours and triangles again from the record; then the buffer.
-    // A fine grid's solid is built on `pool` when one is given.
-    void BuildMesh(CWorkerPool* pool = nullptr);
+    // A fine grid's solid is built on `pool` when one is given; `beside`
+    // runs meanwhile (BuildPhotometricSolid).
+    void BuildMesh(CWorkerPool* pool = nullptr, const std::function<void()>& beside = {});
     // The smoothing mesh of the current grid, built when there is none.
     SmoothMesh& EnsureSmoothMesh();
     void UpdateVertexBuffer(CWorkerPool* pool = nullptr);

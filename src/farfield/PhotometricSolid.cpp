@@ -230,12 +230,15 @@ void TriangulateGrid(PhotometricSolid& solid, int32_t mc, int32_t ng) {
     Triangulate(solid, mc, ng, keptInRow, pool ? &*pool : nullptr);
 }
 
-PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWorkerPool* givenPool) {
+PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWorkerPool* givenPool,
+                                       const std::function<void()>& beside) {
     PhotometricSolid solid;
     const int32_t mc = std::max(info.Mc, 0), ng = std::max(info.Ng, 0);
     if (info.intensities.size() < size_t(mc) * size_t(ng) || info.cAngles.size() < size_t(mc) ||
-        info.gammaAngles.size() < size_t(ng))
+        info.gammaAngles.size() < size_t(ng)) {
+        if (beside) beside();
         return solid;
+    }
     const size_t vertexCount = size_t(mc) * size_t(ng);
     std::optional<CWorkerPool> ownPool;
     CWorkerPool* pool = nullptr;
@@ -248,12 +251,13 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWo
     // The arrays of a fine grid are megabytes of fresh pages: the first
     // touch of each page costs the system more than the arithmetic does, so
     // the three arrays get theirs at the same time, while the maximum is
-    // found. The triangles take room for every cell; dropped ones leave it
-    // unused.
+    // found and the work beside runs. The triangles take room for every
+    // cell; dropped ones leave it unused.
     const size_t cellTriangles = 2 * size_t(mc) * size_t(std::max(ng - 1, 0));
     float maximum = 0;
-    RunTasks(pool, 4, [&](size_t job) {
-        if (job == 0) maximum = TableMaximum(info);
+    RunTasks(pool, 5, [&](size_t job) {
+        if (job == 0 && beside) beside();
+        if (job == 4) maximum = TableMaximum(info);
         if (job == 1) solid.vertices.resize(vertexCount);
         if (job == 2) solid.normals.resize(vertexCount);
         if (job == 3) solid.triangles.resize(cellTriangles);

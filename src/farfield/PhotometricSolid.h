@@ -4,6 +4,7 @@
 // Vertices go gamma row by gamma row: vertex g * Mc + c.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,10 @@ int SolidHelpersFor(size_t vertices);
 class CWorkerPool;
 // Vertices, colours (`compared`: translucent), normals and triangles. A fine
 // grid is built on `pool`'s helpers, or on helpers of its own without one.
-PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWorkerPool* pool = nullptr);
+// `beside` (may be empty), work that changes nothing the solid reads, runs
+// meanwhile on one of the threads.
+PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWorkerPool* pool = nullptr,
+                                       const std::function<void()>& beside = {});
 // Colours by |position| / maximum on the heat scheme over 0..1; nothing
 // when the maximum is 0.
 void ColourVertices(std::vector<FernVertex>& vertices, float maximum, bool compared);

@@ -4,8 +4,6 @@
 
 namespace {
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
-
-float Snap(double value) { return std::fabs(value) < 1e-8 ? 0.0f : static_cast<float>(value); }
 }  // namespace
 
 SphericalPoint CartesianToSpherical(float x, float y, float z) {
@@ -27,15 +25,6 @@ SphericalPoint CartesianToSpherical(float x, float y, float z) {
 AngleTrig DegreeTrig(float degrees) {
     const double radians = degrees / kDegreesPerRadian;
     return {std::cos(radians), std::sin(radians)};
-}
-
-FernVertex SphericalToCartesian(const AngleTrig& azimuth, const AngleTrig& polar, float radius) {
-    FernVertex v;
-    if (radius == 0.0f) return v;
-    v.x = Snap(radius * azimuth.cosine * polar.sine);
-    v.y = Snap(radius * azimuth.sine * polar.sine);
-    v.z = Snap(radius * polar.cosine);
-    return v;
 }
 
 FernVertex SphericalToCartesian(float azimuth, float polar, float radius) {

@@ -23,4 +23,13 @@ struct AngleTrig {
     double cosine = 1, sine = 0;
 };
 AngleTrig DegreeTrig(float degrees);
-FernVertex SphericalToCartesian(const AngleTrig& azimuth, const AngleTrig& polar, float radius);
+// Inline: a solid places every vertex through it.
+inline FernVertex SphericalToCartesian(const AngleTrig& azimuth, const AngleTrig& polar, float radius) {
+    auto snap = [](double value) { return std::fabs(value) < 1e-8 ? 0.0f : static_cast<float>(value); };
+    FernVertex v;
+    if (radius == 0.0f) return v;
+    v.x = snap(radius * azimuth.cosine * polar.sine);
+    v.y = snap(radius * azimuth.sine * polar.sine);
+    v.z = snap(radius * polar.cosine);
+    return v;
+}

@@ -69,11 +69,15 @@ bool CInputFile::ReadAt(int64_t offset, void* buffer, int64_t bytes) {
     return Seek(offset) && Read(static_cast<char*>(buffer), bytes) == bytes;
 }
 
-int64_t CInputFile::ReadFrom(int64_t offset, char* buffer, int64_t want) const {
-    if (fd_ < 0 || want < 0 || offset < 0) return -1;
+int64_t ReadFullyAt(int fd, int64_t offset, char* buffer, int64_t want) {
+    if (fd < 0 || want < 0 || offset < 0) return -1;
     return ReadFully(buffer, want, [&](char* to, size_t bytes, int64_t got) {
-        return ::pread(fd_, to, bytes, static_cast<off_t>(offset + got));
+        return ::pread(fd, to, bytes, static_cast<off_t>(offset + got));
     });
+}
+
+int64_t CInputFile::ReadFrom(int64_t offset, char* buffer, int64_t want) const {
+    return ReadFullyAt(fd_, offset, buffer, want);
 }
 
 int64_t FileLength(const std::string& path) {

@@ -12,6 +12,12 @@ public:
     virtual int64_t Read(char* buffer, int64_t want) = 0;
 };
 
+// Reads up to `want` bytes at `offset` of the open descriptor `fd` without
+// moving its position, so that several threads may read one file at once.
+// Returns the count read (short only at the end of the file) or -1 when a
+// read failed.
+int64_t ReadFullyAt(int fd, int64_t offset, char* buffer, int64_t want);
+
 class CInputFile final : public IByteSource {
 public:
     CInputFile() = default;

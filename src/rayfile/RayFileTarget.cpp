@@ -316,42 +316,6 @@ private:
     std::vector<std::unique_ptr<char[]>> free_;
 };
 
-// Makes `count` Speos records at `out` from the records at `in`: each
-// record's bytes as they are with 555 nm put before its flux. `in` may lie
-// 4 bytes per record ahead of `out` in the same buffer: a record is loaded
-// whole before its widened bytes are stored, which never reach a record
-// not yet loaded. Whole words in registers, since a record put together in
-// memory would be read back before its parts are stored.
-void WidenRecords(const char* in, char* out, int64_t count) {
-    static_assert(offsetof(Ray, flux) == 24 && sizeof(Ray) == 28);
-    static_assert(offsetof(SpeosRay, wavelength) == 24 && offsetof(SpeosRay, flux) == 28 && sizeof(SpeosRay) == 32);
-    static_assert(std::endian::native == std::endian::little, "the wavelength goes into the low half of a word");
-    uint32_t wavelength;
-    std::memcpy(&wavelength, &kDefaultSpeosWavelength, sizeof wavelength);
-    for (int64_t i = 0; i < count; ++i, in += sizeof(Ray), out += sizeof(SpeosRay)) {
-        uint64_t words[3];
-        uint32_t flux;
-        std::memcpy(words, in, sizeof words);
-        std::memcpy(&flux, in + offsetof(Ray, flux), sizeof flux);
-        const uint64_t tail = wavelength | uint64_t(flux) << 32;
-        std::memcpy(out, words, sizeof words);
-        std::memcpy(out + offsetof(SpeosRay, wavelength), &tail, sizeof tail);
-    }
-}
-
-// Reads up to `size` bytes at `offset`; the bytes read, or -1.
-int64_t ReadAt(int fd, char* into, int64_t size, int64_t offset) {
-    int64_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, into + got, size_t(size - got), off_t(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += n;
-    }
-    return got;
-}
-
 // One copy of records from a source into a target, both opened by the
 // caller: as they are, or widened into Speos records.
 struct CCopyRun {
@@ -452,9 +416,9 @@ struct CCopyRun {
                 const CBufferShelf::Loan out(buffers);
                 char* const in = out.Bytes() + n * (kRecordBytes - int64_t(sizeof(Ray)));
                 const int64_t got =
-                    ReadAt(source, in, n * int64_t(sizeof(Ray)), sourceOffset + start * int64_t(sizeof(Ray)));
+                    ReadFullyAt(source, sourceOffset + start * int64_t(sizeof(Ray)), in, n * int64_t(sizeof(Ray)));
                 const int64_t whole = std::max<int64_t>(got, 0) / int64_t(sizeof(Ray));
-                WidenRecords(in, out.Bytes(), whole);
+                WidenToSpeosRecords(in, out.Bytes(), whole);
                 if (whole < n) {
                     int64_t seen = firstMissing.load();
                     while (start + whole < seen && !firstMissing.compare_exchange_weak(seen, start + whole)) {

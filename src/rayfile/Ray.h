@@ -53,6 +53,10 @@ constexpr float kDefaultSpeosWavelength = 555.0f;
 
 void SpeosRayToRay(const SpeosRay& source, Ray& target);
 SpeosRay RayToSpeosRay(const Ray& source, float wavelength = kDefaultSpeosWavelength);
+// Makes `count` Speos records (wavelength kDefaultSpeosWavelength) at `out`
+// from the Ray records at `in`, byte for byte as RayToSpeosRay makes them.
+// `in` may lie 4 bytes per record ahead of `out` in the same buffer.
+void WidenToSpeosRecords(const char* in, char* out, int64_t count);
 
 // One block of raw file bytes, owned by the chunk.
 struct RayChunk {

@@ -128,10 +128,7 @@ bool CRaySaveFile::WriteRays(const Ray* rays, size_t count) {
     return Blocks(SpeosBlockRays * sizeof(SpeosRay)).Write(file, blocks, [&](size_t block, char* out) {
         const size_t first = block * SpeosBlockRays;
         const size_t n = std::min(SpeosBlockRays, count - first);
-        for (size_t i = 0; i < n; ++i) {
-            const SpeosRay record = RayToSpeosRay(rays[first + i]);
-            std::memcpy(out + i * sizeof record, &record, sizeof record);
-        }
+        WidenToSpeosRecords(reinterpret_cast<const char*>(rays + first), out, int64_t(n));
         return n * sizeof(SpeosRay);
     }) && !file.Failed();
 }

@@ -1,6 +1,7 @@
 #include "rayfile/FilterPass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -99,8 +100,19 @@ template <bool kFarField, bool kHistogram>
 [[gnu::noinline]] void MeasurePassing(const Ray* rays, const uint32_t* passing, size_t count, const int32_t* cells,
                                       const CSlicedPass& sliced, TSliceSums& s, TFarFieldSink& farFieldSink) {
     int16_t bins[kPassingBlock];
-    if (kHistogram)
-        for (size_t j = 0; j < count; ++j) bins[j] = int16_t(HistogramBinIndex(rays[passing[j]].flux));
+    if (kHistogram) {
+        // HistogramBinIndex, with its table looked up once.
+        const HistogramBinade* binades = HistogramBinades().data();
+        for (size_t j = 0; j < count; ++j) {
+            const float rayFlux = rays[passing[j]].flux;
+            const uint32_t bits = std::bit_cast<uint32_t>(rayFlux);
+            const HistogramBinade& b = binades[bits >> 23];
+            if (!b.usable) [[unlikely]]
+                bins[j] = int16_t(HistogramBinIndexByDecade(rayFlux));
+            else
+                bins[j] = bits >= b.firstAbove ? b.above : b.below;
+        }
+    }
     double flux = s.flux, farFieldFlux = s.farFieldFlux;
     TLaneBounds bounds(s.bounds);
     TFarFieldSink sink = farFieldSink;
@@ -130,9 +142,7 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
     uint32_t passed = 0;
     const size_t size = segment.end - segment.begin;
     if (!results_) {
-        for (size_t i = 0; i < size; ++i)
-            if (predicate_.Passes(rays[i])) passing[passed++] = uint32_t(i);
-        passingCount_[segment.index] = passed;
+        passingCount_[segment.index] = predicate_.Select(rays, uint32_t(size), 0, passing);
         return;
     }
     // A local copy keeps the running sums off the cache lines that
@@ -146,12 +156,7 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
     for (size_t block = 0; block < size; block += kBlock) {
         const size_t end = std::min(size, block + kBlock);
         const uint32_t first = passed;
-        // The passing rays are noted without a branch, which a filter
-        // passing some of the rays at random would mispredict.
-        for (size_t i = block; i < end; ++i) {
-            passing[passed] = uint32_t(i);
-            passed += uint32_t(predicate_.Passes(rays[i]));
-        }
+        passed += predicate_.Select(rays + block, uint32_t(end - block), uint32_t(block), passing + first);
         const size_t count = passed - first;
         if (count == 0) continue;
         if (sink.Active()) {

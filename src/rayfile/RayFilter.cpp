@@ -1,8 +1,14 @@
 #include "rayfile/RayFilter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include "rayfile/EightRays.h"
+#endif
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -233,7 +239,136 @@ TPlaneTest::TPlaneTest(const FilterState& step) {
 // ---- the step -----------------------------------------------------------------
 
 CFilterPredicate::CFilterPredicate(const FilterState& step, const FluxHistogram* fileHistogram)
-    : intensity_(step, fileHistogram), position_(step), plane_(step), direction_(step) {}
+    : intensity_(step, fileHistogram), position_(step), plane_(step), direction_(step) {
+    eightAtATime_ =
+        intensity_.mode_ == TIntensityTest::Mode::Off || intensity_.mode_ == TIntensityTest::Mode::Interval;
+}
+
+uint32_t CFilterPredicate::Select(const Ray* rays, uint32_t count, uint32_t first, uint32_t* passing) const {
+#if defined(__x86_64__)
+    static const bool eightAtATime = __builtin_cpu_supports("avx2");
+    if (eightAtATime && eightAtATime_) return SelectEights(rays, count, first, passing);
+#endif
+    uint32_t passed = 0;
+    // Noted without a branch, which a filter passing some of the rays at
+    // random would mispredict.
+    for (uint32_t i = 0; i < count; ++i) {
+        passing[passed] = first + i;
+        passed += uint32_t(Passes(rays[i]));
+    }
+    return passed;
+}
+
+#if defined(__x86_64__)
+namespace {
+// The lanes of two halves of four doubles each whose comparison held, as
+// the bits of eight rays.
+#define LS_EIGHTS __attribute__((target("avx2"), always_inline)) inline
+// The first and the last four lanes in double precision.
+LS_EIGHTS __m256d LowFour(__m256 v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
+LS_EIGHTS __m256d HighFour(__m256 v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
+LS_EIGHTS unsigned LaneBits(__m256d low, __m256d high) {
+    return unsigned(_mm256_movemask_pd(low)) | unsigned(_mm256_movemask_pd(high)) << 4;
+}
+// low <= v <= high, as InRange.
+LS_EIGHTS __m256d InRangeOfFour(__m256d v, double low, double high) {
+    return _mm256_and_pd(_mm256_cmp_pd(_mm256_set1_pd(low), v, _CMP_LE_OQ),
+                         _mm256_cmp_pd(v, _mm256_set1_pd(high), _CMP_LE_OQ));
+}
+// The squared distance from `c` at most `r2`, as TPositionTest's sphere.
+LS_EIGHTS __m256d InSphereOfFour(__m256d x, __m256d y, __m256d z, const double* c, double r2) {
+    const __m256d dx = _mm256_sub_pd(x, _mm256_set1_pd(c[0])), dy = _mm256_sub_pd(y, _mm256_set1_pd(c[1])),
+                  dz = _mm256_sub_pd(z, _mm256_set1_pd(c[2]));
+    const __m256d sum =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz));
+    return _mm256_cmp_pd(sum, _mm256_set1_pd(r2), _CMP_LE_OQ);
+}
+// On the side the normal points to, as TPlaneTest.
+LS_EIGHTS __m256d AbovePlaneOfFour(__m256d x, __m256d y, __m256d z, const double* normal, const double* point) {
+    const __m256d s = _mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(normal[0]), _mm256_sub_pd(x, _mm256_set1_pd(point[0]))),
+                      _mm256_mul_pd(_mm256_set1_pd(normal[1]), _mm256_sub_pd(y, _mm256_set1_pd(point[1])))),
+        _mm256_mul_pd(_mm256_set1_pd(normal[2]), _mm256_sub_pd(z, _mm256_set1_pd(point[2]))));
+    return _mm256_cmp_pd(s, _mm256_setzero_pd(), _CMP_GE_OQ);
+}
+#undef LS_EIGHTS
+}  // namespace
+
+// Each test is made on eight rays at once in the precision and order of
+// operations of its one-ray form, so that every ray gets the same answer.
+__attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ray* rays, uint32_t count,
+                                                                         uint32_t first, uint32_t* passing) const {
+    const bool interval = intensity_.mode_ == TIntensityTest::Mode::Interval;
+    const __m256 fluxLow = _mm256_set1_ps(intensity_.low_), fluxHigh = _mm256_set1_ps(intensity_.high_);
+    const unsigned intensityFlip = interval && intensity_.negated_ ? 0xFFu : 0u;
+    const TPositionTest& position = position_;
+    const bool box = position.mode_ == TPositionTest::Mode::Box;
+    const bool sphere = position.mode_ == TPositionTest::Mode::Sphere;
+    const unsigned positionFlip = position.negated_ ? 0xFFu : 0u;
+    const unsigned planeFlip = plane_.negated_ ? 0xFFu : 0u;
+    const bool direction = direction_.Active();
+    uint32_t passed = 0;
+    uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        TEightRays eight;
+        LoadEightRays(rays + k, eight);
+        const __m256 x = eight.x, y = eight.y, z = eight.z, flux = eight.flux;
+        unsigned passes = unsigned(_mm256_movemask_ps(eight.finite));
+        if (interval) {
+            const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(fluxLow, flux, _CMP_LE_OQ),
+                                                _mm256_cmp_ps(flux, fluxHigh, _CMP_LE_OQ));
+            passes &= unsigned(_mm256_movemask_ps(inside)) ^ intensityFlip;
+        }
+        if (box || sphere || plane_.active_) {
+            const __m256d xLow = LowFour(x), yLow = LowFour(y), zLow = LowFour(z);
+            const __m256d xHigh = HighFour(x), yHigh = HighFour(y), zHigh = HighFour(z);
+            if (box) {
+                const double* lo = position.low_;
+                const double* hi = position.high_;
+                const __m256d inLow = _mm256_and_pd(
+                    _mm256_and_pd(InRangeOfFour(xLow, lo[0], hi[0]), InRangeOfFour(yLow, lo[1], hi[1])),
+                    InRangeOfFour(zLow, lo[2], hi[2]));
+                const __m256d inHigh = _mm256_and_pd(
+                    _mm256_and_pd(InRangeOfFour(xHigh, lo[0], hi[0]), InRangeOfFour(yHigh, lo[1], hi[1])),
+                    InRangeOfFour(zHigh, lo[2], hi[2]));
+                passes &= LaneBits(inLow, inHigh) ^ positionFlip;
+            } else if (sphere) {
+                passes &= LaneBits(InSphereOfFour(xLow, yLow, zLow, position.center_, position.radiusSquared_),
+                                   InSphereOfFour(xHigh, yHigh, zHigh, position.center_, position.radiusSquared_)) ^
+                          positionFlip;
+            }
+            if (plane_.active_)
+                passes &= LaneBits(AbovePlaneOfFour(xLow, yLow, zLow, plane_.normal_, plane_.point_),
+                                   AbovePlaneOfFour(xHigh, yHigh, zHigh, plane_.normal_, plane_.point_)) ^
+                          planeFlip;
+        }
+        if (direction) {
+            for (unsigned left = passes; left != 0; left &= left - 1) {
+                const unsigned j = unsigned(std::countr_zero(left));
+                if (!direction_.Passes(rays[k + j])) passes &= ~(1u << j);
+            }
+        }
+        const uint32_t base = first + k;
+        if (passes == 0xFFu) {
+            const __m256i indices = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(passing + passed),
+                                _mm256_add_epi32(_mm256_set1_epi32(int32_t(base)), indices));
+            passed += 8;
+        } else {
+            // Without a branch per ray, as in the one-ray loop.
+            for (uint32_t j = 0; j < 8; ++j) {
+                passing[passed] = base + j;
+                passed += (passes >> j) & 1u;
+            }
+        }
+    }
+    for (; k < count; ++k) {
+        passing[passed] = first + k;
+        passed += uint32_t(Passes(rays[k]));
+    }
+    return passed;
+}
+#endif
 
 bool PassesPositionFilter(const FilterState& step, const Ray& ray) { return TPositionTest(step).Passes(ray); }
 

@@ -37,6 +37,7 @@ public:
     }
 
 private:
+    friend class CFilterPredicate;
     enum class Mode : uint8_t { Off, Box, Sphere };
     bool InRange(float v, int axis) const { return (low_[axis] <= v) & (v <= high_[axis]); }
 
@@ -81,6 +82,7 @@ public:
     }
 
 private:
+    friend class CFilterPredicate;
     enum class Mode : uint8_t { Off, Decade, Interval, AtLeastDecade, AtMostDecade };
     Mode mode_ = Mode::Off;
     bool negated_ = false;
@@ -160,6 +162,7 @@ public:
     }
 
 private:
+    friend class CFilterPredicate;
     bool active_ = false;
     bool negated_ = false;
     double normal_[3] = {0, 0, 1};
@@ -193,12 +196,22 @@ public:
     bool PassesEverything() const {
         return !intensity_.Active() && !position_.Active() && !plane_.Active() && !direction_.Active();
     }
+    // The rays among the `count` at `rays` that pass, written in order as
+    // their indices `first`, `first + 1`, ... to `passing` (room for `count`);
+    // returns how many. The same rays as Passes, found several at a time
+    // where the processor and the tests allow it.
+    uint32_t Select(const Ray* rays, uint32_t count, uint32_t first, uint32_t* passing) const;
 
 private:
+    uint32_t SelectEights(const Ray* rays, uint32_t count, uint32_t first, uint32_t* passing) const;
+
     TIntensityTest intensity_;
     TPositionTest position_;
     TPlaneTest plane_;
     TDirectionTest direction_;
+    // Every test but the direction one (which follows ray by ray) can be
+    // made on eight rays side by side.
+    bool eightAtATime_ = false;
 };
 
 // The single tests, for callers that look at one ray at a time. Each one

@@ -9,6 +9,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include "rayfile/EightRays.h"
 #endif
 
 CStatisticsPass::CStatisticsPass(bool full, FarField* farField, FluxHistogram* histogram, CWorkerPool* pool)
@@ -81,7 +83,7 @@ __attribute__((target("avx2"))) void MeasureFarFieldBlockOfEights(const Ray* ray
     const uint32_t cellCount = sliced.SlotOf(FarFieldBottomCap);
     double flux = s.flux, farFieldFlux = s.farFieldFlux;
     float vector0 = s.fluxVector[0], vector1 = s.fluxVector[1], vector2 = s.fluxVector[2];
-    const __m256 negativeZero = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+    const __m256 negativeZero = _mm256_set1_ps(-0.0f);
     const __m256i noSlot = _mm256_set1_epi32(-1), capBase = _mm256_set1_epi32(int32_t(cellCount) - 1);
     alignas(32) double fluxTerms[8], farFieldTerms[8];
     alignas(32) float terms0[8], terms1[8], terms2[8];
@@ -90,31 +92,9 @@ __attribute__((target("avx2"))) void MeasureFarFieldBlockOfEights(const Ray* ray
     TFarFieldEntry* entry = firstEntry;
     size_t k = 0;
     for (; k + 8 <= count; k += 8) {
-        const float* p = &rays[k].x;
-        constexpr size_t kStride = sizeof(Ray) / sizeof(float);
-        // x, y, z, l of records j and j + 4 side by side, and l, m, n, flux.
-        __m256 front[4], back[4];
-        for (size_t j = 0; j < 4; ++j) {
-            front[j] = _mm256_set_m128(_mm_loadu_ps(p + (j + 4) * kStride), _mm_loadu_ps(p + j * kStride));
-            back[j] = _mm256_set_m128(_mm_loadu_ps(p + (j + 4) * kStride + 3), _mm_loadu_ps(p + j * kStride + 3));
-        }
-        const __m256 f0 = _mm256_unpacklo_ps(front[0], front[1]), f1 = _mm256_unpacklo_ps(front[2], front[3]);
-        const __m256 f2 = _mm256_unpackhi_ps(front[0], front[1]), f3 = _mm256_unpackhi_ps(front[2], front[3]);
-        const __m256 b0 = _mm256_unpacklo_ps(back[0], back[1]), b1 = _mm256_unpacklo_ps(back[2], back[3]);
-        const __m256 b2 = _mm256_unpackhi_ps(back[0], back[1]), b3 = _mm256_unpackhi_ps(back[2], back[3]);
-        const __m256 x = _mm256_shuffle_ps(f0, f1, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m256 y = _mm256_shuffle_ps(f0, f1, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m256 z = _mm256_shuffle_ps(f2, f3, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m256 l = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m256 m = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m256 n = _mm256_shuffle_ps(b2, b3, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m256 rayFlux = _mm256_shuffle_ps(b2, b3, _MM_SHUFFLE(3, 2, 3, 2));
-        // x * 0 is 0 for a finite x and NaN for the rest; so is their sum.
-        __m256 nought = _mm256_add_ps(_mm256_mul_ps(x, zero), _mm256_mul_ps(y, zero));
-        nought = _mm256_add_ps(nought, _mm256_add_ps(_mm256_mul_ps(z, zero), _mm256_mul_ps(l, zero)));
-        nought = _mm256_add_ps(nought, _mm256_add_ps(_mm256_mul_ps(m, zero), _mm256_mul_ps(n, zero)));
-        nought = _mm256_add_ps(nought, _mm256_mul_ps(rayFlux, zero));
-        const __m256 finite = _mm256_cmp_ps(nought, zero, _CMP_EQ_OQ);
+        TEightRays eight;
+        LoadEightRays(rays + k, eight);
+        const __m256 l = eight.l, m = eight.m, n = eight.n, rayFlux = eight.flux, finite = eight.finite;
         // SlotOf: a cell stays, the caps (-1, -2) follow the cells, the rest is nowhere.
         const __m256i cell = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
         const __m256 cap = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_sub_epi32(capBase, cell)),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -347,5 +348,116 @@ TEST(RayFilter, PyramidWindowDecidesAsItsAzimuthDoes) {
                                Going(-planar, -0.0, n), Going(0.0, planar, n), Going(-0.0, -planar, n)})
             ASSERT_EQ(PassesDirectionFilter(ray, step), inside(ray))
                 << "seed " << seed << std::hexfloat << " l " << ray.l << " m " << ray.m;
+    }
+}
+
+namespace {
+// The floats next to `value` on both sides and nearest to it.
+std::vector<float> FloatsAround(double value) {
+    const float nearest = float(value);
+    return {std::nextafter(nearest, -INFINITY), nearest, std::nextafter(nearest, INFINITY)};
+}
+
+// Random rays with rays on and a float either side of every bound of the
+// steps below, with zeros of both signs and with a NaN or an infinity in
+// each field in turn.
+std::vector<Ray> RaysAtEveryEdge() {
+    std::vector<Ray> rays;
+    std::mt19937_64 rng(23);
+    auto unit = [&] { return double(rng() >> 11) * (1.0 / 9007199254740992.0); };
+    auto randomRay = [&] {
+        const Ray d = Towards(unit() * 360, unit() * 180);
+        return Ray{float(unit() * 4 - 2), float(unit() * 4 - 2), float(unit() * 4 - 2), d.l, d.m, d.n,
+                   float(std::pow(10.0, unit() * 6 - 3))};
+    };
+    for (int i = 0; i < 600; ++i) rays.push_back(randomRay());
+    auto add = [&](Ray ray) {
+        rays.push_back(ray);
+        rays.push_back(randomRay());
+        rays.push_back(randomRay());
+    };
+    // Box of centre 0.1 and half size 0.7, whose bounds are no floats, and
+    // one of centre 0.5 and half size 0.25, whose bounds are.
+    for (int axis = 0; axis < 3; ++axis)
+        for (double bound : {double(0.1f) - double(0.7f), double(0.1f) + double(0.7f), 0.25, 0.75})
+            for (float v : FloatsAround(bound)) {
+                Ray ray{0.5f, 0.5f, 0.5f, 0, 0, 1, 1};
+                (&ray.x)[axis] = v;
+                add(ray);
+            }
+    // Spheres of radius 1.3 and 1.5 around the origin, along each axis and a diagonal.
+    for (double radius : {double(1.3f * 1.3f), 2.25}) {
+        for (float v : FloatsAround(std::sqrt(radius))) {
+            add(Ray{v, 0, 0, 0, 0, 1, 1});
+            add(Ray{0, -v, 0, 0, 0, 1, 1});
+            add(Ray{0, 0, v, 0, 0, 1, 1});
+        }
+        for (float v : FloatsAround(std::sqrt(radius / 3))) add(Ray{v, v, v, 0, 0, 1, 1});
+    }
+    // Plane x = 0.3 and the tilted one through the origin.
+    for (float v : FloatsAround(double(0.3f))) add(Ray{v, 1, -1, 0, 0, 1, 1});
+    for (float v : {0.0f, -0.0f, 1e-30f, -1e-30f, 1e-42f}) {
+        add(Ray{v, v, v, 0, 0, 1, 1});
+        add(Ray{0.8f * v, -0.6f * v, 5, 0, 0, 1, 1});
+    }
+    // Fluxes at the interval's ends and beyond any float range.
+    for (double bound : {double(0.01f), double(50.0f)})
+        for (float v : FloatsAround(bound)) add(Ray{0, 0, 0, 0, 0, 1, v});
+    for (float v : {0.0f, -0.0f, -1.0f, 1e-42f, FLT_MAX}) add(Ray{0, 0, 0, 0, 0, 1, v});
+    for (int field = 0; field < 7; ++field)
+        for (float v : {kNaN, INFINITY, -INFINITY}) {
+            Ray ray{0.1f, 0.1f, 0.1f, 0, 0, 1, 1};
+            (&ray.x)[field] = v;
+            add(ray);
+        }
+    return rays;
+}
+}  // namespace
+
+TEST(RayFilter, SelectingRaysTogetherFindsTheRaysEachPasses) {
+    const std::vector<Ray> rays = RaysAtEveryEdge();
+    const FilterState box = Box(0.1f, 0.1f, 0.1f, 0.7f), sphere = Sphere(1.3f), plane = Plane(1, 0, 0, 0.3),
+                      tilted = Plane(0.8, -0.6, 0, 0), interval = Interval(0.01f, 50);
+    const FilterState steps[] = {
+        FilterState(),
+        box,
+        Negated(box, BoxFilterNegated),
+        Box(0.5f, 0.5f, 0.5f, 0.25f),
+        Negated(Box(0.5f, 0.5f, 0.5f, 0.25f), BoxFilterNegated),
+        Sphere(1.5f),
+        sphere,
+        Negated(sphere, SphereFilterNegated),
+        plane,
+        Negated(plane, PlaneFilterNegated),
+        tilted,
+        interval,
+        Negated(interval, IntensityIntervalFilterNegated),
+        With(With(With(box, IntensityIntervalFilter), ConusDirectionFilter), PlaneFilter),
+        [&] {
+            FilterState s = With(Negated(sphere, SphereFilterNegated), PlaneFilter | PlaneFilterNegated);
+            s.planeNormal[0] = 1, s.planePoint[0] = 0.3f;
+            return s;
+        }(),
+        With(Pyramid(30, 60, 40, 45), SphereFilter),
+        Negated(Cone(0.6, 0, 0.8, 50), ConusDirectionFilterNegated),
+        Decade(0, 1),
+        With(Decade(-1, 1), BoxFilter),
+    };
+    for (const FilterState& step : steps) {
+        FilterState s = step;
+        if (s.flags & ConusDirectionFilter && s.coneAngle == 0) s.coneAngle = 70, s.direction[2] = 1;
+        if (s.flags & IntensityIntervalFilter) s.intervalStart = 0.01f, s.intervalEnd = 50;
+        const CFilterPredicate predicate(s, nullptr);
+        // Every start within eight rays and counts that leave every tail.
+        for (size_t start = 0; start < 8; ++start)
+            for (size_t count : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), rays.size() - start}) {
+                std::vector<uint32_t> expected;
+                for (size_t i = 0; i < count; ++i)
+                    if (predicate.Passes(rays[start + i])) expected.push_back(uint32_t(1000 + i));
+                std::vector<uint32_t> passing(count + 1, 0xFFFFFFFFu);
+                const uint32_t passed = predicate.Select(rays.data() + start, uint32_t(count), 1000, passing.data());
+                passing.resize(passed);
+                ASSERT_EQ(passing, expected) << "flags " << s.flags << ", start " << start << ", count " << count;
+            }
     }
 }

@@ -31,7 +31,7 @@ TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_core --gtest_filter='JobRegis
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_rayfile \
   --gtest_filter='FilteredExport.BackgroundExport*:FilterApply.PassResults*:FilterApply.RecordsRead*:RecordReading.*:LightToolsDecoder.RunsOfLines*:ConvertTo.RecordsCopiedOrWidened*:ConvertTo.SpeosTarget*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/test_farfield \
-  --gtest_filter='FarFieldResample.ResolutionChangeAndUndoOfARealFile:FarFieldResample.OneEditAtATime*:LdtReadPin.*'
+  --gtest_filter='FarFieldResample.ResolutionChangeAndUndoOfARealFile:FarFieldResample.OneEditAtATime*:LdtReadPin.*:PhotometricSolid.KeptHelpers*'
 
 if [ -d tests/fuzz ]; then
   echo "== fuzzers (clang, libFuzzer, fixed number of runs)"

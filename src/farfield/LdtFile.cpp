@@ -7,7 +7,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <thread>
 
 #include "farfield/Eulumdat.h"
@@ -64,21 +63,21 @@ bool LDTFile::Load(const std::string& filePath) {
 }
 
 bool LDTFile::LoadBytes(const std::string& filePath, std::string_view bytes) {
-    // A file of a fine grid is read and its solid built on the same helpers,
-    // started once while the header is read.
-    std::optional<CWorkerPool> pool;
-    if (bytes.size() >= kLdtBytesWorthHelpers)
-        if (const int helpers = SolidHelpersFor(kSolidVerticesWorthThreads); helpers > 0) pool.emplace(helpers);
-    CWorkerPool* const workers = pool ? &*pool : nullptr;
-    LdtReadResult read = ReadEulumdat(bytes, progress, workers);
-    if (!read.record) {
+    // A file of a fine grid is read and its solid built on the same helpers.
+    LdtReadResult read;
+    const int helpers = bytes.size() >= kLdtBytesWorthHelpers ? SolidHelpersFor(kSolidVerticesWorthThreads) : 0;
+    WithSolidHelpers(helpers, [&](CWorkerPool* workers) {
+        read = ReadEulumdat(bytes, progress, workers);
+        if (!read.record) return;
+        path = filePath;
+        resampled = read.resampled;
+        integratedLor = read.integratedLor;
+        Adopt(std::move(read.record), workers);
+    });
+    if (!read.error.empty()) {
         ShowError(read.error);
         return false;
     }
-    path = filePath;
-    resampled = read.resampled;
-    integratedLor = read.integratedLor;
-    Adopt(std::move(read.record), workers);
     for (const std::string& warning : read.warnings) UserMessages().ShowMessage(warning, "Warning", MessageIcon::Warning);
     return true;
 }

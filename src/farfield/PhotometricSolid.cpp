@@ -1,9 +1,10 @@
 #include "farfield/PhotometricSolid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
-#include <optional>
+#include <memory>
 
 #include "core/ColorScheme.h"
 #include "core/WorkerPool.h"
@@ -208,6 +209,25 @@ int SolidHelpersFor(size_t vertices) {
     return std::min(CWorkerPool::DefaultHelpers(), 3);
 }
 
+void WithSolidHelpers(int helpers, const std::function<void(CWorkerPool*)>& work) {
+    if (helpers <= 0) return work(nullptr);
+    static std::atomic<bool> busy{false};
+    // Destroyed after the flag and joined at exit, while what it reads lives.
+    static std::unique_ptr<CWorkerPool> kept;
+    if (busy.exchange(true, std::memory_order_acquire)) {
+        CWorkerPool own(helpers);
+        return work(&own);
+    }
+    struct Release {
+        ~Release() { busy.store(false, std::memory_order_release); }
+    } release;
+    if (!kept || kept->Helpers() != helpers) {
+        kept.reset();
+        kept = std::make_unique<CWorkerPool>(helpers);
+    }
+    work(kept.get());
+}
+
 void ColourVertices(std::vector<FernVertex>& vertices, float maximum, bool compared) {
     if (maximum == 0.0f) return;
     const CColorScheme scheme(0, 1, false);
@@ -218,16 +238,16 @@ void TriangulateGrid(PhotometricSolid& solid, int32_t mc, int32_t ng) {
     solid.triangles.clear();
     solid.normals.assign(solid.vertices.size(), FernVertex());
     if (ng < 2 || mc < 1 || solid.vertices.size() < size_t(mc) * size_t(ng)) return;
-    std::optional<CWorkerPool> pool;
-    if (const int helpers = SolidHelpersFor(solid.vertices.size()); helpers > 0) pool.emplace(helpers);
-    std::vector<size_t> keptInRow(size_t(ng - 1));
-    const FernVertex* v = solid.vertices.data();
-    RunTasks(pool ? &*pool : nullptr, TaskCount(ng - 1), [&](size_t task) {
-        const int32_t first = int32_t(task) * kRowsPerTask, end = std::min(first + kRowsPerTask, ng - 1);
-        for (int32_t g = first; g < end; ++g)
-            keptInRow[size_t(g)] = KeptBetween(v + size_t(g) * size_t(mc), v + size_t(g + 1) * size_t(mc), mc);
+    WithSolidHelpers(SolidHelpersFor(solid.vertices.size()), [&](CWorkerPool* pool) {
+        std::vector<size_t> keptInRow(size_t(ng - 1));
+        const FernVertex* v = solid.vertices.data();
+        RunTasks(pool, TaskCount(ng - 1), [&](size_t task) {
+            const int32_t first = int32_t(task) * kRowsPerTask, end = std::min(first + kRowsPerTask, ng - 1);
+            for (int32_t g = first; g < end; ++g)
+                keptInRow[size_t(g)] = KeptBetween(v + size_t(g) * size_t(mc), v + size_t(g + 1) * size_t(mc), mc);
+        });
+        Triangulate(solid, mc, ng, keptInRow, pool);
     });
-    Triangulate(solid, mc, ng, keptInRow, pool ? &*pool : nullptr);
 }
 
 PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWorkerPool* givenPool,
@@ -240,24 +260,24 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWo
         return solid;
     }
     const size_t vertexCount = size_t(mc) * size_t(ng);
-    std::optional<CWorkerPool> ownPool;
     CWorkerPool* pool = nullptr;
     if (vertexCount >= kSolidVerticesWorthThreads) {
         if (givenPool && givenPool->Helpers() > 0)
             pool = givenPool;
-        else if (const int helpers = SolidHelpersFor(vertexCount); helpers > 0)
-            pool = &ownPool.emplace(helpers);
+        else if (const int helpers = SolidHelpersFor(vertexCount); helpers > 0) {
+            WithSolidHelpers(helpers, [&](CWorkerPool* kept) { solid = BuildPhotometricSolid(info, compared, kept, beside); });
+            return solid;
+        }
     }
     // The arrays of a fine grid are megabytes of fresh pages: the first
     // touch of each page costs the system more than the arithmetic does, so
     // the three arrays get theirs at the same time, while the maximum is
-    // found and the work beside runs. The triangles take room for every
-    // cell; dropped ones leave it unused.
+    // found. The triangles take room for every cell; dropped ones leave it
+    // unused.
     const size_t cellTriangles = 2 * size_t(mc) * size_t(std::max(ng - 1, 0));
     float maximum = 0;
-    RunTasks(pool, 5, [&](size_t job) {
-        if (job == 0 && beside) beside();
-        if (job == 4) maximum = TableMaximum(info);
+    RunTasks(pool, 4, [&](size_t job) {
+        if (job == 0) maximum = TableMaximum(info);
         if (job == 1) solid.vertices.resize(vertexCount);
         if (job == 2) solid.normals.resize(vertexCount);
         if (job == 3) solid.triangles.resize(cellTriangles);
@@ -267,8 +287,12 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWo
     const CColorScheme scheme(0, 1, false);
     // Each task places and colours its rows and counts the kept triangles
     // of the cells below them, placing the next task's first row once more.
+    // The work beside is handed out first, so that it ends with the rows.
     std::vector<size_t> keptInRow(size_t(std::max(ng - 1, 0)));
-    RunTasks(pool, TaskCount(ng), [&](size_t task) {
+    const size_t besideTasks = beside ? 1 : 0;
+    RunTasks(pool, besideTasks + TaskCount(ng), [&](size_t task) {
+        if (task < besideTasks) return beside();
+        task -= besideTasks;
         const int32_t first = int32_t(task) * kRowsPerTask, end = std::min(first + kRowsPerTask, ng);
         FernVertex* const rows = solid.vertices.data();
         for (int32_t g = first; g < end; ++g) {

@@ -29,6 +29,14 @@ constexpr size_t kSolidVerticesWorthThreads = 16384;
 int SolidHelpersFor(size_t vertices);
 
 class CWorkerPool;
+// Runs `work` with a pool of `helpers` helper threads (0: null, the caller
+// alone). The first call starts the helpers and later calls reuse them: a
+// fine grid opens in a few milliseconds, and starting threads would be a
+// good share of them. A call that finds them busy (another thread, or a
+// call from inside `work`) gets helpers of its own. The kept helpers are
+// joined when the program ends.
+void WithSolidHelpers(int helpers, const std::function<void(CWorkerPool*)>& work);
+
 // Vertices, colours (`compared`: translucent), normals and triangles. A fine
 // grid is built on `pool`'s helpers, or on helpers of its own without one.
 // `beside` (may be empty), work that changes nothing the solid reads, runs

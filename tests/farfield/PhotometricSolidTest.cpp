@@ -1,9 +1,13 @@
 // The record's flux, the solid, the smoothing mesh and the vertex functions.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
+#include <vector>
 
+#include "core/WorkerPool.h"
 #include "farfield/FernVertex.h"
 #include "farfield/PhotometricData.h"
 #include "farfield/PhotometricSolid.h"
@@ -72,6 +76,41 @@ TEST(PhotometricSolid, OctahedronFromFourPlanesAndThreeRows) {
     const PhotometricSolid line = BuildPhotometricSolid(flat, false);
     EXPECT_TRUE(line.triangles.empty());
     for (const FernVertex& n : line.normals) EXPECT_EQ(n.x * n.x + n.y * n.y + n.z * n.z, 0.0f);
+}
+
+// The kept helpers serve one call at a time: a second thread, or a call
+// from inside the work, must get helpers of its own, or two batches would
+// share one pool (which runs one batch at a time) and lose or repeat tasks.
+TEST(PhotometricSolid, KeptHelpersServeOneCallAtATime) {
+    WithSolidHelpers(0, [](CWorkerPool* pool) { EXPECT_EQ(pool, nullptr); });
+    auto runBatch = [](CWorkerPool* pool) {
+        std::vector<std::atomic<int>> hits(97);
+        pool->Run(hits.size(), [&](size_t i) { hits[i].fetch_add(1); });
+        for (const std::atomic<int>& hit : hits) ASSERT_EQ(hit.load(), 1);
+    };
+    CWorkerPool* first = nullptr;
+    WithSolidHelpers(2, [&](CWorkerPool* pool) { first = pool; });
+    WithSolidHelpers(2, [&](CWorkerPool* outer) {
+        EXPECT_EQ(outer, first);  // kept, not started again
+        ASSERT_EQ(outer->Helpers(), 2);
+        WithSolidHelpers(2, [&](CWorkerPool* inner) {
+            ASSERT_NE(inner, outer);
+            ASSERT_EQ(inner->Helpers(), 2);
+            // The inner batch runs inside a task of the outer one.
+            outer->Run(3, [&](size_t k) {
+                if (k == 1) runBatch(inner);
+            });
+        });
+        runBatch(outer);
+    });
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t)
+        callers.emplace_back([&] {
+            for (int round = 0; round < 40; ++round) WithSolidHelpers(2, runBatch);
+        });
+    for (std::thread& caller : callers) caller.join();
+    // A different number of helpers replaces the kept ones.
+    WithSolidHelpers(1, [](CWorkerPool* pool) { EXPECT_EQ(pool->Helpers(), 1); });
 }
 
 TEST(PhotometricSolid, Colours) {

@@ -185,41 +185,59 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
     sums = s;
 }
 
-bool CFilterPass::Display(const TSegment& segment) {
-    TFilterDisplay& d = *display_;
+template <bool kCopy>
+bool CFilterPass::Place(const TSegment& segment, TDisplayCursor& at) const {
+    const TFilterDisplay& d = *display_;
     const Ray* rays = segmentRays_[segment.index];
     const uint32_t* passing = passing_.data() + segment.begin;
     const size_t count = passingCount_[segment.index];
     for (size_t p = 0; p < count;) {
-        if (!d.spare || d.spareCount >= d.spareCapacity) {
+        if (!d.spare || at.spareCount >= d.spareCapacity) {
             // No room to spare: a preview needs nothing more of a full
             // display, nor a pass anything at all. Otherwise only the ray
             // that brings the counter to the period is placed; the passing
             // rays before it are only counted.
-            if (d.shown >= d.capacity) return !preview_;
+            if (at.shown >= d.capacity) return !preview_;
             const int64_t left = int64_t(count - p);
-            if (counter_ >= period_ || counter_ + left < period_) {
-                counter_ += left;
+            if (at.counter >= period_ || at.counter + left < period_) {
+                at.counter += left;
                 return true;
             }
-            p += size_t(period_ - counter_ - 1);
-            d.Place(rays[passing[p++]]);
-            counter_ = 0;
+            p += size_t(period_ - at.counter - 1);
+            if (kCopy) d.rays[at.shown] = rays[passing[p]];
+            ++at.shown, ++p;
+            at.counter = 0;
             continue;
         }
-        const Ray& ray = rays[passing[p++]];
-        if (++counter_ != period_) {
-            d.spare[d.spareCount++] = ray;
+        const size_t ray = p++;
+        if (++at.counter != period_) {
+            if (kCopy) d.spare[at.spareCount] = rays[passing[ray]];
+            ++at.spareCount;
             continue;
         }
-        if (d.shown >= d.capacity) {
+        if (at.shown >= d.capacity) {
             if (preview_) return false;
             continue;
         }
-        d.Place(ray);
-        counter_ = 0;
+        if (kCopy) d.rays[at.shown] = rays[passing[ray]];
+        ++at.shown;
+        at.counter = 0;
     }
     return true;
+}
+
+bool CFilterPass::Display(const TSegment& segment) {
+    TFilterDisplay& d = *display_;
+    TDisplayCursor at{counter_, d.shown, d.spareCount, true};
+    cursors_[segment.index] = at;
+    const bool more = Place<false>(segment, at);
+    counter_ = at.counter, d.shown = at.shown, d.spareCount = at.spareCount;
+    return more;
+}
+
+void CFilterPass::CopyDisplayed(const TSegment& segment) const {
+    TDisplayCursor at = cursors_[segment.index];
+    if (at.placed) Place<true>(segment, at);
 }
 
 void CFilterPass::WriteResults() {
@@ -266,18 +284,27 @@ bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const
     if (passingCount_.size() < segments) {
         passingCount_.resize(segments);
         segmentRays_.resize(segments);
+        cursors_.resize(segments);
     }
     bool more = true;
-    CSlicedPass::FollowRays display;
+    // The calling thread works out in file order where each segment's rays
+    // go on display; the rays are then copied there on any thread, from
+    // buffers the measuring threads filled.
+    CSlicedPass::FollowRays display, copy;
     if (display_) {
         const TFilterDisplay& d = *display_;
         const bool saturated = d.shown >= d.capacity && (!d.spare || d.spareCount >= d.spareCapacity);
         // Once nothing more can go on display, only a preview looks further
         // (it stops at the next passing ray).
-        if (preview_ || !saturated)
+        if (preview_ || !saturated) {
             display = [&](const TSegment& segment) {
-                if (more) more = Display(segment);
+                if (more)
+                    more = Display(segment);
+                else
+                    cursors_[segment.index].placed = false;
             };
+            copy = [this](const TSegment& segment) { CopyDisplayed(segment); };
+        }
     }
     sliced_->Run(
         nullptr, count,
@@ -289,7 +316,7 @@ bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const
             else
                 passingCount_[segment.index] = 0;
         },
-        display);
+        display, copy);
     if (results_) WriteResults();
     return more;
 }

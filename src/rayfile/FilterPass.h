@@ -73,8 +73,24 @@ private:
     bool RunSegments(size_t count, const std::function<const Ray*(const TSegment&)>& raysOf);
     // `rays` holds the segment's rays, from its first on.
     void Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink);
-    // Takes the passing rays of a segment; false when a preview needs no more.
+    // Where the display stands before the passing rays of a segment: all
+    // that the place of each of them depends on.
+    struct TDisplayCursor {
+        int64_t counter = 0;
+        int32_t shown = 0;
+        int32_t spareCount = 0;
+        bool placed = false;  // false: the segment puts nothing on display
+    };
+    // Goes through the passing rays of a segment from `at` as they go on
+    // display, and copies them there when asked to; false when a preview
+    // needs no more.
+    template <bool kCopy>
+    bool Place(const TSegment& segment, TDisplayCursor& at) const;
+    // Notes where the segment's rays go and moves the display on past them;
+    // false when a preview needs no more.
     bool Display(const TSegment& segment);
+    // Copies the rays the segment puts on display to their places.
+    void CopyDisplayed(const TSegment& segment) const;
     void WriteResults();
 
     const CFilterPredicate& predicate_;
@@ -93,6 +109,7 @@ private:
     std::vector<const Ray*> segmentRays_;
     std::vector<uint32_t> passing_;
     std::vector<uint32_t> passingCount_;
+    std::vector<TDisplayCursor> cursors_;
     std::unique_ptr<char[]> readBuffer_;
     size_t readBytes_ = 0;
 };

@@ -76,7 +76,8 @@ void CSlicedPass::GatherSegment(const Segment& segment) {
     }
 }
 
-void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow) {
+void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow,
+                      const FollowRays& finish) {
     if (count == 0) return;
     // Cut the batch where the slices of the file begin.
     segments_.clear();
@@ -122,11 +123,13 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
     }
     // The calling thread takes the measured segments in order whenever it is
     // between tasks, and waits for the rest once no task is left.
-    const bool followed = farField_ || follow;
+    const bool followed = farField_ || follow || finish;
     const std::thread::id caller = std::this_thread::get_id();
     size_t taken = 0;
-    auto takeMeasured = [&](bool wait) {
-        while (followed && taken < segmentCount) {
+    // The segments taken so far, for the threads that finish them.
+    std::atomic<size_t> takenSoFar{0};
+    auto takeMeasured = [&](bool wait, size_t upTo) {
+        while (followed && taken < upTo) {
             if (!segmentMeasured_[taken].load(std::memory_order_acquire)) {
                 if (!wait) return;
                 std::this_thread::yield();
@@ -135,20 +138,33 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
             if (farField_) GatherSegment(segments_[taken]);
             if (follow) follow(segments_[taken]);
             ++taken;
+            takenSoFar.store(taken, std::memory_order_release);
         }
     };
     auto task = [&](size_t s) {
+        if (s >= segmentCount) {
+            // Every segment is handed out to be measured, so the caller
+            // takes this one in the end, whoever measures it.
+            s -= segmentCount;
+            if (std::this_thread::get_id() == caller)
+                takeMeasured(true, s + 1);
+            else
+                while (takenSoFar.load(std::memory_order_acquire) <= s) std::this_thread::yield();
+            finish(segments_[s]);
+            return;
+        }
         TFarFieldSink sink;
         if (farField_) sink.entries_ = entries_.get() + segments_[s].begin;
         measure(rays, segments_[s], segmentSums_[s], sink);
         segments_[s].entries = sink.count_;
         segmentMeasured_[s].store(true, std::memory_order_release);
-        if (std::this_thread::get_id() == caller) takeMeasured(false);
+        if (std::this_thread::get_id() == caller) takeMeasured(false, segmentCount);
     };
+    const size_t tasks = finish ? 2 * segmentCount : segmentCount;
     if (pool_) {
-        pool_->Run(segmentCount, task, [&] { takeMeasured(true); });
+        pool_->Run(tasks, task, [&] { takeMeasured(true, segmentCount); });
     } else {
-        for (size_t t = 0; t < segmentCount; ++t) task(t);
+        for (size_t t = 0; t < tasks; ++t) task(t);
     }
     if (farField_) {
         farField_->bottomCap = caps_[0];

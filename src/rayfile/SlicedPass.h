@@ -121,8 +121,12 @@ public:
     // the far field gathers the entries of each measured segment, and then
     // `follow` (may be empty) gets it, in file order on the calling thread,
     // each as soon as it is measured: between the tasks the calling thread
-    // takes, so that it keeps pace with the measuring. Returns when all is done.
-    void Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow = {});
+    // takes, so that it keeps pace with the measuring. `finish` (may be
+    // empty) then gets each followed segment on any of the threads, once the
+    // segments are all handed out to be measured: work that needs what
+    // `follow` worked out in order but not the order itself. Returns when all is done.
+    void Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow = {},
+             const FollowRays& finish = {});
     // The sums of every ray so far, the open slice's included.
     TSliceSums Totals() const;
     int64_t RaysSeen() const { return next_; }

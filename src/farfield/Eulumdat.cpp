@@ -172,6 +172,31 @@ std::string LineMessage(const char* text, size_t zeroBasedLine) {
     return std::string(text) + " [line " + std::to_string(zeroBasedLine + 1) + "].\n";
 }
 
+// A number spelt [-]digits[.digits] with at most 19 digits whose digits
+// make at most 2^53 and at most 22 of which follow the point: the digits and
+// the power of ten are exact doubles, so their quotient is the correctly
+// rounded value, the very double std::from_chars gives. Anything else (an
+// exponent, more digits) returns null for from_chars to read. Value lines
+// are nearly all of this kind, and this is a fraction of from_chars' work.
+const char* ExactDecimal(const char* p, const char* end, double& value) {
+    static constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    int count = 0, afterPoint = 0;
+    for (; p != end && IsDigit(*p); ++p, ++count) digits = digits * 10 + uint64_t(*p - '0');
+    if (p != end && *p == '.')
+        for (++p; p != end && IsDigit(*p); ++p, ++count, ++afterPoint) digits = digits * 10 + uint64_t(*p - '0');
+    if (count == 0 || count > 19 || afterPoint > 22 || digits > (uint64_t(1) << 53) ||
+        (p != end && (*p == 'e' || *p == 'E')))
+        return nullptr;
+    value = double(digits) / kPowersOfTen[afterPoint];
+    if (negative) value = -value;
+    return p;
+}
+
 // Walks a file line by line: CR LF, LF and a lone CR each end a line; a last
 // line without a line end counts; leading byte-order marks are no part of
 // line 1. The numeric tail is read through it without a list of its lines.
@@ -210,7 +235,9 @@ public:
         while (q != end_ && IsBlank(*q)) ++q;
         if (q != end_ && (IsDigit(*q) || *q == '.' || (*q == '-' && q + 1 != end_ && (IsDigit(q[1]) || q[1] == '.')))) {
             double value = 0;
-            const auto [after, ec] = std::from_chars(q, end_, value);
+            std::from_chars_result read{ExactDecimal(q, end_, value), std::errc()};
+            if (!read.ptr) read = std::from_chars(q, end_, value);
+            const auto [after, ec] = read;
             if (ec == std::errc() && (after == end_ || *after != ',')) {
                 q = after;
                 while (q != end_ && IsBlank(*q)) ++q;
@@ -261,8 +288,9 @@ struct ValuePiece {
 
 ValuePiece ReadPiece(const char* first, const char* last) {
     ValuePiece piece;
-    // Every line ends in a line feed or a carriage return, or at the end.
-    piece.values.reserve(size_t(std::count(first, last, '\n') + std::count(first, last, '\r')) + 1);
+    // A value line holds a character and a line end, the last may lack the
+    // end: room enough without counting the lines first.
+    piece.values.reserve(size_t(last - first) / 2 + 1);
     LineCursor cursor(first, last);
     float value = 0;
     while (!cursor.AtEnd()) {

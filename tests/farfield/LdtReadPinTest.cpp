@@ -5,11 +5,14 @@
 // straightforward reader and builder these replaced.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "core/WorkerPool.h"
@@ -168,6 +171,63 @@ TEST(LdtReadPin, ValueLineSpellings) {
             ASSERT_TRUE(read.record) << read.error;
             EXPECT_EQ(read.record->Intensity(0, 1), c.value);
         }
+    }
+}
+
+// Value lines are read to the nearest double, then to float: plain decimals
+// take a short road of their own, so every length of digits around its
+// limits (2^53, 19 digits) must give the bits std::from_chars gives.
+TEST(LdtReadPin, DecimalsReadAsTheNearestDouble) {
+    std::vector<std::string> numbers = {
+        "9007199254740992",    "9007199254740993",      "9007199254740991.5", "900719925474099.3",
+        "0.9007199254740993",  "1.0000000000000002",    "4503599627370497.5", "999999999999999999",
+        "1152921504606846976", "12345678901234567890",  "0.1",                "0.7",
+        "1234567.891",         "0.0000000000000000001", "100.0000000000000000001",
+        "-0",                  "-0.0",                  "0000000000000000000000000000042.5",
+    };
+    std::mt19937_64 rng(7);
+    auto digits = [&](size_t count) {
+        std::string out;
+        for (size_t i = 0; i < count; ++i) out += char('0' + rng() % 10);
+        return out;
+    };
+    // Halfway between two floats, written to 11 to 17 digits: a double one
+    // step off turns the float the other way.
+    while (numbers.size() < 30000) {
+        const float low = std::uniform_real_distribution<float>(0.01f, 1000.0f)(rng);
+        const double half = (double(low) + double(std::nextafter(low, 2000.0f))) / 2;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", int(8 + rng() % 7), half);
+        numbers.push_back(text);
+    }
+    while (numbers.size() < 360 * 179) {
+        std::string number = (rng() % 10 == 0 ? "-" : "") + digits(rng() % 11);
+        if (rng() % 4 != 0) number += "." + digits(rng() % 13);
+        if (number.find_first_of("0123456789") == std::string::npos) number += "5";
+        numbers.push_back(number);
+    }
+    LdtFixture f;
+    f.mc = "360", f.dc = "1", f.ng = "181", f.dg = "1";
+    f.cAngles.clear();
+    for (int c = 0; c < 360; ++c) f.cAngles.push_back(std::to_string(c));
+    f.gammas.clear();
+    for (int g = 0; g <= 180; ++g) f.gammas.push_back(std::to_string(g));
+    // Rows 1 to 179 of each plane; the poles are averaged, so they hold 1.
+    for (int c = 0, next = 0; c < 360; ++c)
+        for (int g = 0; g <= 180; ++g) f.values.push_back(g == 0 || g == 180 ? "1" : numbers[size_t(next++)]);
+    CWorkerPool pool(3);
+    for (CWorkerPool* helpers : {static_cast<CWorkerPool*>(nullptr), &pool}) {
+        const LdtReadResult read = ReadEulumdat(f.Bytes(), nullptr, helpers);
+        ASSERT_TRUE(read.record) << read.error;
+        for (int c = 0, next = 0; c < 360; ++c)
+            for (int g = 1; g < 180; ++g) {
+                const std::string& number = numbers[size_t(next++)];
+                double nearest = 0;
+                std::from_chars(number.data(), number.data() + number.size(), nearest);
+                const float value = float(nearest) < 0.005f ? 0.0f : float(nearest);
+                const float read_value = read.record->Intensity(c, g);
+                ASSERT_EQ(std::memcmp(&read_value, &value, sizeof value), 0) << number;
+            }
     }
 }
 

@@ -294,6 +294,67 @@ LS_EIGHTS __m256d AbovePlaneOfFour(__m256d x, __m256d y, __m256d z, const double
 #undef LS_EIGHTS
 }  // namespace
 
+__attribute__((target("avx2"))) void CFilterPredicate::DirectionOfEights(const TEightRays& eight, unsigned& decided,
+                                                                          unsigned& inside) const {
+    const TDirectionTest& test = direction_;
+    using Mode = TDirectionTest::Mode;
+    if (test.mode_ != Mode::Cone && test.mode_ != Mode::Pyramid) {
+        decided = 0xFFu;
+        inside = test.mode_ == Mode::Always ? 0xFFu : 0u;
+        return;
+    }
+    const __m256d lHalves[2] = {LowFour(eight.l), HighFour(eight.l)};
+    const __m256d mHalves[2] = {LowFour(eight.m), HighFour(eight.m)};
+    const __m256d nHalves[2] = {LowFour(eight.n), HighFour(eight.n)};
+    constexpr double kMargin = TDirectionTest::kRimMargin;
+    unsigned in = 0;
+    decided = 0;
+    for (int half = 0; half < 2; ++half) {
+        const __m256d l = lHalves[half], m = mHalves[half], n = nHalves[half];
+        __m256d sure, yes;
+        if (test.mode_ == Mode::Cone) {
+            // InsideCone: the cosine decides alone away from the rim.
+            const __m256d dot = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(l, _mm256_set1_pd(test.direction_[0])),
+                                                            _mm256_mul_pd(m, _mm256_set1_pd(test.direction_[1]))),
+                                              _mm256_mul_pd(n, _mm256_set1_pd(test.direction_[2])));
+            yes = _mm256_cmp_pd(dot, _mm256_set1_pd(test.coneCosine_ + kMargin), _CMP_GT_OQ);
+            const __m256d no = _mm256_cmp_pd(dot, _mm256_set1_pd(test.coneCosine_ - kMargin), _CMP_LT_OQ);
+            sure = _mm256_or_pd(yes, no);
+        } else {
+            // InsidePyramid: outside the band by its cosine alone; well
+            // inside it, in the window by the keys of the azimuth.
+            const __m256d outsideBand =
+                _mm256_or_pd(_mm256_cmp_pd(n, _mm256_set1_pd(test.bandLowCosine_), _CMP_LT_OQ),
+                             _mm256_cmp_pd(n, _mm256_set1_pd(test.bandHighCosine_), _CMP_GT_OQ));
+            const __m256d insideBand =
+                _mm256_and_pd(_mm256_cmp_pd(n, _mm256_set1_pd(test.innerLowCosine_), _CMP_GT_OQ),
+                              _mm256_cmp_pd(n, _mm256_set1_pd(test.innerHighCosine_), _CMP_LT_OQ));
+            const __m256d planar = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(l, l), _mm256_mul_pd(m, m)));
+            const __m256d cosine = _mm256_div_pd(l, planar);
+            const __m256d secondHalf = _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_LE_OQ);
+            const __m256d key = _mm256_blendv_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), cosine),
+                                                 _mm256_add_pd(_mm256_set1_pd(3.0), cosine), secondHalf);
+            const __m256d aboveLow = _mm256_cmp_pd(key, _mm256_set1_pd(test.lowKey_ + kMargin), _CMP_GT_OQ);
+            const __m256d belowLow = _mm256_cmp_pd(key, _mm256_set1_pd(test.lowKey_ - kMargin), _CMP_LT_OQ);
+            const __m256d aboveHigh = _mm256_cmp_pd(key, _mm256_set1_pd(test.highKey_ + kMargin), _CMP_GT_OQ);
+            const __m256d belowHigh = _mm256_cmp_pd(key, _mm256_set1_pd(test.highKey_ - kMargin), _CMP_LT_OQ);
+            const __m256d clear = _mm256_and_pd(_mm256_or_pd(aboveLow, belowLow), _mm256_or_pd(aboveHigh, belowHigh));
+            const __m256d inWindow = test.low_ <= test.high_ ? _mm256_and_pd(aboveLow, belowHigh)
+                                                             : _mm256_or_pd(aboveLow, belowHigh);
+            // A ray along the z axis has no azimuth, and a full turn has
+            // every one: the window holds them.
+            const __m256d everyAzimuth = test.fullTurn_ ? _mm256_castsi256_pd(_mm256_set1_epi64x(-1))
+                                                        : _mm256_cmp_pd(planar, _mm256_setzero_pd(), _CMP_EQ_OQ);
+            const __m256d windowSure = _mm256_and_pd(insideBand, _mm256_or_pd(everyAzimuth, clear));
+            sure = _mm256_or_pd(outsideBand, windowSure);
+            yes = _mm256_andnot_pd(outsideBand, _mm256_and_pd(windowSure, _mm256_or_pd(everyAzimuth, inWindow)));
+        }
+        decided |= unsigned(_mm256_movemask_pd(sure)) << (4 * half);
+        in |= unsigned(_mm256_movemask_pd(yes)) << (4 * half);
+    }
+    inside = (in ^ (test.negated_ ? 0xFFu : 0u)) & decided;
+}
+
 // Each test is made on eight rays at once in the precision and order of
 // operations of its one-ray form, so that every ray gets the same answer.
 __attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ray* rays, uint32_t count,
@@ -342,8 +403,12 @@ __attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ra
                                    AbovePlaneOfFour(xHigh, yHigh, zHigh, plane_.normal_, plane_.point_)) ^
                           planeFlip;
         }
-        if (direction) {
-            for (unsigned left = passes; left != 0; left &= left - 1) {
+        if (direction && passes != 0) {
+            unsigned decided = 0, inside = 0;
+            DirectionOfEights(eight, decided, inside);
+            const unsigned undecided = passes & ~decided;
+            passes &= inside | ~decided;
+            for (unsigned left = undecided; left != 0; left &= left - 1) {
                 const unsigned j = unsigned(std::countr_zero(left));
                 if (!direction_.Passes(rays[k + j])) passes &= ~(1u << j);
             }

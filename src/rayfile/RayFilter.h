@@ -108,6 +108,7 @@ public:
     }
 
 private:
+    friend class CFilterPredicate;
     enum class Mode : uint8_t { Off, Cone, Pyramid, Never, Always };
     bool InsideCone(const Ray& ray) const {
         const double dot = double(ray.l) * direction_[0] + double(ray.m) * direction_[1] + double(ray.n) * direction_[2];
@@ -169,6 +170,8 @@ private:
     double point_[3] = {0, 0, 0};
 };
 
+struct TEightRays;
+
 // A whole filter step: a ray passes when every active test passes. A step
 // without active filters passes every finite ray.
 class CFilterPredicate {
@@ -204,6 +207,9 @@ public:
 
 private:
     uint32_t SelectEights(const Ray* rays, uint32_t count, uint32_t first, uint32_t* passing) const;
+    // The direction test of eight rays: the lanes it decides at once, and
+    // of those the ones that pass. The others need the one-ray test.
+    void DirectionOfEights(const TEightRays& eight, unsigned& decided, unsigned& inside) const;
 
     TIntensityTest intensity_;
     TPositionTest position_;

@@ -404,6 +404,18 @@ std::vector<Ray> RaysAtEveryEdge() {
     for (double bound : {double(0.01f), double(50.0f)})
         for (float v : FloatsAround(bound)) add(Ray{0, 0, 0, 0, 0, 1, v});
     for (float v : {0.0f, -0.0f, -1.0f, 1e-42f, FLT_MAX}) add(Ray{0, 0, 0, 0, 0, 1, v});
+    // Directions at and a hair beside the edges of the cones and pyramids
+    // below, along the axes and at the poles.
+    for (double azimuth : {0.0, 30.0, 60.0, 90.0, 150.0, 180.0, 210.0, 270.0, 330.0, 360.0})
+        for (double polar : {0.0, 10.0, 25.0, 35.0, 40.0, 60.0, 80.0, 85.0, 90.0, 95.0, 120.0, 150.0, 180.0})
+            for (double nudge : {-1e-6, 0.0, 1e-6}) {
+                const Ray d = Towards(azimuth + nudge, polar + nudge);
+                add(Ray{0.5f, 0.5f, 0.5f, d.l, d.m, d.n, 1});
+            }
+    for (float v : {0.0f, -0.0f, 1e-40f}) {
+        add(Ray{0.5f, 0.5f, 0.5f, v, v, 1, 1});
+        add(Ray{0.5f, 0.5f, 0.5f, v, -v, -1, 1});
+    }
     for (int field = 0; field < 7; ++field)
         for (float v : {kNaN, INFINITY, -INFINITY}) {
             Ray ray{0.1f, 0.1f, 0.1f, 0, 0, 1, 1};
@@ -418,7 +430,7 @@ TEST(RayFilter, SelectingRaysTogetherFindsTheRaysEachPasses) {
     const std::vector<Ray> rays = RaysAtEveryEdge();
     const FilterState box = Box(0.1f, 0.1f, 0.1f, 0.7f), sphere = Sphere(1.3f), plane = Plane(1, 0, 0, 0.3),
                       tilted = Plane(0.8, -0.6, 0, 0), interval = Interval(0.01f, 50);
-    const FilterState steps[] = {
+    std::vector<FilterState> steps = {
         FilterState(),
         box,
         Negated(box, BoxFilterNegated),
@@ -440,12 +452,24 @@ TEST(RayFilter, SelectingRaysTogetherFindsTheRaysEachPasses) {
         }(),
         With(Pyramid(30, 60, 40, 45), SphereFilter),
         Negated(Cone(0.6, 0, 0.8, 50), ConusDirectionFilterNegated),
+        Cone(0.6, 0, 0.8, 35),
+        Cone(0, 0, 1, 0),
+        Cone(0, 0, 1, 180),
+        Negated(Pyramid(30, 90, 30, 20), PyramidDirectionFilterNegated),
+        Negated(Pyramid(60, 40, 0, 30), PyramidDirectionFilterNegated),
         Decade(0, 1),
         With(Decade(-1, 1), BoxFilter),
     };
+    // Pyramids (azimuth, polar angle, offsets) whose window wraps, whose
+    // band reaches over a pole, that take a full turn or hold nothing.
+    const float pyramids[][4] = {{30, 90, 30, 20},   {0, 85, 30, 10},   {330, 120, 60, 35},
+                                 {90, 10, 20, 25},   {270, 170, 45, 15}, {180, 60, 200, 30},
+                                 {60, 40, 20, 0}};
+    for (const auto& p : pyramids) steps.push_back(Pyramid(p[0], p[1], p[2], p[3]));
     for (const FilterState& step : steps) {
         FilterState s = step;
-        if (s.flags & ConusDirectionFilter && s.coneAngle == 0) s.coneAngle = 70, s.direction[2] = 1;
+        // The combined step below takes a cone of its own.
+        if (s.flags & BoxFilter && s.flags & ConusDirectionFilter) s.coneAngle = 70, s.direction[2] = 1;
         if (s.flags & IntensityIntervalFilter) s.intervalStart = 0.01f, s.intervalEnd = 50;
         const CFilterPredicate predicate(s, nullptr);
         // Every start within eight rays and counts that leave every tail.

@@ -114,9 +114,13 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
     const size_t segmentCount = segments_.size();
     if (segmentCapacity_ < segmentCount) {
         segmentMeasured_.reset(new std::atomic<bool>[segmentCount]);
+        segmentMet_.reset(new std::atomic<bool>[segmentCount]);
         segmentCapacity_ = segmentCount;
     }
-    for (size_t t = 0; t < segmentCount; ++t) segmentMeasured_[t].store(false, std::memory_order_relaxed);
+    for (size_t t = 0; t < segmentCount; ++t) {
+        segmentMeasured_[t].store(false, std::memory_order_relaxed);
+        segmentMet_[t].store(false, std::memory_order_relaxed);
+    }
     if (farField_) {
         caps_[0] = farField_->bottomCap;
         caps_[1] = farField_->topCap;
@@ -126,10 +130,14 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
     const bool followed = farField_ || follow || finish;
     const std::thread::id caller = std::this_thread::get_id();
     size_t taken = 0;
-    // The segments taken so far, for the threads that finish them.
-    std::atomic<size_t> takenSoFar{0};
-    auto takeMeasured = [&](bool wait, size_t upTo) {
-        while (followed && taken < upTo) {
+    // A segment is finished by whichever comes second: the calling thread
+    // once it has taken the segment, or the thread with its finishing task.
+    // Neither waits for the other.
+    auto meet = [&](size_t s) {
+        if (segmentMet_[s].exchange(true, std::memory_order_acq_rel)) finish(segments_[s]);
+    };
+    auto takeMeasured = [&](bool wait) {
+        while (followed && taken < segmentCount) {
             if (!segmentMeasured_[taken].load(std::memory_order_acquire)) {
                 if (!wait) return;
                 std::this_thread::yield();
@@ -137,20 +145,13 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
             }
             if (farField_) GatherSegment(segments_[taken]);
             if (follow) follow(segments_[taken]);
+            if (finish) meet(taken);
             ++taken;
-            takenSoFar.store(taken, std::memory_order_release);
         }
     };
     auto task = [&](size_t s) {
         if (s >= segmentCount) {
-            // Every segment is handed out to be measured, so the caller
-            // takes this one in the end, whoever measures it.
-            s -= segmentCount;
-            if (std::this_thread::get_id() == caller)
-                takeMeasured(true, s + 1);
-            else
-                while (takenSoFar.load(std::memory_order_acquire) <= s) std::this_thread::yield();
-            finish(segments_[s]);
+            meet(s - segmentCount);
             return;
         }
         TFarFieldSink sink;
@@ -158,11 +159,11 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
         measure(rays, segments_[s], segmentSums_[s], sink);
         segments_[s].entries = sink.count_;
         segmentMeasured_[s].store(true, std::memory_order_release);
-        if (std::this_thread::get_id() == caller) takeMeasured(false, segmentCount);
+        if (std::this_thread::get_id() == caller) takeMeasured(false);
     };
     const size_t tasks = finish ? 2 * segmentCount : segmentCount;
     if (pool_) {
-        pool_->Run(tasks, task, [&] { takeMeasured(true, segmentCount); });
+        pool_->Run(tasks, task, [&] { takeMeasured(true); });
     } else {
         for (size_t t = 0; t < tasks; ++t) task(t);
     }

@@ -122,9 +122,10 @@ public:
     // `follow` (may be empty) gets it, in file order on the calling thread,
     // each as soon as it is measured: between the tasks the calling thread
     // takes, so that it keeps pace with the measuring. `finish` (may be
-    // empty) then gets each followed segment on any of the threads, once the
-    // segments are all handed out to be measured: work that needs what
-    // `follow` worked out in order but not the order itself. Returns when all is done.
+    // empty) then gets each followed segment on any of the threads, mostly
+    // on the helpers once the segments are all handed out to be measured:
+    // work that needs what `follow` worked out in order but not the order
+    // itself. Returns when all is done.
     void Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow = {},
              const FollowRays& finish = {});
     // The sums of every ray so far, the open slice's included.
@@ -152,5 +153,6 @@ private:
     size_t entryCapacity_ = 0;
     double caps_[2] = {0, 0};  // bottom and top, while a batch is gathered
     std::unique_ptr<std::atomic<bool>[]> segmentMeasured_;
+    std::unique_ptr<std::atomic<bool>[]> segmentMet_;
     size_t segmentCapacity_ = 0;
 };

@@ -2,6 +2,7 @@
 // file, then the step's statistics, histogram, far field and display set.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -28,6 +29,32 @@ constexpr size_t kMemoryBatchRays = size_t(RecordsPerChunk);
 std::unique_ptr<Ray[]> TryAllocateUnsetRays(int64_t count) {
     const size_t bytes = size_t(std::max<int64_t>(count, 0)) * sizeof(Ray);
     return std::unique_ptr<Ray[]>(static_cast<Ray*>(Ray::operator new[](bytes, std::nothrow)));
+}
+
+// The spare rays of the last step, kept for the next one: its pass would
+// otherwise spend on clearing fresh pages for them about what it spends on
+// copying them there.
+std::mutex keptSpareMutex;
+std::unique_ptr<Ray[]> keptSpare;
+int64_t keptSpareCapacity = 0;
+
+std::unique_ptr<Ray[]> TakeSpareRays(int64_t count) {
+    {
+        std::lock_guard<std::mutex> lock(keptSpareMutex);
+        if (keptSpare && keptSpareCapacity >= count) {
+            keptSpareCapacity = 0;
+            return std::move(keptSpare);
+        }
+    }
+    return TryAllocateUnsetRays(count);
+}
+
+void KeepSpareRays(std::unique_ptr<Ray[]> spare, int64_t capacity) {
+    std::lock_guard<std::mutex> lock(keptSpareMutex);
+    if (spare && capacity > keptSpareCapacity) {
+        keptSpare = std::move(spare);
+        keptSpareCapacity = capacity;
+    }
 }
 
 // A binary file streamed again is read by the measuring threads themselves;
@@ -110,7 +137,7 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     // Not zeroed: only what the pass fills is ever read, and the pages of a
     // display it does not fill are never touched.
     auto shownRays = TryAllocateUnsetRays(capacity);
-    auto spare = TryAllocateUnsetRays(capacity);
+    auto spare = TakeSpareRays(capacity);
     const FarFieldGrid grid = farField.cells ? farField.grid : FarFieldGrid::FromSettings();
     if (!shownRays || !spare || !field.Allocate(grid) ||
         (!force && !(histogram = CreateHistogram()))) {
@@ -149,7 +176,7 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     // filled in from the spare ones the linear rule.
     const int32_t placed = display.shown;
     FillDisplayFromSpare(display);
-    spare.reset();
+    KeepSpareRays(std::move(spare), capacity);
 
     // Commit.
     if (!force) {

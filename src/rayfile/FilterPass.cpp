@@ -4,10 +4,26 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <new>
+#include <utility>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+namespace {
+// The buffers of the last pass, kept for the next one: a pass over a file in
+// the page cache spends less on a batch than the system spends clearing
+// fresh memory for its buffers. One pass's worth at most is kept.
+struct TKeptBuffers {
+    std::unique_ptr<uint32_t[]> passing;
+    size_t passingCapacity = 0;
+    std::unique_ptr<char[]> read;
+    size_t readBytes = 0;
+};
+std::mutex keptBuffersMutex;
+TKeptBuffers keptBuffers;
+}  // namespace
 
 CFilterPass::CFilterPass(const CFilterPredicate& predicate, int64_t placementPeriod, bool preview, CWorkerPool* pool)
     : predicate_(predicate),
@@ -16,6 +32,23 @@ CFilterPass::CFilterPass(const CFilterPredicate& predicate, int64_t placementPer
       pool_(pool),
       sliced_(std::make_unique<CSlicedPass>(nullptr, pool)) {
     BeginCall();
+    std::lock_guard<std::mutex> lock(keptBuffersMutex);
+    passing_ = std::move(keptBuffers.passing);
+    passingCapacity_ = std::exchange(keptBuffers.passingCapacity, 0);
+    readBuffer_ = std::move(keptBuffers.read);
+    readBytes_ = std::exchange(keptBuffers.readBytes, 0);
+}
+
+CFilterPass::~CFilterPass() {
+    std::lock_guard<std::mutex> lock(keptBuffersMutex);
+    if (passingCapacity_ > keptBuffers.passingCapacity) {
+        keptBuffers.passing = std::move(passing_);
+        keptBuffers.passingCapacity = passingCapacity_;
+    }
+    if (readBytes_ > keptBuffers.readBytes) {
+        keptBuffers.read = std::move(readBuffer_);
+        keptBuffers.readBytes = readBytes_;
+    }
 }
 
 void CFilterPass::GatherStatistics(FilterState* results, FarField* farField, FluxHistogram* histogram) {
@@ -138,7 +171,7 @@ template <bool kFarField, bool kHistogram>
 }  // namespace
 
 void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
-    uint32_t* passing = passing_.data() + segment.begin;
+    uint32_t* passing = passing_.get() + segment.begin;
     uint32_t passed = 0;
     const size_t size = segment.end - segment.begin;
     if (!results_) {
@@ -189,7 +222,7 @@ template <bool kCopy>
 bool CFilterPass::Place(const TSegment& segment, TDisplayCursor& at) const {
     const TFilterDisplay& d = *display_;
     const Ray* rays = segmentRays_[segment.index];
-    const uint32_t* passing = passing_.data() + segment.begin;
+    const uint32_t* passing = passing_.get() + segment.begin;
     const size_t count = passingCount_[segment.index];
     for (size_t p = 0; p < count;) {
         if (!d.spare || at.spareCount >= d.spareCapacity) {
@@ -279,7 +312,11 @@ bool CFilterPass::RunRead(const CRecordReader& reader, int64_t first, size_t cou
 
 bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const TSegment&)>& raysOf) {
     if (count == 0) return true;
-    if (passing_.size() < count) passing_.resize(count);
+    if (passingCapacity_ < count) {
+        // Not zeroed: each measuring thread writes its own segments.
+        passing_.reset(new uint32_t[count]);
+        passingCapacity_ = count;
+    }
     const size_t segments = CSlicedPass::MaxSegments(count);
     if (passingCount_.size() < segments) {
         passingCount_.resize(segments);

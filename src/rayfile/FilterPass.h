@@ -47,6 +47,10 @@ public:
     // a period of 0 places only the first. A preview stops as soon as its
     // display is full; a filter pass goes on gathering statistics.
     CFilterPass(const CFilterPredicate& predicate, int64_t placementPeriod, bool preview, CWorkerPool* pool);
+    // Leaves its buffers to the next pass.
+    ~CFilterPass();
+    CFilterPass(const CFilterPass&) = delete;
+    CFilterPass& operator=(const CFilterPass&) = delete;
 
     // The statistics are gathered only when `results` is given; its result
     // fields are added to. `farField` and `histogram` may be null. Call it
@@ -107,7 +111,8 @@ private:
     // Per segment of a batch: its rays, and from its first ray's place on,
     // the passing rays (counted from the segment's first).
     std::vector<const Ray*> segmentRays_;
-    std::vector<uint32_t> passing_;
+    std::unique_ptr<uint32_t[]> passing_;
+    size_t passingCapacity_ = 0;
     std::vector<uint32_t> passingCount_;
     std::vector<TDisplayCursor> cursors_;
     std::unique_ptr<char[]> readBuffer_;

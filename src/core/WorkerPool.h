@@ -36,10 +36,11 @@ public:
     // Helpers for a pass that also keeps a reader thread and the caller busy.
     static int DefaultHelpers();
     // Helpers for a pass whose threads read their own records (no reader
-    // thread): three with the caller reach the plain read of a file in the
+    // thread) while the caller waits beside them, so that a stalled read
+    // cannot hold up the window: four reach the plain read of a file in the
     // page cache; each one more only adds processor time, for its waking and
     // for the memory bandwidth the copies share.
-    static int ReadingHelpers() { return std::min(DefaultHelpers() + 1, 3); }
+    static int ReadingHelpers() { return std::min(DefaultHelpers() + 2, 4); }
 
 private:
     void HelperLoop();

@@ -301,16 +301,20 @@ bool CFilterPass::RunRead(const CRecordReader& reader, int64_t first, size_t cou
             return false;
         }
     }
-    return RunSegments(count, [&](const TSegment& segment) {
-        // Each segment in a place of its own, where the display finds its
-        // rays once it is measured. A segment that cannot be read passes no
-        // ray; the reader tells the pass failed.
-        return reader.Read(first + int64_t(segment.begin), segment.end - segment.begin,
-                           readBuffer_.get() + reader.BufferBytes(segment.begin));
-    });
+    return RunSegments(
+        count,
+        [&](const TSegment& segment) {
+            // Each segment in a place of its own, where the display finds its
+            // rays once it is measured. A segment that cannot be read passes no
+            // ray; the reader tells the pass failed.
+            return reader.Read(first + int64_t(segment.begin), segment.end - segment.begin,
+                               readBuffer_.get() + reader.BufferBytes(segment.begin));
+        },
+        [&reader] { reader.YieldWhileWaiting(); });
 }
 
-bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const TSegment&)>& raysOf) {
+bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const TSegment&)>& raysOf,
+                              const std::function<void()>& whileWaiting) {
     if (count == 0) return true;
     if (passingCapacity_ < count) {
         // Not zeroed: each measuring thread writes its own segments.
@@ -353,7 +357,7 @@ bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const
             else
                 passingCount_[segment.index] = 0;
         },
-        display, copy);
+        display, copy, whileWaiting);
     if (results_) WriteResults();
     return more;
 }

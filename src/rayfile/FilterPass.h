@@ -74,7 +74,8 @@ public:
     bool RunRead(const CRecordReader& reader, int64_t first, size_t count);
 
 private:
-    bool RunSegments(size_t count, const std::function<const Ray*(const TSegment&)>& raysOf);
+    bool RunSegments(size_t count, const std::function<const Ray*(const TSegment&)>& raysOf,
+                     const std::function<void()>& whileWaiting = {});
     // `rays` holds the segment's rays, from its first on.
     void Measure(const Ray* rays, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink);
     // Where the display stands before the passing rays of a segment: all

@@ -146,13 +146,14 @@ StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path,
     return StreamRaySource(layout, file, fileBytes - start, progress, onRays, firstRay, firstRay == 0 ? report : nullptr);
 }
 
-CRecordReader::CRecordReader(const RayFileLayout& layout, const CInputFile& file)
-    : file_(file), dataOffset_(layout.dataOffset), recordBytes_(layout.recordBytes) {}
+CRecordReader::CRecordReader(const RayFileLayout& layout, const IRecordSource& source, IProgress* progress)
+    : source_(source), dataOffset_(layout.dataOffset), recordBytes_(layout.recordBytes), progress_(progress) {}
 
 const Ray* CRecordReader::Read(int64_t first, size_t count, char* buffer) const {
+    if (stopped_.load(std::memory_order_relaxed)) return nullptr;
     const int64_t bytes = int64_t(count) * recordBytes_;
     const bool known = recordBytes_ == int32_t(sizeof(Ray)) || recordBytes_ == int32_t(sizeof(SpeosRay));
-    if (!known || first < 0 || file_.ReadFrom(dataOffset_ + first * recordBytes_, buffer, bytes) != bytes) {
+    if (!known || first < 0 || source_.ReadFrom(dataOffset_ + first * recordBytes_, buffer, bytes) != bytes) {
         failed_.store(true, std::memory_order_relaxed);
         return nullptr;
     }
@@ -170,6 +171,26 @@ const Ray* CRecordReader::Read(int64_t first, size_t count, char* buffer) const 
     return rays;
 }
 
+void CRecordReader::YieldWhileWaiting() const {
+    if (!progress_) return;
+    // Still yields once cancelled: the reads under way may hang on.
+    progress_->Yield();
+    if (progress_->Cancelled()) stopped_.store(true, std::memory_order_relaxed);
+}
+
+namespace {
+class CFileRecords final : public IRecordSource {
+public:
+    explicit CFileRecords(const CInputFile& file) : file_(file) {}
+    int64_t ReadFrom(int64_t offset, char* buffer, int64_t want) const override {
+        return file_.ReadFrom(offset, buffer, want);
+    }
+
+private:
+    const CInputFile& file_;
+};
+}  // namespace
+
 StreamResult StreamRecordBatches(const RayFileLayout& layout, const std::string& path, IProgress* progress,
                                  const RecordBatchConsumer& onBatch, size_t batchRays) {
     CInputFile file;
@@ -177,7 +198,12 @@ StreamResult StreamRecordBatches(const RayFileLayout& layout, const std::string&
         ShowError(CanNotOpenFileText);
         return StreamResult::Failed;
     }
-    const CRecordReader reader(layout, file);
+    return StreamRecordBatches(layout, CFileRecords(file), progress, onBatch, batchRays);
+}
+
+StreamResult StreamRecordBatches(const RayFileLayout& layout, const IRecordSource& source, IProgress* progress,
+                                 const RecordBatchConsumer& onBatch, size_t batchRays) {
+    const CRecordReader reader(layout, source, progress);
     const int64_t total = std::max<int64_t>(layout.rayCount, 0);
     for (int64_t first = 0; first < total;) {
         const size_t count = size_t(std::min<int64_t>(int64_t(std::max<size_t>(batchRays, 1)), total - first));
@@ -186,7 +212,9 @@ StreamResult StreamRecordBatches(const RayFileLayout& layout, const std::string&
             ShowError(ReadRaysFailedText);
             return StreamResult::Failed;
         }
-        if (!goOn) return StreamResult::Stopped;
+        // Cancelled while the batch waited for its reads: what it measured
+        // is not the batch.
+        if (!goOn || reader.Stopped()) return StreamResult::Stopped;
         first += int64_t(count);
         if (progress) {
             progress->SetProgress(double(first) / double(total));

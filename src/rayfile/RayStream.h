@@ -40,14 +40,25 @@ using RayBatchConsumer = std::function<bool(const Ray* rays, size_t count, int64
 StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path, IProgress* progress,
                            const RayBatchConsumer& onRays, int64_t firstRay = 0, TStreamReport* report = nullptr);
 
+// Where a record reader finds the bytes of a file: at any offset, from any
+// thread at once.
+class IRecordSource {
+public:
+    virtual ~IRecordSource() = default;
+    // Reads up to `want` bytes at `offset`: the count read (short only at the
+    // end of the file), or -1 when the read failed.
+    virtual int64_t ReadFrom(int64_t offset, char* buffer, int64_t want) const = 0;
+};
+
 // Reads the records of a binary ray file at any place, on any number of
 // threads at once, decoded into rays: for a pass whose threads each read the
 // rays they measure into a small buffer of their own, which stays in their
 // cache, instead of taking them from a reader thread's large chunks.
 class CRecordReader {
 public:
-    // The file must stay open while the reader is used.
-    CRecordReader(const RayFileLayout& layout, const CInputFile& file);
+    // The source must outlive the reader. `progress` (may be null) is the
+    // pass's, for YieldWhileWaiting.
+    CRecordReader(const RayFileLayout& layout, const IRecordSource& source, IProgress* progress = nullptr);
 
     // Bytes of a buffer for `count` rays of any binary format (records may
     // be wider than a ray).
@@ -55,15 +66,25 @@ public:
     // Reads the rays first ... first + count - 1 (file indices) into `buffer`
     // of BufferBytes(count) bytes, aligned for a Ray, and returns it as rays;
     // null when the read failed or the file ended before them (it shrank):
-    // Failed() tells so from then on.
+    // Failed() tells so from then on. Null without reading once Stopped().
     const Ray* Read(int64_t first, size_t count, char* buffer) const;
     bool Failed() const { return failed_.load(std::memory_order_relaxed); }
 
+    // For the calling thread while it waits for the threads that read: a
+    // read may stall for as long as its drive does (a network drive), and
+    // the window must stay live meanwhile. Lets the progress yield; once the
+    // progress is cancelled, no read starts any more (Stopped) and the
+    // threads soon come back.
+    void YieldWhileWaiting() const;
+    bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
+
 private:
-    const CInputFile& file_;
+    const IRecordSource& source_;
     int64_t dataOffset_;
     int32_t recordBytes_;
+    IProgress* progress_;
     mutable std::atomic<bool> failed_{false};
+    mutable std::atomic<bool> stopped_{false};
 };
 
 // Gets the next `count` rays of the file, from file index `first`, to read
@@ -75,11 +96,17 @@ using RecordBatchConsumer = std::function<bool(const CRecordReader& reader, int6
 constexpr size_t RecordsPerBatch = size_t(1) << 18;
 
 // A pass over the records of a binary ray file (not LightTools text) from its
-// first ray, in batches of `batchRays` rays that the consumer reads itself. Progress gets the fraction of the rays passed and one Yield per
-// batch. Returns Complete when every ray was passed, Stopped when the
-// consumer stopped or the progress was cancelled, Failed when the file could
-// not be opened ("Can not open file ") or a read failed ("Error rays from").
+// first ray, in batches of `batchRays` rays that the consumer reads itself.
+// Progress gets the fraction of the rays passed and one Yield per batch,
+// and more while a batch waits for its reads (YieldWhileWaiting). Returns
+// Complete when every ray was passed, Stopped when the consumer stopped or
+// the progress was cancelled, Failed when the file could not be opened
+// ("Can not open file ") or a read failed ("Error rays from").
 StreamResult StreamRecordBatches(const RayFileLayout& layout, const std::string& path, IProgress* progress,
+                                 const RecordBatchConsumer& onBatch, size_t batchRays = RecordsPerBatch);
+// The same over the bytes of a file that `source` reads (tests: a drive
+// that stalls).
+StreamResult StreamRecordBatches(const RayFileLayout& layout, const IRecordSource& source, IProgress* progress,
                                  const RecordBatchConsumer& onBatch, size_t batchRays = RecordsPerBatch);
 
 class CLightToolsDecoder;

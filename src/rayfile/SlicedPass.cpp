@@ -1,6 +1,7 @@
 #include "rayfile/SlicedPass.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -77,7 +78,7 @@ void CSlicedPass::GatherSegment(const Segment& segment) {
 }
 
 void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow,
-                      const FollowRays& finish) {
+                      const FollowRays& finish, const std::function<void()>& whileWaiting) {
     if (count == 0) return;
     // Cut the batch where the slices of the file begin.
     segments_.clear();
@@ -130,8 +131,9 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
     const bool followed = farField_ || follow || finish;
     const std::thread::id caller = std::this_thread::get_id();
     size_t taken = 0;
-    // A segment is finished by whichever comes second: the calling thread
-    // once it has taken the segment, or the thread with its finishing task.
+    // A segment is finished by whichever comes second: the thread that has
+    // taken the segment (the calling thread, or the baton's holder below),
+    // or the thread with its finishing task.
     // Neither waits for the other.
     auto meet = [&](size_t s) {
         if (segmentMet_[s].exchange(true, std::memory_order_acq_rel)) finish(segments_[s]);
@@ -149,6 +151,33 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
             ++taken;
         }
     };
+    // Beside a calling thread that waits, the measuring threads take the
+    // measured segments in order themselves: whichever holds the baton
+    // gathers and follows every measured segment that is next, so no thread
+    // wakes for a segment, and the caller wakes once the batch is done.
+    const bool beside = whileWaiting && pool_ && pool_->Helpers() > 0;
+    std::atomic<bool> baton{false};
+    std::atomic<size_t> inOrder{0};  // segments taken
+    auto takeInOrder = [&] {
+        for (;;) {
+            if (baton.exchange(true, std::memory_order_seq_cst)) return;  // its holder sees this segment
+            size_t next = inOrder.load(std::memory_order_relaxed);
+            for (; next < segmentCount && segmentMeasured_[next].load(std::memory_order_seq_cst); ++next) {
+                if (farField_) GatherSegment(segments_[next]);
+                if (follow) follow(segments_[next]);
+                if (finish) meet(next);
+            }
+            inOrder.store(next, std::memory_order_release);
+            baton.store(false, std::memory_order_seq_cst);
+            if (next == segmentCount) {
+                { const std::lock_guard<std::mutex> lock(waitMutex_); }
+                batchDone_.notify_one();
+                return;
+            }
+            // Measured while the baton was held: its thread left it here.
+            if (!segmentMeasured_[next].load(std::memory_order_seq_cst)) return;
+        }
+    };
     auto task = [&](size_t s) {
         if (s >= segmentCount) {
             meet(s - segmentCount);
@@ -158,11 +187,28 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
         if (farField_) sink.entries_ = entries_.get() + segments_[s].begin;
         measure(rays, segments_[s], segmentSums_[s], sink);
         segments_[s].entries = sink.count_;
+        if (beside) {
+            segmentMeasured_[s].store(true, std::memory_order_seq_cst);
+            takeInOrder();
+            return;
+        }
         segmentMeasured_[s].store(true, std::memory_order_release);
         if (std::this_thread::get_id() == caller) takeMeasured(false);
     };
     const size_t tasks = finish ? 2 * segmentCount : segmentCount;
-    if (pool_) {
+    if (beside) {
+        pool_->RunBeside(tasks, task, [&] {
+            const auto interval = std::chrono::milliseconds(kWaitingCallMs);
+            std::unique_lock<std::mutex> lock(waitMutex_);
+            while (!batchDone_.wait_for(lock, interval, [&] {
+                return inOrder.load(std::memory_order_acquire) == segmentCount;
+            })) {
+                lock.unlock();
+                whileWaiting();
+                lock.lock();
+            }
+        });
+    } else if (pool_) {
         pool_->Run(tasks, task, [&] { takeMeasured(true); });
     } else {
         for (size_t t = 0; t < tasks; ++t) task(t);

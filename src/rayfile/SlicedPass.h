@@ -10,15 +10,18 @@
 // order; a slice cut by the end of a batch goes on with the next batch from
 // the sums it had. The far-field cells are gathered in plain file order
 // instead: the measuring threads note each ray's cell, and the calling
-// thread adds the rays to their cells segment by segment in file order as
+// thread (or one measuring thread at a time, while the caller waits beside
+// them) adds the rays to their cells segment by segment in file order as
 // the segments are measured, so no cell depends on the slicing or on the
 // threads at all (one thread adding costs less processor time than sorting
 // the rays for several).
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "rayfile/RayStatistics.h"
@@ -126,8 +129,14 @@ public:
     // on the helpers once the segments are all handed out to be measured:
     // work that needs what `follow` worked out in order but not the order
     // itself. Returns when all is done.
+    // With `whileWaiting` (a pass whose measuring threads read the rays, and
+    // a read may stall) and a pool with helpers, the calling thread measures
+    // nothing: it runs `whileWaiting` every kWaitingCallMs until the batch is
+    // followed, and the far field and `follow` take the segments on the
+    // measuring threads, one thread at a time, still in file order.
     void Run(const Ray* rays, size_t count, const MeasureRays& measure, const FollowRays& follow = {},
-             const FollowRays& finish = {});
+             const FollowRays& finish = {}, const std::function<void()>& whileWaiting = {});
+    static constexpr int kWaitingCallMs = 50;
     // The sums of every ray so far, the open slice's included.
     TSliceSums Totals() const;
     int64_t RaysSeen() const { return next_; }
@@ -155,4 +164,7 @@ private:
     std::unique_ptr<std::atomic<bool>[]> segmentMeasured_;
     std::unique_ptr<std::atomic<bool>[]> segmentMet_;
     size_t segmentCapacity_ = 0;
+    // Wakes a calling thread that waits beside the measuring threads.
+    std::mutex waitMutex_;
+    std::condition_variable batchDone_;
 };

@@ -229,7 +229,7 @@ bool CStatisticsPass::AddRead(const CRecordReader& reader, size_t count) {
         if (const Ray* read = reader.Read(batchFirst_ + int64_t(segment.begin), rays, buffer.get()))
             Measure(read, segment, sums, sink);
         GiveSliceBuffer(std::move(buffer));
-    });
+    }, {}, {}, [&reader] { reader.YieldWhileWaiting(); });
     TakeTotals();
     return !reader.Failed();
 }

@@ -5,13 +5,17 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <random>
 
 #include "FilterFixtures.h"
 #include "core/WorkerPool.h"
+#include "rayfile/FilterPass.h"
 #include "rayfile/RayStream.h"
 #include "rayfile/StatisticsPass.h"
 
@@ -62,6 +66,73 @@ public:
 
 private:
     int left_;
+};
+
+// The bytes of a file on a drive that hangs: every read at or after
+// `hangFrom` waits until Release() (or, so that a faulty pass fails instead
+// of hanging the suite, a few seconds).
+class HangingDrive final : public IRecordSource {
+public:
+    HangingDrive(std::string bytes, int64_t hangFrom) : bytes_(std::move(bytes)), hangFrom_(hangFrom) {}
+
+    int64_t ReadFrom(int64_t offset, char* buffer, int64_t want) const override {
+        ++reads_;
+        if (offset >= hangFrom_) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++hanging_;
+            released_.wait_for(lock, std::chrono::seconds(5), [&] { return free_; });
+            --hanging_;
+        }
+        const int64_t size = int64_t(bytes_.size());
+        const int64_t got = std::clamp<int64_t>(size - offset, 0, want);
+        std::memcpy(buffer, bytes_.data() + offset, size_t(got));
+        return got;
+    }
+    bool Hanging() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return hanging_ > 0;
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            free_ = true;
+        }
+        released_.notify_all();
+    }
+    int Reads() const { return reads_; }
+
+private:
+    std::string bytes_;
+    int64_t hangFrom_;
+    mutable std::atomic<int> reads_{0};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable released_;
+    mutable int hanging_ = 0;
+    bool free_ = false;
+};
+
+// The user waits through a hung read, then cancels; the drive comes back
+// after the cancel.
+class CancelWhileHanging final : public IProgress {
+public:
+    explicit CancelWhileHanging(HangingDrive& drive) : drive_(drive) {}
+    void SetProgress(double) override {}
+    void Yield() override {
+        if (!drive_.Hanging()) return;
+        ++yieldsWhileHanging;
+        if (yieldsWhileHanging == 2) cancelled_ = true;
+        if (yieldsWhileHanging == 4) {
+            drive_.Release();
+            readsAtRelease = drive_.Reads();
+        }
+    }
+    bool Cancelled() const override { return cancelled_; }
+    int yieldsWhileHanging = 0;
+    int readsAtRelease = -1;
+
+private:
+    HangingDrive& drive_;
+    bool cancelled_ = false;
 };
 }  // namespace
 
@@ -115,7 +186,7 @@ TEST(RecordReading, StatisticsPassReadByItsThreadsGivesTheBitsOfTheChunkedPass) 
             ExpectSameBits(r, chunked);
             ASSERT_EQ(progress.fractions.size(), 2u);
             EXPECT_EQ(progress.fractions.back(), 1.0);
-            EXPECT_EQ(progress.yields, 2);
+            EXPECT_GE(progress.yields, 2);  // more while a batch was slow to come
         }
     }
 }
@@ -172,4 +243,58 @@ TEST(RecordReading, PassEndsOnAFileCutShortOrWhenAskedTo) {
     EXPECT_EQ(StreamRecordBatches(layout, path, nullptr, [](const CRecordReader&, int64_t, size_t) { return true; }),
               StreamResult::Failed);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotOpenFileText});
+}
+
+// A read that hangs (a network drive) must not freeze the window: the
+// calling thread reads nothing itself and keeps yielding while the measuring
+// threads wait for the drive, a cancel meanwhile starts no further read, and
+// the pass ends as stopped once the hung reads come back.
+TEST(RecordReading, HungReadLeavesTheWindowLiveAndTakesACancel) {
+    TempDir dir;
+    constexpr size_t kBatch = 8 * CSlicedPass::kSliceRays;
+    const std::vector<Ray> rays = ManyRays(3 * kBatch);
+    const std::string path = dir.File("rays.dat");
+    const std::string bytes = FormatFileBytes(RayFileZemax, rays, 1.0f);
+    WriteBytes(path, bytes);
+    RayFileLayout layout;
+    ASSERT_TRUE(ReadRayFileLayout(path, RayFileZemax, layout));
+    // The drive hangs from the third slice of the second batch on.
+    const int64_t hangFrom = layout.dataOffset + int64_t(kBatch + 2 * CSlicedPass::kSliceRays) * int64_t(sizeof(Ray));
+
+    FarField field;
+    ASSERT_TRUE(field.Allocate(FarFieldGrid()));
+    FilterState step;
+    step.flags = SphereFilter | SphereFilterNegated;
+    step.sphereRadius = 1;
+    const CFilterPredicate predicate(step, nullptr);
+    for (const bool statistics : {true, false}) {
+        for (int helpers : {1, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << (statistics ? "statistics" : "filter") << " pass, " << helpers
+                                            << " helpers");
+            RecordingMessages messages;
+            HangingDrive drive(bytes, hangFrom);
+            CancelWhileHanging progress(drive);
+            CWorkerPool pool(helpers);
+            CStatisticsPass statisticsPass(false, &field, nullptr, &pool);
+            CFilterPass filterPass(predicate, 3, false, &pool);
+            std::vector<Ray> shown(1000), spare(1000);
+            TFilterDisplay display(shown.data(), 1000, spare.data());
+            filterPass.SetDisplay(&display);
+            int batches = 0;
+            const StreamResult result = StreamRecordBatches(
+                layout, drive, &progress,
+                [&](const CRecordReader& reader, int64_t first, size_t count) {
+                    ++batches;
+                    if (statistics) return statisticsPass.AddRead(reader, count);
+                    filterPass.BeginCall();
+                    return filterPass.RunRead(reader, first, count);
+                },
+                kBatch);
+            EXPECT_EQ(result, StreamResult::Stopped);
+            EXPECT_EQ(batches, 2) << "no batch after the cancel";
+            EXPECT_GE(progress.yieldsWhileHanging, 4) << "the window froze while a read hung";
+            EXPECT_EQ(drive.Reads(), progress.readsAtRelease) << "slices were read after the cancel";
+            EXPECT_TRUE(messages.Texts().empty());
+        }
+    }
 }

@@ -113,6 +113,13 @@ CommandStates ComputeCommandStates(const CommandSituation& s, const CommandSet& 
     if (s.userCameraSaved) out.enabled.insert(ID_ApplyUserCamera);
     // The tool follows the readout, which the "i" key flips as well.
     SetIf(out.toggled, ID_ToggleIntensityReadout, s.intensityReadout);
+    // A display-mode group that the current data set does not decide (none
+    // is current, or one of the other kind) is drawn as the tool bar starts:
+    // the mode of a file closed or not on show stays pressed under no tool.
+    if (!(s.hasDataSet && s.kind == 2))
+        PressOne(out.toggled, {ID_View2DDiagram, ID_View3DWireframe, ID_View3DMesh}, ID_View2DDiagram);
+    if (!(s.hasDataSet && s.kind == 1))
+        for (CommandId id : {ID_RaysView, ID_PointsView, ID_ColorPointsView}) out.toggled.erase(id);
 
     // While the gallery fills the view or screenshots are taken, nothing
     // that works on data can be used, not even "Load file".

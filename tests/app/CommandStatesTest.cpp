@@ -100,14 +100,14 @@ const StateCase kCases[] = {
      }),
      {ID_AnalyticalScaling, ID_PointsView},
      Union({kNoFile, kAnyDataSet, kRayFileBase, kScaling, {ID_Redo, ID_History, ID_UndoList}}),
-     {ID_LinearScaling, ID_ColorPointsView}, WindowChange::Keep, false, true},
+     {ID_LinearScaling, ID_ColorPointsView, ID_View2DDiagram}, WindowChange::Keep, false, true},
     {"single-flux ray file: the scaling tools keep their state, disabled",
      RayFile([](auto& s) {
          s.singleFlux = true;
          s.linearRayLengths = true;
      }),
      {ID_AnalyticalScaling, ID_PointsView}, Union({kNoFile, kAnyDataSet, kRayFileBase}),
-     {ID_AnalyticalScaling, ID_RaysView}, WindowChange::Keep, false, true},
+     {ID_AnalyticalScaling, ID_RaysView, ID_View2DDiagram}, WindowChange::Keep, false, true},
     {"ray file whose export runs: no second export, split or reload",
      RayFile([](auto& s) {
          s.exportRunning = true;
@@ -150,7 +150,27 @@ const StateCase kCases[] = {
          s.userCameraSaved = true;
          return s;
      }(),
-     {}, Union({kAlways, {ID_ApplyUserCamera}}), {}},
+     {}, Union({kAlways, {ID_ApplyUserCamera}}), {ID_View2DDiagram}},
+    // The mode tools of a file that is closed, or not on show, are not left
+    // pressed under their disabled tools; a file on show keeps its own.
+    {"no file left after a solid and points were shown", CommandSituation{},
+     {ID_AnalyticalScaling, ID_View3DMesh, ID_PointsView, ID_ToggleIntensityReadout}, kNoFile,
+     {ID_AnalyticalScaling, ID_View2DDiagram}},
+    {"gallery left after the solid was closed",
+     [] {
+         CommandSituation s;
+         s.galleryMode = true;
+         return s;
+     }(),
+     {ID_LinearScaling, ID_View3DWireframe}, kAlways, kStartToggles},
+    {"gallery over the solid keeps its tool", FarField(4, [](auto& s) { s.galleryMode = true; }),
+     {ID_LinearScaling, ID_View3DMesh}, kAlways, {ID_LinearScaling, ID_View3DMesh}},
+    {"ray file shown after a solid", RayFile(), {ID_LinearScaling, ID_View3DMesh},
+     Union({kNoFile, kAnyDataSet, kRayFileBase, kScaling}), {ID_LinearScaling, ID_RaysView, ID_View2DDiagram},
+     WindowChange::Keep, false, true},
+    {"wireframe shown after coloured points", FarField(2), {ID_LinearScaling, ID_ColorPointsView},
+     Union({kNoFile, kAnyDataSet, kFarFieldBase, {ID_ShowFarFieldTools, ID_ToggleIntensityReadout}}),
+     {ID_LinearScaling, ID_View3DWireframe}, WindowChange::Hide},
 };
 
 TEST(CommandStates, Situations) {

@@ -174,6 +174,19 @@ TEST(LdtReadPin, ValueLineSpellings) {
     }
 }
 
+namespace {
+// A table of 360 planes of 181 values, every degree, no values yet.
+LdtFixture FineGrid() {
+    LdtFixture f;
+    f.mc = "360", f.dc = "1", f.ng = "181", f.dg = "1";
+    f.cAngles.clear();
+    for (int c = 0; c < 360; ++c) f.cAngles.push_back(std::to_string(c));
+    f.gammas.clear();
+    for (int g = 0; g <= 180; ++g) f.gammas.push_back(std::to_string(g));
+    return f;
+}
+}  // namespace
+
 // Value lines are read to the nearest double, then to float: plain decimals
 // take a short road of their own, so every length of digits around its
 // limits (2^53, 19 digits) must give the bits std::from_chars gives.
@@ -206,12 +219,7 @@ TEST(LdtReadPin, DecimalsReadAsTheNearestDouble) {
         if (number.find_first_of("0123456789") == std::string::npos) number += "5";
         numbers.push_back(number);
     }
-    LdtFixture f;
-    f.mc = "360", f.dc = "1", f.ng = "181", f.dg = "1";
-    f.cAngles.clear();
-    for (int c = 0; c < 360; ++c) f.cAngles.push_back(std::to_string(c));
-    f.gammas.clear();
-    for (int g = 0; g <= 180; ++g) f.gammas.push_back(std::to_string(g));
+    LdtFixture f = FineGrid();
     // Rows 1 to 179 of each plane; the poles are averaged, so they hold 1.
     for (int c = 0, next = 0; c < 360; ++c)
         for (int g = 0; g <= 180; ++g) f.values.push_back(g == 0 || g == 180 ? "1" : numbers[size_t(next++)]);
@@ -257,12 +265,7 @@ namespace {
 // A fine grid (360 x 181, no symmetry) whose value lines take every accepted
 // spelling and end in CR LF, LF and a lone CR in turn.
 std::vector<std::string> FineGridLines() {
-    LdtFixture f;
-    f.mc = "360", f.dc = "1", f.ng = "181", f.dg = "1";
-    f.cAngles.clear();
-    for (int c = 0; c < 360; ++c) f.cAngles.push_back(std::to_string(c));
-    f.gammas.clear();
-    for (int g = 0; g <= 180; ++g) f.gammas.push_back(std::to_string(g));
+    LdtFixture f = FineGrid();
     const char* spellings[] = {"12,5", " 7 ", "1e1", "-3", "+3", "\t0.25", "100", "42.125", ".5", "5."};
     for (int i = 0; i < 360 * 181; ++i)
         f.values.push_back(i % 7 == 0 ? spellings[(i / 7) % 10] : std::to_string(100 + i % 301) + "." + std::to_string(i % 10));

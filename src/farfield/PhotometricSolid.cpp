@@ -269,21 +269,29 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWo
             return solid;
         }
     }
-    // The arrays of a fine grid are megabytes of fresh pages: the first
-    // touch of each page costs the system more than the arithmetic does, so
-    // the three arrays get theirs at the same time, while the maximum is
-    // found. The triangles take room for every cell; dropped ones leave it
+    // The arrays of a fine grid are megabytes: the first touch of each page
+    // costs the system more than the arithmetic does, so the three arrays
+    // get theirs at the same time, on helpers, while the caller finds the
+    // maximum. The helpers' heaps keep that memory for the next solid; the
+    // caller's gives megabytes back at once, and they would be fresh pages
+    // again. The triangles take room for every cell; dropped ones leave it
     // unused.
     const size_t cellTriangles = 2 * size_t(mc) * size_t(std::max(ng - 1, 0));
     float maximum = 0;
-    RunTasks(pool, 4, [&](size_t job) {
-        if (job == 0) maximum = TableMaximum(info);
-        if (job == 1) solid.vertices.resize(vertexCount);
-        if (job == 2) solid.normals.resize(vertexCount);
-        if (job == 3) solid.triangles.resize(cellTriangles);
-    });
     std::vector<AngleTrig> planes(static_cast<size_t>(mc));
-    for (int32_t c = 0; c < mc; ++c) planes[size_t(c)] = DegreeTrig(info.cAngles[size_t(c)]);
+    auto arrays = [&](size_t job) {
+        if (job == 0) solid.vertices.resize(vertexCount);
+        if (job == 1) solid.normals.resize(vertexCount);
+        if (job == 2) solid.triangles.resize(cellTriangles);
+    };
+    auto onCaller = [&] {
+        maximum = TableMaximum(info);
+        for (int32_t c = 0; c < mc; ++c) planes[size_t(c)] = DegreeTrig(info.cAngles[size_t(c)]);
+    };
+    if (pool)
+        pool->RunBeside(3, arrays, onCaller);
+    else
+        RunTasks(nullptr, 3, arrays), onCaller();
     const CColorScheme scheme(0, 1, false);
     // Each task places and colours its rows and counts the kept triangles
     // of the cells below them, placing the next task's first row once more.

@@ -23,11 +23,20 @@ wxString InstallCopy(const wxString& dir) {
 }
 
 // Windows of one process with this title (the test binary shows one too).
+// xdotool walks every window on the server and gives up on the first one
+// that is destroyed under it (an X error, and no window listed), which any
+// program on the server may do at any moment: such a search is made again.
 int CountWindowsOf(pid_t pid, const wxString& title) {
-    wxArrayString out, err;
-    wxExecute(wxString::Format("xdotool search --all --onlyvisible --pid %d --name \"^%s$\"", int(pid), title), out, err,
-              wxEXEC_SYNC | wxEXEC_NODISABLE);
-    return int(out.size());
+    wxString error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wxArrayString out, err;
+        wxExecute(wxString::Format("xdotool search --all --onlyvisible --pid %d --name \"^%s$\"", int(pid), title),
+                  out, err, wxEXEC_SYNC | wxEXEC_NODISABLE);
+        error = wxJoin(err, '\n');
+        if (!error.Contains("X Error")) return int(out.size());
+    }
+    ADD_FAILURE() << "xdotool never finished its search: " << error;
+    return -1;
 }
 
 // The server's top-level windows named after the program, with their state,

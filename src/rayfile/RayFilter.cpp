@@ -240,14 +240,39 @@ TPlaneTest::TPlaneTest(const FilterState& step) {
 
 CFilterPredicate::CFilterPredicate(const FilterState& step, const FluxHistogram* fileHistogram)
     : intensity_(step, fileHistogram), position_(step), plane_(step), direction_(step) {
-    eightAtATime_ =
-        intensity_.mode_ == TIntensityTest::Mode::Off || intensity_.mode_ == TIntensityTest::Mode::Interval;
+    using Mode = TIntensityTest::Mode;
+    if (intensity_.mode_ == Mode::Decade || intensity_.mode_ == Mode::AtLeastDecade ||
+        intensity_.mode_ == Mode::AtMostDecade) {
+        auto lanes = std::make_shared<TDecadeLanes>();
+        auto passes = [&](uint32_t bits) {
+            return intensity_.Passes(Ray{0, 0, 0, 0, 0, 1, std::bit_cast<float>(bits)});
+        };
+        for (uint32_t binade = 0; binade < 256; ++binade) {
+            lanes->firstAbove[binade] = 0;
+            lanes->passes[binade] = 0;
+            if (binade == 0 || binade == 255) continue;
+            const uint32_t low = binade << 23, high = low | 0x7FFFFFu;
+            const int lowDecade = DecadeExponent(std::bit_cast<float>(low));
+            // The first float of the binade past its lowest decade, if any.
+            uint32_t from = low + 1, to = high + 1;
+            while (from < to) {
+                const uint32_t middle = from + (to - from) / 2;
+                if (DecadeExponent(std::bit_cast<float>(middle)) != lowDecade)
+                    to = middle;
+                else
+                    from = middle + 1;
+            }
+            lanes->firstAbove[binade] = int32_t(from);
+            lanes->passes[binade] = 4 | int32_t(passes(low)) | (from <= high ? int32_t(passes(from)) << 1 : 0);
+        }
+        decadeLanes_ = std::move(lanes);
+    }
 }
 
 uint32_t CFilterPredicate::Select(const Ray* rays, uint32_t count, uint32_t first, uint32_t* passing) const {
 #if defined(__x86_64__)
     static const bool eightAtATime = __builtin_cpu_supports("avx2");
-    if (eightAtATime && eightAtATime_) return SelectEights(rays, count, first, passing);
+    if (eightAtATime) return SelectEights(rays, count, first, passing);
 #endif
     uint32_t passed = 0;
     // Noted without a branch, which a filter passing some of the rays at
@@ -368,6 +393,7 @@ __attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ra
     const unsigned positionFlip = position.negated_ ? 0xFFu : 0u;
     const unsigned planeFlip = plane_.negated_ ? 0xFFu : 0u;
     const bool direction = direction_.Active();
+    const TDecadeLanes* decades = decadeLanes_.get();
     uint32_t passed = 0;
     uint32_t k = 0;
     for (; k + 8 <= count; k += 8) {
@@ -375,6 +401,26 @@ __attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ra
         LoadEightRays(rays + k, eight);
         const __m256 x = eight.x, y = eight.y, z = eight.z, flux = eight.flux;
         unsigned passes = unsigned(_mm256_movemask_ps(eight.finite));
+        // Lanes a test cannot decide at once take the one-ray test of the whole step.
+        unsigned undecided = 0;
+        if (decades) {
+            const __m256i bits = _mm256_castps_si256(flux);
+            const __m256i binade = _mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(0xFF));
+            const __m256i firstAbove = _mm256_i32gather_epi32(decades->firstAbove, binade, 4);
+            const __m256i code = _mm256_i32gather_epi32(decades->passes, binade, 4);
+            // Negative fluxes have the sign in the top bit and are left to the one-ray test.
+            const __m256i four = _mm256_set1_epi32(4);
+            const __m256i usable = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), bits),
+                                                       _mm256_cmpeq_epi32(_mm256_and_si256(code, four), four));
+            const __m256i below = _mm256_cmpgt_epi32(firstAbove, bits);
+            const __m256i pass =
+                _mm256_and_si256(code, _mm256_blendv_epi8(_mm256_set1_epi32(2), _mm256_set1_epi32(1), below));
+            const unsigned sure = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(usable)));
+            const unsigned yes = unsigned(_mm256_movemask_ps(
+                _mm256_castsi256_ps(_mm256_cmpgt_epi32(pass, _mm256_setzero_si256()))));
+            passes &= yes | ~sure;
+            undecided |= ~sure & 0xFFu;
+        }
         if (interval) {
             const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(fluxLow, flux, _CMP_LE_OQ),
                                                 _mm256_cmp_ps(flux, fluxHigh, _CMP_LE_OQ));
@@ -403,15 +449,15 @@ __attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ra
                                    AbovePlaneOfFour(xHigh, yHigh, zHigh, plane_.normal_, plane_.point_)) ^
                           planeFlip;
         }
-        if (direction && passes != 0) {
+        if (direction && (passes & ~undecided) != 0) {
             unsigned decided = 0, inside = 0;
             DirectionOfEights(eight, decided, inside);
-            const unsigned undecided = passes & ~decided;
             passes &= inside | ~decided;
-            for (unsigned left = undecided; left != 0; left &= left - 1) {
-                const unsigned j = unsigned(std::countr_zero(left));
-                if (!direction_.Passes(rays[k + j])) passes &= ~(1u << j);
-            }
+            undecided |= ~decided & 0xFFu;
+        }
+        for (unsigned left = passes & undecided; left != 0; left &= left - 1) {
+            const unsigned j = unsigned(std::countr_zero(left));
+            if (!Passes(rays[k + j])) passes &= ~(1u << j);
         }
         const uint32_t base = first + k;
         if (passes == 0xFFu) {

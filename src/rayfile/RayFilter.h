@@ -11,6 +11,7 @@
 // its negated form passes every ray).
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "rayfile/Ray.h"
 #include "rayfile/RayStatistics.h"
@@ -215,9 +216,17 @@ private:
     TPositionTest position_;
     TPlaneTest plane_;
     TDirectionTest direction_;
-    // Every test but the direction one (which follows ray by ray) can be
-    // made on eight rays side by side.
-    bool eightAtATime_ = false;
+    // The intensity test of a decade or minimum percent for the positive
+    // normal floats, binade by binade (indexed by the float's top nine
+    // bits): within a binade the decade changes at most once, at
+    // `firstAbove`; `passes` holds whether the rays below it (bit 0) and
+    // from it on (bit 1) pass. Bit 2 is clear where the test must be made
+    // ray by ray (zero, subnormal, negative, not finite).
+    struct TDecadeLanes {
+        int32_t firstAbove[256];
+        int32_t passes[256];
+    };
+    std::shared_ptr<const TDecadeLanes> decadeLanes_;
 };
 
 // The single tests, for callers that look at one ray at a time. Each one

@@ -403,7 +403,10 @@ std::vector<Ray> RaysAtEveryEdge() {
     // Fluxes at the interval's ends and beyond any float range.
     for (double bound : {double(0.01f), double(50.0f)})
         for (float v : FloatsAround(bound)) add(Ray{0, 0, 0, 0, 0, 1, v});
-    for (float v : {0.0f, -0.0f, -1.0f, 1e-42f, FLT_MAX}) add(Ray{0, 0, 0, 0, 0, 1, v});
+    for (float v : {0.0f, -0.0f, -1.0f, 1e-42f, -1e-42f, FLT_MIN, FLT_MAX}) add(Ray{0, 0, 0, 0, 0, 1, v});
+    // Fluxes at the ends of the decades.
+    for (int exponent = -5; exponent <= 5; ++exponent)
+        for (float v : FloatsAround(std::pow(10.0, exponent))) add(Ray{0, 0, 0, 0, 0, 1, v});
     // Directions at and a hair beside the edges of the cones and pyramids
     // below, along the axes and at the poles.
     for (double azimuth : {0.0, 30.0, 60.0, 90.0, 150.0, 180.0, 210.0, 270.0, 330.0, 360.0})
@@ -428,6 +431,8 @@ std::vector<Ray> RaysAtEveryEdge() {
 
 TEST(RayFilter, SelectingRaysTogetherFindsTheRaysEachPasses) {
     const std::vector<Ray> rays = RaysAtEveryEdge();
+    // Decades 2 down to -3 for the minimum percent.
+    const FluxHistogram histogram = DecadesFromTop({30, 25, 20, 15, 7, 3});
     const FilterState box = Box(0.1f, 0.1f, 0.1f, 0.7f), sphere = Sphere(1.3f), plane = Plane(1, 0, 0, 0.3),
                       tilted = Plane(0.8, -0.6, 0, 0), interval = Interval(0.01f, 50);
     std::vector<FilterState> steps = {
@@ -458,7 +463,12 @@ TEST(RayFilter, SelectingRaysTogetherFindsTheRaysEachPasses) {
         Negated(Pyramid(30, 90, 30, 20), PyramidDirectionFilterNegated),
         Negated(Pyramid(60, 40, 0, 30), PyramidDirectionFilterNegated),
         Decade(0, 1),
+        Negated(Decade(-2, 0), IntensityRadiusFilterNegated),
+        Decade(-42, 1),
         With(Decade(-1, 1), BoxFilter),
+        MinPercent(50, false),
+        MinPercent(50, true),
+        With(MinPercent(99, false), ConusDirectionFilter),
     };
     // Pyramids (azimuth, polar angle, offsets) whose window wraps, whose
     // band reaches over a pole, that take a full turn or hold nothing.
@@ -471,7 +481,7 @@ TEST(RayFilter, SelectingRaysTogetherFindsTheRaysEachPasses) {
         // The combined step below takes a cone of its own.
         if (s.flags & BoxFilter && s.flags & ConusDirectionFilter) s.coneAngle = 70, s.direction[2] = 1;
         if (s.flags & IntensityIntervalFilter) s.intervalStart = 0.01f, s.intervalEnd = 50;
-        const CFilterPredicate predicate(s, nullptr);
+        const CFilterPredicate predicate(s, &histogram);
         // Every start within eight rays and counts that leave every tail.
         for (size_t start = 0; start < 8; ++start)
             for (size_t count : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), rays.size() - start}) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "FilterFixtures.h"
 #include "rayfile/FilterPass.h"
+#include "rayfile/FilterSteps.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFilter.h"
 #include "support/Fakes.h"
@@ -547,4 +549,83 @@ TEST(FilterApply, RecordsReadByTheMeasuringThreadsKeepTheCallsOfTheStream) {
         EXPECT_EQ(0, std::memcmp(thinned->displayRays.get(), shown.data(), size_t(display.shown) * sizeof(Ray)));
     }
     EXPECT_TRUE(messages.Texts().empty());
+}
+
+// The pass's sums, bounds and histogram, bit for bit, against a loop that
+// takes the passing rays one by one and adds the slices of the file in
+// order, on rays whose bounds include zeros of both signs in either order.
+TEST(FilterApply, PassSumsAndBoundsAreThoseOfTheRaysOneByOne) {
+    std::vector<Ray> rays = SpreadRays(60000, 5);
+    // x at least zero and y at most zero; runs where zeros of either sign,
+    // the first of them not in the first of eight lanes, are the bound.
+    for (Ray& ray : rays) ray.x = std::fabs(ray.x), ray.y = -std::fabs(ray.y);
+    for (size_t i = 20000; i < 20400; ++i) {
+        const float zero = (i / 3) % 2 ? 0.0f : -0.0f;
+        rays[i].x = i % 3 == 0 ? zero : 1.0f + float(i % 7);
+        rays[i].y = i % 5 == 2 ? -zero : -1.0f - float(i % 5);
+        rays[i].flux = i % 4 == 1 ? zero : rays[i].flux;
+    }
+    for (size_t i = 33001; i < 33100; ++i) {
+        rays[i].z = i % 2 ? 0.0f : -0.0f;
+        rays[i].flux = i % 3 ? -0.0f : 0.0f;
+    }
+    const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
+    const CFarFieldMapper mapper(grid);
+    std::vector<NamedStep> steps = StepsOfEveryKind();
+    steps.push_back({"every ray", FilterState()});
+    for (const NamedStep& named : steps) {
+        SCOPED_TRACE(named.name);
+        const CFilterPredicate predicate(named.step, nullptr);
+        // One by one, slice by slice.
+        double flux = 0, farFieldFlux = 0;
+        int32_t passed = 0;
+        RayBounds bounds;
+        std::vector<double> binFlux(kHistogramBins, 0.0);
+        std::vector<uint32_t> binCount(kHistogramBins, 0);
+        for (size_t slice = 0; slice < rays.size(); slice += CSlicedPass::kSliceRays) {
+            double sliceFlux = 0, sliceFarField = 0;
+            std::vector<double> sliceBins(kHistogramBins, 0.0);
+            for (size_t i = slice; i < std::min(rays.size(), slice + CSlicedPass::kSliceRays); ++i) {
+                const Ray& ray = rays[i];
+                if (!predicate.Passes(ray)) continue;
+                ++passed;
+                sliceFlux += ray.flux;
+                bounds.Add(ray);
+                const int32_t target = mapper.CellOf(ray.l, ray.m, ray.n, ray.flux);
+                if (target >= 0 || target == FarFieldBottomCap || target == FarFieldTopCap) sliceFarField += ray.flux;
+                if (const int bin = HistogramBinIndex(ray.flux); bin >= 0)
+                    ++binCount[size_t(bin)], sliceBins[size_t(bin)] += ray.flux;
+            }
+            flux += sliceFlux;
+            farFieldFlux += sliceFarField;
+            for (int b = 0; b < kHistogramBins; ++b) binFlux[size_t(b)] += sliceBins[size_t(b)];
+        }
+        for (CWorkerPool* pool : {static_cast<CWorkerPool*>(nullptr), new CWorkerPool(3)}) {
+            std::unique_ptr<CWorkerPool> owned(pool);
+            FilterState results;
+            ResetFilterResults(results);
+            FarField field;
+            ASSERT_TRUE(field.Allocate(grid));
+            auto histogram = CreateHistogram();
+            CFilterPass pass(predicate, 1, false, pool);
+            pass.GatherStatistics(&results, &field, histogram.get());
+            for (size_t done = 0; done < rays.size(); done += 7000)
+                pass.Run(rays.data() + done, std::min<size_t>(7000, rays.size() - done));
+            EXPECT_EQ(results.resultRayCount, passed);
+            EXPECT_EQ(std::bit_cast<uint64_t>(results.resultFlux), std::bit_cast<uint64_t>(flux));
+            EXPECT_EQ(std::bit_cast<uint64_t>(field.flux), std::bit_cast<uint64_t>(farFieldFlux));
+            const float expected[8] = {bounds.minX, bounds.minY, bounds.minZ, bounds.minFlux,
+                                       bounds.maxX, bounds.maxY, bounds.maxZ, bounds.maxFlux};
+            const float got[8] = {results.resultMin[0], results.resultMin[1], results.resultMin[2],
+                                  results.resultMinFlux,  results.resultMax[0], results.resultMax[1],
+                                  results.resultMax[2],   results.resultMaxFlux};
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(std::bit_cast<uint32_t>(got[k]), std::bit_cast<uint32_t>(expected[k])) << "bound " << k;
+            for (int b = 0; b < kHistogramBins; ++b) {
+                EXPECT_EQ((*histogram)[size_t(b)].count, binCount[size_t(b)]);
+                EXPECT_EQ(std::bit_cast<uint64_t>((*histogram)[size_t(b)].fluxSum),
+                          std::bit_cast<uint64_t>(binFlux[size_t(b)]));
+            }
+        }
+    }
 }

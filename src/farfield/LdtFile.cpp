@@ -88,10 +88,13 @@ void LDTFile::Adopt(std::unique_ptr<TLdtInfo> record, CWorkerPool* pool) {
     for (const LampSet& set : info->lampSets) lampFluxTotal += set.flux;
     cuttingPlaneIndex = 0;
     cuttingPlaneAngle = 0;
-    // The flux, a sum in one fixed order, goes beside the solid; it writes
-    // only the row fluxes, which the solid never reads.
-    BuildMesh(pool, [this] { fluxAtLoad = info->ComputeFlux(); });
-    sceneExtent = GetSceneExtent();
+    // The flux, a sum in one fixed order, and the scene's extent go beside
+    // the solid: they write only the row fluxes and members the solid never
+    // reads.
+    BuildMesh(pool, [this] {
+        fluxAtLoad = info->ComputeFlux();
+        sceneExtent = GetSceneExtent();
+    });
     // The smoothing topology is built by the first smoothing (EnsureSmoothMesh):
     // at fine grids it costs several times the whole read.
     smoothMesh.reset();

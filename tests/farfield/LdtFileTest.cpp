@@ -103,6 +103,10 @@ TEST(LdtFile, RealFilesReadAsTheirTablesSay) {
         EXPECT_EQ(&doc.EnsureSmoothMesh(), doc.smoothMesh.get());
         EXPECT_GT(doc.GetSceneExtent(), 0);
         EXPECT_GT(doc.fluxAtLoad, 0);
+        // Both are worked out beside the solid, on the open's helpers for a
+        // large file: the same values as afterwards on the caller.
+        EXPECT_EQ(doc.sceneExtent, doc.GetSceneExtent());
+        EXPECT_EQ(doc.fluxAtLoad, TLdtInfo(r).ComputeFlux());
         EXPECT_EQ(doc.path, LdtPath(f.name));
         for (const RecordedMessage& m : messages.Messages()) EXPECT_EQ(m.icon, MessageIcon::Warning) << m.text;
     }

@@ -147,7 +147,11 @@ StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path,
 }
 
 CRecordReader::CRecordReader(const RayFileLayout& layout, const IRecordSource& source, IProgress* progress)
-    : source_(source), dataOffset_(layout.dataOffset), recordBytes_(layout.recordBytes), progress_(progress) {}
+    : source_(source),
+      dataOffset_(layout.dataOffset),
+      recordBytes_(layout.recordBytes),
+      progress_(progress),
+      rayCount_(layout.rayCount) {}
 
 const Ray* CRecordReader::Read(int64_t first, size_t count, char* buffer) const {
     if (stopped_.load(std::memory_order_relaxed)) return nullptr;
@@ -157,6 +161,7 @@ const Ray* CRecordReader::Read(int64_t first, size_t count, char* buffer) const 
         failed_.store(true, std::memory_order_relaxed);
         return nullptr;
     }
+    raysRead_.fetch_add(int64_t(count), std::memory_order_relaxed);
     Ray* rays = reinterpret_cast<Ray*>(buffer);
     if (recordBytes_ == int32_t(sizeof(SpeosRay))) {
         // In place, front to back: each ray ends before its record's end.
@@ -174,6 +179,7 @@ const Ray* CRecordReader::Read(int64_t first, size_t count, char* buffer) const 
 void CRecordReader::YieldWhileWaiting() const {
     if (!progress_) return;
     // Still yields once cancelled: the reads under way may hang on.
+    if (rayCount_ > 0) progress_->SetProgress(double(raysRead_.load(std::memory_order_relaxed)) / double(rayCount_));
     progress_->Yield();
     if (progress_->Cancelled()) stopped_.store(true, std::memory_order_relaxed);
 }

@@ -72,9 +72,10 @@ public:
 
     // For the calling thread while it waits for the threads that read: a
     // read may stall for as long as its drive does (a network drive), and
-    // the window must stay live meanwhile. Lets the progress yield; once the
-    // progress is cancelled, no read starts any more (Stopped) and the
-    // threads soon come back.
+    // the window must stay live meanwhile. Gives the progress the share of
+    // the rays read so far and lets it yield; once the progress is
+    // cancelled, no read starts any more (Stopped) and the threads soon
+    // come back.
     void YieldWhileWaiting() const;
     bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
@@ -83,6 +84,8 @@ private:
     int64_t dataOffset_;
     int32_t recordBytes_;
     IProgress* progress_;
+    int64_t rayCount_;
+    mutable std::atomic<int64_t> raysRead_{0};
     mutable std::atomic<bool> failed_{false};
     mutable std::atomic<bool> stopped_{false};
 };
@@ -91,9 +94,11 @@ private:
 // through `reader` (on any thread) before it returns. Returns false to stop.
 using RecordBatchConsumer = std::function<bool(const CRecordReader& reader, int64_t first, size_t count)>;
 
-// Rays per batch of StreamRecordBatches: 32 slices of a sliced pass, so that
-// every batch is cut into whole slices.
-constexpr size_t RecordsPerBatch = size_t(1) << 18;
+// Rays per batch of StreamRecordBatches: 128 slices of a sliced pass, so that
+// every batch is cut into whole slices. The window stays live and the
+// progress moves within a batch (YieldWhileWaiting), so a batch may be
+// large: each one costs a waking of the helpers and of the calling thread.
+constexpr size_t RecordsPerBatch = size_t(1) << 20;
 
 // A pass over the records of a binary ray file (not LightTools text) from its
 // first ray, in batches of `batchRays` rays that the consumer reads itself.

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -116,7 +117,7 @@ private:
 class CancelWhileHanging final : public IProgress {
 public:
     explicit CancelWhileHanging(HangingDrive& drive) : drive_(drive) {}
-    void SetProgress(double) override {}
+    void SetProgress(double fraction) override { fraction_ = fraction; }
     void Yield() override {
         if (!drive_.Hanging()) return;
         ++yieldsWhileHanging;
@@ -124,15 +125,18 @@ public:
         if (yieldsWhileHanging == 4) {
             drive_.Release();
             readsAtRelease = drive_.Reads();
+            fractionAtRelease = fraction_;
         }
     }
     bool Cancelled() const override { return cancelled_; }
     int yieldsWhileHanging = 0;
     int readsAtRelease = -1;
+    double fractionAtRelease = -1;
 
 private:
     HangingDrive& drive_;
     bool cancelled_ = false;
+    double fraction_ = 0;
 };
 }  // namespace
 
@@ -184,9 +188,11 @@ TEST(RecordReading, StatisticsPassReadByItsThreadsGivesTheBitsOfTheChunkedPass) 
                       StreamResult::Complete);
             r.stats = pass.Result();
             ExpectSameBits(r, chunked);
-            ASSERT_EQ(progress.fractions.size(), 2u);
+            // One report a batch, and more while a batch was slow to come.
+            ASSERT_GE(progress.fractions.size(), 2u);
+            EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
             EXPECT_EQ(progress.fractions.back(), 1.0);
-            EXPECT_GE(progress.yields, 2);  // more while a batch was slow to come
+            EXPECT_GE(progress.yields, 2);
         }
     }
 }
@@ -294,6 +300,7 @@ TEST(RecordReading, HungReadLeavesTheWindowLiveAndTakesACancel) {
             EXPECT_EQ(batches, 2) << "no batch after the cancel";
             EXPECT_GE(progress.yieldsWhileHanging, 4) << "the window froze while a read hung";
             EXPECT_EQ(drive.Reads(), progress.readsAtRelease) << "slices were read after the cancel";
+            EXPECT_EQ(progress.fractionAtRelease, 10.0 / 24.0) << "the progress shows the ten slices read";
             EXPECT_TRUE(messages.Texts().empty());
         }
     }

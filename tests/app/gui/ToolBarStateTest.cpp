@@ -56,6 +56,18 @@ bool SameEdge(const wxImage& a, const wxImage& b) {
     return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
            std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
 }
+
+// Whether the two tools' buttons are drawn alike, once GTK has drawn the
+// tool bar's latest state (it draws at its next frame, later under load):
+// screens are taken until they are as `alike` says, for a few seconds.
+bool DrawnAlike(wxToolBar* bar, const wxRect& a, const wxRect& b, bool alike, const wxString& name) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Pump(50);
+        const wxImage screen = Screen(name);
+        if (SameEdge(ButtonEdge(screen, bar, a), ButtonEdge(screen, bar, b)) == alike) return true;
+    }
+    return false;
+}
 }  // namespace
 
 TEST(ToolBarState, ClosedSolidLeavesItsToolUnpressed) {
@@ -71,27 +83,23 @@ TEST(ToolBarState, ClosedSolidLeavesItsToolUnpressed) {
     solid.SetInt(1);
     frame->ProcessWindowEvent(solid);
     frame->UpdateUI();
-    Pump(50);
     ASSERT_TRUE(bar->GetToolState(WxId(ID_View3DMesh)));
     ASSERT_TRUE(bar->GetToolEnabled(WxId(ID_View3DMesh)));
 
     const wxRect mesh = ToolRect(bar, ID_View3DMesh), wireframe = ToolRect(bar, ID_View3DWireframe);
     ASSERT_GT(mesh.height, 8);
     ASSERT_EQ(mesh.GetSize(), wireframe.GetSize());
-    const wxImage shown = Screen("toolbar-solid-shown");
-    ASSERT_FALSE(SameEdge(ButtonEdge(shown, bar, mesh), ButtonEdge(shown, bar, wireframe)))
+    ASSERT_TRUE(DrawnAlike(bar, mesh, wireframe, false, "toolbar-solid-shown"))
         << "a pressed tool is drawn apart from a released one";
 
     view->ClickCloseButton();
     // The main window takes the change at its next idle update.
     ASSERT_TRUE(PumpUntil([&] { return !view->CurrentDataSet && !bar->GetToolEnabled(WxId(ID_View3DMesh)); }));
-    Pump(50);
     EXPECT_FALSE(bar->GetToolState(WxId(ID_View3DMesh)));
     EXPECT_FALSE(bar->GetToolState(WxId(ID_View3DWireframe)));
     EXPECT_TRUE(bar->GetToolState(WxId(ID_View2DDiagram))) << "as the tool bar starts";
     for (CommandId id : {ID_View2DDiagram, ID_View3DWireframe, ID_View3DMesh})
         EXPECT_FALSE(bar->GetToolEnabled(WxId(id)));
-    const wxImage closed = Screen("toolbar-solid-closed");
-    EXPECT_TRUE(SameEdge(ButtonEdge(closed, bar, mesh), ButtonEdge(closed, bar, wireframe)))
+    EXPECT_TRUE(DrawnAlike(bar, mesh, wireframe, true, "toolbar-solid-closed"))
         << "the closed solid's tool is drawn as the released tool beside it";
 }

@@ -238,8 +238,28 @@ TPlaneTest::TPlaneTest(const FilterState& step) {
 
 // ---- the step -----------------------------------------------------------------
 
+namespace {
+// The lowest float whose double is at least `bound`, and the highest whose
+// double is at most it: a float lies within double bounds exactly when it
+// lies within these (NaN bounds stay NaN, which holds nothing).
+float LowestFloatFrom(double bound) {
+    float f = float(bound);
+    if (double(f) < bound) f = std::nextafter(f, INFINITY);
+    return f;
+}
+float HighestFloatUpTo(double bound) {
+    float f = float(bound);
+    if (double(f) > bound) f = std::nextafter(f, -INFINITY);
+    return f;
+}
+}  // namespace
+
 CFilterPredicate::CFilterPredicate(const FilterState& step, const FluxHistogram* fileHistogram)
     : intensity_(step, fileHistogram), position_(step), plane_(step), direction_(step) {
+    for (int axis = 0; axis < 3; ++axis) {
+        boxLow_[axis] = LowestFloatFrom(position_.low_[axis]);
+        boxHigh_[axis] = HighestFloatUpTo(position_.high_[axis]);
+    }
     using Mode = TIntensityTest::Mode;
     if (intensity_.mode_ == Mode::Decade || intensity_.mode_ == Mode::AtLeastDecade ||
         intensity_.mode_ == Mode::AtMostDecade) {
@@ -295,10 +315,10 @@ LS_EIGHTS __m256d HighFour(__m256 v) { return _mm256_cvtps_pd(_mm256_extractf128
 LS_EIGHTS unsigned LaneBits(__m256d low, __m256d high) {
     return unsigned(_mm256_movemask_pd(low)) | unsigned(_mm256_movemask_pd(high)) << 4;
 }
-// low <= v <= high, as InRange.
-LS_EIGHTS __m256d InRangeOfFour(__m256d v, double low, double high) {
-    return _mm256_and_pd(_mm256_cmp_pd(_mm256_set1_pd(low), v, _CMP_LE_OQ),
-                         _mm256_cmp_pd(v, _mm256_set1_pd(high), _CMP_LE_OQ));
+// low <= v <= high.
+LS_EIGHTS __m256 InRangeOfEight(__m256 v, float low, float high) {
+    return _mm256_and_ps(_mm256_cmp_ps(_mm256_set1_ps(low), v, _CMP_LE_OQ),
+                         _mm256_cmp_ps(v, _mm256_set1_ps(high), _CMP_LE_OQ));
 }
 // The squared distance from `c` at most `r2`, as TPositionTest's sphere.
 LS_EIGHTS __m256d InSphereOfFour(__m256d x, __m256d y, __m256d z, const double* c, double r2) {
@@ -426,24 +446,19 @@ __attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ra
                                                 _mm256_cmp_ps(flux, fluxHigh, _CMP_LE_OQ));
             passes &= unsigned(_mm256_movemask_ps(inside)) ^ intensityFlip;
         }
-        if (box || sphere || plane_.active_) {
+        if (box) {
+            const __m256 inside = _mm256_and_ps(
+                _mm256_and_ps(InRangeOfEight(x, boxLow_[0], boxHigh_[0]), InRangeOfEight(y, boxLow_[1], boxHigh_[1])),
+                InRangeOfEight(z, boxLow_[2], boxHigh_[2]));
+            passes &= unsigned(_mm256_movemask_ps(inside)) ^ positionFlip;
+        }
+        if (sphere || plane_.active_) {
             const __m256d xLow = LowFour(x), yLow = LowFour(y), zLow = LowFour(z);
             const __m256d xHigh = HighFour(x), yHigh = HighFour(y), zHigh = HighFour(z);
-            if (box) {
-                const double* lo = position.low_;
-                const double* hi = position.high_;
-                const __m256d inLow = _mm256_and_pd(
-                    _mm256_and_pd(InRangeOfFour(xLow, lo[0], hi[0]), InRangeOfFour(yLow, lo[1], hi[1])),
-                    InRangeOfFour(zLow, lo[2], hi[2]));
-                const __m256d inHigh = _mm256_and_pd(
-                    _mm256_and_pd(InRangeOfFour(xHigh, lo[0], hi[0]), InRangeOfFour(yHigh, lo[1], hi[1])),
-                    InRangeOfFour(zHigh, lo[2], hi[2]));
-                passes &= LaneBits(inLow, inHigh) ^ positionFlip;
-            } else if (sphere) {
+            if (sphere)
                 passes &= LaneBits(InSphereOfFour(xLow, yLow, zLow, position.center_, position.radiusSquared_),
                                    InSphereOfFour(xHigh, yHigh, zHigh, position.center_, position.radiusSquared_)) ^
                           positionFlip;
-            }
             if (plane_.active_)
                 passes &= LaneBits(AbovePlaneOfFour(xLow, yLow, zLow, plane_.normal_, plane_.point_),
                                    AbovePlaneOfFour(xHigh, yHigh, zHigh, plane_.normal_, plane_.point_)) ^

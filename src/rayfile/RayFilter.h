@@ -227,6 +227,8 @@ private:
         int32_t passes[256];
     };
     std::shared_ptr<const TDecadeLanes> decadeLanes_;
+    // The box's bounds as floats that hold the same floats.
+    float boxLow_[3] = {0, 0, 0}, boxHigh_[3] = {0, 0, 0};
 };
 
 // The single tests, for callers that look at one ray at a time. Each one

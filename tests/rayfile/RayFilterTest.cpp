@@ -376,15 +376,19 @@ std::vector<Ray> RaysAtEveryEdge() {
         rays.push_back(randomRay());
         rays.push_back(randomRay());
     };
-    // Box of centre 0.1 and half size 0.7, whose bounds are no floats, and
-    // one of centre 0.5 and half size 0.25, whose bounds are.
+    // Boxes of centre 0.1 and 0.2 and half size 0.7, whose bounds are no
+    // floats (the nearest floats lie above the first's and below the
+    // second's), and one of centre 0.5 and half size 0.25, whose bounds are.
     for (int axis = 0; axis < 3; ++axis)
-        for (double bound : {double(0.1f) - double(0.7f), double(0.1f) + double(0.7f), 0.25, 0.75})
+        for (double bound : {double(0.1f) - double(0.7f), double(0.1f) + double(0.7f), double(0.2f) - double(0.7f),
+                             double(0.2f) + double(0.7f), 0.25, 0.75})
             for (float v : FloatsAround(bound)) {
                 Ray ray{0.5f, 0.5f, 0.5f, 0, 0, 1, 1};
                 (&ray.x)[axis] = v;
                 add(ray);
             }
+    // The ends of the float range, for boxes reaching beyond it.
+    for (float v : {FLT_MAX, -FLT_MAX, std::nextafter(FLT_MAX, 0.0f)}) add(Ray{v, v, -v, 0, 0, 1, 1});
     // Spheres of radius 1.3 and 1.5 around the origin, along each axis and a diagonal.
     for (double radius : {double(1.3f * 1.3f), 2.25}) {
         for (float v : FloatsAround(std::sqrt(radius))) {
@@ -439,8 +443,12 @@ TEST(RayFilter, SelectingRaysTogetherFindsTheRaysEachPasses) {
         FilterState(),
         box,
         Negated(box, BoxFilterNegated),
+        Box(0.2f, 0.2f, 0.2f, 0.7f),
         Box(0.5f, 0.5f, 0.5f, 0.25f),
         Negated(Box(0.5f, 0.5f, 0.5f, 0.25f), BoxFilterNegated),
+        Box(FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX),
+        Box(0, 0, 0, kNaN),
+        Negated(Box(0, 0, 0, kNaN), BoxFilterNegated),
         Sphere(1.5f),
         sphere,
         Negated(sphere, SphereFilterNegated),

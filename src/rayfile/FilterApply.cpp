@@ -22,6 +22,9 @@ namespace {
 // Rays of the file held in memory that one slice of the in-memory pass
 // covers between two yields to the event loop.
 constexpr size_t kMemoryBatchRays = size_t(RecordsPerChunk);
+// Chunks of records the measuring threads read in one batch of a file
+// streamed again.
+constexpr size_t kChunksPerReadBatch = 4;
 
 // Rays as they come, or null when memory is short: `new Ray[n]` would set
 // every member of every ray on the calling thread before the pass could
@@ -167,6 +170,7 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
         },
         [&](const CRecordReader& reader, int64_t first, size_t count) {
             pass.BeginCall();
+            pass.RestartEvery(RecordsPerChunk);
             return pass.RunRead(reader, first, count);
         });
     // Statistics of part of the file would be shown as if they were the
@@ -223,9 +227,12 @@ bool IFile::FeedEveryRay(const std::function<void(const Ray*, size_t, bool)>& fe
     }
     RayFileLayout layout;
     if (!ReadRayFileLayout(path, RayFileType(fileType), layout, false)) return false;
-    // The calls of the reader hold a chunk's records each, as the stream's do.
+    // Each batch stands for several calls of the reader, a chunk's records
+    // each, as the stream's are: fewer batches, each of which waits for its
+    // slowest slice.
     if (read && ReadsRecordsItself(layout.type))
-        return StreamRecordBatches(layout, path, progress, read, size_t(RecordsPerChunk)) == StreamResult::Complete;
+        return StreamRecordBatches(layout, path, progress, read, kChunksPerReadBatch * size_t(RecordsPerChunk)) ==
+               StreamResult::Complete;
     return StreamRayFile(layout, path, progress, [&](const Ray* rays, size_t count, int64_t) {
                feed(rays, count, true);
                return true;

@@ -220,11 +220,31 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
 
 template <bool kCopy>
 bool CFilterPass::Place(const TSegment& segment, TDisplayCursor& at) const {
+    const size_t count = passingCount_[segment.index];
+    size_t from = 0;
+    if (restartEvery_ > 0) {
+        // The counter restarts before the first passing ray at or past each
+        // restart within the segment.
+        const uint32_t* passing = passing_.get() + segment.begin;
+        const int64_t begin = batchFirst_ + int64_t(segment.begin), end = batchFirst_ + int64_t(segment.end);
+        for (int64_t restart = (begin + restartEvery_ - 1) / restartEvery_ * restartEvery_; restart < end;
+             restart += restartEvery_) {
+            const size_t split =
+                size_t(std::lower_bound(passing + from, passing + count, uint32_t(restart - begin)) - passing);
+            if (!PlaceRange<kCopy>(segment, from, split, at)) return false;
+            at.counter = period_ - 1;
+            from = split;
+        }
+    }
+    return PlaceRange<kCopy>(segment, from, count, at);
+}
+
+template <bool kCopy>
+bool CFilterPass::PlaceRange(const TSegment& segment, size_t from, size_t count, TDisplayCursor& at) const {
     const TFilterDisplay& d = *display_;
     const Ray* rays = segmentRays_[segment.index];
     const uint32_t* passing = passing_.get() + segment.begin;
-    const size_t count = passingCount_[segment.index];
-    for (size_t p = 0; p < count;) {
+    for (size_t p = from; p < count;) {
         if (!d.spare || at.spareCount >= d.spareCapacity) {
             // No room to spare: a preview needs nothing more of a full
             // display, nor a pass anything at all. Otherwise only the ray
@@ -327,6 +347,7 @@ bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const
         segmentRays_.resize(segments);
         cursors_.resize(segments);
     }
+    batchFirst_ = sliced_->RaysSeen();
     bool more = true;
     // The calling thread works out in file order where each segment's rays
     // go on display; the rays are then copied there on any thread, from

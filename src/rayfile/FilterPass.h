@@ -8,6 +8,7 @@
 // same on every run and for every way the rays are cut into batches (the
 // rays in memory and the file streamed again agree). The display follows the
 // passing rays one by one in file order on the calling thread.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,10 @@ public:
 
     // Starts a new call: the placement counter restarts.
     void BeginCall() { counter_ = period_ - 1; }
+    // The counter also restarts at every ray of the file whose index is a
+    // multiple of `rays` (0: never): for batches that each stand for
+    // several calls of `rays` rays.
+    void RestartEvery(int64_t rays) { restartEvery_ = std::max<int64_t>(rays, 0); }
     // Runs the next rays of the file (in file order, from its first ray on)
     // through the step, continuing the current call. The results, far field
     // and histogram hold every ray run so far when it returns. False when a
@@ -91,6 +96,10 @@ private:
     // needs no more.
     template <bool kCopy>
     bool Place(const TSegment& segment, TDisplayCursor& at) const;
+    // The same for the passing rays from..to - 1 of the segment (counted
+    // among its passing rays).
+    template <bool kCopy>
+    bool PlaceRange(const TSegment& segment, size_t from, size_t to, TDisplayCursor& at) const;
     // Notes where the segment's rays go and moves the display on past them;
     // false when a preview needs no more.
     bool Display(const TSegment& segment);
@@ -109,6 +118,8 @@ private:
     std::unique_ptr<CSlicedPass> sliced_;
     TFilterDisplay* display_ = nullptr;
     int64_t counter_ = 0;
+    int64_t restartEvery_ = 0;
+    int64_t batchFirst_ = 0;  // file index of the first ray of the batch
     // Per segment of a batch: its rays, and from its first ray's place on,
     // the passing rays (counted from the segment's first).
     std::vector<const Ray*> segmentRays_;

@@ -315,7 +315,8 @@ private:
     // the document holds all of them (one call of the reader, yielding
     // between slices), else streamed again (`newCall` marks each call of
     // the reader). With `read`, a binary file streamed again goes to it
-    // instead, in the same calls, which it reads itself (false: stop).
+    // instead, which it reads itself (false: stop), in batches of several
+    // whole calls of the reader (RecordsPerChunk rays each).
     // False when the file could not be read whole.
     bool FeedEveryRay(const std::function<void(const Ray* rays, size_t count, bool newCall)>& feed,
                       const std::function<bool(const CRecordReader& reader, int64_t first, size_t count)>& read = {});

@@ -396,6 +396,20 @@ TEST(FilterApply, DisplayTakesTheRaysOfThePlainRule) {
         for (int i = 0; i < display.spareCount; ++i) gotSpare.push_back(spare[size_t(i)].x);
         EXPECT_EQ(gotShown, expectShown);
         EXPECT_EQ(gotSpare, expectSpare);
+        if (!c.restartEachBatch || c.preview) continue;
+        // Restarts every `batch` rays of the file, in batches cut elsewhere.
+        TFilterDisplay again(shown.data(), c.capacity, c.spare ? spare.data() : nullptr);
+        if (c.spareCapacity) again.spareCapacity = c.spareCapacity;
+        CFilterPass restarting(predicate, c.period, false, &pool);
+        restarting.SetDisplay(&again);
+        restarting.RestartEvery(int64_t(batch));
+        for (size_t first = 0; first < rays.size(); first += 20000)
+            restarting.Run(rays.data() + first, std::min<size_t>(20000, rays.size() - first));
+        gotShown.clear(), gotSpare.clear();
+        for (int i = 0; i < again.shown; ++i) gotShown.push_back(shown[size_t(i)].x);
+        for (int i = 0; i < again.spareCount; ++i) gotSpare.push_back(spare[size_t(i)].x);
+        EXPECT_EQ(gotShown, expectShown);
+        EXPECT_EQ(gotSpare, expectSpare);
     }
 }
 

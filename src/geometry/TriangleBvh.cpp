@@ -25,12 +25,19 @@ constexpr int kStackSize = 3 * 128;
 // test adds up: at least gamma6 = 6u / (1 - 6u), u = 2^-53 (see the proof
 // below).
 constexpr double kRounding = 1e-15;
-// A triangle whose test may be this ill-conditioned (edge lengths against
-// its determinant bound, see Classify) is tested for every ray instead of
-// being indexed: the box of a needle can say nothing about where rounding
-// puts its crossings. A mesh's faces never reach it (FaceEpsilon keeps the
-// bound of a sliver within 1 / kSliverEpsilon of its edges' product).
-constexpr double kWorstConditioning = 1e9;
+// Triangles are indexed in tiers by how ill-conditioned their test may be
+// (edge lengths against the determinant bound, see Classify): each tier has
+// its own tree, whose boxes are widened by a margin that grows with the
+// tier's worst conditioning, so that a few ill-conditioned triangles do not
+// widen the boxes of all the others. A mesh's faces all fall in the first
+// tier (FaceEpsilon keeps the bound of a sliver within 1 / kSliverEpsilon of
+// its edges' product); a fixed bound on large triangles (as the far-field
+// solid's) fills the later ones. A triangle beyond the last limit is tested
+// for every ray instead: the box of a needle can say nothing about where
+// rounding puts its crossings. The last limit keeps the share of 4. below
+// within kLargestRoundingShare for directions up to unit length.
+constexpr double kTierLimits[] = {1e9, 1e10, 1e11, 5e11};
+constexpr int kTiers = int(sizeof kTierLimits / sizeof kTierLimits[0]);
 // Beyond this the per-ray margin below no longer bounds the rounding: such a
 // ray (an enormous direction, an origin astronomically far) tests every
 // triangle.
@@ -89,7 +96,8 @@ enum class Kind { NeverHit, Exposed, Indexed };
 //    within 9 sigma S + 7 sigma max(A, B) of the triangle v0, v0 + e1,
 //    v0 + e2, and (each of v0 + e1, v0 + e2 being within u A, u B of v1, v2)
 //    within 9 sigma S + 8 sigma max(A, B) of the box of the corners.
-// 4. The margin. S <= distance (v0 lies in the box of all indexed corners,
+// 4. The margin (for each tier: its triangles, their box and their worst
+//    conditioning). S <= distance (v0 lies in the box of all indexed corners,
 //    whose centre and half size `distance` adds to the origin's offset),
 //    max(A, B) <= 2 radius (an edge spans at most the box), sigma <= share:
 //    20 share (2 distance + 2 radius) is over twice what 3. needs, which
@@ -122,7 +130,7 @@ enum class Kind { NeverHit, Exposed, Indexed };
 // of reasonable size, with corners that are not finite, or too ill-
 // conditioned for the share test to pass for ordinary rays, can be hit
 // anywhere and is tested for every ray.
-Kind Classify(const BvhTriangle& t, double& conditioning) {
+Kind Classify(const BvhTriangle& t, double& conditioning, int& tier) {
     for (const Vector4d& c : t.corners)
         if (!Vector4dIsFinite(c)) return Kind::Exposed;
     const Vector4d &v0 = t.corners[0], &v1 = t.corners[1], &v2 = t.corners[2];
@@ -137,7 +145,9 @@ Kind Classify(const BvhTriangle& t, double& conditioning) {
     const double l1 = std::fabs(e1[0]) + std::fabs(e1[1]) + std::fabs(e1[2]);
     const double l2 = std::fabs(e2[0]) + std::fabs(e2[1]) + std::fabs(e2[2]);
     conditioning = l1 * l2 / t.epsilon;
-    return conditioning <= kWorstConditioning ? Kind::Indexed : Kind::Exposed;
+    for (tier = 0; tier < kTiers; ++tier)
+        if (conditioning <= kTierLimits[tier]) return Kind::Indexed;
+    return Kind::Exposed;
 }
 
 struct Box {
@@ -206,15 +216,10 @@ inline void Prefetch(const void* address) {
 }  // namespace
 
 void CTriangleBvh::Clear() {
-    nodes_.clear();
-    singles_.clear();
-    doubles_.clear();
-    indices_.clear();
+    tiers_.clear();
     exposed_.clear();
     exposedIndices_.clear();
-    rootCount_ = 0;
     given_ = 0;
-    conditioning_ = 0;
 }
 
 void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
@@ -224,243 +229,249 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
         given_ = triangles.size();
         // Only the triangles whose crossings stay near their boxes are indexed.
         std::vector<BvhTriangle> exposed;
-        double worst = 0;
+        std::vector<BvhTriangle> tiered[kTiers];
+        double worst[kTiers] = {};
         std::size_t kept = 0;
         for (BvhTriangle& t : triangles) {
             double conditioning = 0;
-            switch (Classify(t, conditioning)) {
+            int tier = 0;
+            switch (Classify(t, conditioning, tier)) {
                 case Kind::NeverHit:
                     break;
                 case Kind::Exposed:
                     exposed.push_back(t);
                     break;
                 case Kind::Indexed:
-                    worst = std::max(worst, conditioning);
-                    triangles[kept++] = t;
+                    worst[tier] = std::max(worst[tier], conditioning);
+                    // The first tier in place: a mesh's faces all fall in it.
+                    if (tier == 0)
+                        triangles[kept++] = t;
+                    else
+                        tiered[tier].push_back(t);
                     break;
             }
         }
         triangles.resize(kept);
+        tiered[0] = std::move(triangles);
         std::vector<Packed<Vector3d>> exposedPacked(exposed.size());
         std::vector<std::uint32_t> exposedIndices(exposed.size());
         for (std::size_t i = 0; i < exposed.size(); ++i) {
             exposedPacked[i] = PackTriangle<Vector3d>(exposed[i]);
             exposedIndices[i] = exposed[i].index;
         }
+        std::vector<Tier> tiers;
+        for (int tier = 0; tier < kTiers; ++tier)
+            if (!tiered[tier].empty()) BuildTier(std::move(tiered[tier]), worst[tier], tiers.emplace_back());
         exposed_ = std::move(exposedPacked);
         exposedIndices_ = std::move(exposedIndices);
-        conditioning_ = worst;
-        if (triangles.empty()) return;
-
-        const std::size_t n = triangles.size();
-        std::vector<Box> boxes(n);
-        std::vector<double> centroids(3 * n);
-        Box whole;
-        for (std::size_t i = 0; i < n; ++i) {
-            for (const Vector4d& c : triangles[i].corners) {
-                const double p[3] = {c.x, c.y, c.z};
-                boxes[i].Grow(p);
-            }
-            for (int k = 0; k < 3; ++k) centroids[3 * i + k] = 0.5 * (boxes[i].lo[k] + boxes[i].hi[k]);
-            whole.Grow(boxes[i]);
-        }
-        centreNorm_ = radius_ = 0;
-        for (int k = 0; k < 3; ++k) {
-            centre_[k] = 0.5 * (whole.lo[k] + whole.hi[k]);
-            centreNorm_ += std::fabs(centre_[k]);
-            // Rounded up: the margin may only come out larger.
-            radius_ += (whole.hi[k] - whole.lo[k]) * (0.5 + kRounding);
-        }
-
-        std::vector<std::uint32_t> order(n);
-        std::iota(order.begin(), order.end(), 0u);
-        std::vector<BuildNode> built;
-        built.reserve(2 * (n / kSmallLeaf) + 1);
-        built.push_back({});
-        std::vector<Task> tasks{{0, 0, static_cast<std::uint32_t>(n), 0}};
-        while (!tasks.empty()) {
-            const Task task = tasks.back();
-            tasks.pop_back();
-            Box bounds, centres;
-            for (std::uint32_t i = task.first; i < task.first + task.count; ++i) {
-                bounds.Grow(boxes[order[i]]);
-                centres.Grow(&centroids[3 * order[i]]);
-            }
-            for (int k = 0; k < 3; ++k) {
-                built[task.node].box.lo[k] = bounds.lo[k];
-                built[task.node].box.hi[k] = bounds.hi[k];
-            }
-            std::uint32_t* const begin = order.data() + task.first;
-            std::uint32_t* const end = begin + task.count;
-            std::uint32_t* middle = nullptr;
-            int axis = 0;
-            for (int k = 1; k < 3; ++k)
-                if (centres.hi[k] - centres.lo[k] > centres.hi[axis] - centres.lo[axis]) axis = k;
-            const double extent = centres.hi[axis] - centres.lo[axis];
-            if (task.count > kSmallLeaf && extent > 0 && task.depth < kBalancedBelowDepth) {
-                // Binned surface-area split along the widest spread of centres.
-                auto binOf = [&](std::uint32_t t) {
-                    const int b = int((centroids[3 * t + axis] - centres.lo[axis]) * (kBins / extent));
-                    return std::clamp(b, 0, kBins - 1);
-                };
-                Box binBox[kBins];
-                std::uint32_t binCount[kBins] = {};
-                for (std::uint32_t* t = begin; t != end; ++t) {
-                    const int b = binOf(*t);
-                    binBox[b].Grow(boxes[*t]);
-                    ++binCount[b];
-                }
-                double rightCost[kBins] = {};
-                Box right;
-                std::uint32_t rightCount = 0;
-                for (int b = kBins - 1; b > 0; --b) {
-                    right.Grow(binBox[b]);
-                    rightCount += binCount[b];
-                    rightCost[b] = rightCount * right.HalfArea();
-                }
-                Box left;
-                std::uint32_t leftCount = 0;
-                double bestCost = kInf;
-                int bestSplit = -1;
-                for (int b = 0; b < kBins - 1; ++b) {
-                    left.Grow(binBox[b]);
-                    leftCount += binCount[b];
-                    const double cost = leftCount * left.HalfArea() + rightCost[b + 1];
-                    if (leftCount > 0 && leftCount < task.count && cost < bestCost) {
-                        bestCost = cost;
-                        bestSplit = b;
-                    }
-                }
-                const double area = bounds.HalfArea();
-                if (bestSplit >= 0 &&
-                    (task.count > kLargestLeaf || kNodeCost * area + bestCost < task.count * area))
-                    middle = std::partition(begin, end, [&](std::uint32_t t) { return binOf(t) <= bestSplit; });
-            }
-            if (!middle && (task.count > kLargestLeaf || (task.depth >= kBalancedBelowDepth && task.count > 1))) {
-                // Halve by count: clustered centres, or the depth bound reached.
-                middle = begin + task.count / 2;
-                std::nth_element(begin, middle, end, [&](std::uint32_t a, std::uint32_t b) {
-                    return centroids[3 * a + axis] < centroids[3 * b + axis];
-                });
-            }
-            if (!middle) {
-                built[task.node].first = task.first;
-                built[task.node].count = task.count;
-                continue;
-            }
-            const auto left = static_cast<std::uint32_t>(built.size());
-            built.push_back({});
-            built.push_back({});
-            built[task.node].first = left;
-            built[task.node].count = 0;
-            const auto leftCount = static_cast<std::uint32_t>(middle - begin);
-            tasks.push_back({left, task.first, leftCount, task.depth + 1});
-            tasks.push_back({left + 1, task.first + leftCount, task.count - leftCount, task.depth + 1});
-        }
-
-        // Each wide node takes the children of a binary node and, while
-        // there is room, the children of its largest inner children instead.
-        auto childrenOf = [&](std::uint32_t binary, std::uint32_t (&list)[kWidth]) {
-            int size = 2;
-            list[0] = built[binary].first;
-            list[1] = built[binary].first + 1;
-            while (size < kWidth) {
-                int widest = -1;
-                for (int c = 0; c < size; ++c)
-                    if (built[list[c]].count == 0 &&
-                        (widest < 0 || built[list[c]].box.HalfArea() > built[list[widest]].box.HalfArea()))
-                        widest = c;
-                if (widest < 0) break;
-                const std::uint32_t opened = list[widest];
-                for (int c = size; c > widest + 1; --c) list[c] = list[c - 1];
-                list[widest] = built[opened].first;
-                list[widest + 1] = built[opened].first + 1;
-                ++size;
-            }
-            return size;
-        };
-        // Depth first, so that a node's first child mostly follows it in memory.
-        std::vector<Node> nodes;
-        nodes.reserve(built.size() / 3 + 1);
-        struct Pending {
-            std::uint32_t built, parent, slot;
-        };
-        std::vector<Pending> pending;
-        auto open = [&](std::uint32_t binary) {
-            const auto index = static_cast<std::uint32_t>(nodes.size());
-            Node& node = nodes.emplace_back();
-            for (int c = 0; c < kWidth; ++c) {
-                for (int k = 0; k < 3; ++k) {
-                    node.bounds[0][k][c] = std::numeric_limits<float>::infinity();
-                    node.bounds[1][k][c] = -std::numeric_limits<float>::infinity();
-                }
-                node.first[c] = node.count[c] = 0;
-            }
-            std::uint32_t list[kWidth];
-            const int size = childrenOf(binary, list);
-            for (int c = size - 1; c >= 0; --c) pending.push_back({list[c], index, std::uint32_t(c)});
-            return index;
-        };
-        if (built[0].count == 0) open(0);
-        while (!pending.empty()) {
-            const Pending p = pending.back();
-            pending.pop_back();
-            const BuildNode& child = built[p.built];
-            for (int k = 0; k < 3; ++k) {
-                nodes[p.parent].bounds[0][k][p.slot] = Below(child.box.lo[k]);
-                nodes[p.parent].bounds[1][k][p.slot] = Above(child.box.hi[k]);
-            }
-            nodes[p.parent].count[p.slot] = child.count;
-            if (child.count > 0) {
-                nodes[p.parent].first[p.slot] = child.first;
-            } else {
-                const std::uint32_t index = open(p.built);
-                nodes[p.parent].first[p.slot] = index;
-            }
-        }
-
-        auto isFloat = [](double x) { return double(static_cast<float>(x)) == x; };
-        bool single = true;
-        for (const BvhTriangle& t : triangles)
-            for (const Vector4d& c : t.corners) single = single && isFloat(c.x) && isFloat(c.y) && isFloat(c.z);
-        std::vector<Packed<Vector3f>> singles(single ? n : 0);
-        std::vector<Packed<Vector3d>> doubles(single ? 0 : n);
-        std::vector<std::uint32_t> indices(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const BvhTriangle& t = triangles[order[i]];
-            if (single)
-                singles[i] = PackTriangle<Vector3f>(t);
-            else
-                doubles[i] = PackTriangle<Vector3d>(t);
-            indices[i] = t.index;
-        }
-        for (int k = 0; k < 3; ++k) {
-            rootLo_[k] = built[0].box.lo[k];
-            rootHi_[k] = built[0].box.hi[k];
-        }
-        rootCount_ = built[0].count;
-        nodes_ = std::move(nodes);
-        singles_ = std::move(singles);
-        doubles_ = std::move(doubles);
-        indices_ = std::move(indices);
+        tiers_ = std::move(tiers);
     } catch (const std::bad_alloc&) {
         Clear();
         throw;
     }
 }
 
-bool CTriangleBvh::FarthestHit(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const {
-    if (given_ == 0 || !Vector4dIsFinite(ray.origin) || !Vector4dIsFinite(ray.direction)) return false;
-    if (!singles_.empty())
-        return accept ? Farthest<true>(singles_, ray, hit, index, accept)
-                      : Farthest<false>(singles_, ray, hit, index, nullptr);
-    return accept ? Farthest<true>(doubles_, ray, hit, index, accept)
-                  : Farthest<false>(doubles_, ray, hit, index, nullptr);
+void CTriangleBvh::BuildTier(std::vector<BvhTriangle> triangles, double worst, Tier& tier) {
+    tier.conditioning = worst;
+    const std::size_t n = triangles.size();
+    std::vector<Box> boxes(n);
+    std::vector<double> centroids(3 * n);
+    Box whole;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (const Vector4d& c : triangles[i].corners) {
+            const double p[3] = {c.x, c.y, c.z};
+            boxes[i].Grow(p);
+        }
+        for (int k = 0; k < 3; ++k) centroids[3 * i + k] = 0.5 * (boxes[i].lo[k] + boxes[i].hi[k]);
+        whole.Grow(boxes[i]);
+    }
+    tier.centreNorm = tier.radius = 0;
+    for (int k = 0; k < 3; ++k) {
+        tier.centre[k] = 0.5 * (whole.lo[k] + whole.hi[k]);
+        tier.centreNorm += std::fabs(tier.centre[k]);
+        // Rounded up: the margin may only come out larger.
+        tier.radius += (whole.hi[k] - whole.lo[k]) * (0.5 + kRounding);
+    }
+
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::vector<BuildNode> built;
+    built.reserve(2 * (n / kSmallLeaf) + 1);
+    built.push_back({});
+    std::vector<Task> tasks{{0, 0, static_cast<std::uint32_t>(n), 0}};
+    while (!tasks.empty()) {
+        const Task task = tasks.back();
+        tasks.pop_back();
+        Box bounds, centres;
+        for (std::uint32_t i = task.first; i < task.first + task.count; ++i) {
+            bounds.Grow(boxes[order[i]]);
+            centres.Grow(&centroids[3 * order[i]]);
+        }
+        for (int k = 0; k < 3; ++k) {
+            built[task.node].box.lo[k] = bounds.lo[k];
+            built[task.node].box.hi[k] = bounds.hi[k];
+        }
+        std::uint32_t* const begin = order.data() + task.first;
+        std::uint32_t* const end = begin + task.count;
+        std::uint32_t* middle = nullptr;
+        int axis = 0;
+        for (int k = 1; k < 3; ++k)
+            if (centres.hi[k] - centres.lo[k] > centres.hi[axis] - centres.lo[axis]) axis = k;
+        const double extent = centres.hi[axis] - centres.lo[axis];
+        if (task.count > kSmallLeaf && extent > 0 && task.depth < kBalancedBelowDepth) {
+            // Binned surface-area split along the widest spread of centres.
+            auto binOf = [&](std::uint32_t t) {
+                const int b = int((centroids[3 * t + axis] - centres.lo[axis]) * (kBins / extent));
+                return std::clamp(b, 0, kBins - 1);
+            };
+            Box binBox[kBins];
+            std::uint32_t binCount[kBins] = {};
+            for (std::uint32_t* t = begin; t != end; ++t) {
+                const int b = binOf(*t);
+                binBox[b].Grow(boxes[*t]);
+                ++binCount[b];
+            }
+            double rightCost[kBins] = {};
+            Box right;
+            std::uint32_t rightCount = 0;
+            for (int b = kBins - 1; b > 0; --b) {
+                right.Grow(binBox[b]);
+                rightCount += binCount[b];
+                rightCost[b] = rightCount * right.HalfArea();
+            }
+            Box left;
+            std::uint32_t leftCount = 0;
+            double bestCost = kInf;
+            int bestSplit = -1;
+            for (int b = 0; b < kBins - 1; ++b) {
+                left.Grow(binBox[b]);
+                leftCount += binCount[b];
+                const double cost = leftCount * left.HalfArea() + rightCost[b + 1];
+                if (leftCount > 0 && leftCount < task.count && cost < bestCost) {
+                    bestCost = cost;
+                    bestSplit = b;
+                }
+            }
+            const double area = bounds.HalfArea();
+            if (bestSplit >= 0 && (task.count > kLargestLeaf || kNodeCost * area + bestCost < task.count * area))
+                middle = std::partition(begin, end, [&](std::uint32_t t) { return binOf(t) <= bestSplit; });
+        }
+        if (!middle && (task.count > kLargestLeaf || (task.depth >= kBalancedBelowDepth && task.count > 1))) {
+            // Halve by count: clustered centres, or the depth bound reached.
+            middle = begin + task.count / 2;
+            std::nth_element(begin, middle, end, [&](std::uint32_t a, std::uint32_t b) {
+                return centroids[3 * a + axis] < centroids[3 * b + axis];
+            });
+        }
+        if (!middle) {
+            built[task.node].first = task.first;
+            built[task.node].count = task.count;
+            continue;
+        }
+        const auto left = static_cast<std::uint32_t>(built.size());
+        built.push_back({});
+        built.push_back({});
+        built[task.node].first = left;
+        built[task.node].count = 0;
+        const auto leftCount = static_cast<std::uint32_t>(middle - begin);
+        tasks.push_back({left, task.first, leftCount, task.depth + 1});
+        tasks.push_back({left + 1, task.first + leftCount, task.count - leftCount, task.depth + 1});
+    }
+
+    // Each wide node takes the children of a binary node and, while
+    // there is room, the children of its largest inner children instead.
+    auto childrenOf = [&](std::uint32_t binary, std::uint32_t(&list)[kWidth]) {
+        int size = 2;
+        list[0] = built[binary].first;
+        list[1] = built[binary].first + 1;
+        while (size < kWidth) {
+            int widest = -1;
+            for (int c = 0; c < size; ++c)
+                if (built[list[c]].count == 0 &&
+                    (widest < 0 || built[list[c]].box.HalfArea() > built[list[widest]].box.HalfArea()))
+                    widest = c;
+            if (widest < 0) break;
+            const std::uint32_t opened = list[widest];
+            for (int c = size; c > widest + 1; --c) list[c] = list[c - 1];
+            list[widest] = built[opened].first;
+            list[widest + 1] = built[opened].first + 1;
+            ++size;
+        }
+        return size;
+    };
+    // Depth first, so that a node's first child mostly follows it in memory.
+    std::vector<Node> nodes;
+    nodes.reserve(built.size() / 3 + 1);
+    struct Pending {
+        std::uint32_t built, parent, slot;
+    };
+    std::vector<Pending> pending;
+    auto open = [&](std::uint32_t binary) {
+        const auto index = static_cast<std::uint32_t>(nodes.size());
+        Node& node = nodes.emplace_back();
+        for (int c = 0; c < kWidth; ++c) {
+            for (int k = 0; k < 3; ++k) {
+                node.bounds[0][k][c] = std::numeric_limits<float>::infinity();
+                node.bounds[1][k][c] = -std::numeric_limits<float>::infinity();
+            }
+            node.first[c] = node.count[c] = 0;
+        }
+        std::uint32_t list[kWidth];
+        const int size = childrenOf(binary, list);
+        for (int c = size - 1; c >= 0; --c) pending.push_back({list[c], index, std::uint32_t(c)});
+        return index;
+    };
+    if (built[0].count == 0) open(0);
+    while (!pending.empty()) {
+        const Pending p = pending.back();
+        pending.pop_back();
+        const BuildNode& child = built[p.built];
+        for (int k = 0; k < 3; ++k) {
+            nodes[p.parent].bounds[0][k][p.slot] = Below(child.box.lo[k]);
+            nodes[p.parent].bounds[1][k][p.slot] = Above(child.box.hi[k]);
+        }
+        nodes[p.parent].count[p.slot] = child.count;
+        if (child.count > 0) {
+            nodes[p.parent].first[p.slot] = child.first;
+        } else {
+            const std::uint32_t index = open(p.built);
+            nodes[p.parent].first[p.slot] = index;
+        }
+    }
+
+    auto isFloat = [](double x) { return double(static_cast<float>(x)) == x; };
+    bool single = true;
+    for (const BvhTriangle& t : triangles)
+        for (const Vector4d& c : t.corners) single = single && isFloat(c.x) && isFloat(c.y) && isFloat(c.z);
+    std::vector<Packed<Vector3f>> singles(single ? n : 0);
+    std::vector<Packed<Vector3d>> doubles(single ? 0 : n);
+    std::vector<std::uint32_t> indices(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const BvhTriangle& t = triangles[order[i]];
+        if (single)
+            singles[i] = PackTriangle<Vector3f>(t);
+        else
+            doubles[i] = PackTriangle<Vector3d>(t);
+        indices[i] = t.index;
+    }
+    for (int k = 0; k < 3; ++k) {
+        tier.rootLo[k] = built[0].box.lo[k];
+        tier.rootHi[k] = built[0].box.hi[k];
+    }
+    tier.rootCount = built[0].count;
+    tier.nodes = std::move(nodes);
+    tier.singles = std::move(singles);
+    tier.doubles = std::move(doubles);
+    tier.indices = std::move(indices);
 }
 
-template <bool kAccepting, class Corner>
-bool CTriangleBvh::Farthest(const std::vector<Packed<Corner>>& indexed, const TraceRay& ray, TriangleHit& hit,
-                            std::uint32_t& index, Accept accept) const {
+bool CTriangleBvh::FarthestHit(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const {
+    if (given_ == 0 || !Vector4dIsFinite(ray.origin) || !Vector4dIsFinite(ray.direction)) return false;
+    return accept ? Farthest<true>(ray, hit, index, accept) : Farthest<false>(ray, hit, index, nullptr);
+}
+
+template <bool kAccepting>
+bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const {
     bool found = false;
     double bestT = 0;
     std::uint32_t bestIndex = 0;
@@ -486,9 +497,8 @@ bool CTriangleBvh::Farthest(const std::vector<Packed<Corner>>& indexed, const Tr
     typedef double Pair __attribute__((vector_size(16)));
     typedef long long PairMask __attribute__((vector_size(16)));
     const Pair O2[3] = {{ray.origin.x, ray.origin.x}, {ray.origin.y, ray.origin.y}, {ray.origin.z, ray.origin.z}};
-    const Pair D2[3] = {{ray.direction.x, ray.direction.x},
-                        {ray.direction.y, ray.direction.y},
-                        {ray.direction.z, ray.direction.z}};
+    const Pair D2[3] = {
+        {ray.direction.x, ray.direction.x}, {ray.direction.y, ray.direction.y}, {ray.direction.z, ray.direction.z}};
 #endif
     auto test = [&](const auto* triangles, const std::uint32_t* indices, std::uint32_t count) {
         std::uint32_t i = 0;
@@ -534,76 +544,116 @@ bool CTriangleBvh::Farthest(const std::vector<Packed<Corner>>& indexed, const Tr
         return found;
     };
     test(exposed_.data(), exposedIndices_.data(), static_cast<std::uint32_t>(exposed_.size()));
-    if (indexed.empty()) return answer();
+    if (tiers_.empty()) return answer();
 
     const double O[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
     const double D[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
-    // How far from its triangle's box rounding may put a crossing of this ray
-    // (proved above Classify): it grows with the direction's length and with
-    // the distance of the origin, so every box is widened by it for this
-    // ray. The second term covers the rounding of the box test itself, the
-    // third what underflow may add.
-    double directionNorm = 0, distance = radius_, originNorm = 0;
+    double directionNorm = 0, originNorm = 0;
     for (int k = 0; k < 3; ++k) {
         directionNorm += std::fabs(D[k]);
-        distance += std::fabs(O[k] - centre_[k]);
         originNorm += std::fabs(O[k]);
     }
-    const double share = kRounding * conditioning_ * directionNorm;
-    const double scale = distance + 2 * radius_ + 1;
-    if (!(share <= kLargestRoundingShare) || !(directionNorm >= kSmallestDirection) ||
-        !(directionNorm + scale <= kLargestScale)) {
-        test(indexed.data(), indices_.data(), static_cast<std::uint32_t>(indexed.size()));
-        return answer();
-    }
-    const double margin = 20 * share * (2 * distance + 2 * radius_) +
-                          1e-14 * (originNorm + centreNorm_ + distance + radius_) + 1e-40 * directionNorm;
     const double inverse[3] = {1 / D[0], 1 / D[1], 1 / D[2]};
     // Per axis: the side of the slab the line enters by (the high side where
-    // the direction's sign bit is set) and leaves by, and the origin shifted
-    // so that the box test sees every box grown by the margin: (low - margin)
-    // - O = low - (O + margin).
+    // the direction's sign bit is set) and leaves by.
     int enter[3], leave[3];
-    double enterOrigin[3], leaveOrigin[3];
     for (int k = 0; k < 3; ++k) {
-        const bool back = std::signbit(inverse[k]);
-        enter[k] = back ? 1 : 0;
+        enter[k] = std::signbit(inverse[k]) ? 1 : 0;
         leave[k] = 1 - enter[k];
-        enterOrigin[k] = back ? O[k] - margin : O[k] + margin;
-        leaveOrigin[k] = back ? O[k] + margin : O[k] - margin;
     }
+    // Per tier: the origin shifted so that the box test sees every box of
+    // the tier grown by its margin: (low - margin) - O = low - (O + margin).
+    struct Shifted {
+        double enter[3], leave[3];
+    };
+    Shifted shifted[kTiers];
     // A zero direction component gives an infinite reciprocal: the slab then
     // passes the whole line or none of it, and the NaN of a line lying in a
     // face of the slab constrains nothing (a NaN never wins the comparisons).
-    auto slab = [&](int k, double enterSide, double leaveSide, double& tNear, double& tFar) {
-        const double a = (enterSide - enterOrigin[k]) * inverse[k];
-        const double b = (leaveSide - leaveOrigin[k]) * inverse[k];
+    auto slab = [&](const Shifted& origin, int k, double enterSide, double leaveSide, double& tNear, double& tFar) {
+        const double a = (enterSide - origin.enter[k]) * inverse[k];
+        const double b = (leaveSide - origin.leave[k]) * inverse[k];
         tNear = a > tNear ? a : tNear;
         tFar = b < tFar ? b : tFar;
+    };
+    auto testLeaf = [&](const Tier& tier, std::uint32_t first, std::uint32_t count) {
+        auto run = [&](const auto& indexed) {
+            // A leaf's triangles lie side by side: ask for all their cache
+            // lines at once rather than waiting for each in turn.
+            const char* const leafBegin = reinterpret_cast<const char*>(&indexed[first]);
+            const char* const leafEnd = reinterpret_cast<const char*>(&indexed[first + count]);
+            for (const char* line = leafBegin; line < leafEnd; line += 64) Prefetch(line);
+            test(&indexed[first], &tier.indices[first], count);
+        };
+        if (!tier.singles.empty())
+            run(tier.singles);
+        else
+            run(tier.doubles);
     };
     struct Entry {
         std::uint32_t first, count;
         double tFar;
+        std::uint32_t tier;
     };
-    Entry stack[kStackSize];
+    Entry stack[kStackSize + kTiers];
     int top = 0;
-    Entry current{0, rootCount_, kInf};
-    double rootNear = -kInf;
-    for (int k = 0; k < 3; ++k) {
-        const double* sides[2] = {rootLo_, rootHi_};
-        slab(k, sides[enter[k]][k], sides[leave[k]][k], rootNear, current.tFar);
+    // The tiers' roots, so that one walk visits the boxes of every tier in
+    // the order of where they end: the farthest crossings, wherever they
+    // are, prune the boxes near the origin of every tier.
+    for (std::uint32_t t = 0; t < tiers_.size(); ++t) {
+        const Tier& tier = tiers_[t];
+        // How far from its triangle's box rounding may put a crossing of this
+        // ray (proved above Classify): it grows with the direction's length,
+        // the distance of the origin and the tier's conditioning, so every box
+        // of the tier is widened by it for this ray. The second term covers
+        // the rounding of the box test itself, the third what underflow may
+        // add.
+        double distance = tier.radius;
+        for (int k = 0; k < 3; ++k) distance += std::fabs(O[k] - tier.centre[k]);
+        const double share = kRounding * tier.conditioning * directionNorm;
+        const double scale = distance + 2 * tier.radius + 1;
+        if (!(share <= kLargestRoundingShare) || !(directionNorm >= kSmallestDirection) ||
+            !(directionNorm + scale <= kLargestScale)) {
+            const std::uint32_t count = static_cast<std::uint32_t>(tier.indices.size());
+            testLeaf(tier, 0, count);
+            continue;
+        }
+        const double margin = 20 * share * (2 * distance + 2 * tier.radius) +
+                              1e-14 * (originNorm + tier.centreNorm + distance + tier.radius) +
+                              1e-40 * directionNorm;
+        for (int k = 0; k < 3; ++k) {
+            const bool back = enter[k] == 1;
+            shifted[t].enter[k] = back ? O[k] - margin : O[k] + margin;
+            shifted[t].leave[k] = back ? O[k] + margin : O[k] - margin;
+        }
+        double rootNear = -kInf, rootFar = kInf;
+        for (int k = 0; k < 3; ++k) {
+            const double* sides[2] = {tier.rootLo, tier.rootHi};
+            slab(shifted[t], k, sides[enter[k]][k], sides[leave[k]][k], rootNear, rootFar);
+        }
+        if (!(rootNear <= rootFar)) continue;
+        // Kept in the order of where they end, the farthest on top.
+        int at = top++;
+        for (; at > 0 && stack[at - 1].tFar > rootFar; --at) stack[at] = stack[at - 1];
+        stack[at] = {0, tier.rootCount, rootFar, t};
     }
-    if (!(rootNear <= current.tFar) || (found && current.tFar < bestT)) return answer();
     for (;;) {
-        if (current.count > 0) {
-            // A leaf's triangles lie side by side: ask for all their cache
-            // lines at once rather than waiting for each in turn.
-            const char* const leafBegin = reinterpret_cast<const char*>(&indexed[current.first]);
-            const char* const leafEnd = reinterpret_cast<const char*>(&indexed[current.first + current.count]);
-            for (const char* line = leafBegin; line < leafEnd; line += 64) Prefetch(line);
-            test(&indexed[current.first], &indices_[current.first], current.count);
-        } else {
-            const Node& node = nodes_[current.first];
+        // A box that ends before the best crossing cannot hold a farther
+        // one; one that ends exactly there may hold an equal t of a lower
+        // index.
+        Entry current;
+        do {
+            if (top == 0) return answer();
+            current = stack[--top];
+        } while (found && current.tFar < bestT);
+        for (;;) {
+            const Tier& tier = tiers_[current.tier];
+            if (current.count > 0) {
+                testLeaf(tier, current.first, current.count);
+                break;
+            }
+            const Node& node = tier.nodes[current.first];
+            const Shifted& origin = shifted[current.tier];
             double tn[kWidth], tf[kWidth];
             for (int c = 0; c < kWidth; ++c) {
                 tn[c] = -kInf;
@@ -611,12 +661,9 @@ bool CTriangleBvh::Farthest(const std::vector<Packed<Corner>>& indexed, const Tr
             }
             for (int k = 0; k < 3; ++k)
                 for (int c = 0; c < kWidth; ++c)
-                    slab(k, node.bounds[enter[k]][k][c], node.bounds[leave[k]][k][c], tn[c], tf[c]);
-            // A child that ends before the best crossing cannot hold a farther
-            // one; one that ends exactly there may hold an equal t of a lower
-            // index. The others in the order of where they end, so that the
-            // child reaching farthest comes first and its crossings prune the
-            // rest.
+                    slab(origin, k, node.bounds[enter[k]][k][c], node.bounds[leave[k]][k][c], tn[c], tf[c]);
+            // The children in the order of where they end, so that the child
+            // reaching farthest comes first and its crossings prune the rest.
             int crossed[kWidth];
             int size = 0;
             for (int c = 0; c < kWidth; ++c) {
@@ -625,17 +672,11 @@ bool CTriangleBvh::Farthest(const std::vector<Packed<Corner>>& indexed, const Tr
                 for (; at > 0 && tf[crossed[at - 1]] > tf[c]; --at) crossed[at] = crossed[at - 1];
                 crossed[at] = c;
             }
-            if (size > 0) {
-                for (int i = 0; i < size - 1; ++i)
-                    stack[top++] = {node.first[crossed[i]], node.count[crossed[i]], tf[crossed[i]]};
-                const int farthest = crossed[size - 1];
-                current = {node.first[farthest], node.count[farthest], tf[farthest]};
-                continue;
-            }
+            if (size == 0) break;
+            for (int i = 0; i < size - 1; ++i)
+                stack[top++] = {node.first[crossed[i]], node.count[crossed[i]], tf[crossed[i]], current.tier};
+            const int farthest = crossed[size - 1];
+            current = {node.first[farthest], node.count[farthest], tf[farthest], current.tier};
         }
-        do {
-            if (top == 0) return answer();
-            current = stack[--top];
-        } while (found && current.tFar < bestT);
     }
 }

@@ -69,25 +69,28 @@ private:
     };
     template <class Corner>
     static Packed<Corner> PackTriangle(const BvhTriangle& triangle);
-    template <bool kAccepting, class Corner>
-    bool Farthest(const std::vector<Packed<Corner>>& triangles, const TraceRay& ray, TriangleHit& hit,
-                  std::uint32_t& index, Accept accept) const;
-
-    std::vector<Node> nodes_;
-    // The root: a leaf when the whole list fits one, else nodes_[0].
-    double rootLo_[3] = {0, 0, 0}, rootHi_[3] = {0, 0, 0};
-    std::uint32_t rootCount_ = 0;
-    // The indexed triangles leaf by leaf, in one of the two forms.
-    std::vector<Packed<Vector3f>> singles_;
-    std::vector<Packed<Vector3d>> doubles_;
-    std::vector<std::uint32_t> indices_;  // the caller's index of each
+    // One tier's tree (see the tiers in TriangleBvh.cpp) and what the per-ray
+    // margin of its boxes needs: the worst conditioning of its triangles, and
+    // the centre and half size (sum over the axes) of their box.
+    struct Tier {
+        std::vector<Node> nodes;
+        // The root: a leaf when the whole tier fits one, else nodes[0].
+        double rootLo[3] = {0, 0, 0}, rootHi[3] = {0, 0, 0};
+        std::uint32_t rootCount = 0;
+        // The tier's triangles leaf by leaf, in one of the two forms.
+        std::vector<Packed<Vector3f>> singles;
+        std::vector<Packed<Vector3d>> doubles;
+        std::vector<std::uint32_t> indices;  // the caller's index of each
+        double conditioning = 0;
+        double centre[3] = {0, 0, 0};
+        double centreNorm = 0, radius = 0;
+    };
+    static void BuildTier(std::vector<BvhTriangle> triangles, double worst, Tier& tier);
+    template <bool kAccepting>
+    bool Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t& index, Accept accept) const;
+    std::vector<Tier> tiers_;
     // Triangles tested for every ray: their crossings may lie anywhere.
     std::vector<Packed<Vector3d>> exposed_;
     std::vector<std::uint32_t> exposedIndices_;
     std::size_t given_ = 0;
-    // What the per-ray margin needs: the worst conditioning of an indexed
-    // triangle, and the centre and half size (sum over the axes) of their box.
-    double conditioning_ = 0;
-    double centre_[3] = {0, 0, 0};
-    double centreNorm_ = 0, radius_ = 0;
 };

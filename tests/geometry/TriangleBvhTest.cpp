@@ -275,3 +275,40 @@ TEST(TriangleBvhProperty, MatchesEveryTriangleAtPolesOfNeedles) {
                 EXPECT_GT(hits, 1500);
             }
 }
+
+TEST(TriangleBvhProperty, MatchesEveryTriangleWithAFixedBoundOnLargeTriangles) {
+    // As a far-field solid is cast: the bound shrinks with a small triangle
+    // but stays fixed above unit size, so the large triangles of a bright
+    // direction are thousands of times worse conditioned than the small
+    // ones of a dim direction near the origin. They must all be indexed, and
+    // rays from the origin and grazing rays must meet what testing every
+    // triangle meets. Only the needles of a pole (whose corners coincide up
+    // to a rounding) are left to be tested for every ray.
+    const int segments = 36;
+    for (const double large : {100.0, 400.0}) {
+        std::vector<BvhTriangle> triangles;
+        for (const double scale : {0.05, large}) {
+            for (BvhTriangle t : Blob(20, segments, nullptr)) {
+                for (Vector4d& c : t.corners) c = {c.x * scale, c.y * scale, c.z * scale, 1};
+                const Vector4d n = Vector4dCross(Vector4dFromPoints(t.corners[0], t.corners[1]),
+                                                 Vector4dFromPoints(t.corners[0], t.corners[2]));
+                t.epsilon = kTriangleEpsilon * std::clamp(Vector4dLength(n), 1e-6, 1.0);
+                t.index = std::uint32_t(triangles.size());
+                triangles.push_back(t);
+            }
+        }
+        CTriangleBvh bvh;
+        bvh.Build(triangles);
+        SCOPED_TRACE(testing::Message() << "large scale " << large);
+        EXPECT_LE(bvh.TestedForEveryRay(), std::size_t(2 * segments));
+        int hits = 0;
+        for (std::uint64_t seed = 0; seed < 3000; ++seed) {
+            std::mt19937_64 rng(seed);
+            const TraceRay ray = seed % 2 ? TraceRay{{0, 0, 0, 1}, RandomDirection(rng)} : GrazingRay(triangles, rng);
+            ExpectSame(bvh, triangles, ray, nullptr, seed, hits);
+            if (seed % 4 == 1) ExpectSame(bvh, triangles, ray, EvenOnly, seed, hits);
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(hits, 2500);
+    }
+}

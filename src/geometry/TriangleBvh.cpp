@@ -19,7 +19,7 @@ constexpr int kBins = 16;
 // Beyond this depth nodes are halved by count, which bounds the depth (and the
 // fixed traversal stack) for any input, however it clusters.
 constexpr int kBalancedBelowDepth = 64;
-// Each level pushes at most three entries.
+// Each level pushes at most three entries (beside the roots of the trees).
 constexpr int kStackSize = 3 * 128;
 // Bounds the relative rounding of the few products and sums the triangle
 // test adds up: at least gamma6 = 6u / (1 - 6u), u = 2^-53 (see the proof
@@ -36,8 +36,15 @@ constexpr double kRounding = 1e-15;
 // for every ray instead: the box of a needle can say nothing about where
 // rounding puts its crossings. The last limit keeps the share of 4. below
 // within kLargestRoundingShare for directions up to unit length.
-constexpr double kTierLimits[] = {1e9, 1e10, 1e11, 5e11};
-constexpr int kTiers = int(sizeof kTierLimits / sizeof kTierLimits[0]);
+constexpr double kConditioningLimits[] = {1e9, 1e10, 1e11, 5e11};
+constexpr int kConditionings = int(sizeof kConditioningLimits / sizeof kConditioningLimits[0]);
+// The margin also grows with the size of a tier's box: triangles that lie
+// this close to the origin, against the farthest corner, get tiers of their
+// own (the small triangles that a far-field solid's dim directions make
+// around the origin, which every ray from the origin passes).
+constexpr double kNearShares[] = {1.0 / 64, 1.0 / 4096};
+constexpr int kReaches = 1 + int(sizeof kNearShares / sizeof kNearShares[0]);
+constexpr int kTiers = kConditionings * kReaches;
 // Beyond this the per-ray margin below no longer bounds the rounding: such a
 // ray (an enormous direction, an origin astronomically far) tests every
 // triangle.
@@ -145,8 +152,8 @@ Kind Classify(const BvhTriangle& t, double& conditioning, int& tier) {
     const double l1 = std::fabs(e1[0]) + std::fabs(e1[1]) + std::fabs(e1[2]);
     const double l2 = std::fabs(e2[0]) + std::fabs(e2[1]) + std::fabs(e2[2]);
     conditioning = l1 * l2 / t.epsilon;
-    for (tier = 0; tier < kTiers; ++tier)
-        if (conditioning <= kTierLimits[tier]) return Kind::Indexed;
+    for (tier = 0; tier < kConditionings; ++tier)
+        if (conditioning <= kConditioningLimits[tier]) return Kind::Indexed;
     return Kind::Exposed;
 }
 
@@ -231,25 +238,41 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
         std::vector<BvhTriangle> exposed;
         std::vector<BvhTriangle> tiered[kTiers];
         double worst[kTiers] = {};
-        std::size_t kept = 0;
-        for (BvhTriangle& t : triangles) {
-            double conditioning = 0;
+        // Per triangle its conditioning's tier (-1: not indexed) and reach.
+        std::vector<signed char> classes(triangles.size());
+        std::vector<double> conditionings(triangles.size()), reaches(triangles.size());
+        double farthest = 0;
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            const BvhTriangle& t = triangles[i];
             int tier = 0;
-            switch (Classify(t, conditioning, tier)) {
+            classes[i] = -1;
+            switch (Classify(t, conditionings[i], tier)) {
                 case Kind::NeverHit:
                     break;
                 case Kind::Exposed:
                     exposed.push_back(t);
                     break;
                 case Kind::Indexed:
-                    worst[tier] = std::max(worst[tier], conditioning);
-                    // The first tier in place: a mesh's faces all fall in it.
-                    if (tier == 0)
-                        triangles[kept++] = t;
-                    else
-                        tiered[tier].push_back(t);
+                    classes[i] = static_cast<signed char>(tier);
+                    reaches[i] = 0;
+                    for (const Vector4d& c : t.corners)
+                        reaches[i] = std::max({reaches[i], std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+                    farthest = std::max(farthest, reaches[i]);
                     break;
             }
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            if (classes[i] < 0) continue;
+            int reach = 0;
+            while (reach + 1 < kReaches && reaches[i] <= farthest * kNearShares[reach]) ++reach;
+            const int tier = classes[i] * kReaches + reach;
+            worst[tier] = std::max(worst[tier], conditionings[i]);
+            // The first tier in place: a mesh's faces mostly fall in it.
+            if (tier == 0)
+                triangles[kept++] = triangles[i];
+            else
+                tiered[tier].push_back(triangles[i]);
         }
         triangles.resize(kept);
         tiered[0] = std::move(triangles);

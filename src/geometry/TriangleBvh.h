@@ -9,10 +9,12 @@
 // Exactness rests on a bound of how far rounding can carry a crossing the
 // triangle test reports away from its triangle: every box is widened by that
 // bound for each ray. The bound grows with the edges' product over the
-// triangle's determinant bound `epsilon`; triangles for which it would be
-// useless (an epsilon far below that product, corners that are not finite)
-// are tested for every ray, and triangles with a zero edge, which the test
-// can never hit, are left out. Such triangles make tracing slower, never
+// triangle's determinant bound `epsilon` and with the size of the box the
+// triangles share, so they are kept in a few trees by that ratio and by how
+// near the origin they lie, each tree widened by its own; triangles for which
+// it would be useless (an epsilon far below that product, corners that are
+// not finite) are tested for every ray, and triangles with a zero edge, which
+// the test can never hit, are left out. Such triangles make tracing slower, never
 // different; a mesh's faces never are such (see FaceEpsilon).
 #include <cstddef>
 #include <cstdint>

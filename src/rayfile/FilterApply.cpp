@@ -2,11 +2,11 @@
 // file, then the step's statistics, histogram, far field and display set.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <new>
 #include <optional>
 
 #include "rayfile/FilterPass.h"
+#include "core/LargeArrays.h"
 #include "core/PathParts.h"
 #include "rayfile/FilterSteps.h"
 #include "core/InputFile.h"
@@ -34,30 +34,19 @@ std::unique_ptr<Ray[]> TryAllocateUnsetRays(int64_t count) {
     return std::unique_ptr<Ray[]>(static_cast<Ray*>(Ray::operator new[](bytes, std::nothrow)));
 }
 
-// The spare rays of the last step, kept for the next one: its pass would
+// The spare rays of the last step, for the next one: its pass would
 // otherwise spend on clearing fresh pages for them about what it spends on
 // copying them there.
-std::mutex keptSpareMutex;
-std::unique_ptr<Ray[]> keptSpare;
-int64_t keptSpareCapacity = 0;
+CKeptArray<Ray> keptSpare;
 
 std::unique_ptr<Ray[]> TakeSpareRays(int64_t count) {
-    {
-        std::lock_guard<std::mutex> lock(keptSpareMutex);
-        if (keptSpare && keptSpareCapacity >= count) {
-            keptSpareCapacity = 0;
-            return std::move(keptSpare);
-        }
-    }
+    size_t capacity = 0;
+    if (auto kept = keptSpare.Take(size_t(std::max<int64_t>(count, 0)), capacity)) return kept;
     return TryAllocateUnsetRays(count);
 }
 
 void KeepSpareRays(std::unique_ptr<Ray[]> spare, int64_t capacity) {
-    std::lock_guard<std::mutex> lock(keptSpareMutex);
-    if (spare && capacity > keptSpareCapacity) {
-        keptSpare = std::move(spare);
-        keptSpareCapacity = capacity;
-    }
+    keptSpare.Keep(std::move(spare), size_t(std::max<int64_t>(capacity, 0)));
 }
 
 // A binary file streamed again is read by the measuring threads themselves;

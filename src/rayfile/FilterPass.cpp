@@ -4,25 +4,20 @@
 #include <bit>
 #include <cmath>
 #include <functional>
-#include <mutex>
 #include <new>
 #include <utility>
+
+#include "core/LargeArrays.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
 namespace {
-// The buffers of the last pass, kept for the next one: a pass over a file in
-// the page cache spends less on a batch than the system spends clearing
-// fresh memory for its buffers. One pass's worth at most is kept.
-struct TKeptBuffers {
-    std::unique_ptr<uint32_t[]> passing;
-    size_t passingCapacity = 0;
-    std::unique_ptr<char[]> read;
-    size_t readBytes = 0;
-};
-std::mutex keptBuffersMutex;
-TKeptBuffers keptBuffers;
+// The buffers of the last pass, for the next one: one pass's worth at most
+// is kept.
+CKeptArray<uint32_t> keptPassing;
+CKeptArray<char> keptReadBuffer;
 }  // namespace
 
 CFilterPass::CFilterPass(const CFilterPredicate& predicate, int64_t placementPeriod, bool preview, CWorkerPool* pool)
@@ -32,23 +27,11 @@ CFilterPass::CFilterPass(const CFilterPredicate& predicate, int64_t placementPer
       pool_(pool),
       sliced_(std::make_unique<CSlicedPass>(nullptr, pool)) {
     BeginCall();
-    std::lock_guard<std::mutex> lock(keptBuffersMutex);
-    passing_ = std::move(keptBuffers.passing);
-    passingCapacity_ = std::exchange(keptBuffers.passingCapacity, 0);
-    readBuffer_ = std::move(keptBuffers.read);
-    readBytes_ = std::exchange(keptBuffers.readBytes, 0);
 }
 
 CFilterPass::~CFilterPass() {
-    std::lock_guard<std::mutex> lock(keptBuffersMutex);
-    if (passingCapacity_ > keptBuffers.passingCapacity) {
-        keptBuffers.passing = std::move(passing_);
-        keptBuffers.passingCapacity = passingCapacity_;
-    }
-    if (readBytes_ > keptBuffers.readBytes) {
-        keptBuffers.read = std::move(readBuffer_);
-        keptBuffers.readBytes = readBytes_;
-    }
+    keptPassing.Keep(std::move(passing_), passingCapacity_);
+    keptReadBuffer.Keep(std::move(readBuffer_), readBytes_);
 }
 
 void CFilterPass::GatherStatistics(FilterState* results, FarField* farField, FluxHistogram* histogram) {
@@ -312,7 +295,7 @@ bool CFilterPass::Run(const Ray* rays, size_t count) {
 
 bool CFilterPass::RunRead(const CRecordReader& reader, int64_t first, size_t count) {
     const size_t bytes = reader.BufferBytes(count);
-    if (readBytes_ < bytes) {
+    if (readBytes_ < bytes && !(readBuffer_ = keptReadBuffer.Take(bytes, readBytes_))) {
         // Not zeroed: each measuring thread touches the pages of its own segments.
         readBuffer_.reset(new (std::nothrow) char[bytes]);
         readBytes_ = readBuffer_ ? bytes : 0;
@@ -336,7 +319,7 @@ bool CFilterPass::RunRead(const CRecordReader& reader, int64_t first, size_t cou
 bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const TSegment&)>& raysOf,
                               const std::function<void()>& whileWaiting) {
     if (count == 0) return true;
-    if (passingCapacity_ < count) {
+    if (passingCapacity_ < count && !(passing_ = keptPassing.Take(count, passingCapacity_))) {
         // Not zeroed: each measuring thread writes its own segments.
         passing_.reset(new uint32_t[count]);
         passingCapacity_ = count;

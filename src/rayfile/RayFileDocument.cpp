@@ -132,7 +132,14 @@ ColorRGBA RayAppearance::Color(float flux) const {
 
 // ---- construction ----------------------------------------------------------
 
+namespace {
+// Documents alive; the buffers passes keep for the next pass serve only
+// while one is.
+std::atomic<int> openDocuments{0};
+}  // namespace
+
 IFile::IFile() : histograms(kHistogramSlots), historyHtml(NoHistoryHtml) {
+    openDocuments.fetch_add(1, std::memory_order_relaxed);
     // A document whose far field cannot be had still loads: each pass sizes
     // its own grid and hands it over only when it is complete.
     if (!AllocateFarFields(farField, farFieldSaved)) {
@@ -146,7 +153,11 @@ IFile::IFile(RayFileType type) : IFile() {
     histograms[0] = CreateHistogram();
 }
 
-IFile::~IFile() = default;
+// Once the last document has closed, the buffers its passes kept for the
+// next pass are given back with it.
+IFile::~IFile() {
+    if (openDocuments.fetch_sub(1, std::memory_order_acq_rel) == 1) ReleaseKeptArrays();
+}
 
 std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type) {
     switch (type) {

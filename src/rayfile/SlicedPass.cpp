@@ -36,22 +36,12 @@ void TSliceSums::GiveBins(FluxHistogram& histogram) const {
 }
 
 namespace {
-// The far-field entries of the last pass, kept for the next one: a pass over
-// a file in the page cache spends less on a batch's entries than the system
-// spends clearing fresh memory for them. One batch's worth at most is kept.
-std::mutex spareEntriesMutex;
-std::unique_ptr<TFarFieldEntry[]> spareEntries;
-size_t spareEntryCapacity = 0;
+// The far-field entries of the last pass, for the next one: one batch's
+// worth at most is kept.
+CKeptArray<TFarFieldEntry> keptEntries;
 }  // namespace
 
-CSlicedPass::~CSlicedPass() {
-    if (!entries_) return;
-    std::lock_guard<std::mutex> lock(spareEntriesMutex);
-    if (entryCapacity_ > spareEntryCapacity) {
-        spareEntries = std::move(entries_);
-        spareEntryCapacity = entryCapacity_;
-    }
-}
+CSlicedPass::~CSlicedPass() { keptEntries.Keep(std::move(entries_), entryCapacity_); }
 
 CSlicedPass::CSlicedPass(FarField* farField, CWorkerPool* pool, const TSliceSums& start)
     : farField_(farField && farField->cells ? farField : nullptr), pool_(pool), closed_(start) {
@@ -98,15 +88,8 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
     segmentSums_.assign(segments_.size(), TSliceSums());
     segmentSums_[0] = next_ % int64_t(kSliceRays) != 0 ? open_ : TSliceSums();
     if (farField_ && entryCapacity_ < count) {
-        {
-            std::lock_guard<std::mutex> lock(spareEntriesMutex);
-            if (spareEntryCapacity >= count) {
-                entries_ = std::move(spareEntries);
-                entryCapacity_ = spareEntryCapacity;
-                spareEntryCapacity = 0;
-            }
-        }
-        if (entryCapacity_ < count) {
+        entries_ = keptEntries.Take(count, entryCapacity_);
+        if (!entries_) {
             entries_.reset(new TFarFieldEntry[count]);
             AdviseHugePages(entries_.get(), count * sizeof(TFarFieldEntry));
             entryCapacity_ = count;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FilterFixtures.h"
+#include "core/LargeArrays.h"
 #include "rayfile/FilterPass.h"
 #include "rayfile/FilterSteps.h"
 #include "rayfile/RayFileDocument.h"
@@ -160,6 +161,21 @@ TEST(FilterApply, StepThatPassesNoRayKeepsTheFileBoundsAndShowsNothing) {
     ASSERT_TRUE(file.ApplyFilter(&everything, false));
     EXPECT_EQ(file.history.back().resultRayCount, 200);
     EXPECT_EQ(file.history.back().resultPercent, 0.0);
+}
+
+// Passes hand their large buffers on to the next pass; once no document is
+// open they serve nothing and must not stay with the program.
+TEST(FilterApply, BuffersKeptForTheNextPassGoWithTheLastDocument) {
+    auto first = std::make_unique<FilteredDocument>(3000, 300);  // thinned: each step streams the file
+    auto second = std::make_unique<FilteredDocument>(3000, 300);
+    ASSERT_TRUE(first->file.ApplyFilter(&StepsOfEveryKind()[1].step, false));
+    const size_t kept = KeptArrayBytes();
+    EXPECT_GE(kept, 3000 * sizeof(Ray)) << "the records read and the spare rays";
+    first.reset();
+    EXPECT_EQ(KeptArrayBytes(), kept) << "another document is still open";
+    ASSERT_TRUE(second->file.ApplyFilter(&StepsOfEveryKind()[1].step, false));
+    second.reset();
+    EXPECT_EQ(KeptArrayBytes(), 0u);
 }
 
 TEST(FilterApply, EmptyOrRepeatedStepOnAnEmptyHistoryDoesNothing) {

@@ -27,7 +27,7 @@ public:
         bool inside = false;
         if (mode_ == Mode::Box) {
             // All three compared, without a branch for each.
-            inside = InRange(ray.x, 0) & InRange(ray.y, 1) & InRange(ray.z, 2);
+            inside = (int(InRange(ray.x, 0)) & int(InRange(ray.y, 1)) & int(InRange(ray.z, 2))) != 0;
         } else if (mode_ == Mode::Sphere) {
             const double dx = double(ray.x) - center_[0], dy = double(ray.y) - center_[1], dz = double(ray.z) - center_[2];
             inside = dx * dx + dy * dy + dz * dz <= radiusSquared_;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <type_traits>
 
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -599,19 +600,19 @@ bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t
         tNear = a > tNear ? a : tNear;
         tFar = b < tFar ? b : tFar;
     };
+    auto testRun = [&](const Tier& tier, const auto& indexed, std::uint32_t first, std::uint32_t count) {
+        // A leaf's triangles lie side by side: ask for all their cache lines
+        // at once rather than waiting for each in turn.
+        const char* const leafBegin = reinterpret_cast<const char*>(&indexed[first]);
+        const char* const leafEnd = reinterpret_cast<const char*>(&indexed[first + count]);
+        for (const char* line = leafBegin; line < leafEnd; line += 64) Prefetch(line);
+        test(&indexed[first], &tier.indices[first], count);
+    };
     auto testLeaf = [&](const Tier& tier, std::uint32_t first, std::uint32_t count) {
-        auto run = [&](const auto& indexed) {
-            // A leaf's triangles lie side by side: ask for all their cache
-            // lines at once rather than waiting for each in turn.
-            const char* const leafBegin = reinterpret_cast<const char*>(&indexed[first]);
-            const char* const leafEnd = reinterpret_cast<const char*>(&indexed[first + count]);
-            for (const char* line = leafBegin; line < leafEnd; line += 64) Prefetch(line);
-            test(&indexed[first], &tier.indices[first], count);
-        };
         if (!tier.singles.empty())
-            run(tier.singles);
+            testRun(tier, tier.singles, first, count);
         else
-            run(tier.doubles);
+            testRun(tier, tier.doubles, first, count);
     };
     struct Entry {
         std::uint32_t first, count;
@@ -660,46 +661,62 @@ bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t
         for (; at > 0 && stack[at - 1].tFar > rootFar; --at) stack[at] = stack[at - 1];
         stack[at] = {0, tier.rootCount, rootFar, t};
     }
-    for (;;) {
-        // A box that ends before the best crossing cannot hold a farther
-        // one; one that ends exactly there may hold an equal t of a lower
-        // index.
-        Entry current;
-        do {
-            if (top == 0) return answer();
-            current = stack[--top];
-        } while (found && current.tFar < bestT);
+    // The walk, with the tier and the form of its corners fixed where there
+    // is only one tier (a mesh's faces).
+    // kForm: 1 and 2 one tier of single or double corners, 0 any tiers.
+    auto walk = [&](auto form) {
+        constexpr int kForm = decltype(form)::value;
+        constexpr bool oneTier = kForm != 0;
         for (;;) {
-            const Tier& tier = tiers_[current.tier];
-            if (current.count > 0) {
-                testLeaf(tier, current.first, current.count);
-                break;
+            // A box that ends before the best crossing cannot hold a farther
+            // one; one that ends exactly there may hold an equal t of a lower
+            // index.
+            Entry current;
+            do {
+                if (top == 0) return answer();
+                current = stack[--top];
+            } while (found && current.tFar < bestT);
+            for (;;) {
+                const std::uint32_t tierIndex = oneTier ? 0 : current.tier;
+                const Tier& tier = tiers_[tierIndex];
+                if (current.count > 0) {
+                    if constexpr (kForm == 1)
+                        testRun(tier, tier.singles, current.first, current.count);
+                    else if constexpr (kForm == 2)
+                        testRun(tier, tier.doubles, current.first, current.count);
+                    else
+                        testLeaf(tier, current.first, current.count);
+                    break;
+                }
+                const Node& node = tier.nodes[current.first];
+                const Shifted& origin = shifted[tierIndex];
+                double tn[kWidth], tf[kWidth];
+                for (int c = 0; c < kWidth; ++c) {
+                    tn[c] = -kInf;
+                    tf[c] = kInf;
+                }
+                for (int k = 0; k < 3; ++k)
+                    for (int c = 0; c < kWidth; ++c)
+                        slab(origin, k, node.bounds[enter[k]][k][c], node.bounds[leave[k]][k][c], tn[c], tf[c]);
+                // The children in the order of where they end, so that the child
+                // reaching farthest comes first and its crossings prune the rest.
+                int crossed[kWidth];
+                int size = 0;
+                for (int c = 0; c < kWidth; ++c) {
+                    if (!(tn[c] <= tf[c]) || (found && tf[c] < bestT)) continue;
+                    int at = size++;
+                    for (; at > 0 && tf[crossed[at - 1]] > tf[c]; --at) crossed[at] = crossed[at - 1];
+                    crossed[at] = c;
+                }
+                if (size == 0) break;
+                for (int i = 0; i < size - 1; ++i)
+                    stack[top++] = {node.first[crossed[i]], node.count[crossed[i]], tf[crossed[i]], tierIndex};
+                const int farthest = crossed[size - 1];
+                current = {node.first[farthest], node.count[farthest], tf[farthest], tierIndex};
             }
-            const Node& node = tier.nodes[current.first];
-            const Shifted& origin = shifted[current.tier];
-            double tn[kWidth], tf[kWidth];
-            for (int c = 0; c < kWidth; ++c) {
-                tn[c] = -kInf;
-                tf[c] = kInf;
-            }
-            for (int k = 0; k < 3; ++k)
-                for (int c = 0; c < kWidth; ++c)
-                    slab(origin, k, node.bounds[enter[k]][k][c], node.bounds[leave[k]][k][c], tn[c], tf[c]);
-            // The children in the order of where they end, so that the child
-            // reaching farthest comes first and its crossings prune the rest.
-            int crossed[kWidth];
-            int size = 0;
-            for (int c = 0; c < kWidth; ++c) {
-                if (!(tn[c] <= tf[c]) || (found && tf[c] < bestT)) continue;
-                int at = size++;
-                for (; at > 0 && tf[crossed[at - 1]] > tf[c]; --at) crossed[at] = crossed[at - 1];
-                crossed[at] = c;
-            }
-            if (size == 0) break;
-            for (int i = 0; i < size - 1; ++i)
-                stack[top++] = {node.first[crossed[i]], node.count[crossed[i]], tf[crossed[i]], current.tier};
-            const int farthest = crossed[size - 1];
-            current = {node.first[farthest], node.count[farthest], tf[farthest], current.tier};
         }
-    }
+    };
+    if (tiers_.size() > 1) return walk(std::integral_constant<int, 0>{});
+    if (!tiers_[0].singles.empty()) return walk(std::integral_constant<int, 1>{});
+    return walk(std::integral_constant<int, 2>{});
 }

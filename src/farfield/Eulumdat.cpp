@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "core/ExactPowersOfTen.h"
 #include "core/FileCommit.h"
 #include "core/OutputFile.h"
 #include "core/PathParts.h"
@@ -179,9 +180,6 @@ std::string LineMessage(const char* text, size_t zeroBasedLine) {
 // exponent, more digits) returns null for from_chars to read. Value lines
 // are nearly all of this kind, and this is a fraction of from_chars' work.
 const char* ExactDecimal(const char* p, const char* end, double& value) {
-    static constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
     uint64_t digits = 0;
@@ -192,7 +190,7 @@ const char* ExactDecimal(const char* p, const char* end, double& value) {
     if (count == 0 || count > 19 || afterPoint > 22 || digits > (uint64_t(1) << 53) ||
         (p != end && (*p == 'e' || *p == 'E')))
         return nullptr;
-    value = double(digits) / kPowersOfTen[afterPoint];
+    value = double(digits) / kExactPowersOfTen[afterPoint];
     if (negative) value = -value;
     return p;
 }

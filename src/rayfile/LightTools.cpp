@@ -8,6 +8,7 @@
 #include <limits>
 #include <system_error>
 
+#include "core/ExactPowersOfTen.h"
 #include "core/OrderedBlocks.h"
 #include "core/WorkerPool.h"
 #include "rayfile/ChunkReader.h"
@@ -102,10 +103,6 @@ private:
     State state_ = State::LineStart;
     size_t matched_ = 0;
 };
-
-// Powers of ten that doubles hold exactly.
-constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // "00", "01", ... "99".
 constexpr char kDigitPairs[] =

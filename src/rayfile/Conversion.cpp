@@ -30,16 +30,14 @@ bool ConvertTo(RayFileType sourceType, const std::string& sourcePath, const std:
 
     CRayFileTarget target(targetType, targetPath);
     if (!target.Open()) return false;
-    // Records that stay as they are need not pass through this process, and
-    // records that only get a wavelength are widened on helper threads.
+    // Records that stay as they are or only get a wavelength are copied
+    // block by block on helper threads.
     const int32_t targetRecordBytes = FindRayFormat(targetType)->recordBytes;
     if (source.recordBytes == int32_t(sizeof(Ray)) &&
         (targetRecordBytes == int32_t(sizeof(Ray)) || targetRecordBytes == int32_t(sizeof(SpeosRay)))) {
         const auto copy = target.CopyRecords(sourcePath, source.dataOffset, source.rayCount, progress);
-        if (copy == CRayFileTarget::CopyResult::Failed || copy == CRayFileTarget::CopyResult::Cancelled)
-            return false;
-        if (copy == CRayFileTarget::CopyResult::Copied)
-            return target.Commit(TranslateHeader(PatchedHeader(source, target.RecordsWritten(), std::nullopt), targetType));
+        if (copy != CRayFileTarget::CopyResult::Copied) return false;
+        return target.Commit(TranslateHeader(PatchedHeader(source, target.RecordsWritten(), std::nullopt), targetType));
     }
     double fluxSum = 0;
     const StreamResult result = StreamRayFile(source, sourcePath, progress, [&](const Ray* rays, size_t count, int64_t) {

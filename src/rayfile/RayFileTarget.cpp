@@ -1,7 +1,6 @@
 #include "rayfile/RayFileTarget.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "rayfile/ChunkReader.h"
@@ -174,8 +174,7 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 // ---- the target file ---------------------------------------------------------
 
 CRayFileTarget::CRayFileTarget(RayFileType type, std::string path)
-    : type_(type), path_(std::move(path)), dataName_(path_), commit_(path_), createText_(CanNotCreateFileText),
-      writeText_(CanNotWriteFileText) {}
+    : type_(type), path_(std::move(path)), dataName_(path_), commit_(path_), createText_(CanNotCreateFileText), writeText_(CanNotWriteFileText) {}
 
 void CRayFileTarget::SetFailureTexts(const char* createText, const char* writeText, const char* caption) {
     createText_ = createText;
@@ -233,25 +232,6 @@ bool CRayFileTarget::Write(const SpeosRay* records, size_t count) {
 }
 
 namespace {
-// Writes all of `bytes` to `fd`; EFAULT (the source mapping ran past the
-// end of a source that shrank) sets `sourceEnded`.
-bool WriteFrom(int fd, const char* bytes, int64_t size, int64_t& written, bool& sourceEnded) {
-    constexpr int64_t kWriteBytes = 1 << 20;
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size_t(std::min(size, kWriteBytes)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EFAULT) {
-            sourceEnded = true;
-            return true;
-        }
-        if (n <= 0) return false;
-        bytes += n;
-        size -= n;
-        written += n;
-    }
-    return true;
-}
-
 // Writes all of `size` bytes at `offset`.
 bool WriteAt(int fd, const char* bytes, int64_t size, int64_t offset) {
     while (size > 0) {
@@ -318,13 +298,26 @@ private:
 
 // One copy of records from a source into a target, both opened by the
 // caller: as they are, or widened into Speos records.
+//
+// Helper threads take blocks of records, each reading its block into the
+// end of a buffer, making the target's records in place (a widened record
+// is never written over one not yet read) and writing the block at its own
+// place in the target: the page cache takes several writers at once faster
+// than one stream of the same bytes, and the calling thread only keeps the
+// progress going and takes a cancel, however long one block takes to read
+// or write. The target gets its whole size first, so a full disk (a quota,
+// a file-size limit) is told before any record is written, not part-way.
 struct CCopyRun {
     using Result = CRayFileTarget::CopyResult;
     int source = -1;
     int target = -1;
-    int64_t sourceOffset = 0;  // of the first record
-    int64_t targetOffset = 0;  // where the first record goes (after the header)
-    int64_t records = 0;       // to copy: no more than the source held at the start
+    int64_t sourceOffset = 0;                    // of the first record
+    int64_t targetOffset = 0;                    // where the first record goes (after the header)
+    int64_t records = 0;                         // to copy: no more than the source held at the start
+    int64_t recordBytes = int64_t(sizeof(Ray));  // of a target record
+    // Makes `count` target records at `out` from the source records at `in`,
+    // which lie at the end of the same block; null: they stay as they are.
+    void (*translate)(const char* in, char* out, int64_t count) = nullptr;
     IProgress* progress = nullptr;
     int64_t progressRecords = 0;  // what progress counts up to
     // What came of it:
@@ -332,9 +325,8 @@ struct CCopyRun {
     int64_t reserved = 0;      // bytes the target was given ahead, 0: none
     bool sourceEnded = false;  // the source ended during the copy
 
-    // The whole records the source holds now. A mapping reads zeros past
-    // the end of a source that shrank, up to the end of its page: the copy
-    // never goes past the source's length, looked at before and after.
+    // The whole records the source holds now: the copy never goes past the
+    // source's length, looked at before and after.
     int64_t SourceRecords() const {
         struct stat status {};
         if (::fstat(source, &status) != 0) return 0;
@@ -349,58 +341,24 @@ struct CCopyRun {
         return progress->Cancelled();
     }
 
-    // Records as they are go straight from a read-only mapping of the
-    // source, so the kernel copies each page once whatever the offsets of
-    // the records in both files (copy_file_range, through a pipe, is a
-    // third slower as soon as they differ, as the headers of most formats
-    // make them). This process never touches the mapping itself: a source
-    // that shrinks meanwhile makes write() come short or fail with EFAULT,
-    // never a signal, and ends the copy there.
-    Result Copy() {
-        // Slices small enough to keep the event loop going between them.
-        constexpr int64_t kSliceRecords = (32 << 20) / int64_t(sizeof(Ray));
-        const int64_t page = std::max<int64_t>(4096, ::sysconf(_SC_PAGESIZE));
-        if (::lseek(target, targetOffset, SEEK_SET) < 0) return Result::Failed;
-        for (int64_t first = 0; first < records && !sourceEnded;) {
-            int64_t count = std::min(kSliceRecords, records - first);
-            if (const int64_t held = SourceRecords() - first; held < count) {
-                count = std::max<int64_t>(held, 0);
-                sourceEnded = true;
-                if (count == 0) break;
-            }
-            const int64_t at = sourceOffset + first * int64_t(sizeof(Ray));
-            const int64_t mapStart = at / page * page;
-            const size_t mapBytes = size_t(at - mapStart + count * int64_t(sizeof(Ray)));
-            void* map = ::mmap(nullptr, mapBytes, PROT_READ, MAP_SHARED | MAP_POPULATE, source, mapStart);
-            if (map == MAP_FAILED) return written == 0 ? Result::Unsupported : Result::Failed;
-            const bool ok = WriteFrom(target, static_cast<const char*>(map) + (at - mapStart),
-                                      count * int64_t(sizeof(Ray)), written, sourceEnded);
-            ::munmap(map, mapBytes);
-            if (!ok) return Result::Failed;
-            first += count;
-            if (Report(first)) return Result::Cancelled;
-        }
-        return Result::Copied;
-    }
-
-    // Speos records are made on helper threads, each reading a block of
-    // records into the end of a buffer, widening them forward in place (a
-    // record is never written over one not yet read) and writing the block
-    // at its own place in the target: the page cache takes several writers
-    // at once faster than one stream of the same bytes. The target gets its
-    // whole size first, so a full disk (a quota, a file-size limit) is told
-    // before any record is written, not part-way.
-    Result Widen() {
-        constexpr int64_t kBlockRecords = int64_t(COutputFile::BufferBytes / sizeof(SpeosRay));
-        constexpr int64_t kRecordBytes = int64_t(sizeof(SpeosRay));
-        reserved = targetOffset + records * kRecordBytes;
+    Result Run() {
+        constexpr int64_t kInBytes = int64_t(sizeof(Ray));
+        const int64_t blockRecords = int64_t(COutputFile::BufferBytes) / recordBytes;
+        reserved = targetOffset + records * recordBytes;
         if (!Reserve(target, reserved)) return Result::Failed;
-        const size_t blocks = size_t((records + kBlockRecords - 1) / kBlockRecords);
-        // The file takes one writer at a time for the most part: beyond a
-        // few helpers the others only wait for it, and their waiting costs
+        const size_t blocks = size_t((records + blockRecords - 1) / blockRecords);
+        // The threads read their own records, so more of them than cores
+        // still keep the disk cache busy on a small machine; beyond a few
+        // the others only wait for the file, and their waiting costs
         // processor time that a busy machine lacks.
-        const std::unique_ptr<CWorkerPool> pool = blocks > 1 ? StartHelperPool(4) : nullptr;
-        CBufferShelf buffers(size_t(kBlockRecords * kRecordBytes));
+        std::unique_ptr<CWorkerPool> pool;
+        if (blocks > 1) try {
+                pool = std::make_unique<CWorkerPool>(CWorkerPool::ReadingHelpers());
+            } catch (const std::system_error&) {
+                // No threads to be had: this thread does all the work.
+            }
+        if (pool && pool->Helpers() == 0) pool.reset();
+        CBufferShelf buffers(size_t(blockRecords * recordBytes));
         buffers.Stock(pool ? size_t(pool->Helpers()) : 1);
         // The first record not read whole: the source ended there.
         std::atomic<int64_t> firstMissing{records};
@@ -409,22 +367,21 @@ struct CCopyRun {
         std::mutex mutex;
         std::condition_variable allDone;
         size_t blocksDone = 0;
-        auto widenBlock = [&](size_t block) {
-            const int64_t start = int64_t(block) * kBlockRecords;
+        auto copyBlock = [&](size_t block) {
+            const int64_t start = int64_t(block) * blockRecords;
             if (!stop && start < firstMissing) {
-                const int64_t n = std::min(kBlockRecords, records - start);
+                const int64_t n = std::min(blockRecords, records - start);
                 const CBufferShelf::Loan out(buffers);
-                char* const in = out.Bytes() + n * (kRecordBytes - int64_t(sizeof(Ray)));
-                const int64_t got =
-                    ReadFullyAt(source, sourceOffset + start * int64_t(sizeof(Ray)), in, n * int64_t(sizeof(Ray)));
-                const int64_t whole = std::max<int64_t>(got, 0) / int64_t(sizeof(Ray));
-                WidenToSpeosRecords(in, out.Bytes(), whole);
+                char* const in = out.Bytes() + n * (recordBytes - kInBytes);
+                const int64_t got = ReadFullyAt(source, sourceOffset + start * kInBytes, in, n * kInBytes);
+                const int64_t whole = std::max<int64_t>(got, 0) / kInBytes;
+                if (translate) translate(in, out.Bytes(), whole);
                 if (whole < n) {
                     int64_t seen = firstMissing.load();
                     while (start + whole < seen && !firstMissing.compare_exchange_weak(seen, start + whole)) {
                     }
                 }
-                if (got < 0 || !WriteAt(target, out.Bytes(), whole * kRecordBytes, targetOffset + start * kRecordBytes))
+                if (got < 0 || !WriteAt(target, out.Bytes(), whole * recordBytes, targetOffset + start * recordBytes))
                     failed = stop = true;
                 recordsDone += whole;
             }
@@ -435,9 +392,7 @@ struct CCopyRun {
         };
         bool cancelled = false;
         if (pool) {
-            // This thread keeps the progress going and takes a cancel while
-            // the helpers work, however long one block takes to write.
-            pool->RunBeside(blocks, widenBlock, [&] {
+            pool->RunBeside(blocks, copyBlock, [&] {
                 for (;;) {
                     if (!cancelled && Report(recordsDone)) cancelled = stop = true;
                     std::unique_lock<std::mutex> lock(mutex);
@@ -447,17 +402,17 @@ struct CCopyRun {
             });
         } else {
             for (size_t block = 0; block < blocks && !stop; ++block) {
-                widenBlock(block);
+                copyBlock(block);
                 if (Report(recordsDone)) cancelled = stop = true;
             }
         }
         // Blocks past the end of a source that shrank are cut off.
-        written = std::min<int64_t>(firstMissing, records) * kRecordBytes;
+        written = std::min<int64_t>(firstMissing, records) * recordBytes;
         sourceEnded = sourceEnded || firstMissing < records;
         if (failed) return Result::Failed;
         if (cancelled) return Result::Cancelled;
         if (progress)
-            progress->SetProgress(double(written / kRecordBytes) / double(std::max<int64_t>(progressRecords, 1)));
+            progress->SetProgress(double(written / recordBytes) / double(std::max<int64_t>(progressRecords, 1)));
         return Result::Copied;
     }
 };
@@ -488,7 +443,9 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
     run.records = std::min(records, run.SourceRecords());
     run.progress = progress;
     run.progressRecords = records;
-    CopyResult result = widen ? run.Widen() : run.Copy();
+    run.recordBytes = recordBytes;
+    if (widen) run.translate = WidenToSpeosRecords;
+    CopyResult result = run.Run();
     int64_t written = run.written;
     bool sourceEnded = run.sourceEnded || run.records < records;
     if (const int64_t held = run.SourceRecords(); held * recordBytes < written) {

@@ -65,16 +65,15 @@ public:
     bool Write(const Ray* rays, size_t count);
     bool Write(const SpeosRay* records, size_t count);
     // Appends `records` 28-byte records of the source at byte `offset` of
-    // `sourcePath` in this target's form: as they are for a target of such
-    // records, copied by the kernel from a mapping of the source without
-    // passing through this process; widened with 555 nm on helper threads
-    // for a Speos target, which gets its whole size first (no room for it
-    // fails the copy before any record is written). Progress gets the
-    // fraction copied and a yield per slice, or every few milliseconds while
-    // helpers widen. A source that ends early ends the copy after its last
-    // whole record. Unsupported: the source cannot be mapped and nothing was
-    // written (stream the records instead).
-    enum class CopyResult { Copied, Unsupported, Failed, Cancelled };
+    // `sourcePath` in this target's form (as they are, or widened with
+    // 555 nm for a Speos target), block by block on helper threads. The
+    // target gets its whole size first: no room for it fails the copy
+    // before any record is written. Progress gets the fraction copied and a
+    // yield every few milliseconds. A source that ends early ends the copy
+    // after its last whole record.
+    enum class CopyResult { Copied,
+                            Failed,
+                            Cancelled };
     CopyResult CopyRecords(const std::string& sourcePath, int64_t offset, int64_t records, IProgress* progress);
     // `header` is a header of this target's format (TranslateHeader,
     // PatchedHeader). False, the file removed and the failure shown, when

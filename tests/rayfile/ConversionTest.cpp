@@ -78,7 +78,8 @@ void ExpectHeader(RayFileType source, RayFileType target, const std::string& pat
             EXPECT_EQ(h.flux, f);
             EXPECT_EQ(h.rayCount, float(n));
             EXPECT_EQ(h.negRayCount, -n);
-            const char* unit = source == RayFileZemax ? " cm" : source == RayFileTracePro ? " inch " : " mm ";
+            const char* unit = source == RayFileZemax ? " cm" : source == RayFileTracePro ? " inch "
+                                                                                          : " mm ";
             EXPECT_STREQ(h.unitText, unit);
             break;
         }
@@ -287,10 +288,10 @@ TEST(ConvertTo, ShortWriteFailsAndKeepsAnEarlierTarget) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
 }
 
-// Records that stay 28 bytes are copied by the kernel and Speos records are
-// widened on helper threads, both in slices and blocks: past several of
-// each (and a short last one) the records are the source's byte for byte,
-// in order, with 555 nm in every widened one.
+// Records that stay 28 bytes are copied and Speos records are widened in
+// blocks on helper threads: past several blocks (and a short last one) the
+// records are the source's byte for byte, in order, with 555 nm in every
+// widened one.
 TEST(ConvertTo, RecordsCopiedOrWidenedAcrossSlicesAreTheSourceRecords) {
     TempDir dir;
     const std::string source = dir.File("slices.dat");

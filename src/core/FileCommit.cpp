@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+
+#include "core/OutputFile.h"
 
 namespace {
 std::atomic<uint64_t> uniqueCounter{0};
@@ -79,4 +82,87 @@ bool CFileCommit::Commit() {
 void CFileCommit::Discard() {
     RemoveQuietly(temp_);
     temp_.clear();
+}
+
+namespace {
+// A second name for the file at `path`, so that it survives being
+// replaced; empty when there is no such file (`existed` false) or the
+// file system keeps no second name.
+std::string KeepPrevious(const std::string& path, bool& existed) {
+    struct stat st {};
+    existed = ::lstat(path.c_str(), &st) == 0;
+    if (!existed || !S_ISREG(st.st_mode)) return {};
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const std::string kept = DirectoryOf(path).empty() ? "." : DirectoryOf(path);
+        const std::string candidate = kept + "/." + FileNameOf(path) + "." + RandomPart() + ".old";
+        if (::link(path.c_str(), candidate.c_str()) == 0) return candidate;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+}  // namespace
+
+bool CommitTogether(const std::vector<CFileCommit*>& commits, std::string* failedPath) {
+    struct Done {
+        CFileCommit* commit;
+        std::string previous;
+        bool existed;
+    };
+    std::vector<Done> done;
+    const CFileCommit* failed = nullptr;
+    for (CFileCommit* commit : commits) {
+        if (commit->temp_.empty() || commit->committed_) {
+            failed = commit;
+            break;
+        }
+        bool existed = false;
+        std::string previous = KeepPrevious(commit->path_, existed);
+        if (std::rename(commit->temp_.c_str(), commit->path_.c_str()) != 0) {
+            RemoveQuietly(previous);
+            failed = commit;
+            break;
+        }
+        commit->temp_.clear();
+        commit->committed_ = true;
+        done.push_back({commit, std::move(previous), existed});
+    }
+    if (!failed) {
+        for (const Done& d : done) RemoveQuietly(d.previous);
+        return true;
+    }
+    if (failedPath) *failedPath = failed->path_;
+    // Back to how the directory was: what the group replaced comes back,
+    // what it added goes. A replaced file that kept no second name cannot
+    // come back; the whole new one then stays rather than nothing.
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        if (!it->previous.empty()) {
+            if (std::rename(it->previous.c_str(), it->commit->path_.c_str()) != 0) RemoveQuietly(it->previous);
+        } else if (!it->existed) {
+            RemoveQuietly(it->commit->path_);
+        }
+        it->commit->committed_ = false;
+    }
+    for (CFileCommit* commit : commits) commit->Discard();
+    return false;
+}
+
+bool WriteWholeFile(CFileCommit& commit, std::string_view bytes, std::string* reason) {
+    errno = 0;
+    COutputFile file;
+    const bool written = commit.Create() && file.Open(commit.TempPath(), true) &&
+                         file.Write(bytes.data(), int64_t(bytes.size())) && file.Close();
+    if (written) return true;
+    if (reason) *reason = errno != 0 ? std::strerror(errno) : "the file could not be written whole";
+    file.Close();
+    commit.Discard();
+    return false;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* reason) {
+    CFileCommit commit(path);
+    if (!WriteWholeFile(commit, bytes, reason)) return false;
+    errno = 0;
+    if (commit.Commit()) return true;
+    if (reason) *reason = errno != 0 ? std::strerror(errno) : "the file could not be put in place";
+    return false;
 }

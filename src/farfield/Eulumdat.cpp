@@ -769,23 +769,3 @@ std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
     return out;
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& reason) {
-    CFileCommit commit(path);
-    if (!commit.Create()) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    COutputFile file;
-    errno = 0;
-    const bool written = file.Open(commit.TempPath(), true) && file.Write(bytes.data(), int64_t(bytes.size())) &&
-                         file.Close();
-    if (!written) {
-        reason = errno != 0 ? std::strerror(errno) : "the file could not be written whole";
-        return false;  // the commit removes the temporary
-    }
-    if (!commit.Commit()) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    return true;
-}

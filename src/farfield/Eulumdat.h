@@ -86,8 +86,3 @@ std::string FormatLdtDff(float dff);
 // The title of a path: after the last '/' or '\', up to its last '.'; ""
 // when it has no '.'.
 std::string LdtPathTitle(const std::string& path);
-
-// Writes `bytes` to a temporary file beside `path`, then renames it over
-// `path`. On failure `reason` says why, no temporary is left and `path` is
-// as it was.
-bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& reason);

@@ -15,6 +15,7 @@
 #include "farfield/SphericalCoordinates.h"
 #include "core/JobRegistry.h"
 #include "core/WorkerPool.h"
+#include "core/FileCommit.h"
 #include "core/UserInterface.h"
 
 const char* const LdtCanNotOpenText = "Can't open ";
@@ -301,7 +302,7 @@ bool LDTFile::Save(const std::string& filePath) {
     const std::string bytes = WriteEulumdat(*info, title);
     JobRegistry::AddJob(id, filePath);
     std::string reason;
-    const bool written = WriteFileReplacing(filePath, bytes, reason);
+    const bool written = WriteFileReplacing(filePath, bytes, &reason);
     JobRegistry::RemoveJob(id);
     if (!written) {
         ShowError(LdtCanNotWriteText + filePath + ": " + reason);

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/FileCommit.h"
 #include "core/UserInterface.h"
 #include "farfield/Eulumdat.h"
 #include "farfield/LdtFile.h"
@@ -25,7 +26,7 @@ bool ExportVrml(const LDTFile& document, const std::string& path) {
     const std::string scene =
         BuildVrmlScene(document.solid.vertices, corners, document.GetSceneExtent(), CurrentYear());
     std::string reason;
-    if (!WriteFileReplacing(path, scene, reason)) {
+    if (!WriteFileReplacing(path, scene, &reason)) {
         ShowError(LdtCanNotWriteText + path + ": " + reason);
         return false;
     }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/FileCommit.h"
-#include "core/OutputFile.h"
 #include "core/TextFormat.h"
 #include "core/UserInterface.h"
 #include "rayfile/RayFileTarget.h"
@@ -105,10 +104,7 @@ std::string CompareCsv(const std::vector<CompareEntry>& entries, const std::vect
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
-    CFileCommit commit(path);
-    COutputFile file;
-    if (!commit.Create() || !file.Open(commit.TempPath(), true) || !file.Write(text.data(), int64_t(text.size())) ||
-        !file.Close() || !commit.Commit()) {
+    if (!WriteFileReplacing(path, text)) {
         ShowError(CanNotWriteFileText + path);
         return false;
     }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/FileCommit.h"
 #include "core/InputFile.h"
 #include "core/PathParts.h"
 #include "core/Settings.h"
@@ -73,11 +74,9 @@ std::string FormatConfig(int budget, const std::string& outputDirectory) {
 }
 
 bool WriteConfigFile(const std::string& path, int budget, const std::string& outputDirectory) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << FormatConfig(budget, outputDirectory);
-    out.flush();
-    return static_cast<bool>(out);
+    // Through the commit step: on a full disk or a read-only folder the
+    // settings of the last start survive instead of an emptied file.
+    return WriteFileReplacing(path, FormatConfig(budget, outputDirectory));
 }
 
 std::string FindAppPath(const std::string& programPath, const std::string& workingDirectory,

@@ -24,7 +24,8 @@ constexpr size_t kMaxConfigWord = 255;
 ConfigValues ParseConfig(std::string_view text);
 // The two lines every settings command writes, each ending in "\n".
 std::string FormatConfig(int budget, const std::string& outputDirectory);
-// Rewrites the whole file; false when it cannot be written.
+// Rewrites the whole file; false, the previous file left as it was, when it
+// cannot be written.
 bool WriteConfigFile(const std::string& path, int budget, const std::string& outputDirectory);
 
 // The directory holding the program: argv[0] when absolute, else relative to

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iterator>
 #include <set>
 
 #include "app/AppSettings.h"
@@ -132,4 +137,41 @@ TEST(ParseConfig, GermanLocaleChangesNothing) {
     EXPECT_STREQ(buffer, "1,5") << "the locale must really be German for this test to prove anything";
     EXPECT_EQ(FormatConfig(1234567, "/o/"), "[Anzahl_rendered_rays] = 1234567\n/o/\n");
     EXPECT_EQ(ParseConfig("a b 1234567\n").budget, 1234567);
+}
+
+// A settings command that cannot write (a full disk, a read-only folder)
+// leaves the Config.ini of the last start as it was, never an emptied one;
+// one that can replaces it whole.
+TEST(WriteConfigFile, AFailedWriteKeepsThePreviousFile) {
+    const std::string previous = FormatConfig(100000, "/old/out/");
+    const std::string longDirectory = "/" + std::string(4000, 'd') + "/";
+    struct Case {
+        const char* name;
+        bool readOnlyFolder;
+        long fileSizeLimit;  // 0: none
+    };
+    const Case cases[] = {
+        {"full disk", false, 100},
+        {"read-only folder", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnlyFolder && ::geteuid() == 0) continue;  // root writes into any folder
+        TempDir dir;
+        const std::string path = dir.File("Config.ini");
+        WriteBytes(path, previous);
+        if (c.readOnlyFolder) ::chmod(dir.Path().c_str(), 0555);
+        const bool written = c.fileSizeLimit > 0 ? WithFileSizeLimit(c.fileSizeLimit, [&] {
+            return WriteConfigFile(path, 500000, longDirectory);
+        })
+                                                 : WriteConfigFile(path, 500000, longDirectory);
+        ::chmod(dir.Path().c_str(), 0755);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(ReadBytes(path), previous);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a temporary was left";
+    }
+    TempDir dir;
+    WriteBytes(dir.File("Config.ini"), previous);
+    ASSERT_TRUE(WriteConfigFile(dir.File("Config.ini"), 500000, "/new/out/"));
+    EXPECT_EQ(ReadBytes(dir.File("Config.ini")), FormatConfig(500000, "/new/out/"));
 }

@@ -262,8 +262,8 @@ bool RunFilteredExport(const TFilteredExport& job) {
     if (result != StreamResult::Complete) return EndJob(id);
 
     const double referenceFlux = layout.hasHeaderFlux ? layout.headerFlux : job.totalFlux;
-    if (!passed.Commit(PatchedHeader(layout, totals.passed, totals.passedFlux))) return EndJob(id);
-    if (job.split && !rejected.Commit(PatchedHeader(layout, totals.rejected, referenceFlux - totals.passedFlux)))
+    if (!passed.Finish(PatchedHeader(layout, totals.passed, totals.passedFlux))) return EndJob(id);
+    if (job.split && !rejected.Finish(PatchedHeader(layout, totals.rejected, referenceFlux - totals.passedFlux)))
         return EndJob(id);
 
     FilterState report = job.step;
@@ -274,8 +274,18 @@ bool RunFilteredExport(const TFilteredExport& job) {
     // whose own result fields were never filled.
     report.resultMinFlux = totals.passed > 0 ? totals.passedMinFlux : job.fileMinFlux;
     const std::string reportPath = SessionReportPath(job.outputDirectory, ExportStem(job.sourcePath), job.stamp);
-    if (!WriteSessionReport(report, job.sourcePath, job.historyHtml, job.split ? diffPath : std::string(), reportPath)) {
+    CFileCommit reportFile(reportPath);
+    if (!WriteSessionReport(report, job.sourcePath, job.historyHtml, job.split ? diffPath : std::string(), reportFile)) {
         ShowError(FailedToWriteText + reportPath, ExportErrorCaption);
+        return EndJob(id);
+    }
+    // The export, its DIFF companion and the report that tells of both come
+    // as one: a report never names a file that is not there.
+    std::vector<CFileCommit*> group{&passed.CommitStep(), &reportFile};
+    if (job.split) group.insert(group.begin() + 1, &rejected.CommitStep());
+    std::string failedPath;
+    if (!CommitTogether(group, &failedPath)) {
+        ShowError(FailedToWriteText + failedPath, ExportErrorCaption);
         return EndJob(id);
     }
     if (job.reload)

@@ -466,6 +466,12 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
 }
 
 bool CRayFileTarget::Commit(const RayFileLayout& header) {
+    if (!Finish(header) || !commit_.Commit()) return Failed();
+    committed_ = true;
+    return true;
+}
+
+bool CRayFileTarget::Finish(const RayFileLayout& header) {
     if (!writer_ || committed_ || reported_ || writer_->Failed()) return Failed();
     bool ok = true;
     switch (type_) {
@@ -481,7 +487,7 @@ bool CRayFileTarget::Commit(const RayFileLayout& header) {
     }
     if (type_ != RayFileLightTools) ok = writer_->WriteHeader() > 0;
     ok = writer_->Close() && ok;
-    if (!ok || !commit_.Commit()) return Failed();
+    if (!ok) return Failed();
     committed_ = true;
     return true;
 }

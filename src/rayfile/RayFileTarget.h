@@ -79,6 +79,11 @@ public:
     // PatchedHeader). False, the file removed and the failure shown, when
     // any write failed.
     bool Commit(const RayFileLayout& header);
+    // Commit without the rename, for a file that comes into being together
+    // with others: the whole file waits under its temporary name for
+    // CommitTogether over CommitStep() and those of the others.
+    bool Finish(const RayFileLayout& header);
+    CFileCommit& CommitStep() { return commit_; }
 
     RayFileType Type() const { return type_; }
     const std::string& Path() const { return path_; }

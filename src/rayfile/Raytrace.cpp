@@ -80,9 +80,17 @@ bool TraceFileRecords(const RayFileLayout& layout, const std::string& sourcePath
         if (layout.type == RayFileZemax || layout.type == RayFileTracePro) patched.dat.sourceFlux = float(flux);
         return patched;
     };
-    if (!hits.Commit(header(result.hitCount, result.hitFlux))) return false;
-    if (result.dumpedCount > 0 && !dumps.Commit(header(result.dumpedCount, result.dumpedFlux))) {
-        std::remove(hitPath.c_str());
+    // The hits and the dumped rays come as one: a failure leaves neither,
+    // and a file the hits would have replaced as it was.
+    if (!hits.Finish(header(result.hitCount, result.hitFlux))) return false;
+    std::vector<CFileCommit*> group{&hits.CommitStep()};
+    if (result.dumpedCount > 0) {
+        if (!dumps.Finish(header(result.dumpedCount, result.dumpedFlux))) return false;
+        group.push_back(&dumps.CommitStep());
+    }
+    std::string failedPath;
+    if (!CommitTogether(group, &failedPath)) {
+        ShowError(CanNotWriteFileText + failedPath);
         return false;
     }
     return true;

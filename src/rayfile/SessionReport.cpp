@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/InputFile.h"
-#include "core/OutputFile.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayStatistics.h"
 
@@ -128,13 +127,10 @@ std::string BuildSessionReport(const FilterState& f, const std::string& sourcePa
 }
 
 bool WriteSessionReport(const FilterState& step, const std::string& sourcePath, const std::string& historyHtml,
-                        const std::string& diffPath, const std::string& reportPath) {
+                        const std::string& diffPath, CFileCommit& report) {
     // The report that came with the source is repeated only while it is
     // still there: a user who deleted it meant to start afresh.
     const std::string earlier = FileExists(HistoryCompanionPath(sourcePath)) ? historyHtml : std::string();
     const std::string text = BuildSessionReport(step, sourcePath, earlier, diffPath);
-    COutputFile file;
-    if (!file.Open(reportPath, true)) return false;
-    file.Write(text.data(), int64_t(text.size()));
-    return file.Close();
+    return WriteWholeFile(report, text);
 }

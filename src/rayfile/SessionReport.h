@@ -6,6 +6,7 @@
 // written without the locale.
 #include <string>
 
+#include "core/FileCommit.h"
 #include "rayfile/Ray.h"
 
 // outputDirectory + stem + "-=-" + stamp + ".html".
@@ -18,8 +19,10 @@ std::string SessionReportPath(const std::string& outputDirectory, const std::str
 std::string BuildSessionReport(const FilterState& step, const std::string& sourcePath, const std::string& earlierReport,
                                const std::string& diffPath);
 
-// Writes the report, replacing a file of that name. The earlier report is
-// `historyHtml` only while the report beside the source (its name with
-// ".html") still exists. False when the file could not be written.
+// Writes the report whole under the temporary name of `report`, to be put
+// in place together with the files it tells of (CommitTogether). The
+// earlier report is `historyHtml` only while the report beside the source
+// (its name with ".html") still exists. False, nothing left, when the file
+// could not be written.
 bool WriteSessionReport(const FilterState& step, const std::string& sourcePath, const std::string& historyHtml,
-                        const std::string& diffPath, const std::string& reportPath);
+                        const std::string& diffPath, CFileCommit& report);

@@ -2,9 +2,11 @@
 // the rays a document holds, and the refusals.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <random>
 
@@ -368,4 +370,59 @@ TEST(DocumentRaytrace, TraceFileWritesAndShowsTheResultOrSaysWhatIsMissing) {
     EXPECT_EQ(ReadRays(RayFileTracePro, dir.File("out.src")).size(), 1u);
     EXPECT_EQ(ReadRays(RayFileTracePro, dir.File("out[DUMP].src")).size(), 1u);
     EXPECT_FALSE(file.IsPassRunning());
+}
+
+// The hits and the dumped rays of a trace come together or not at all:
+// whichever of the two a full disk, a read-only folder or a name taken by a
+// folder stops, neither is left, a hit file of that name from before stays
+// as it was, and one message names the file.
+TEST(Raytrace, AnOutputThatFailsLeavesNeitherFile) {
+    struct Case {
+        const char* name;
+        int hitEvery;    // one ray in this many hits the sphere
+        long limit;      // bytes a file may grow to; 0: no limit
+        bool readOnly;   // the output folder takes no new file
+        bool dumpNameTaken;
+        const char* message;  // followed by the path of ...
+        const char* named;    // ... this file
+    };
+    const Case cases[] = {
+        {"the hits on a full disk", 1, 100000, false, false, CanNotWriteFileText, "hit.dat"},
+        {"the dumped rays on a full disk", 10, 100000, false, false, CanNotWriteFileText, "hit[DUMP].dat"},
+        {"the dumped rays cannot take their name", 2, 0, false, true, CanNotWriteFileText, "hit[DUMP].dat"},
+        {"a read-only folder", 2, 0, true, false, CanNotCreateFileText, "hit.dat"},
+    };
+    const CSphere sphere({0, 0, 0}, 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnly && geteuid() == 0) continue;  // root writes into any folder
+        TempDir dir;
+        std::vector<Ray> rays(20000, Ray{-5, 3, 0, 1, 0, 0, 1});
+        for (size_t i = 0; i < rays.size(); i += size_t(c.hitEvery)) rays[i].y = 0;
+        const std::string source = dir.File("source.dat");
+        WriteSourceFile(RayFileZemax, source, rays);
+        const std::string out = dir.File("out");
+        mkdir(out.c_str(), 0755);
+        WriteBytes(out + "/hit.dat", "previous hits");
+        if (c.dumpNameTaken) {
+            mkdir((out + "/hit[DUMP].dat").c_str(), 0755);
+            WriteBytes(out + "/hit[DUMP].dat/x", "");
+        }
+        if (c.readOnly) chmod(out.c_str(), 0555);
+        RecordingMessages messages;
+        RaytraceResult result;
+        auto trace = [&] { return TraceRayFile(RayFileZemax, source, &sphere, out + "/hit.dat", nullptr, result); };
+        const bool traced = c.limit > 0 ? WithFileSizeLimit(c.limit, trace) : trace();
+        chmod(out.c_str(), 0755);
+        EXPECT_FALSE(traced);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message + out + "/" + c.named});
+        EXPECT_EQ(ReadBytes(out + "/hit.dat"), "previous hits");
+        size_t names = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            ++names;
+            EXPECT_TRUE(entry.path().filename() == "hit.dat" || (c.dumpNameTaken && entry.is_directory()))
+                << entry.path();
+        }
+        EXPECT_EQ(names, c.dumpNameTaken ? 2u : 1u);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -281,8 +283,12 @@ TEST_F(TransformExport, FailuresEndTheJobAndLeaveNoOutput) {
         {"output directory gone", [this](IFile&) { std::filesystem::remove_all(OutDir()); },
          [this](IFile&) { return FailedToOpenText + OutDir() + "/f-=-"; }, false},
         {"disk full", [](IFile&) {}, [this](IFile&) { return FailedToWriteText + OutDir() + "/f-=-"; }, true},
+        {"read-only output directory", [this](IFile&) { chmod(OutDir().c_str(), 0555); },
+         [this](IFile&) { return FailedToOpenText + OutDir() + "/f-=-"; }, false},
     };
     for (const auto& c : cases) {
+        // Root writes into any folder.
+        if (std::string(c.name) == "read-only output directory" && geteuid() == 0) continue;
         SCOPED_TRACE(c.name);
         std::filesystem::create_directories(OutDir());
         WriteSourceFile(RayFileZemax, source, rays);
@@ -298,6 +304,7 @@ TEST_F(TransformExport, FailuresEndTheJobAndLeaveNoOutput) {
             setrlimit(RLIMIT_FSIZE, &small);
         }
         const bool ok = file->ExportTransformed(0, 0, 0, 0);
+        if (std::filesystem::exists(OutDir())) chmod(OutDir().c_str(), 0755);
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, previousHandler);
         EXPECT_FALSE(ok);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "core/LargeArrays.h"
 
@@ -146,8 +147,28 @@ int CReadThread::Entry() {
     return 0;
 }
 
+namespace {
+std::mutex sourceReadHookMutex;
+SourceReadHook sourceReadHook;
+}  // namespace
+
+SourceReadHook SetSourceReadHook(SourceReadHook hook) {
+    std::lock_guard<std::mutex> lock(sourceReadHookMutex);
+    return std::exchange(sourceReadHook, std::move(hook));
+}
+
+void RunSourceReadHook() {
+    SourceReadHook hook;
+    {
+        std::lock_guard<std::mutex> lock(sourceReadHookMutex);
+        hook = sourceReadHook;
+    }
+    if (hook) hook();
+}
+
 StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBytes, IProgress* progress,
                           const std::function<bool(const RayChunk&)>& onChunk) {
+    RunSourceReadHook();
     RayChunkQueue queue;
     std::atomic<bool> done{false};
     CReadThread reader(&file, &queue, chunkBytes, &done);
@@ -187,7 +208,15 @@ StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBy
     reader.Wait();
     while (RayChunk* rest = queue.Pop()) DeleteRayChunk(rest);
     if (stopped) return StreamResult::Stopped;
-    return reader.Failed() ? StreamResult::Failed : StreamResult::Complete;
+    if (reader.Failed()) return StreamResult::Failed;
+    // The file ended before the bytes it held when the pass began: it was
+    // cut meanwhile (another program, a drive gone), and what remains is
+    // not the file. That is a failed read, told as one.
+    if (consumed < totalBytes) {
+        ShowError(ReadRaysFailedText);
+        return StreamResult::Failed;
+    }
+    return StreamResult::Complete;
 }
 
 namespace {

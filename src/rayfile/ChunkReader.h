@@ -122,10 +122,20 @@ enum class StreamResult {
 // the calling thread. After each chunk the progress gets the fraction of
 // `totalBytes` consumed and one Yield; while a chunk is slow to come (a
 // tenth of a second) it gets a Yield too, and a cancel then stops the pass.
-// `onChunk` returns false to stop early.
+// `onChunk` returns false to stop early. A file that ends before
+// `totalBytes` (it shrank while it was read) fails the pass as a failed
+// read does, with the same message.
 // Returns only after the reader thread has ended.
 StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBytes, IProgress* progress,
                           const std::function<bool(const RayChunk&)>& onChunk);
+
+// Runs as every pass over a file's records begins to read them, after the
+// pass has read the header and measured the file: where tests cut the file,
+// as another program may at that moment. Null: nothing runs. Returns the
+// previous hook.
+using SourceReadHook = std::function<void()>;
+SourceReadHook SetSourceReadHook(SourceReadHook hook);
+void RunSourceReadHook();
 
 // StreamChunks for fixed-size records: `onRecords` gets the whole records
 // of each chunk (a trailing partial record is ignored).

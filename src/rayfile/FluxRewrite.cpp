@@ -26,6 +26,7 @@ void WriteFloat(std::vector<char>& bytes, size_t at, float value) { std::memcpy(
 // Offsets in the header: Zemax keeps its totals at 108 and 112; Speos its
 // watt at 0 and its lumen in the last word of the header (24, or 20 in the
 // short form).
+constexpr size_t kZemaxRayCount = 4;
 constexpr size_t kZemaxSourceFlux = 108;
 constexpr size_t kZemaxFlux = 112;
 
@@ -127,14 +128,19 @@ FluxRewriteResult RewriteRayFileFlux(const std::string& source, const std::strin
                          }
                          return true;
                      });
-    // The reader told the user already.
+    // The reader told the user already, also of a source that was cut.
     if (streamed == StreamResult::Failed) return result;
+    // Cancelled before every record came: nothing is put in place.
+    if (streamed == StreamResult::Stopped && !writeFailed) return result;
 
     if (type == RayFileZemax) {
         const float flux = float(total);
         WriteFloat(header, kZemaxSourceFlux, flux);
         WriteFloat(header, kZemaxFlux, flux);
-        result.rayCount = layout.dat.rayCount;
+        // The count states the records written, whatever the source's said.
+        const int32_t count = SaturatingCount(whole);
+        std::memcpy(header.data() + kZemaxRayCount, &count, sizeof count);
+        result.rayCount = count;
         result.lumen = flux;
     } else {
         double lumen = total;

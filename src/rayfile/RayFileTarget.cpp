@@ -427,6 +427,7 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
         return CopyResult::Failed;
     const int64_t recordBytes = traits->recordBytes;
     // The target's header is on disk; the records go after it.
+    RunSourceReadHook();
     const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
     const int target = ::open(commit_.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
     if (source < 0 || target < 0) {
@@ -460,8 +461,15 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
         ::ftruncate(target, end) != 0)
         result = CopyResult::Failed;
     if (::close(target) != 0 && result == CopyResult::Copied) result = CopyResult::Failed;
-    if (result == CopyResult::Failed) Failed();
     written_ += written / recordBytes;
+    // A source cut while it was copied is a failed read, as in every pass
+    // that streams; the target is then never committed.
+    if (sourceEnded && result == CopyResult::Copied) {
+        ShowError(ReadRaysFailedText);
+        reported_ = true;
+        return CopyResult::Failed;
+    }
+    if (result == CopyResult::Failed) Failed();
     return result;
 }
 

@@ -69,8 +69,9 @@ public:
     // 555 nm for a Speos target), block by block on helper threads. The
     // target gets its whole size first: no room for it fails the copy
     // before any record is written. Progress gets the fraction copied and a
-    // yield every few milliseconds. A source that ends early ends the copy
-    // after its last whole record.
+    // yield every few milliseconds. A source that holds fewer than
+    // `records` records, or is cut during the copy, fails it as a failed
+    // read ("Error rays from").
     enum class CopyResult { Copied,
                             Failed,
                             Cancelled };

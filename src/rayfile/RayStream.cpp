@@ -137,13 +137,22 @@ StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path,
         if (firstRay >= layout.rayCount) return StreamResult::Complete;
         start += firstRay * layout.recordBytes;
     }
+    // The pass expects what the layout found: the records it counted, or
+    // the text as long as it was. A file cut since then ends the stream
+    // early, which fails it as a failed read; one that grew is read as far
+    // as the layout counted (text to its end marker).
     const int64_t fileBytes = file.Length();
-    if (start >= fileBytes) return StreamResult::Complete;
+    int64_t expected = fileBytes - start;
+    if (layout.type != RayFileLightTools)
+        expected = (layout.rayCount - firstRay) * layout.recordBytes;
+    else if (layout.fileBytes > 0)
+        expected = layout.fileBytes - start;
+    if (expected <= 0) return StreamResult::Complete;
     if (!file.Seek(start)) {
         ShowError(CanNotOpenFileText);
         return StreamResult::Failed;
     }
-    return StreamRaySource(layout, file, fileBytes - start, progress, onRays, firstRay, firstRay == 0 ? report : nullptr);
+    return StreamRaySource(layout, file, expected, progress, onRays, firstRay, firstRay == 0 ? report : nullptr);
 }
 
 CRecordReader::CRecordReader(const RayFileLayout& layout, const IRecordSource& source, IProgress* progress)

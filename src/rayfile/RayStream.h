@@ -34,7 +34,8 @@ using RayBatchConsumer = std::function<bool(const Ray* rays, size_t count, int64
 // Returns Complete when the data was read to its end (or to the LightTools
 // end marker), Stopped when the consumer stopped it, Failed when the file
 // could not be opened ("Can not open file ") or a read failed (reported by
-// the reader).
+// the reader); a file that holds less than the layout found (cut since, or
+// while it is read) is such a failed read.
 // With `report` (only for a pass from the first ray), the lines that are no
 // rays are counted into it.
 StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path, IProgress* progress,

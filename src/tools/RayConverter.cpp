@@ -1,12 +1,15 @@
 #include "tools/RayConverter.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <limits>
 #include <utility>
 
+#include "core/InputFile.h"
+#include "rayfile/ChunkReader.h"
 #include "rayfile/Conversion.h"
 #include "rayfile/FilteredExport.h"
 #include "rayfile/RayDetection.h"
@@ -169,6 +172,7 @@ TConversionRun RunConversion(const TConversionRequest& request, IConverterPlatfo
         UserMessages().ShowMessage(NotEnoughDiskSpaceText, "Error", MessageIcon::Information);
         return run;
     }
+    const bool folderExisted = DirectoryExists(run.plan.folder);
     if (!run.plan.folder.empty() && ::mkdir(run.plan.folder.c_str(), 0777) != 0 && errno != EEXIST) {
         ShowError(CanNotCreateFolderText + run.plan.folder);
         return run;
@@ -176,19 +180,31 @@ TConversionRun RunConversion(const TConversionRequest& request, IConverterPlatfo
 
     run.attempted = true;
     const bool all = !run.plan.folder.empty();
+    const bool madeFolder = all && !folderExisted;
+    auto convert = [&](const TConversionTarget& target) {
+        // A source cut since the run measured it holds fewer rays than it
+        // counted: a failed read, as when it is cut during a conversion.
+        if (FileLength(source) < layout.fileBytes) {
+            ShowError(ReadRaysFailedText);
+            return false;
+        }
+        return ConvertTo(type, source, target.path, target.type, progress);
+    };
     for (TConversionTarget& target : run.plan.targets) {
         if (progress && progress->Cancelled()) break;
         bool ok = false;
         if (all) {
             CollectingMessages collected;
-            ok = ConvertTo(type, source, target.path, target.type, progress);
+            ok = convert(target);
             target.message = collected.Take();
         } else {
-            ok = ConvertTo(type, source, target.path, target.type, progress);
+            ok = convert(target);
         }
         using Outcome = TConversionTarget::Outcome;
         target.outcome = ok ? Outcome::Written : progress && progress->Cancelled() ? Outcome::Cancelled : Outcome::Failed;
     }
+    // A folder made for outputs of which none came is not left behind.
+    if (madeFolder && run.Written() == 0) ::rmdir(run.plan.folder.c_str());
     if (all && run.Written() != int(run.plan.targets.size()))
         UserMessages().ShowMessage(ConversionSummary(run), ConvertAllResultCaption, MessageIcon::Warning);
     return run;

@@ -382,28 +382,43 @@ TEST(ConvertTo, SpeosTargetRefusedUpFrontOrCancelledLeavesNothing) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }
 
-// A source that holds fewer records than the copy was asked for (it shrank,
-// or ends inside a record) ends the copy after its last whole record: no
-// part of a record and no zeros from past its end reach the target.
-TEST(CopyRecords, ASourceThatEndsEarlyEndsTheCopyAfterItsLastWholeRecord) {
+// Bytes after the last whole record of a source (it ends inside a record)
+// do not reach the target. A source that holds fewer records than the copy
+// was asked for (it shrank) fails the copy as a failed read, and no target
+// is left: neither a part of a record nor zeros from past its end, nor a
+// file that looks whole with fewer rays.
+TEST(CopyRecords, ASourceThatEndsEarlyFailsTheCopy) {
     TempDir dir;
     const std::string source = dir.File("short.dat");
     const std::vector<Ray> rays = DistinctRays(1000);
     WriteBytes(source, HeaderBytes(ZemaxSourceHeader(1000)) + RecordBytes(rays) + "13 stray byte");
     RayFileLayout layout;
     ASSERT_TRUE(ReadRayFileLayout(source, RayFileZemax, layout));
-    for (RayFileType type : {RayFileTracePro, RayFileSpeos}) {
-        SCOPED_TRACE(FormatName(type));
-        const std::string path = NameIn(dir, "short", type);
-        CRayFileTarget target(type, path);
-        ASSERT_TRUE(target.Open());
-        EXPECT_EQ(target.CopyRecords(source, DatHeader::Bytes, 5000, nullptr), CRayFileTarget::CopyResult::Copied);
-        EXPECT_EQ(target.RecordsWritten(), 1000);
-        const RayFileLayout header = TranslateHeader(PatchedHeader(layout, 1000, std::nullopt), type);
-        ASSERT_TRUE(target.Commit(header));
-        const RayFormatTraits& traits = *FindRayFormat(type);
-        EXPECT_EQ(FileLength(path), int64_t(traits.headerBytes) + 1000 * int64_t(traits.recordBytes));
-        ExpectSameRays(ReadRays(type, path), rays, false);
+    for (const int64_t asked : {int64_t(1000), int64_t(5000)}) {
+        for (RayFileType type : {RayFileTracePro, RayFileSpeos}) {
+            SCOPED_TRACE(std::string(FormatName(type)) + " asked for " + std::to_string(asked));
+            const std::string path = NameIn(dir, "short", type);
+            RecordingMessages messages;
+            CRayFileTarget target(type, path);
+            ASSERT_TRUE(target.Open());
+            const auto copied = target.CopyRecords(source, DatHeader::Bytes, asked, nullptr);
+            const RayFileLayout header = TranslateHeader(PatchedHeader(layout, 1000, std::nullopt), type);
+            if (asked > 1000) {
+                EXPECT_EQ(copied, CRayFileTarget::CopyResult::Failed);
+                EXPECT_FALSE(target.Commit(header));
+                EXPECT_EQ(messages.Texts(), std::vector<std::string>{ReadRaysFailedText});
+                EXPECT_FALSE(FileExists(path));
+                continue;
+            }
+            EXPECT_EQ(copied, CRayFileTarget::CopyResult::Copied);
+            EXPECT_EQ(target.RecordsWritten(), 1000);
+            ASSERT_TRUE(target.Commit(header));
+            const RayFormatTraits& traits = *FindRayFormat(type);
+            EXPECT_EQ(FileLength(path), int64_t(traits.headerBytes) + 1000 * int64_t(traits.recordBytes));
+            ExpectSameRays(ReadRays(type, path), rays, false);
+            EXPECT_TRUE(messages.Texts().empty());
+            std::filesystem::remove(path);
+        }
     }
 }
 

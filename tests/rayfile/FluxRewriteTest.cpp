@@ -232,3 +232,38 @@ TEST(RewriteRayFileFlux, FailuresLeaveTheDestinationAlone) {
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 5);
 }
+
+// The rewritten Zemax header counts the records written, also when the
+// source's header said another number (a file cut or grown since it was
+// written, a header written wrong); stray bytes after the last record are
+// kept and counted as no record.
+TEST(RewriteRayFileFlux, TheHeaderCountsTheRecordsWritten) {
+    struct Case {
+        const char* name;
+        int32_t headerCount;
+        int records;
+        size_t strayBytes;
+    };
+    const Case cases[] = {
+        {"header says more", 1500, 1000, 0},
+        {"header says fewer", 10, 1000, 0},
+        {"a part of a record after the last", 1000, 1000, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir.File("s.dat"), HeaderBytes(ZemaxSourceHeader(c.headerCount)) +
+                                          RecordBytes(DistinctRays(c.records)) + std::string(c.strayBytes, 'x'));
+        RecordingMessages messages;
+        const FluxRewriteResult result =
+            RewriteRayFileFlux(dir.File("s.dat"), dir.File("t.dat"), FluxRule::WattToLumen, FluxUnit::Watt, nullptr);
+        ASSERT_TRUE(result.written);
+        EXPECT_EQ(result.rayCount, c.records);
+        const std::string written = ReadBytes(dir.File("t.dat"));
+        EXPECT_EQ(written.size(), DatHeader::Bytes + size_t(c.records) * sizeof(Ray) + c.strayBytes);
+        int32_t count = 0;
+        std::memcpy(&count, written.data() + 4, sizeof count);
+        EXPECT_EQ(count, c.records);
+        EXPECT_TRUE(messages.Texts().empty());
+    }
+}

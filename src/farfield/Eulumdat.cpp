@@ -498,7 +498,8 @@ double IntegrateLdtTable(const std::vector<float>& cAngles, const std::vector<fl
         for (size_t g = 0; g + 1 < ng; ++g) {
             const double band = cosines[g] - cosines[g + 1];
             const double mean = (double(table[c * ng + g]) + table[c * ng + g + 1] + table[next * ng + g] +
-                                 table[next * ng + g + 1]) / 4.0;
+                                 table[next * ng + g + 1]) /
+                                4.0;
             flux += width * band * mean;
         }
     }
@@ -768,4 +769,3 @@ std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
     for (size_t i = 0; i < size_t(r.Mc) * size_t(r.Ng) && i < r.intensities.size(); ++i) real(std::fabs(r.intensities[i]));
     return out;
 }
-

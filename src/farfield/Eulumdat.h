@@ -47,12 +47,12 @@ double LdtLeadingReal(std::string_view line);
 std::string ValidateEulumdat(std::string_view bytes);
 
 struct LdtReadResult {
-    std::unique_ptr<TLdtInfo> record;  // null when the file was refused
-    std::string error;                 // why it was refused
-    std::vector<std::string> warnings; // read anyway: show them
-    bool resampled = false;            // angles were uneven: the grid is not the file's
-    float fileLorl = 0;                // line 23 as read
-    float integratedLor = 0;           // percent, from the table as read
+    std::unique_ptr<TLdtInfo> record;   // null when the file was refused
+    std::string error;                  // why it was refused
+    std::vector<std::string> warnings;  // read anyway: show them
+    bool resampled = false;             // angles were uneven: the grid is not the file's
+    float fileLorl = 0;                 // line 23 as read
+    float integratedLor = 0;            // percent, from the table as read
     bool lorlCorrected = false;
 };
 

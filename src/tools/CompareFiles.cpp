@@ -62,7 +62,7 @@ CompareCell CompareVectors(const std::array<float, 3>& a, const std::array<float
         const float angle = float(std::acos(cosine) * 57.29577951308232);
         if (angle <= 100) {
             cell.value = 100 - angle;
-            cell.colour = cell.value < 33 ? CompareColour::Red
+            cell.colour = cell.value < 33   ? CompareColour::Red
                           : cell.value < 66 ? CompareColour::Orange
                                             : CompareColour::Green;
         }

@@ -28,8 +28,12 @@ struct ButtonRow {
     RayFileType format;
 };
 const ButtonRow kButtons[kConverterButtons] = {
-    {"ASAP", RayFileAsap},         {"Zemax", RayFileZemax},           {"TracePro", RayFileTracePro},
-    {"Speos", RayFileSpeos},       {"Light tools", RayFileLightTools}, {"Lucidshape", RayFileLucidShape},
+    {"ASAP", RayFileAsap},
+    {"Zemax", RayFileZemax},
+    {"TracePro", RayFileTracePro},
+    {"Speos", RayFileSpeos},
+    {"Light tools", RayFileLightTools},
+    {"Lucidshape", RayFileLucidShape},
     {"All", RayFileUnknown},
 };
 
@@ -201,7 +205,8 @@ TConversionRun RunConversion(const TConversionRequest& request, IConverterPlatfo
             ok = convert(target);
         }
         using Outcome = TConversionTarget::Outcome;
-        target.outcome = ok ? Outcome::Written : progress && progress->Cancelled() ? Outcome::Cancelled : Outcome::Failed;
+        target.outcome = ok ? Outcome::Written : progress && progress->Cancelled() ? Outcome::Cancelled
+                                                                                   : Outcome::Failed;
     }
     // A folder made for outputs of which none came is not left behind.
     if (madeFolder && run.Written() == 0) ::rmdir(run.plan.folder.c_str());

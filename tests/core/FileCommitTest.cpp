@@ -31,7 +31,7 @@ TEST(CommitTogether, EveryFileOrNone) {
     struct Case {
         const char* name;
         std::function<void(const TempDir&)> before;  // what the directory held
-        bool writeSecond;                             // the second file was written
+        bool writeSecond;                            // the second file was written
         bool ok;
         const char* failed;  // the file named on failure
     };

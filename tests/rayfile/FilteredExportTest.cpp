@@ -463,9 +463,9 @@ TEST(FilteredExport, SessionReportNamesTheFilesWritten) {
 TEST(FilteredExport, AFileThatFailsLeavesNoFileOfTheExport) {
     struct Case {
         const char* name;
-        bool passNone;    // every ray goes to the DIFF companion instead of the export
-        long limit;       // bytes a file may grow to; 0: no limit
-        bool readOnly;    // the output folder takes no new file
+        bool passNone;        // every ray goes to the DIFF companion instead of the export
+        long limit;           // bytes a file may grow to; 0: no limit
+        bool readOnly;        // the output folder takes no new file
         std::string message;  // the start of the one message ...
         std::string named;    // ... which also holds this
     };

@@ -379,9 +379,9 @@ TEST(DocumentRaytrace, TraceFileWritesAndShowsTheResultOrSaysWhatIsMissing) {
 TEST(Raytrace, AnOutputThatFailsLeavesNeitherFile) {
     struct Case {
         const char* name;
-        int hitEvery;    // one ray in this many hits the sphere
-        long limit;      // bytes a file may grow to; 0: no limit
-        bool readOnly;   // the output folder takes no new file
+        int hitEvery;   // one ray in this many hits the sphere
+        long limit;     // bytes a file may grow to; 0: no limit
+        bool readOnly;  // the output folder takes no new file
         bool dumpNameTaken;
         const char* message;  // followed by the path of ...
         const char* named;    // ... this file

@@ -177,7 +177,8 @@ TEST(SourceCutWhileRead, EveryStreamingPassFailsAndLeavesNothing) {
         std::filesystem::create_directories(out);
         const std::string previousOutput = GetOutputDirectory();
         SetOutputDirectory(out);
-        const std::string source = dir.File(c.type == RayFileSpeos ? "lamp.ray" : c.type == RayFileLightTools ? "lamp.txt" : "lamp.dat");
+        const std::string source = dir.File(c.type == RayFileSpeos ? "lamp.ray" : c.type == RayFileLightTools ? "lamp.txt"
+                                                                                                              : "lamp.dat");
         WriteSourceFile(c.type, source, DistinctRays(kRays));
         const auto before = FilesBelow(dir.Path());
         const int64_t length = FileLength(source);

@@ -116,6 +116,13 @@ std::string General(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// A value printed with `decimals` decimals, then written as that number,
+// as every real is (%g): 87.00 goes out as 87, 45.50 as 45.5.
+std::string FixedThenGeneral(double value, int decimals) {
+    const std::string printed = Fixed(value, decimals);
+    return General(ParseNumber(printed).value_or(0.0));
+}
+
 // The header fields the validator and the reader share.
 struct Header {
     int64_t Ityp = 0, Isym = 0, Mc = 0, Ng = 0, lampSets = 0;
@@ -715,9 +722,11 @@ std::string FormatLdtDff(float dff) {
     const double hundredths = double(dff) * 100.0;
     const double whole = std::round(hundredths);
     // A float holds about seven digits: closer than that the value is already at two decimals.
-    if (std::fabs(hundredths - whole) <= 1e-6 * std::max(1.0, std::fabs(hundredths))) return Fixed(whole / 100.0, 2);
-    return Fixed(double(dff) + 0.005, 2);
+    if (std::fabs(hundredths - whole) <= 1e-6 * std::max(1.0, std::fabs(hundredths))) return FixedThenGeneral(whole / 100.0, 2);
+    return FixedThenGeneral(double(dff) + 0.005, 2);
 }
+
+std::string FormatLdtLampFlux(float flux) { return FixedThenGeneral(flux, flux < 100 ? 2 : 0); }
 
 std::string LdtPathTitle(const std::string& path) {
     const std::string file = FileNameOfAnyPath(path);
@@ -758,7 +767,7 @@ std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
     for (const LampSet& set : r.lampSets) {
         integer(set.lampCount);
         put(set.lampType);
-        put(set.flux < 100 ? Fixed(set.flux, 2) : Fixed(set.flux, 0));
+        put(FormatLdtLampFlux(set.flux));
         kept(set.colourTemperatureText, set.colourTemperature);
         kept(set.colourRenderingText, set.colourRendering);
         kept(set.wattageText, set.wattage);

@@ -80,8 +80,13 @@ double IntegrateLdtTable(const std::vector<float>& cAngles, const std::vector<fl
 std::string WriteEulumdat(const TLdtInfo& record, const std::string& title);
 
 // DFF as line 22 writes it: a value already at two decimals stays, others
-// round up to the next hundredth (45.121 -> "45.13", 45.1199 -> "45.12").
+// round up to the next hundredth (45.121 -> "45.13", 45.1199 -> "45.12");
+// the hundredths are then written as every real is ("87", not "87.00").
 std::string FormatLdtDff(float dff);
+// A lamp set's flux as line 26c writes it: to hundredths below 100 lm, to
+// whole lumens from there on, then written as every real is (1234.56 ->
+// "1235", 56.789 -> "56.79", 87 -> "87").
+std::string FormatLdtLampFlux(float flux);
 
 // The title of a path: after the last '/' or '\', up to its last '.'; ""
 // when it has no '.'.

@@ -35,20 +35,16 @@ TEST(ValidateEulumdat, HeaderChecksAndTheirMessages) {
              f.ng = "36";
              f.gammas.clear();
              for (int i = 0; i < 36; ++i) f.gammas.push_back(std::to_string(i * 5));
-         }, ""},
+         },
+         ""},
         {"huge Ng", [](LdtFixture& f) { f.ng = "99999999999999999999"; }, LdtBadGammaCountText},
         {"no lamp sets", [](LdtFixture& f) { f.lampSetCount = "0"; }, LdtNoLampSetsText},
         {"negative lamp sets", [](LdtFixture& f) { f.lampSetCount = "-2"; }, LdtNoLampSetsText},
-        {"several at once", [](LdtFixture& f) { f.ityp = "9", f.isym = "7"; },
-         std::string(LdtTypeOutOfRangeText) + LdtSymmetryOutOfRangeText},
-        {"C angles not ascending", [](LdtFixture& f) { f.cAngles[2] = "80"; },
-         "C-plane angles must ascend from 0 to below 360 degrees [line 45].\n"},
-        {"C angle 360", [](LdtFixture& f) { f.cAngles[3] = "360"; },
-         "C-plane angles must ascend from 0 to below 360 degrees [line 46].\n"},
-        {"gamma beyond 180", [](LdtFixture& f) { f.gammas[2] = "181"; },
-         "Gamma angles must ascend within 0 to 180 degrees [line 49].\n"},
-        {"a tail token that is no number", [](LdtFixture& f) { f.values = {"100", "abc"}; },
-         "Number expected [line 51].\n"},
+        {"several at once", [](LdtFixture& f) { f.ityp = "9", f.isym = "7"; }, std::string(LdtTypeOutOfRangeText) + LdtSymmetryOutOfRangeText},
+        {"C angles not ascending", [](LdtFixture& f) { f.cAngles[2] = "80"; }, "C-plane angles must ascend from 0 to below 360 degrees [line 45].\n"},
+        {"C angle 360", [](LdtFixture& f) { f.cAngles[3] = "360"; }, "C-plane angles must ascend from 0 to below 360 degrees [line 46].\n"},
+        {"gamma beyond 180", [](LdtFixture& f) { f.gammas[2] = "181"; }, "Gamma angles must ascend within 0 to 180 degrees [line 49].\n"},
+        {"a tail token that is no number", [](LdtFixture& f) { f.values = {"100", "abc"}; }, "Number expected [line 51].\n"},
         {"NaN in the tail", [](LdtFixture& f) { f.gammas[1] = "nan"; }, "Number expected [line 48].\n"},
         {"overflowing value", [](LdtFixture& f) { f.values = {"1e60"}; }, "Number expected [line 50].\n"},
     };
@@ -253,8 +249,6 @@ TEST(WriteEulumdat, NumbersAndLines) {
     EXPECT_EQ(FormatLdtDff(45.121f), "45.13");
     EXPECT_EQ(FormatLdtDff(45.1199f), "45.12");
     EXPECT_EQ(FormatLdtDff(52.18f), "52.18");
-    EXPECT_EQ(FormatLdtDff(0), "0.00");
-    EXPECT_EQ(FormatLdtDff(100), "100.00");
     EXPECT_EQ(LdtPathTitle("C:\\data\\lamp.ldt"), "lamp");
     EXPECT_EQ(LdtPathTitle("/tmp/a.b/lamp.x.ldt"), "lamp.x");
     EXPECT_EQ(LdtPathTitle("/tmp/a.b/lamp"), "");
@@ -287,6 +281,44 @@ TEST(WriteEulumdat, NumbersAndLines) {
     EXPECT_EQ(std::string(SplitLdtLines(WriteEulumdat(r, "lamp"))[28]), "56.79");
 }
 
+// Lines 22 and 26c are rounded to hundredths (26c from 100 lm on to whole
+// lumens) and then written as every real is: no trailing zeros, no point.
+TEST(WriteEulumdat, DffAndLampFluxLinesAreRoundedThenWrittenAsReals) {
+    struct Case {
+        float value;
+        const char* dff;   // line 22
+        const char* flux;  // line 26c
+    };
+    const Case cases[] = {
+        {87, "87", "87"},
+        {86.995f, "87", "87"},
+        {0, "0", "0"},
+        {1, "1", "1"},
+        {99.994f, "100", "99.99"},  // DFF rounds up to the next hundredth
+        {100, "100", "100"},
+        {1234.5f, "1234.5", "1234"},  // whole lumens as printf rounds a tie: to even
+        {45.121f, "45.13", "45.12"},
+        {56.789f, "56.79", "56.79"},
+    };
+    const ScopedGermanLocale german;  // no decimal comma may slip in
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        LdtFixture f;
+        TLdtInfo r = *ReadEulumdat(f.Bytes()).record;
+        r.DFF = c.value;
+        r.lampSets[0].flux = c.value;
+        const std::string bytes = WriteEulumdat(r, "x");
+        const std::vector<std::string_view> lines = SplitLdtLines(bytes);
+        EXPECT_EQ(lines[21], c.dff);
+        EXPECT_EQ(lines[28], c.flux);
+        // What is written reads back as the number written.
+        const LdtReadResult again = ReadEulumdat(bytes);
+        ASSERT_TRUE(again.record) << again.error;
+        EXPECT_EQ(again.record->DFF, float(LdtLeadingReal(c.dff)));
+        EXPECT_EQ(again.record->lampSets[0].flux, float(LdtLeadingReal(c.flux)));
+    }
+}
+
 TEST(WriteEulumdat, GermanLocaleChangesNoByte) {
     LdtFixture f;
     f.lorl = "87.25";
@@ -298,7 +330,7 @@ TEST(WriteEulumdat, GermanLocaleChangesNoByte) {
     ASSERT_TRUE(read.record);
     EXPECT_FLOAT_EQ(read.fileLorl, 87.25f);
     EXPECT_EQ(WriteEulumdat(*read.record, "x"), plain);
-    EXPECT_NE(plain.find("\r\n45.50\r\n"), std::string::npos);
+    EXPECT_NE(plain.find("\r\n45.5\r\n"), std::string::npos);
     EXPECT_NE(plain.find("\r\n7.25\r\n"), std::string::npos);
 }
 

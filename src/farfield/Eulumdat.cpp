@@ -381,6 +381,11 @@ std::string ReadTail(LineCursor& cursor, const Header& h, Tail& tail, CWorkerPoo
     return "";
 }
 
+std::string IncompleteMessage(size_t lines, int64_t required) {
+    return std::string(LdtIncompleteText) + "\nThere are " + std::to_string(lines) + " lines in file, but they must be " +
+           std::to_string(required) + ".";
+}
+
 // Checks the whole file and reads its numbers: `head` gets lines 1 to 26
 // and the lamp sets' lines. Header faults come first; a file with fewer
 // lines than its header asks for is incomplete, whatever else is wrong.
@@ -392,6 +397,9 @@ std::string CheckAndRead(std::string_view bytes, std::vector<std::string_view>& 
         for (size_t i = 0; i < count && cursor.Next(line); ++i) head.push_back(line);
     };
     take(26);
+    // A file cut within its header says nothing about the lines it lacks
+    // but that it lacks them: how many more it needs is told by line 26.
+    if (head.size() < 26) return IncompleteMessage(head.size(), 26);
     h = Header(head);
     std::string messages = HeaderMessages(h);
     if (!h.CountsValid()) return messages;
@@ -400,9 +408,7 @@ std::string CheckAndRead(std::string_view bytes, std::vector<std::string_view>& 
     if (messages.empty()) messages = ReadTail(cursor, h, tail, pool);
     if (messages.empty()) return messages;
     const size_t lines = CountLines(bytes);
-    if (int64_t(lines) < h.requiredLines)
-        return std::string(LdtIncompleteText) + "\nThere are " + std::to_string(lines) +
-               " lines in file, but they must be " + std::to_string(h.requiredLines) + ".";
+    if (int64_t(lines) < h.requiredLines) return IncompleteMessage(lines, h.requiredLines);
     return messages;
 }
 

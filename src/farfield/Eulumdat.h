@@ -44,6 +44,8 @@ double LdtLeadingReal(std::string_view line);
 
 // The refusal text of a file, "" when it may be read. Every message ends in a
 // line feed except the two of an incomplete file, which are joined by one.
+// A file with fewer lines than it needs gets those two alone: the lines its
+// header asks for, or the 26 header lines when it cannot hold even those.
 std::string ValidateEulumdat(std::string_view bytes);
 
 struct LdtReadResult {

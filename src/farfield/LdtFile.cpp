@@ -76,7 +76,10 @@ bool LDTFile::LoadBytes(const std::string& filePath, std::string_view bytes) {
         Adopt(std::move(read.record), workers);
     });
     if (!read.error.empty()) {
-        ShowError(read.error);
+        // The file is named as the imports name theirs: several may be opened at once.
+        std::string_view reasons = read.error;
+        while (!reasons.empty() && reasons.back() == '\n') reasons.remove_suffix(1);
+        ShowError(std::string(reasons) + "\n" + filePath);
         return false;
     }
     for (const std::string& warning : read.warnings) UserMessages().ShowMessage(warning, "Warning", MessageIcon::Warning);

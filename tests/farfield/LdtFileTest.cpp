@@ -277,6 +277,59 @@ TEST(LdtFile, RefusedFileLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(doc.Load(dir.Path()));
 }
 
+// A file cut short gets the two completeness messages, whatever the cut
+// leaves of its header, and the refusal names the file. pyldt_sample4.ldt
+// needs 362 lines: 26 header, 6 of its lamp set, 10 direct ratios, 24 C
+// angles (lines 43-66), 37 gamma angles (67-103), 7 stored planes of values.
+TEST(LdtFile, CutFilesAreIncomplete) {
+    struct Case {
+        const char* name;
+        size_t keptLines;
+        size_t requiredLines;
+    };
+    const Case cases[] = {
+        {"empty", 0, 26},
+        {"cut after 5 lines", 5, 26},
+        {"cut after 20 lines", 20, 26},
+        {"cut after the header", 26, 362},
+        {"cut within the lamp set", 29, 362},
+        {"cut within the C angles", 50, 362},
+        {"cut within the gamma angles", 80, 362},
+        {"cut within the intensities", 200, 362},
+        {"one line short", 361, 362},
+    };
+    RecordingMessages messages;
+    TempDir dir;
+    const std::string whole = ReadBytes(LdtPath("pyldt_sample4.ldt"));
+    const std::vector<std::string_view> lines = SplitLdtLines(whole);
+    ASSERT_EQ(lines.size(), 362u);
+    LDTFile doc;
+    ASSERT_TRUE(doc.Load(LdtPath("pyldt_sample3.ldt")));
+    const std::vector<float> before = doc.GetInfo()->intensities;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cut;
+        for (size_t i = 0; i < c.keptLines; ++i) cut += std::string(lines[i]) + "\n";
+        const std::string expected = std::string(LdtIncompleteText) + "\nThere are " + std::to_string(c.keptLines) +
+                                     " lines in file, but they must be " + std::to_string(c.requiredLines) + ".";
+        EXPECT_EQ(ValidateEulumdat(cut), expected);
+        const std::string path = dir.File("cut" + std::to_string(c.keptLines) + ".ldt");
+        WriteBytes(path, cut);
+        const size_t seen = messages.Messages().size();
+        EXPECT_FALSE(doc.Load(path));
+        ASSERT_EQ(messages.Messages().size(), seen + 1);
+        EXPECT_EQ(messages.Messages().back().text, expected + "\n" + path);
+        EXPECT_EQ(messages.Messages().back().icon, MessageIcon::Error);
+        EXPECT_EQ(doc.path, LdtPath("pyldt_sample3.ldt"));
+        EXPECT_EQ(doc.GetInfo()->intensities, before);
+    }
+    // Any other refusal names the file too.
+    const std::string odd = dir.File("odd.ldt");
+    WriteBytes(odd, whole.substr(0, whole.find("\n")) + "\n9" + whole.substr(whole.find("\n", whole.find("\n") + 1)));
+    EXPECT_FALSE(doc.Load(odd));
+    EXPECT_EQ(messages.Texts().back(), std::string(LdtTypeOutOfRangeText) + odd);
+}
+
 TEST(LdtFile, PlaneQueries) {
     LDTFile doc;
     LdtFixture f;
@@ -291,7 +344,7 @@ TEST(LdtFile, PlaneQueries) {
     EXPECT_EQ(doc.FindPlaneIndex(350), -1);
     const std::vector<FernVertex> pair = doc.GetPlanePairCurve(90);
     ASSERT_EQ(pair.size(), 6u);
-    EXPECT_FLOAT_EQ(pair[1].y, 7);   // plane 90 at gamma 90
+    EXPECT_FLOAT_EQ(pair[1].y, 7);    // plane 90 at gamma 90
     EXPECT_FLOAT_EQ(pair[4].y, -19);  // plane 270 at gamma 90
     EXPECT_TRUE(doc.GetPlanePairCurve(270).empty());
     EXPECT_EQ(doc.GetPlaneCurve(15).size(), 3u);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "core/ExactPowersOfTen.h"
 #include "core/FileCommit.h"
@@ -15,6 +16,7 @@
 #include "core/PathParts.h"
 #include "core/UserInterface.h"
 #include "core/WorkerPool.h"
+#include "farfield/LightIntegral.h"
 
 const char* const LdtTypeOutOfRangeText = "Type indicator out of range [line 2].\n";
 const char* const LdtSymmetryOutOfRangeText = "Symmetry indicator out of range [line 3].\n";
@@ -496,29 +498,6 @@ void ExpandIsym4(std::vector<float>& table, int32_t mc, int32_t ng) {
     ExpandIsym2(table, mc, ng);
 }
 
-double IntegrateLdtTable(const std::vector<float>& cAngles, const std::vector<float>& gammaAngles,
-                         const std::vector<float>& table) {
-    constexpr double kRadiansPerDegree = 0.017453292519943295;
-    const size_t mc = cAngles.size(), ng = gammaAngles.size();
-    if (mc == 0 || ng < 2 || table.size() < mc * ng) return 0;
-    std::vector<double> cosines(ng);
-    for (size_t g = 0; g < ng; ++g) cosines[g] = std::cos(gammaAngles[g] * kRadiansPerDegree);
-    double flux = 0;
-    for (size_t c = 0; c < mc; ++c) {
-        const size_t next = (c + 1) % mc;
-        const double upper = c + 1 < mc ? cAngles[c + 1] : cAngles[0] + 360.0;
-        const double width = (mc == 1 ? 360.0 : upper - cAngles[c]) * kRadiansPerDegree;
-        for (size_t g = 0; g + 1 < ng; ++g) {
-            const double band = cosines[g] - cosines[g + 1];
-            const double mean = (double(table[c * ng + g]) + table[c * ng + g + 1] + table[next * ng + g] +
-                                 table[next * ng + g + 1]) /
-                                4.0;
-            flux += width * band * mean;
-        }
-    }
-    return flux;
-}
-
 LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerPool* pool) {
     LdtReadResult result;
     std::vector<std::string_view> lines;
@@ -577,7 +556,7 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
         ExpandIsym3(table, mc, ng);
     else if (h.Isym == 4)
         ExpandIsym4(table, mc, ng);
-    result.integratedLor = float(IntegrateLdtTable(tail.cAngles, tail.gammaAngles, table) / 10.0);
+    result.integratedLor = float(TableLight(tail.cAngles, tail.gammaAngles, table, CPlaneCircle::Closed) / 10.0);
 
     // Gamma onto 0-180 in even steps: placed exactly when the listed angles
     // are even steps of a grid through 0 and 180, interpolated otherwise.
@@ -678,6 +657,8 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     r.gammaAngles.resize(size_t(modelNg));
     for (int32_t g = 0; g < modelNg; ++g) r.gammaAngles[size_t(g)] = float(g * gammaStep);
     r.intensities = std::move(model);
+    r.dataGammaFirst = gL.front();
+    r.dataGammaLast = gL.back();
     result.resampled = resampleC || resampleGamma;
 
     if (result.resampled)
@@ -707,21 +688,26 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     for (float& v : r.intensities)
         if (v < 0.005f) v = 0;
 
-    // The check weighs the table as the file holds it. The corrected value
-    // is the flux of the grid the far field now holds (and a save writes):
-    // poles averaged and a half-sphere table closed by its zero rows, so that
-    // reading the saved file finds its light output ratio right.
+    // The check weighs the table as the file holds it, before zero rows
+    // close a half-sphere table: light the file never held is no reason to
+    // contradict its light output ratio.
     result.fileLorl = r.LORL;
-    if (result.integratedLor > 0 && std::fabs(double(result.integratedLor) - r.LORL) > 1.0) {
-        const float held = float(IntegrateLdtTable(r.cAngles, r.gammaAngles, r.intensities) / 10.0);
-        result.warnings.push_back("Light output ratio luminaire in file is wrong and it will be corected! From File(" +
-                                  Fixed(r.LORL, 1) + "%)/Calculated(" + Fixed(held, 1) + "%)");
-        r.LORL = held;
+    if (std::optional<std::string> warning = CheckLightOutputRatio(r.LORL, result.integratedLor)) {
+        result.warnings.push_back(*warning);
         result.lorlCorrected = true;
     }
     if (progress) progress->SetProgress(1.0);
     result.record = std::move(record);
     return result;
+}
+
+std::optional<std::string> CheckLightOutputRatio(float& lorl, float integrated) {
+    // A table without light says nothing about the ratio.
+    if (!(integrated > 0) || std::fabs(double(integrated) - lorl) <= 1.0) return std::nullopt;
+    std::string warning = "Light output ratio luminaire in file is wrong and it will be corected! From File(" +
+                          Fixed(lorl, 1) + "%)/Calculated(" + Fixed(integrated, 1) + "%)";
+    lorl = integrated;
+    return warning;
 }
 
 std::string FormatLdtDff(float dff) {
@@ -739,6 +725,25 @@ std::string LdtPathTitle(const std::string& path) {
     return ExtensionDot(file) == std::string::npos ? std::string() : FileStemOf(file);
 }
 
+namespace {
+// The gamma rows a save writes: those within the data's gamma range while
+// every row outside it is still zero, else all of them.
+std::pair<int32_t, int32_t> WrittenRows(const TLdtInfo& r) {
+    const std::pair<int32_t, int32_t> every{0, r.Ng - 1};
+    if (r.Mc <= 0 || r.gammaAngles.size() < size_t(r.Ng) || r.intensities.size() < size_t(r.Mc) * size_t(r.Ng))
+        return every;
+    int32_t first = 0, last = r.Ng - 1;
+    while (first < r.Ng && r.gammaAngles[size_t(first)] < r.dataGammaFirst - kAngleTolerance) ++first;
+    while (last >= 0 && r.gammaAngles[size_t(last)] > r.dataGammaLast + kAngleTolerance) --last;
+    // A file needs two gamma angles.
+    if (last - first < 1) return every;
+    for (int32_t c = 0; c < r.Mc; ++c)
+        for (int32_t g = 0; g < r.Ng; ++g)
+            if ((g < first || g > last) && r.Intensity(c, g) != 0) return every;
+    return {first, last};
+}
+}  // namespace
+
 std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
     std::string out;
     auto put = [&](const std::string& text) {
@@ -751,12 +756,13 @@ std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
     auto kept = [&](const std::string& text, int32_t value) {
         put(ToInt32(LdtLeadingInteger(text)) == value ? text : std::to_string(value));
     };
+    const auto [firstRow, lastRow] = WrittenRows(r);
     put(r.company);
     integer(r.Ityp);
     integer(0);
     integer(r.Mc);
     real(r.Dc);
-    integer(r.Ng);
+    integer(lastRow - firstRow + 1);
     real(r.Dg);
     put(r.reportNumber);
     put(r.luminaireName);
@@ -780,7 +786,10 @@ std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
     }
     for (float v : r.directRatios) real(v);
     for (float v : r.cAngles) real(v);
-    for (float v : r.gammaAngles) real(v);
-    for (size_t i = 0; i < size_t(r.Mc) * size_t(r.Ng) && i < r.intensities.size(); ++i) real(std::fabs(r.intensities[i]));
+    for (int32_t g = firstRow; g <= lastRow && size_t(g) < r.gammaAngles.size(); ++g) real(r.gammaAngles[size_t(g)]);
+    for (int32_t c = 0; c < r.Mc; ++c)
+        for (int32_t g = firstRow; g <= lastRow; ++g)
+            if (const size_t i = size_t(c) * size_t(r.Ng) + size_t(g); i < r.intensities.size())
+                real(std::fabs(r.intensities[i]));
     return out;
 }

@@ -6,6 +6,7 @@
 // with uneven angles are resampled onto the finest step they use; files that
 // cover only one hemisphere get zero rows for the other.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,15 +71,16 @@ void ExpandIsym2(std::vector<float>& table, int32_t mc, int32_t ng);
 void ExpandIsym3(std::vector<float>& table, int32_t mc, int32_t ng);
 void ExpandIsym4(std::vector<float>& table, int32_t mc, int32_t ng);
 
-// The luminous flux of a table in lm per klm, integrated as photometric
-// tools do: every cell of the listed grid (closed over C by the first plane
-// at 360 degrees) weighs its solid angle with the mean of its four corners.
-// One plane stands for the whole circle.
-double IntegrateLdtTable(const std::vector<float>& cAngles, const std::vector<float>& gammaAngles,
-                         const std::vector<float>& table);
+// The light output ratio `lorl` (percent) of a file against `integrated`,
+// the percent its table holds (TableLight / 10): more than one point apart,
+// the table wins. Then `lorl` becomes `integrated` and the warning users
+// know is returned; a table without light keeps `lorl`.
+std::optional<std::string> CheckLightOutputRatio(float& lorl, float integrated);
 
 // The file's bytes: every line ended by CR LF, line 3 as 0 and every plane,
 // line 11 as `title`. Negative intensities are written as their magnitude.
+// The gamma rows are those of the data's own range (dataGammaFirst to
+// dataGammaLast) while the rows beyond it are still zero, else all.
 std::string WriteEulumdat(const TLdtInfo& record, const std::string& title);
 
 // DFF as line 22 writes it: a value already at two decimals stays, others

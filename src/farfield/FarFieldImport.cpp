@@ -1,11 +1,13 @@
 #include "farfield/FarFieldImport.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/InputFile.h"
 #include "core/PathParts.h"
 #include "core/UserInterface.h"
+#include "farfield/Eulumdat.h"
 #include "farfield/IesReader.h"
 #include "farfield/LdtFile.h"
 #include "farfield/TtlReader.h"
@@ -53,28 +55,32 @@ bool ImportIes(LDTFile& document, const std::string& path) {
         return false;
     }
     bytes = std::string();
-    FarField field = BuildIesGrid(file);
-
-    TLdtInfo& record = *document.GetInfo();
-    LampSet set;
-    set.lampCount = file.lampCount;
-    record.lampSets.assign(1, set);
-    // First in candela: the flux at load is then the luminaire's flux in lm.
-    if (!document.SetGrid(field)) {
-        Refuse("The IES file gives no far field the program can hold.", path);
-        return false;
-    }
-    const double flux = document.fluxAtLoad;
+    // The luminaire's light over the file's own angles: the grid below
+    // interpolates between them and closes a half-sphere table with zero
+    // rows, neither of which the file holds.
+    const double flux = IesLuminaireFlux(file);
     if (!(flux > 0) || !std::isfinite(flux)) {
         Refuse("The IES file holds no light: its intensities add up to no luminous flux.", path);
         return false;
     }
+    FarField field = BuildIesGrid(file);
     // Absolute photometry (no lamp lumens) takes the luminaire's own flux.
     const double lampFlux = IesLampSetFlux(file, flux);
-    record.lampSets[0].flux = float(lampFlux);
+    if (field.cells)
+        for (size_t i = 0; i < field.grid.Cells(); ++i) field.cells[i] *= 1000 / lampFlux;
+
+    TLdtInfo& record = *document.GetInfo();
+    LampSet set;
+    set.lampCount = file.lampCount;
+    set.flux = float(lampFlux);
+    record.lampSets.assign(1, set);
+    if (!document.SetGrid(field)) {
+        Refuse("The IES file gives no far field the program can hold.", path);
+        return false;
+    }
     record.LORL = float(flux / lampFlux * 100);
-    for (size_t i = 0; i < field.grid.Cells(); ++i) field.cells[i] *= 1000 / lampFlux;
-    document.SetGrid(field);
+    record.dataGammaFirst = float(file.verticalAngles.front());
+    record.dataGammaLast = float(file.verticalAngles.back());
     // The set's flux is the whole set's (EULUMDAT line 26c): the total is it,
     // not it times the lamps.
     document.lampFluxTotal = float(lampFlux);
@@ -110,7 +116,15 @@ bool ImportTtl(LDTFile& document, const std::string& path) {
         Refuse("The TTL file gives no far field the program can hold.", path);
         return false;
     }
-    record.LORL = float(file.lightOutputRatio);
+    // SetGrid took LORL from the light the table holds. A file that gives
+    // both fluxes states the ratio, which stands unless its own table
+    // contradicts it, as in a EULUMDAT file; otherwise the table says it.
+    const float held = record.LORL;
+    if (file.totalLampFlux > 0 && file.measuredFlux > 0) {
+        record.LORL = float(file.lightOutputRatio);
+        if (std::optional<std::string> warning = CheckLightOutputRatio(record.LORL, held))
+            UserMessages().ShowMessage(*warning, "Warning", MessageIcon::Warning);
+    }
     document.lampFluxTotal = float(file.lampSetFlux);
     record.name = ImportTitle(path);
     document.path = path;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "farfield/LightIntegral.h"
+
 const char* const IesOnlyTypeCText = "The program support only C-Type IES files.";
 
 namespace {
@@ -321,6 +323,15 @@ FarField BuildIesGrid(const IesFile& file) {
         }
     }
     return field;
+}
+
+double IesLuminaireFlux(const IesFile& file) {
+    // A full file without a plane at 360 closes the circle with plane 0;
+    // every other coverage spans the part its symmetry repeats.
+    const bool closed = file.coverage == IesCoverage::Full && !Near(file.horizontalAngles.back(), 360);
+    return TableLight(file.horizontalAngles, file.verticalAngles, file.candelas,
+                      closed ? CPlaneCircle::Closed : CPlaneCircle::Repeated) *
+           file.multiplier;
 }
 
 double IesLampSetFlux(const IesFile& file, double integratedFlux) {

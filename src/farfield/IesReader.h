@@ -67,6 +67,11 @@ double IesGridStep(const std::vector<double>& angles, double closingGap);
 // No cells when memory is short.
 FarField BuildIesGrid(const IesFile& file);
 
+// The luminaire's flux in lm: the light of the candela table (multiplier
+// applied) over the file's own angles, its symmetry repeating the covered
+// part round the circle (TableLight).
+double IesLuminaireFlux(const IesFile& file);
+
 // The flux of the whole lamp set, which the document keeps as both the lamp
 // set's flux and its lamp flux total: lumens per lamp x lamps, or, for
 // absolute photometry, the integrated flux of the grid.

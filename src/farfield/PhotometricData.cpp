@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "farfield/LightIntegral.h"
+
 namespace {
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kFourPi = 12.566370614359172;
@@ -77,6 +79,8 @@ float TBaseInfo::ComputeFlux() {
 
 void TBaseInfo::FreeGrid() {
     Mc = Ng = 0;
+    dataGammaFirst = 0;
+    dataGammaLast = 180;
     cAngles.clear();
     gammaAngles.clear();
     intensities.clear();
@@ -113,6 +117,9 @@ void TLdtInfo::UpdateDerived() {
         for (int32_t c = 0; c < Mc; ++c) lower = float(lower + Intensity(c, i) * weight);
     }
     DFF = total == 0.0f ? 0.0f : float(double(lower) / total * 100.0);
+    // The ratio a saved file states must be the one its table holds when read.
+    if (const double light = TableLight(cAngles, gammaAngles, intensities, CPlaneCircle::Closed); light > 0)
+        LORL = float(light / 10.0);
     const int32_t planes[4] = {0, Mc / 4, Mc / 2, Mc / 4 + Mc / 2};
     for (int k = 0; k < 4; ++k) {
         const int32_t c = std::min(planes[k], Mc - 1);

@@ -42,8 +42,8 @@ public:
 
     float Intensity(int32_t plane, int32_t row) const { return intensities[size_t(plane) * size_t(Ng) + size_t(row)]; }
 
-    std::string name;   // line 11
-    int32_t Isym = 0;   // 0 once read: the reader expands every symmetry
+    std::string name;  // line 11
+    int32_t Isym = 0;  // 0 once read: the reader expands every symmetry
     float Dc = 0, Dg = 0;
     int32_t Mc = 0, Ng = 0;
     std::vector<float> cAngles;      // Mc, ascending
@@ -51,6 +51,11 @@ public:
     std::vector<float> intensities;  // Mc x Ng, plane-major: [c * Ng + g]
     std::vector<float> rowFlux;      // Ng once ComputeFlux ran
     float fluxPercentage = 100;
+    // The gamma angles between which the table holds the data it was given
+    // (a file's first and last gamma angle); rows outside are the zeros that
+    // close a half-sphere table. A save leaves them out while they are zero:
+    // their cells would add light the data never held. A new grid spans all.
+    float dataGammaFirst = 0, dataGammaLast = 180;
 
 protected:
     // Solid angle of a cone of half a gamma step.
@@ -62,21 +67,22 @@ class TLdtInfo : public TBaseInfo {
 public:
     // Defaults; the dates are today's.
     TLdtInfo();
-    // Total flux and DFF (line 22; 0 when the table carries no flux), and
-    // the four luminous-area lines 18 to 21 as the intensity spans of the
-    // planes C0, C90, C180 and C270 (a far field computed from rays has no
-    // such heights).
+    // Total flux and DFF (line 22; 0 when the table carries no flux), LORL
+    // (line 23) as the light the table holds (TableLight; kept for a table
+    // without light), and the four luminous-area lines 18 to 21 as the
+    // intensity spans of the planes C0, C90, C180 and C270 (a far field
+    // computed from rays has no such heights).
     void UpdateDerived() override;
 
     std::string company;  // line 1
     int32_t Ityp = 3;
     std::string reportNumber, luminaireName, luminaireNumber, dateAndUser;  // lines 8, 9, 10, 12
-    int32_t length = 0, width = 0, height = 0;                               // lines 13-15, mm
-    int32_t areaLength = 0, areaWidth = 0;                                   // lines 16, 17
-    int32_t areaHeights[4] = {0, 0, 0, 0};                                   // lines 18-21
-    float DFF = 0, LORL = 100, conversionFactor = 1.0f, tilt = 0;            // lines 22-25
-    std::vector<LampSet> lampSets;                                           // line 26 is their count
-    float directRatios[10] = {};                                             // line 27
+    int32_t length = 0, width = 0, height = 0;                              // lines 13-15, mm
+    int32_t areaLength = 0, areaWidth = 0;                                  // lines 16, 17
+    int32_t areaHeights[4] = {0, 0, 0, 0};                                  // lines 18-21
+    float DFF = 0, LORL = 100, conversionFactor = 1.0f, tilt = 0;           // lines 22-25
+    std::vector<LampSet> lampSets;                                          // line 26 is their count
+    float directRatios[10] = {};                                            // line 27
 };
 
 // `count` angles from 0 by `step`: a float32 accumulator to which each step

@@ -319,6 +319,48 @@ TEST(WriteEulumdat, DffAndLampFluxLinesAreRoundedThenWrittenAsReals) {
     }
 }
 
+// A half-sphere table is held with zero rows on the other half; a save
+// writes the gamma angles the file had, so that the saved file holds no cell
+// of light the file never held, unless an edit has lit those rows.
+TEST(WriteEulumdat, HalfSphereTablesAreWrittenOverTheirOwnGammaAngles) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> gammas;
+        bool litOutside;  // a value set in a row beyond the file's angles
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"downlight 0-90", {"0", "45", "90"}, false, {"0", "45", "90"}},
+        {"uplight 90-180", {"90", "135", "180"}, false, {"90", "135", "180"}},
+        {"the whole range", {"0", "45", "90", "135", "180"}, false, {"0", "45", "90", "135", "180"}},
+        {"downlight lit above by an edit", {"0", "45", "90"}, true, {"0", "45", "90", "135", "180"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LdtFixture f;
+        f.ng = std::to_string(c.gammas.size()), f.dg = "45";
+        f.gammas = c.gammas;
+        const LdtReadResult read = ReadEulumdat(f.Bytes());
+        ASSERT_TRUE(read.record) << read.error;
+        TLdtInfo r = *read.record;
+        ASSERT_EQ(r.Ng, 5);
+        const int32_t outside = c.gammas[0] == "0" ? 3 : 1;
+        if (c.litOutside) r.intensities[size_t(2 * r.Ng + outside)] = 7;
+        const std::string bytes = WriteEulumdat(r, "x");
+        const std::vector<std::string_view> lines = SplitLdtLines(bytes);
+        const size_t gammaLine = 26 + 6 + 10 + 4;
+        EXPECT_EQ(lines[5], std::to_string(c.written.size()));
+        for (size_t g = 0; g < c.written.size(); ++g) EXPECT_EQ(lines[gammaLine + g], c.written[g]);
+        EXPECT_EQ(lines.size(), gammaLine + c.written.size() * 5);
+        // Read back, the file gives the same held table, and what the table
+        // holds is what the original held.
+        const LdtReadResult again = ReadEulumdat(bytes);
+        ASSERT_TRUE(again.record) << again.error;
+        EXPECT_EQ(again.record->intensities, r.intensities);
+        if (!c.litOutside) EXPECT_FLOAT_EQ(again.integratedLor, read.integratedLor);
+    }
+}
+
 TEST(WriteEulumdat, GermanLocaleChangesNoByte) {
     LdtFixture f;
     f.lorl = "87.25";

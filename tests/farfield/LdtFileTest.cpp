@@ -11,6 +11,7 @@
 #include "farfield/Eulumdat.h"
 #include "farfield/FarField.h"
 #include "farfield/ImportText.h"
+#include "farfield/LightIntegral.h"
 #include "farfield/LdtFile.h"
 #include "farfield/LdtFixtures.h"
 #include "support/Fakes.h"
@@ -85,16 +86,19 @@ TEST(LdtFile, RealFilesReadAsTheirTablesSay) {
         EXPECT_EQ(warned, f.lorlWarned);
         // The table as the file holds it integrates as photometric tools say.
         EXPECT_NEAR(doc.integratedLor, f.integrated, 0.006);
-        // Without a warning the header stays, within a point of the table;
-        // with one it becomes the flux of the grid now held.
-        const double held = IntegrateLdtTable(r.cAngles, r.gammaAngles, r.intensities) / 10.0;
+        // A file whose LORL its rows bear out within a point keeps it; the
+        // others take the light of their rows as read, not of the grid held
+        // (whose zero rows close a half-sphere table).
+        const std::string bytes = ReadBytes(LdtPath(f.name));
+        const double fileLorl = LdtLeadingReal(SplitLdtLines(bytes)[22]);
+        EXPECT_EQ(f.lorlWarned, std::fabs(fileLorl - f.integrated) > 1.0);
         if (f.lorlWarned)
-            EXPECT_NEAR(r.LORL, held, 1e-4 * held);
+            EXPECT_EQ(r.LORL, doc.integratedLor);
         else
-            EXPECT_NEAR(r.LORL, f.integrated, 1.0);
+            EXPECT_EQ(r.LORL, float(fileLorl));
         // Resampling keeps the table's flux within 0.5 %.
         if (f.resampled) {
-            const double model = IntegrateLdtTable(r.cAngles, r.gammaAngles, r.intensities) / 10.0;
+            const double model = TableLight(r.cAngles, r.gammaAngles, r.intensities, CPlaneCircle::Closed) / 10.0;
             EXPECT_NEAR(model, f.integrated, f.integrated * 0.005);
         }
         EXPECT_EQ(doc.solid.vertices.size(), size_t(f.mc) * size_t(f.ng));

@@ -40,7 +40,7 @@
 
 namespace {
 
-const std::string kCu3 = std::string(LS_SHARED_DATA_DIR) + "/ies/cu_3.IES";        // 24 C-planes
+const std::string kCu3 = std::string(LS_SHARED_DATA_DIR) + "/ies/cu_3.IES";                 // 24 C-planes
 const std::string kSample10 = std::string(LS_SHARED_DATA_DIR) + "/ldt/pyldt_sample10.ldt";  // 24
 const std::string kSample2 = std::string(LS_SHARED_DATA_DIR) + "/ldt/pyldt_sample2.ldt";    // 72
 const std::string kSample4 = std::string(LS_SHARED_DATA_DIR) + "/ldt/pyldt_sample4.ldt";
@@ -476,7 +476,7 @@ TEST_F(FarFieldDialogsTest, TtlImportShowsItsLampRowsAndApplyScalesTheTable) {
                "[Allgemein]\r\nProtokollnummer=P-1\r\nDatum=40179,75\r\n[Lampe]\r\nAnzahl=2\r\nName=x\r\n"
                "Lampart=T16\r\nGesamtlichtstrom=1000\r\n[Leuchte]\r\nTyp=Downlight\r\nNummer=DL-7\r\n"
                "[Lvk]\r\nLichtstrom=800\r\nNc=4\r\nDc=90\r\nNg=3\r\nDg=90\r\n[Lvk/Data]\r\nG=0 90 180\r\n"
-               "C0=100 50 0\r\nC90=100 50 0\r\nC180=100 50 0\r\nC270=100 50 0\r\n");
+               "C0=318.31 0 0\r\nC90=318.31 0 0\r\nC180=318.31 0 0\r\nC270=318.31 0 0\r\n");
     LDTFile* far = Open(path);
     ASSERT_TRUE(far);
     const std::vector<float> table = far->GetInfo()->intensities;

@@ -316,8 +316,8 @@ ValuePiece ReadPiece(const char* first, const char* last) {
 // cursor is used up either way.
 size_t ReadValueLines(LineCursor& cursor, float* out, size_t count, CWorkerPool* pool) {
     const std::string_view rest = cursor.Rest();
-    const size_t pieces =
-        pool ? std::min(rest.size() / kValueBytesPerPiece, size_t(4) * size_t(pool->Helpers() + 1)) : 0;
+    const size_t pieces = pool ? std::min(rest.size() / kValueBytesPerPiece, size_t(4) * size_t(pool->Helpers() + 1))
+                               : 0;
     if (pieces < 2 || pool->Helpers() == 0) {
         for (size_t i = 0; i < count; ++i)
             if (!cursor.NextNumber(out[i])) return i;
@@ -384,8 +384,8 @@ std::string ReadTail(LineCursor& cursor, const Header& h, Tail& tail, CWorkerPoo
 }
 
 std::string IncompleteMessage(size_t lines, int64_t required) {
-    return std::string(LdtIncompleteText) + "\nThere are " + std::to_string(lines) + " lines in file, but they must be " +
-           std::to_string(required) + ".";
+    return std::string(LdtIncompleteText) + "\nThere are " + std::to_string(lines) +
+           " lines in file, but they must be " + std::to_string(required) + ".";
 }
 
 // Checks the whole file and reads its numbers: `head` gets lines 1 to 26
@@ -516,7 +516,7 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     r.luminaireNumber = TextLine(line(10));
     r.name = TextLine(line(11));
     r.dateAndUser = TextLine(line(12));
-    int32_t* integers[] = {&r.length, &r.width, &r.height, &r.areaLength, &r.areaWidth,
+    int32_t* integers[] = {&r.length,         &r.width,          &r.height,         &r.areaLength,    &r.areaWidth,
                            &r.areaHeights[0], &r.areaHeights[1], &r.areaHeights[2], &r.areaHeights[3]};
     for (size_t i = 0; i < 9; ++i) *integers[i] = ToInt32(LdtLeadingInteger(line(13 + i)));
     r.DFF = ToFloat(LdtLeadingReal(line(22)));
@@ -550,12 +550,9 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     }
     if (h.Isym == 1)
         for (int32_t c = 1; c < mc; ++c) CopyPlane(table, ng, c, 0);
-    else if (h.Isym == 2)
-        ExpandIsym2(table, mc, ng);
-    else if (h.Isym == 3)
-        ExpandIsym3(table, mc, ng);
-    else if (h.Isym == 4)
-        ExpandIsym4(table, mc, ng);
+    else if (h.Isym == 2) ExpandIsym2(table, mc, ng);
+    else if (h.Isym == 3) ExpandIsym3(table, mc, ng);
+    else if (h.Isym == 4) ExpandIsym4(table, mc, ng);
     result.integratedLor = float(TableLight(tail.cAngles, tail.gammaAngles, table, CPlaneCircle::Closed) / 10.0);
 
     // Gamma onto 0-180 in even steps: placed exactly when the listed angles
@@ -565,7 +562,8 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     int64_t gammaSteps = 0, firstRow = 0;
     if (const auto step = EvenStep(gL, double(gL[1]) - gL[0]); step && *step >= 0.1 - 1e-6) {
         const double offset = std::round(gL[0] / *step), steps = std::round(180.0 / *step);
-        if (std::fabs(offset * *step - gL[0]) <= kAngleTolerance && std::fabs(steps * *step - 180.0) <= kAngleTolerance) {
+        if (std::fabs(offset * *step - gL[0]) <= kAngleTolerance &&
+            std::fabs(steps * *step - 180.0) <= kAngleTolerance) {
             resampleGamma = false;
             gammaSteps = int64_t(steps);
             firstRow = int64_t(offset);
@@ -581,10 +579,8 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     const double gammaStep = 180.0 / double(gammaSteps);
     std::vector<float> byGamma;
     const bool sameGamma = !resampleGamma && firstRow == 0 && ng == modelNg;
-    if (sameGamma)
-        byGamma = std::move(table);  // already on the grid
-    else
-        byGamma.assign(size_t(mc) * size_t(modelNg), 0.0f);
+    if (sameGamma) byGamma = std::move(table);  // already on the grid
+    else byGamma.assign(size_t(mc) * size_t(modelNg), 0.0f);
     for (int32_t c = 0; c < mc && !sameGamma; ++c) {
         const float* plane = table.data() + size_t(c) * size_t(ng);
         float* out = byGamma.data() + size_t(c) * size_t(modelNg);
@@ -618,10 +614,8 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     const double cStep = 360.0 / double(cPlanes);
     std::vector<float> model;
     const bool sameC = !resampleC && mc > 1;
-    if (sameC)
-        model = std::move(byGamma);
-    else
-        model.assign(size_t(cPlanes) * size_t(modelNg), 0.0f);
+    if (sameC) model = std::move(byGamma);
+    else model.assign(size_t(cPlanes) * size_t(modelNg), 0.0f);
     for (int64_t c = 0; c < cPlanes && !sameC; ++c) {
         float* out = model.data() + size_t(c) * size_t(modelNg);
         if (!resampleC) {
@@ -662,8 +656,9 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     result.resampled = resampleC || resampleGamma;
 
     if (result.resampled)
-        result.warnings.push_back("The angles in the file are not evenly spaced: the far field was resampled to steps of " +
-                                  StepText(r.Dc) + " degrees in C and " + StepText(r.Dg) + " degrees in gamma.");
+        result.warnings.push_back(
+            "The angles in the file are not evenly spaced: the far field was resampled to steps of " + StepText(r.Dc) +
+            " degrees in C and " + StepText(r.Dg) + " degrees in gamma.");
     else {
         if (mc > 1 && h.Dc != 0 && Fixed(h.Dc, 2) != Fixed(360.0 / mc, 2))
             result.warnings.push_back(std::string(LdtBadCDistanceText) + "The listed C angles, " + StepText(r.Dc) +
@@ -714,7 +709,8 @@ std::string FormatLdtDff(float dff) {
     const double hundredths = double(dff) * 100.0;
     const double whole = std::round(hundredths);
     // A float holds about seven digits: closer than that the value is already at two decimals.
-    if (std::fabs(hundredths - whole) <= 1e-6 * std::max(1.0, std::fabs(hundredths))) return FixedThenGeneral(whole / 100.0, 2);
+    if (std::fabs(hundredths - whole) <= 1e-6 * std::max(1.0, std::fabs(hundredths)))
+        return FixedThenGeneral(whole / 100.0, 2);
     return FixedThenGeneral(double(dff) + 0.005, 2);
 }
 

@@ -41,9 +41,7 @@ void Refuse(const std::string& reason, const std::string& path) { ShowError(reas
 
 }  // namespace
 
-std::string ImportTitle(const std::string& path) {
-    return FileStemOf(path);
-}
+std::string ImportTitle(const std::string& path) { return FileStemOf(path); }
 
 bool ImportIes(LDTFile& document, const std::string& path) {
     std::string bytes;

@@ -136,14 +136,12 @@ double FoldIntoCoverage(double c, IesCoverage coverage) {
         case IesCoverage::Quadrant:
             if (c > 180) c = 360 - c;
             return c > 90 ? 180 - c : c;
-        case IesCoverage::HalfC0C180:
-            return c > 180 ? 360 - c : c;
+        case IesCoverage::HalfC0C180: return c > 180 ? 360 - c : c;
         case IesCoverage::HalfC90C270:
             if (c < 90) return 180 - c;
             return c > 270 ? 540 - c : c;
         case IesCoverage::Rotational:
-        case IesCoverage::Full:
-            break;
+        case IesCoverage::Full: break;
     }
     return c;
 }
@@ -242,8 +240,8 @@ bool ParseIes(std::string_view bytes, IesFile& file, std::string& reason) {
         return false;
     }
     if (!Rising(read.horizontalAngles) || !Classify(read.horizontalAngles, read.coverage)) {
-        reason = "The horizontal angles of the IES file (" + FormatNumber(read.horizontalAngles.front()) +
-                 " to " + FormatNumber(read.horizontalAngles.back()) +
+        reason = "The horizontal angles of the IES file (" + FormatNumber(read.horizontalAngles.front()) + " to " +
+                 FormatNumber(read.horizontalAngles.back()) +
                  ") are not rising over 0-90, 0-180, 90-270 or 0-360 degrees.";
         return false;
     }

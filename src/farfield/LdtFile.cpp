@@ -82,7 +82,8 @@ bool LDTFile::LoadBytes(const std::string& filePath, std::string_view bytes) {
         ShowError(std::string(reasons) + "\n" + filePath);
         return false;
     }
-    for (const std::string& warning : read.warnings) UserMessages().ShowMessage(warning, "Warning", MessageIcon::Warning);
+    for (const std::string& warning : read.warnings)
+        UserMessages().ShowMessage(warning, "Warning", MessageIcon::Warning);
     return true;
 }
 
@@ -174,10 +175,8 @@ int32_t LDTFile::FindPlaneIndex(float phi) const {
         const int32_t middle = (low + high) / 2;
         const float angle = info->cAngles[size_t(middle)];
         if (std::fabs(float(angle - phi)) <= 0.1f) return middle;
-        if (angle < phi)
-            low = middle + 1;
-        else
-            high = middle - 1;
+        if (angle < phi) low = middle + 1;
+        else high = middle - 1;
     }
     return -1;
 }
@@ -204,8 +203,8 @@ std::vector<FernVertex> LDTFile::GetPlanePairCurve(float phi) const {
     for (int32_t g = 0; g < ng; ++g) {
         curve[size_t(g)] = SphericalToCartesian(phi, info->gammaAngles[size_t(g)], info->Intensity(first, g));
         const int32_t back = ng - 1 - g;
-        curve[size_t(ng + g)] =
-            SphericalToCartesian(opposite, info->gammaAngles[size_t(back)], info->Intensity(second, back));
+        curve[size_t(ng + g)] = SphericalToCartesian(opposite, info->gammaAngles[size_t(back)],
+                                                     info->Intensity(second, back));
     }
     return curve;
 }
@@ -237,10 +236,8 @@ void LDTFile::Zoom(float step) {
     sceneExtent = sceneExtent + sceneExtent * 0.75f * step;
     const float maximum = TableMaximum(*info);
     if (maximum > 0) {
-        if (sceneExtent > 2 * maximum)
-            sceneExtent = 2 * maximum;
-        else if (sceneExtent < 0.5f * maximum)
-            sceneExtent = 0.5f * maximum;
+        if (sceneExtent > 2 * maximum) sceneExtent = 2 * maximum;
+        else if (sceneExtent < 0.5f * maximum) sceneExtent = 0.5f * maximum;
     } else {
         sceneExtent = kMinimumSceneExtent;
     }
@@ -265,7 +262,8 @@ void LDTFile::AddPlaneCurve(float phi, float level) {
     curve.vertices = GetPlanePairCurve(phi);
     if (curve.vertices.empty()) return;
     for (const FernVertex& v : curve.vertices)
-        curve.maxRadius = std::max(curve.maxRadius, float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z)));
+        curve.maxRadius = std::max(curve.maxRadius,
+                                   float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z)));
     planeCurves.push_back(std::move(curve));
 }
 

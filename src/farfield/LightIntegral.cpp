@@ -43,7 +43,7 @@ double TableLight(std::span<const float> cAngles, std::span<const float> gammaAn
     return Integrate(cAngles, gammaAngles, values, circle);
 }
 
-double TableLight(std::span<const double> cAngles, std::span<const double> gammaAngles,
-                  std::span<const double> values, CPlaneCircle circle) {
+double TableLight(std::span<const double> cAngles, std::span<const double> gammaAngles, std::span<const double> values,
+                  CPlaneCircle circle) {
     return Integrate(cAngles, gammaAngles, values, circle);
 }

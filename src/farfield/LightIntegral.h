@@ -27,5 +27,5 @@ enum class CPlaneCircle {
 // 0 for fewer than two gamma angles, no plane or too few values.
 double TableLight(std::span<const float> cAngles, std::span<const float> gammaAngles, std::span<const float> values,
                   CPlaneCircle circle);
-double TableLight(std::span<const double> cAngles, std::span<const double> gammaAngles,
-                  std::span<const double> values, CPlaneCircle circle);
+double TableLight(std::span<const double> cAngles, std::span<const double> gammaAngles, std::span<const double> values,
+                  CPlaneCircle circle);

@@ -61,8 +61,10 @@ float TBaseInfo::ComputeFlux() {
     // One pass per row fills both sums; each keeps the weight and the
     // order of additions it has on its own (ComputeRowFlux).
     for (int32_t i = 1; i <= Ng - 2; ++i) {
-        const double rowWeight = std::sin(i * Dg * kRadiansPerDegree) * (Dc * kRadiansPerDegree) * (Dg * kRadiansPerDegree);
-        const double weight = std::sin(i * Dg * kRadiansPerDegree) * (Dg * kRadiansPerDegree) * (Dc * kRadiansPerDegree);
+        const double rowWeight = std::sin(i * Dg * kRadiansPerDegree) * (Dc * kRadiansPerDegree) *
+                                 (Dg * kRadiansPerDegree);
+        const double weight = std::sin(i * Dg * kRadiansPerDegree) * (Dg * kRadiansPerDegree) *
+                              (Dc * kRadiansPerDegree);
         float row = 0;
         for (int32_t c = 0; c < Mc; ++c) {
             const float value = Intensity(c, i);
@@ -113,7 +115,8 @@ void TLdtInfo::UpdateDerived() {
     const float cap = PoleCap();
     float lower = float(double(Intensity(0, 0)) * cap);
     for (int32_t i = 1; i <= Ng / 2 && i < Ng; ++i) {
-        const double weight = std::sin(i * Dg * kRadiansPerDegree) * (Dg * kRadiansPerDegree) * (Dc * kRadiansPerDegree);
+        const double weight = std::sin(i * Dg * kRadiansPerDegree) * (Dg * kRadiansPerDegree) *
+                              (Dc * kRadiansPerDegree);
         for (int32_t c = 0; c < Mc; ++c) lower = float(lower + Intensity(c, i) * weight);
     }
     DFF = total == 0.0f ? 0.0f : float(double(lower) / total * 100.0);

@@ -24,14 +24,19 @@ TEST(ValidateEulumdat, HeaderChecksAndTheirMessages) {
         {"Ityp -1", [](LdtFixture& f) { f.ityp = "-1"; }, LdtTypeOutOfRangeText},
         {"Isym 5", [](LdtFixture& f) { f.isym = "5"; }, LdtSymmetryOutOfRangeText},
         {"Mc 1 passes", [](LdtFixture& f) { f.mc = "1", f.dc = "0", f.cAngles = {"0"}; }, ""},
-        {"odd Mc 3", [](LdtFixture& f) { f.mc = "3", f.cAngles = {"0", "120", "240"}; }, LdtBadCPlaneCountText},
+        {"odd Mc 3",
+         [](LdtFixture& f) {
+             f.mc = "3", f.cAngles = {"0", "120", "240"};
+         },
+         LdtBadCPlaneCountText},
         {"Mc 0", [](LdtFixture& f) { f.mc = "0", f.cAngles = {}; }, LdtBadCPlaneCountText},
         {"Mc -4", [](LdtFixture& f) { f.mc = "-4"; }, LdtBadCPlaneCountText},
         {"Isym 3 needs Mc divisible by 4",
          [](LdtFixture& f) { f.isym = "3", f.mc = "6", f.cAngles = {"0", "60", "120", "180", "240", "300"}; },
          LdtBadCPlaneCountText},
         {"Ng 1", [](LdtFixture& f) { f.ng = "1", f.gammas = {"0"}; }, LdtBadGammaCountText},
-        {"Ng 36 passes when its angles are listed", [](LdtFixture& f) {
+        {"Ng 36 passes when its angles are listed",
+         [](LdtFixture& f) {
              f.ng = "36";
              f.gammas.clear();
              for (int i = 0; i < 36; ++i) f.gammas.push_back(std::to_string(i * 5));
@@ -40,11 +45,19 @@ TEST(ValidateEulumdat, HeaderChecksAndTheirMessages) {
         {"huge Ng", [](LdtFixture& f) { f.ng = "99999999999999999999"; }, LdtBadGammaCountText},
         {"no lamp sets", [](LdtFixture& f) { f.lampSetCount = "0"; }, LdtNoLampSetsText},
         {"negative lamp sets", [](LdtFixture& f) { f.lampSetCount = "-2"; }, LdtNoLampSetsText},
-        {"several at once", [](LdtFixture& f) { f.ityp = "9", f.isym = "7"; }, std::string(LdtTypeOutOfRangeText) + LdtSymmetryOutOfRangeText},
-        {"C angles not ascending", [](LdtFixture& f) { f.cAngles[2] = "80"; }, "C-plane angles must ascend from 0 to below 360 degrees [line 45].\n"},
-        {"C angle 360", [](LdtFixture& f) { f.cAngles[3] = "360"; }, "C-plane angles must ascend from 0 to below 360 degrees [line 46].\n"},
-        {"gamma beyond 180", [](LdtFixture& f) { f.gammas[2] = "181"; }, "Gamma angles must ascend within 0 to 180 degrees [line 49].\n"},
-        {"a tail token that is no number", [](LdtFixture& f) { f.values = {"100", "abc"}; }, "Number expected [line 51].\n"},
+        {"several at once", [](LdtFixture& f) { f.ityp = "9", f.isym = "7"; },
+         std::string(LdtTypeOutOfRangeText) + LdtSymmetryOutOfRangeText},
+        {"C angles not ascending", [](LdtFixture& f) { f.cAngles[2] = "80"; },
+         "C-plane angles must ascend from 0 to below 360 degrees [line 45].\n"},
+        {"C angle 360", [](LdtFixture& f) { f.cAngles[3] = "360"; },
+         "C-plane angles must ascend from 0 to below 360 degrees [line 46].\n"},
+        {"gamma beyond 180", [](LdtFixture& f) { f.gammas[2] = "181"; },
+         "Gamma angles must ascend within 0 to 180 degrees [line 49].\n"},
+        {"a tail token that is no number",
+         [](LdtFixture& f) {
+             f.values = {"100", "abc"};
+         },
+         "Number expected [line 51].\n"},
         {"NaN in the tail", [](LdtFixture& f) { f.gammas[1] = "nan"; }, "Number expected [line 48].\n"},
         {"overflowing value", [](LdtFixture& f) { f.values = {"1e60"}; }, "Number expected [line 50].\n"},
     };
@@ -74,8 +87,8 @@ TEST(ValidateEulumdat, ShortFileNamesBothCounts) {
     lines.pop_back();
     std::string cut;
     for (const std::string& line : lines) cut += line + "\n";
-    EXPECT_EQ(ValidateEulumdat(cut), std::string(LdtIncompleteText) +
-                                         "\nThere are 583 lines in file, but they must be 584.");
+    EXPECT_EQ(ValidateEulumdat(cut),
+              std::string(LdtIncompleteText) + "\nThere are 583 lines in file, but they must be 584.");
     EXPECT_FALSE(ReadEulumdat(cut).record);
 }
 
@@ -193,9 +206,10 @@ TEST(ReadEulumdat, LorlMessageText) {
     const LdtReadResult read = ReadEulumdat(f.Bytes());
     ASSERT_EQ(read.warnings.size(), 1u);
     char expected[200];
-    std::snprintf(expected, sizeof expected,
-                  "Light output ratio luminaire in file is wrong and it will be corected! From File(80.0%%)/Calculated(%.1f%%)",
-                  double(read.integratedLor));
+    std::snprintf(
+        expected, sizeof expected,
+        "Light output ratio luminaire in file is wrong and it will be corected! From File(80.0%%)/Calculated(%.1f%%)",
+        double(read.integratedLor));
     EXPECT_EQ(read.warnings[0], expected);
 }
 

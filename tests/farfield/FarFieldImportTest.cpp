@@ -103,7 +103,8 @@ TEST(FarFieldImport, SavedImportsReopenWithTheirLightOutputRatio) {
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.string());
         const size_t before = messages.Texts().size();
-        const std::unique_ptr<IFernInterface> far = LoadFarFieldFile(file.string(), file.extension().string().substr(1));
+        const std::unique_ptr<IFernInterface> far = LoadFarFieldFile(file.string(),
+                                                                     file.extension().string().substr(1));
         if (!far) {
             // Types A and B are refused, with a message.
             EXPECT_EQ(messages.Texts().size(), before + 1);

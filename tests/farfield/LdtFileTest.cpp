@@ -92,10 +92,8 @@ TEST(LdtFile, RealFilesReadAsTheirTablesSay) {
         const std::string bytes = ReadBytes(LdtPath(f.name));
         const double fileLorl = LdtLeadingReal(SplitLdtLines(bytes)[22]);
         EXPECT_EQ(f.lorlWarned, std::fabs(fileLorl - f.integrated) > 1.0);
-        if (f.lorlWarned)
-            EXPECT_EQ(r.LORL, doc.integratedLor);
-        else
-            EXPECT_EQ(r.LORL, float(fileLorl));
+        if (f.lorlWarned) EXPECT_EQ(r.LORL, doc.integratedLor);
+        else EXPECT_EQ(r.LORL, float(fileLorl));
         // Resampling keeps the table's flux within 0.5 %.
         if (f.resampled) {
             const double model = TableLight(r.cAngles, r.gammaAngles, r.intensities, CPlaneCircle::Closed) / 10.0;

@@ -55,8 +55,8 @@ private:
 uint64_t RecordDigest(const LdtReadResult& read) {
     const TLdtInfo& r = *read.record;
     Digest d;
-    for (const std::string* s : {&r.company, &r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.name,
-                                 &r.dateAndUser})
+    for (const std::string* s :
+         {&r.company, &r.reportNumber, &r.luminaireName, &r.luminaireNumber, &r.name, &r.dateAndUser})
         d.Text(*s);
     for (int32_t v : {r.Ityp, r.Isym, r.Mc, r.Ng, r.length, r.width, r.height, r.areaLength, r.areaWidth}) d.Value(v);
     for (int32_t v : r.areaHeights) d.Value(v);
@@ -65,8 +65,8 @@ uint64_t RecordDigest(const LdtReadResult& read) {
     for (const LampSet& set : r.lampSets) {
         for (int32_t v : {set.lampCount, set.colourTemperature, set.colourRendering, set.wattage}) d.Value(v);
         d.Value(set.flux);
-        for (const std::string* s : {&set.lampType, &set.colourTemperatureText, &set.colourRenderingText,
-                                     &set.wattageText})
+        for (const std::string* s :
+             {&set.lampType, &set.colourTemperatureText, &set.colourRenderingText, &set.wattageText})
             d.Text(*s);
     }
     d.Array(r.cAngles);
@@ -313,7 +313,8 @@ std::vector<std::string> FineGridLines() {
     LdtFixture f = FineGrid();
     const char* spellings[] = {"12,5", " 7 ", "1e1", "-3", "+3", "\t0.25", "100", "42.125", ".5", "5."};
     for (int i = 0; i < 360 * 181; ++i)
-        f.values.push_back(i % 7 == 0 ? spellings[(i / 7) % 10] : std::to_string(100 + i % 301) + "." + std::to_string(i % 10));
+        f.values.push_back(i % 7 == 0 ? spellings[(i / 7) % 10]
+                                      : std::to_string(100 + i % 301) + "." + std::to_string(i % 10));
     return f.Lines();
 }
 

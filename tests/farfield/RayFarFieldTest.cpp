@@ -19,8 +19,26 @@ TEST(RayFarField, SeedTable) {
         const char* title;
     };
     const Case cases[] = {
-        {"12.345 lm rounds up to 12.35", {12.345, 12.5, 25.0, 37.5, 10.0, 20.0}, "/data/lamp.dat", 12, 25, 37, 10, 20, 12.35f, "lamp"},
-        {"integer parts; 1000.005 is a hair below in binary", {1000, 0.99, 1.99, 2.5, 0.8, 1.6}, "/data/led.ray", 0, 1, 2, 0, 1, 1000.0f, "led"},
+        {"12.345 lm rounds up to 12.35",
+         {12.345, 12.5, 25.0, 37.5, 10.0, 20.0},
+         "/data/lamp.dat",
+         12,
+         25,
+         37,
+         10,
+         20,
+         12.35f,
+         "lamp"},
+        {"integer parts; 1000.005 is a hair below in binary",
+         {1000, 0.99, 1.99, 2.5, 0.8, 1.6},
+         "/data/led.ray",
+         0,
+         1,
+         2,
+         0,
+         1,
+         1000.0f,
+         "led"},
         {"the last dot ends the name", {1, 1, 1, 1, 1, 1}, "/dir.x/a.b.txt", 1, 1, 1, 1, 1, 1.0f, "a.b"},
         {"a name without a dot is whole", {0, 0, 0, 0, 0, 0}, "/data/rays", 0, 0, 0, 0, 0, 0.01f, "rays"},
         {"what no line holds", {NAN, -3, INFINITY, NAN, 1e30, -0.0}, "x.dis", 0, INT32_MAX, 0, INT32_MAX, 0, 0.0f, "x"},
@@ -67,8 +85,8 @@ TEST(RayFarField, LightOutputRatioIsTheLightTheTableHolds) {
     };
     const Case cases[] = {
         {"every direction alike: all the lamps' light", [](double) { return 1000 / (4 * M_PI); }, 100},
-        {"downward only, a cosine: all of it again", [](double g) { return g <= 90 ? 1000 / M_PI * std::cos(g * M_PI / 180) : 0; },
-         100},
+        {"downward only, a cosine: all of it again",
+         [](double g) { return g <= 90 ? 1000 / M_PI * std::cos(g * M_PI / 180) : 0; }, 100},
         {"half of that", [](double g) { return g <= 90 ? 500 / M_PI * std::cos(g * M_PI / 180) : 0; }, 50},
     };
     RecordingMessages messages;

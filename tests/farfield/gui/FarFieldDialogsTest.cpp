@@ -253,38 +253,36 @@ TEST_F(FarFieldDialogsTest, NewUsersRoadThroughAnIesFile) {
     const float oldMaximum = far->GetMaximum(c, g);
     const std::string newLorl = LdtFixedText(oldLorl / 2, 1);
     const std::string saved = output + "cu_3_KORVA_LumaScope.ldt";
-    wxTEST_DIALOG(
-        Command(ID_Export),
-        WithDialog<CLdtEditDlg>([&](CLdtEditDlg* dialog) {
-            EXPECT_FALSE(dialog->ReadOnly);
-            EXPECT_TRUE(dialog->RequiredFieldsMarked) << "an IES import lacks the dimensions";
-            EXPECT_EQ(dialog->DimensionTexts[0]->GetBackgroundColour(), *wxRED);
-            EXPECT_NE(dialog->DimensionTexts[5]->GetBackgroundColour(), *wxRED);
-            EXPECT_TRUE(dialog->SaveButton->IsShown());
-            EXPECT_TRUE(dialog->LorlToggle->IsEnabled());
-            EXPECT_FALSE(dialog->LorlText->IsEnabled());
-            EXPECT_TRUE(dialog->CompanyText->GetValue().EndsWith(wxString::FromUTF8("\xC2\xAE")))
-                << "the company line's registered sign";
-            dialog->LorlToggle->SetValue(true);
-            wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, dialog->LorlToggle->GetId());
-            dialog->LorlToggle->GetEventHandler()->ProcessEvent(toggle);
-            EXPECT_TRUE(dialog->LorlText->IsEnabled());
-            dialog->LorlText->ChangeValue(wxString::FromUTF8(newLorl));
-            dialog->DimensionTexts[0]->ChangeValue("120");
-            dialog->LuminaireNameText->ChangeValue("Edited");
-            Look(dialog, "farfield-editor-export");
-            ClickButton(dialog->SaveButton);
-            EXPECT_TRUE(dialog->DocumentClosed);
-            return wxID_CANCEL;
-        }),
-        AnswerFile(saved, [&](wxFileDialog* files) {
-            EXPECT_EQ(files->GetMessage(), "Save file");
-            EXPECT_EQ(wxFileName::DirName(files->GetDirectory()).GetFullPath(),
-                      wxFileName::DirName(wxString(output.c_str(), *wxConvFileName)).GetFullPath())
-                << "opens in the output directory";
-            EXPECT_EQ(files->GetFilename(), "cu_3_KORVA_LumaScope.ldt");
-            EXPECT_EQ(files->GetWildcard(), "IES/Import files|*.ldt");
-        }));
+    wxTEST_DIALOG(Command(ID_Export), WithDialog<CLdtEditDlg>([&](CLdtEditDlg* dialog) {
+                      EXPECT_FALSE(dialog->ReadOnly);
+                      EXPECT_TRUE(dialog->RequiredFieldsMarked) << "an IES import lacks the dimensions";
+                      EXPECT_EQ(dialog->DimensionTexts[0]->GetBackgroundColour(), *wxRED);
+                      EXPECT_NE(dialog->DimensionTexts[5]->GetBackgroundColour(), *wxRED);
+                      EXPECT_TRUE(dialog->SaveButton->IsShown());
+                      EXPECT_TRUE(dialog->LorlToggle->IsEnabled());
+                      EXPECT_FALSE(dialog->LorlText->IsEnabled());
+                      EXPECT_TRUE(dialog->CompanyText->GetValue().EndsWith(wxString::FromUTF8("\xC2\xAE")))
+                          << "the company line's registered sign";
+                      dialog->LorlToggle->SetValue(true);
+                      wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, dialog->LorlToggle->GetId());
+                      dialog->LorlToggle->GetEventHandler()->ProcessEvent(toggle);
+                      EXPECT_TRUE(dialog->LorlText->IsEnabled());
+                      dialog->LorlText->ChangeValue(wxString::FromUTF8(newLorl));
+                      dialog->DimensionTexts[0]->ChangeValue("120");
+                      dialog->LuminaireNameText->ChangeValue("Edited");
+                      Look(dialog, "farfield-editor-export");
+                      ClickButton(dialog->SaveButton);
+                      EXPECT_TRUE(dialog->DocumentClosed);
+                      return wxID_CANCEL;
+                  }),
+                  AnswerFile(saved, [&](wxFileDialog* files) {
+                      EXPECT_EQ(files->GetMessage(), "Save file");
+                      EXPECT_EQ(wxFileName::DirName(files->GetDirectory()).GetFullPath(),
+                                wxFileName::DirName(wxString(output.c_str(), *wxConvFileName)).GetFullPath())
+                          << "opens in the output directory";
+                      EXPECT_EQ(files->GetFilename(), "cu_3_KORVA_LumaScope.ldt");
+                      EXPECT_EQ(files->GetWildcard(), "IES/Import files|*.ldt");
+                  }));
     EXPECT_EQ(Current(), nullptr) << "the saved file was closed";
     EXPECT_EQ(frame->GetCurrentDataSet(), nullptr);
 

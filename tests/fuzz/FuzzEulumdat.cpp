@@ -42,14 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(b.lampSets.size() == a.lampSets.size());
     for (size_t s = 0; s < a.lampSets.size(); ++s) {
         Require(b.lampSets[s].lampCount == a.lampSets[s].lampCount && b.lampSets[s].lampType == a.lampSets[s].lampType);
-        Require(b.lampSets[s].wattage == a.lampSets[s].wattage && b.lampSets[s].wattageText == a.lampSets[s].wattageText);
-        Require(Near(b.lampSets[s].flux, a.lampSets[s].flux, 1e-6, 0.51));
+        Require(b.lampSets[s].wattage == a.lampSets[s].wattage &&
+                b.lampSets[s].wattageText == a.lampSets[s].wattageText);
+        // Rounded to whole lumens from 100 on, then six printed digits.
+        Require(Near(b.lampSets[s].flux, a.lampSets[s].flux, 1e-5, 0.51));
     }
     for (size_t i = 0; i < a.cAngles.size(); ++i) Require(Near(b.cAngles[i], a.cAngles[i], 1e-5, 1e-4));
     // Six printed digits; values that print below 0.005 read as 0.
     for (size_t i = 0; i < a.intensities.size(); ++i) Require(Near(b.intensities[i], a.intensities[i], 1e-5, 0.005));
-    // Line 22 rounds up to the next hundredth.
-    Require(Near(b.DFF, a.DFF, 1e-6, 0.0101));
+    // Line 22 rounds up to the next hundredth, then six printed digits.
+    Require(Near(b.DFF, a.DFF, 1e-5, 0.0101));
     // A table whose held grid integrates more than a point away from its
     // listed rows may be corrected on the second read only.
     Require(second.lorlCorrected || Near(b.LORL, a.LORL, 1e-5, 0));

@@ -51,8 +51,8 @@ std::string DumpSuffix(RayFileType type) {
 
 template <class Record>
 bool TraceFileRecords(const RayFileLayout& layout, const std::string& sourcePath, const CGeometry& geometry,
-                      const std::string& hitPath, const std::string& dumpPath, CWorkerPool& pool,
-                      IProgress* progress, RaytraceResult& result) {
+                      const std::string& hitPath, const std::string& dumpPath, CWorkerPool& pool, IProgress* progress,
+                      RaytraceResult& result) {
     CRayFileTarget hits(layout.type, hitPath), dumps(layout.type, dumpPath);
     if (!hits.Open() || !dumps.Open()) return false;
     std::vector<Record> traced, hitBlock, dumpBlock;
@@ -60,8 +60,8 @@ bool TraceFileRecords(const RayFileLayout& layout, const std::string& sourcePath
     bool writeFailed = false;
     // Each chunk is traced while the reader fetches the next ones (it waits
     // once a few are queued), then written in order before the next is taken.
-    const StreamResult read = StreamSourceRecords<Record>(
-        layout, sourcePath, progress, [&](const Record* records, size_t count, int64_t) {
+    const StreamResult read =
+        StreamSourceRecords<Record>(layout, sourcePath, progress, [&](const Record* records, size_t count, int64_t) {
             traced.resize(count);
             isHit.resize(count);
             Add(result, TraceRecords(geometry, records, traced.data(), isHit.data(), count, pool, progress));
@@ -93,6 +93,9 @@ bool TraceFileRecords(const RayFileLayout& layout, const std::string& sourcePath
         ShowError(CanNotWriteFileText + failedPath);
         return false;
     }
+    // No ray missed: a dump file of that name from an earlier trace does
+    // not belong to these hits.
+    if (result.dumpedCount == 0) std::remove(dumpPath.c_str());
     return true;
 }
 }  // namespace
@@ -139,8 +142,8 @@ void HideRaytraceNotice() {
 }
 
 template <class Record>
-RaytraceResult TraceRecords(const CGeometry& geometry, const Record* source, Record* traced, uint8_t* hit,
-                            size_t count, CWorkerPool& pool, IProgress* progress) {
+RaytraceResult TraceRecords(const CGeometry& geometry, const Record* source, Record* traced, uint8_t* hit, size_t count,
+                            CWorkerPool& pool, IProgress* progress) {
     // Slices small enough to share out evenly, large enough that their
     // bookkeeping does not show; totals per slice, summed in order.
     constexpr size_t kSlice = 4096;
@@ -203,11 +206,10 @@ bool TraceRayFile(RayFileType type, const std::string& sourcePath, const CGeomet
     const auto start = std::chrono::steady_clock::now();
     const std::unique_ptr<CWorkerPool> pool = StartTraceWorkers();
     if (!pool) return false;
-    const bool ok = type == RayFileSpeos
-                        ? TraceFileRecords<SpeosRay>(layout, sourcePath, *geometry, hitPath, dumpPath, *pool,
-                                                     progress, result)
-                        : TraceFileRecords<Ray>(layout, sourcePath, *geometry, hitPath, dumpPath, *pool, progress,
-                                                result);
+    const bool ok = type == RayFileSpeos ? TraceFileRecords<SpeosRay>(layout, sourcePath, *geometry, hitPath, dumpPath,
+                                                                      *pool, progress, result)
+                                         : TraceFileRecords<Ray>(layout, sourcePath, *geometry, hitPath, dumpPath,
+                                                                 *pool, progress, result);
     result.seconds = SecondsSince(start);
     return ok;
 }

@@ -32,9 +32,7 @@ std::vector<Ray> RaysFor(const RandomShape& shape, std::mt19937_64& rng, int cou
 }
 
 // Text files hold about seven digits; binary records come back exactly.
-bool Near(float a, float b, bool text) {
-    return text ? std::fabs(a - b) <= 2e-6f * (1 + std::fabs(a)) : a == b;
-}
+bool Near(float a, float b, bool text) { return text ? std::fabs(a - b) <= 2e-6f * (1 + std::fabs(a)) : a == b; }
 bool NearRay(const Ray& a, const Ray& b, bool text) {
     return Near(a.x, b.x, text) && Near(a.y, b.y, text) && Near(a.z, b.z, text) && Near(a.l, b.l, text) &&
            Near(a.m, b.m, text) && Near(a.n, b.n, text) && Near(a.flux, b.flux, text);
@@ -212,6 +210,23 @@ TEST(Raytrace, ACancelledTraceLeavesNeitherHitNorDumpFile) {
     EXPECT_FALSE(Exists(dir.File("hit[DUMP].dat")));
 }
 
+// A trace in which every ray hits leaves no dump file, also where an
+// earlier trace to the same name left one: it would pass for these hits'.
+TEST(Raytrace, NoMissLeavesNoDumpFileOfAnEarlierTrace) {
+    TempDir dir;
+    const std::string source = dir.File("source.dat");
+    WriteSourceFile(RayFileZemax, source, std::vector<Ray>(100, Ray{-5, 0, 0, 1, 0, 0, 1}));
+    WriteBytes(dir.File("hit[DUMP].dat"), "an earlier trace's dumped rays");
+    const CSphere sphere({0, 0, 0}, 1.0);
+    RecordingMessages messages;
+    RaytraceResult result;
+    ASSERT_TRUE(TraceRayFile(RayFileZemax, source, &sphere, dir.File("hit.dat"), nullptr, result));
+    EXPECT_EQ(result.hitCount, 100);
+    EXPECT_TRUE(Exists(dir.File("hit.dat")));
+    EXPECT_FALSE(Exists(dir.File("hit[DUMP].dat")));
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
 TEST(Raytrace, RefusalsLeaveNoFilesBehind) {
     TempDir dir;
     const std::string source = dir.File("source.dat");
@@ -297,8 +312,10 @@ TEST(Raytrace, RecordsTracedOnThePoolSumInOrder) {
     std::vector<SpeosRay> traced(source.size());
     std::vector<uint8_t> hit(source.size());
     CWorkerPool pool(kRaytraceWorkers);
-    const RaytraceResult first = TraceRecords(sphere, source.data(), traced.data(), hit.data(), source.size(), pool, nullptr);
-    const RaytraceResult again = TraceRecords(sphere, source.data(), traced.data(), hit.data(), source.size(), pool, nullptr);
+    const RaytraceResult first = TraceRecords(sphere, source.data(), traced.data(), hit.data(), source.size(), pool,
+                                              nullptr);
+    const RaytraceResult again = TraceRecords(sphere, source.data(), traced.data(), hit.data(), source.size(), pool,
+                                              nullptr);
     EXPECT_EQ(first.hitCount, 7500);
     EXPECT_EQ(first.hitFlux, again.hitFlux) << "the same sums whatever the threads' timing";
     EXPECT_EQ(first.dumpedFlux, again.dumpedFlux);

@@ -193,7 +193,8 @@ StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBy
         std::unique_ptr<RayChunk> owned(chunk);
         if (stopped) continue;  // drain what the reader pushed before it saw the cancel
         consumed += chunk->bytes;
-        if (progress) progress->SetProgress(totalBytes > 0 ? std::min(1.0, double(consumed) / double(totalBytes)) : 1.0);
+        if (progress)
+            progress->SetProgress(totalBytes > 0 ? std::min(1.0, double(consumed) / double(totalBytes)) : 1.0);
         if (!onChunk(*chunk)) {
             stopped = true;
             reader.Cancel();

@@ -202,7 +202,8 @@ StreamResult SplitRecords(const TFilteredExport& job, const RayFileLayout& layou
     StreamResult result = StreamResult::Complete;
     if constexpr (std::is_same_v<Record, Ray>) {
         if (job.loadedRays) {
-            for (int64_t first = 0; first < job.rayCount && result == StreamResult::Complete; first += kRaysPerProgress) {
+            for (int64_t first = 0; first < job.rayCount && result == StreamResult::Complete;
+                 first += kRaysPerProgress) {
                 const size_t count = size_t(std::min<int64_t>(kRaysPerProgress, job.rayCount - first));
                 if (!take(job.loadedRays + first, count)) result = StreamResult::Stopped;
                 progress.SetProgress(double(first + int64_t(count)) / double(job.rayCount));
@@ -275,7 +276,8 @@ bool RunFilteredExport(const TFilteredExport& job) {
     report.resultMinFlux = totals.passed > 0 ? totals.passedMinFlux : job.fileMinFlux;
     const std::string reportPath = SessionReportPath(job.outputDirectory, ExportStem(job.sourcePath), job.stamp);
     CFileCommit reportFile(reportPath);
-    if (!WriteSessionReport(report, job.sourcePath, job.historyHtml, job.split ? diffPath : std::string(), reportFile)) {
+    if (!WriteSessionReport(report, job.sourcePath, job.historyHtml, job.split ? diffPath : std::string(),
+                            reportFile)) {
         ShowError(FailedToWriteText + reportPath, ExportErrorCaption);
         return EndJob(id);
     }
@@ -288,10 +290,8 @@ bool RunFilteredExport(const TFilteredExport& job) {
         ShowError(FailedToWriteText + failedPath, ExportErrorCaption);
         return EndJob(id);
     }
-    if (job.reload)
-        JobRegistry::FinishJob(id);
-    else
-        JobRegistry::RemoveJob(id);
+    if (job.reload) JobRegistry::FinishJob(id);
+    else JobRegistry::RemoveJob(id);
     return true;
 }
 

@@ -21,7 +21,9 @@ float ReadFloat(const std::vector<char>& bytes, size_t at) {
     std::memcpy(&value, bytes.data() + at, sizeof value);
     return value;
 }
-void WriteFloat(std::vector<char>& bytes, size_t at, float value) { std::memcpy(bytes.data() + at, &value, sizeof value); }
+void WriteFloat(std::vector<char>& bytes, size_t at, float value) {
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+}
 
 // Offsets in the header: Zemax keeps its totals at 108 and 112; Speos its
 // watt at 0 and its lumen in the last word of the header (24, or 20 in the
@@ -99,35 +101,34 @@ FluxRewriteResult RewriteRayFileFlux(const std::string& source, const std::strin
     const size_t fluxAt = recordBytes - sizeof(float);
     double total = rule == FluxRule::LumenToWattNormalised ? 1.0 : 0.0;
     int64_t whole = 0;
-    const StreamResult streamed =
-        StreamChunks(records ? *records : in, layout.chunkBytes, layout.fileBytes - layout.dataOffset, progress,
-                     [&](const RayChunk& chunk) {
-                         // The chunk is ours until we return: its fluxes change where they
-                         // stand instead of in a copy of 8 MB.
-                         char* bytes = chunk.data.get();
-                         const size_t n = size_t(chunk.bytes) / recordBytes;
-                         switch (rule) {
-                             case FluxRule::LumenToWatt:
-                                 ConvertFluxes<FluxRule::LumenToWatt>(bytes, n, recordBytes, fluxAt, normaliser, total);
-                                 break;
-                             case FluxRule::LumenToWattNormalised:
-                                 ConvertFluxes<FluxRule::LumenToWattNormalised>(bytes, n, recordBytes, fluxAt,
-                                                                                normaliser, total);
-                                 break;
-                             case FluxRule::WattToLumen:
-                                 ConvertFluxes<FluxRule::WattToLumen>(bytes, n, recordBytes, fluxAt, normaliser, total);
-                                 break;
-                             case FluxRule::Recount:
-                                 ConvertFluxes<FluxRule::Recount>(bytes, n, recordBytes, fluxAt, normaliser, total);
-                                 break;
-                         }
-                         whole += int64_t(n);
-                         if (!out.Write(bytes, chunk.bytes)) {
-                             writeFailed = true;
-                             return false;
-                         }
-                         return true;
-                     });
+    const StreamResult streamed = StreamChunks(
+        records ? *records : in, layout.chunkBytes, layout.fileBytes - layout.dataOffset, progress,
+        [&](const RayChunk& chunk) {
+            // The chunk is ours until we return: its fluxes change where they
+            // stand instead of in a copy of 8 MB.
+            char* bytes = chunk.data.get();
+            const size_t n = size_t(chunk.bytes) / recordBytes;
+            switch (rule) {
+                case FluxRule::LumenToWatt:
+                    ConvertFluxes<FluxRule::LumenToWatt>(bytes, n, recordBytes, fluxAt, normaliser, total);
+                    break;
+                case FluxRule::LumenToWattNormalised:
+                    ConvertFluxes<FluxRule::LumenToWattNormalised>(bytes, n, recordBytes, fluxAt, normaliser, total);
+                    break;
+                case FluxRule::WattToLumen:
+                    ConvertFluxes<FluxRule::WattToLumen>(bytes, n, recordBytes, fluxAt, normaliser, total);
+                    break;
+                case FluxRule::Recount:
+                    ConvertFluxes<FluxRule::Recount>(bytes, n, recordBytes, fluxAt, normaliser, total);
+                    break;
+            }
+            whole += int64_t(n);
+            if (!out.Write(bytes, chunk.bytes)) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        });
     // The reader told the user already, also of a source that was cut.
     if (streamed == StreamResult::Failed) return result;
     // Cancelled before every record came: nothing is put in place.

@@ -26,9 +26,8 @@ CRayDecoder::CRayDecoder(const RayFileLayout& layout, RayBatchConsumer onRays, i
       onRays_(std::move(onRays)),
       next_(firstIndex) {
     if (type_ == RayFileLightTools) {
-        text_ = std::make_unique<CLightToolsDecoder>([this](const Ray* rays, size_t count, int64_t first) {
-            return onRays_(rays, count, next_ + first);
-        });
+        text_ = std::make_unique<CLightToolsDecoder>(
+            [this](const Ray* rays, size_t count, int64_t first) { return onRays_(rays, count, next_ + first); });
     } else if (recordBytes_ != int32_t(sizeof(Ray)) && recordBytes_ != int32_t(sizeof(SpeosRay))) {
         rayLimit_ = 0;  // no records we know how to read
     }
@@ -98,12 +97,11 @@ void CRayDecoder::Report(int64_t firstLine, TStreamReport& report) const {
     report.firstBadLine = firstLine + text_->FirstBadLine();
 }
 
-StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, int64_t totalBytes,
-                             IProgress* progress, const RayBatchConsumer& onRays, int64_t firstIndex,
-                             TStreamReport* report) {
+StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, int64_t totalBytes, IProgress* progress,
+                             const RayBatchConsumer& onRays, int64_t firstIndex, TStreamReport* report) {
     CRayDecoder decoder(layout, onRays, firstIndex);
-    const int32_t chunkBytes =
-        StreamChunkBytes(layout.chunkBytes, layout.type == RayFileLightTools ? 1 : layout.recordBytes, totalBytes);
+    const int32_t chunkBytes = StreamChunkBytes(layout.chunkBytes,
+                                                layout.type == RayFileLightTools ? 1 : layout.recordBytes, totalBytes);
     const StreamResult reading = StreamChunks(source, chunkBytes, totalBytes, progress, [&](const RayChunk& chunk) {
         return decoder.Feed(chunk.data.get(), size_t(chunk.bytes));
     });
@@ -143,10 +141,8 @@ StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path,
     // as the layout counted (text to its end marker).
     const int64_t fileBytes = file.Length();
     int64_t expected = fileBytes - start;
-    if (layout.type != RayFileLightTools)
-        expected = (layout.rayCount - firstRay) * layout.recordBytes;
-    else if (layout.fileBytes > 0)
-        expected = layout.fileBytes - start;
+    if (layout.type != RayFileLightTools) expected = (layout.rayCount - firstRay) * layout.recordBytes;
+    else if (layout.fileBytes > 0) expected = layout.fileBytes - start;
     if (expected <= 0) return StreamResult::Complete;
     if (!file.Seek(start)) {
         ShowError(CanNotOpenFileText);

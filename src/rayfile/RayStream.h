@@ -162,6 +162,5 @@ int32_t StreamChunkBytes(int32_t chunkBytes, int32_t recordBytes, int64_t totalB
 // The same over a source that already stands at the first byte to decode
 // (record `firstIndex`, or the start of a LightTools line), holding
 // `totalBytes` more bytes. For tests and fuzzing; no message on failure.
-StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, int64_t totalBytes,
-                             IProgress* progress, const RayBatchConsumer& onRays, int64_t firstIndex = 0,
-                             TStreamReport* report = nullptr);
+StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, int64_t totalBytes, IProgress* progress,
+                             const RayBatchConsumer& onRays, int64_t firstIndex = 0, TStreamReport* report = nullptr);

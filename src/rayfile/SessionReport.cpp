@@ -43,9 +43,10 @@ std::string IntensityRows(const FilterState& f) {
         return Row("- Intensity radius center (10^x) : x = " + IntText(f.decadeExponent)) +
                Row("- Intensity offset = " + IntText(f.decadeOffset));
     if (f.flags & IntensityIntervalFilter)
-        return Row("- Intensity interval = [ " + FloatToString(f.intervalStart) + " , " +
-                   FloatToString(f.intervalEnd) + " ] ");
-    if (!(f.flags & IntensityProcentFilterNegated)) return Row("- Min procent filter = " + FloatToString(f.resultMinFlux));
+        return Row("- Intensity interval = [ " + FloatToString(f.intervalStart) + " , " + FloatToString(f.intervalEnd) +
+                   " ] ");
+    if (!(f.flags & IntensityProcentFilterNegated))
+        return Row("- Min procent filter = " + FloatToString(f.resultMinFlux));
     return std::string();
 }
 
@@ -53,8 +54,8 @@ std::string PositionRows(const FilterState& f) {
     // The report names the sphere when both bits are set, though the filter
     // tests the box then.
     if (f.flags & SphereFilter)
-        return Row("- Sphere Center (x,y,z) = (" + Triple(f.sphereCenter) + ") - Radius = " +
-                   FloatToString(f.sphereRadius));
+        return Row("- Sphere Center (x,y,z) = (" + Triple(f.sphereCenter) +
+                   ") - Radius = " + FloatToString(f.sphereRadius));
     return Row("- Box Filter Center ( x,y,z ) = (" + Triple(f.boxCenter) + ")") +
            Row("- Box Filter Offsets( x,y,z ) = (" + Triple(f.boxHalfSize) + ")");
 }

@@ -73,7 +73,8 @@ struct AppPathCase {
 };
 
 TEST(FindAppPath, Table) {
-    const std::set<std::string> files = {"/opt/ls/bin/LumaScope", "/home/u/build/LumaScope", "/usr/local/bin/LumaScope", "/home/u/build/./LumaScope"};
+    const std::set<std::string> files = {"/opt/ls/bin/LumaScope", "/home/u/build/LumaScope", "/usr/local/bin/LumaScope",
+                                         "/home/u/build/./LumaScope"};
     auto isFile = [&](const std::string& p) { return files.count(p) > 0; };
     const AppPathCase cases[] = {
         {"absolute", "/opt/ls/bin/LumaScope", "/home/u", "", "/opt/ls/bin"},
@@ -161,10 +162,10 @@ TEST(WriteConfigFile, AFailedWriteKeepsThePreviousFile) {
         const std::string path = dir.File("Config.ini");
         WriteBytes(path, previous);
         if (c.readOnlyFolder) ::chmod(dir.Path().c_str(), 0555);
-        const bool written = c.fileSizeLimit > 0 ? WithFileSizeLimit(c.fileSizeLimit, [&] {
-            return WriteConfigFile(path, 500000, longDirectory);
-        })
-                                                 : WriteConfigFile(path, 500000, longDirectory);
+        const bool written = c.fileSizeLimit > 0
+                                 ? WithFileSizeLimit(c.fileSizeLimit,
+                                                     [&] { return WriteConfigFile(path, 500000, longDirectory); })
+                                 : WriteConfigFile(path, 500000, longDirectory);
         ::chmod(dir.Path().c_str(), 0755);
         EXPECT_FALSE(written);
         EXPECT_EQ(ReadBytes(path), previous);

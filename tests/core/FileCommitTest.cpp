@@ -44,8 +44,7 @@ TEST(CommitTogether, EveryFileOrNone) {
              std::filesystem::create_directories(d.File("c/inside"));
          },
          true, false, "c"},
-        {"the second was never written", [](const TempDir& d) { WriteBytes(d.File("b"), "old b"); }, false, false,
-         "b"},
+        {"the second was never written", [](const TempDir& d) { WriteBytes(d.File("b"), "old b"); }, false, false, "b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,8 +78,7 @@ void ExpectHeader(RayFileType source, RayFileType target, const std::string& pat
             EXPECT_EQ(h.flux, f);
             EXPECT_EQ(h.rayCount, float(n));
             EXPECT_EQ(h.negRayCount, -n);
-            const char* unit = source == RayFileZemax ? " cm" : source == RayFileTracePro ? " inch "
-                                                                                          : " mm ";
+            const char* unit = source == RayFileZemax ? " cm" : source == RayFileTracePro ? " inch " : " mm ";
             EXPECT_STREQ(h.unitText, unit);
             break;
         }

@@ -26,12 +26,9 @@ ExportedFiles FindExported(const std::string& directory) {
     ExportedFiles found;
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
         const std::string path = entry.path().string();
-        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0)
-            found.report = path;
-        else if (path.find("]DIFF.") != std::string::npos)
-            found.diff = path;
-        else
-            found.output = path;
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0) found.report = path;
+        else if (path.find("]DIFF.") != std::string::npos) found.diff = path;
+        else found.output = path;
     }
     return found;
 }
@@ -155,7 +152,8 @@ TEST(FilteredExport, SplitRoundTripForEveryFormat) {
                 case RayFileLightTools:
                     EXPECT_EQ(bytes.rfind(FormatLightToolsHeader(path, FormatLightToolsFlux(passingFlux)), 0), 0u);
                     // The text has no header flux: the reference is the sum of its rays.
-                    EXPECT_EQ(diffBytes.rfind(FormatLightToolsHeader(path, FormatLightToolsFlux(file->totalFlux - passingFlux)), 0),
+                    EXPECT_EQ(diffBytes.rfind(
+                                  FormatLightToolsHeader(path, FormatLightToolsFlux(file->totalFlux - passingFlux)), 0),
                               0u);
                     break;
                 default: break;
@@ -171,12 +169,9 @@ TEST(FilteredExport, NamesOfTheOutputs) {
         const char* stem;
     };
     const Case cases[] = {
-        {"/data/lamp.dat", "lamp"},
-        {"/data/lamp-=-2010-09-25[9.05 Uhr 07 Sec].dat", "lamp"},
-        {"/data/my-lamp.dat", "my-lamp"},
-        {"/data/my-lamp-=-2010-09-25[9.05 Uhr 07 Sec]DIFF.dat", "my-lamp"},
-        {"/data.v2/lamp", "lamp"},
-        {"lamp.src", "lamp"},
+        {"/data/lamp.dat", "lamp"},       {"/data/lamp-=-2010-09-25[9.05 Uhr 07 Sec].dat", "lamp"},
+        {"/data/my-lamp.dat", "my-lamp"}, {"/data/my-lamp-=-2010-09-25[9.05 Uhr 07 Sec]DIFF.dat", "my-lamp"},
+        {"/data.v2/lamp", "lamp"},        {"lamp.src", "lamp"},
     };
     for (const Case& c : cases) EXPECT_EQ(ExportStem(c.source), c.stem) << c.source;
 
@@ -185,7 +180,8 @@ TEST(FilteredExport, NamesOfTheOutputs) {
     EXPECT_EQ(ExportStamp(t), "2010-09-25[9.05 Uhr 07 Sec]");
     t.tm_hour = 21, t.tm_min = 59, t.tm_sec = 0;
     EXPECT_EQ(ExportStamp(t), "2010-09-25[21.59 Uhr 00 Sec]");
-    EXPECT_EQ(DiffCompanionPath("/o/lamp-=-2010-09-25[9.05 Uhr 07 Sec].dat"), "/o/lamp-=-2010-09-25[9.05 Uhr 07 Sec]DIFF.dat");
+    EXPECT_EQ(DiffCompanionPath("/o/lamp-=-2010-09-25[9.05 Uhr 07 Sec].dat"),
+              "/o/lamp-=-2010-09-25[9.05 Uhr 07 Sec]DIFF.dat");
 
     TFilteredExport job;
     job.outputDirectory = "/o/";
@@ -269,7 +265,8 @@ TEST(FilteredExport, ReportsChainAndFilterAndReloadOpensTheOutput) {
     for (const Ray& r : doc.rays)
         if (predicate.Passes(r)) smallest = std::min(smallest, r.flux);
     const std::string report = ReadBytes(one.report);
-    EXPECT_NE(report.find("<tr><td>- Min procent filter = " + FloatToString(smallest) + "</td></tr>"), std::string::npos)
+    EXPECT_NE(report.find("<tr><td>- Min procent filter = " + FloatToString(smallest) + "</td></tr>"),
+              std::string::npos)
         << report;
 
     // Its report beside it travels along into the export of the export.
@@ -292,7 +289,8 @@ TEST(FilteredExport, ReportsChainAndFilterAndReloadOpensTheOutput) {
     std::filesystem::remove(copyReport);
     OutputDirectory third(dir.File("third"));
     ASSERT_TRUE(second.ExportFiltered(1, false, false));
-    EXPECT_EQ(ReadBytes(FindExported(dir.File("third")).report).rfind("<center><font size=\"-1\"><b>FILE SESSION", 0), 0u);
+    EXPECT_EQ(ReadBytes(FindExported(dir.File("third")).report).rfind("<center><font size=\"-1\"><b>FILE SESSION", 0),
+              0u);
     JobRegistry::OpenFinishedFiles(listener);
     EXPECT_EQ(listener.opened.size(), 1u) << "exports without reload open nothing";
     EXPECT_TRUE(messages.Texts().empty());
@@ -493,10 +491,9 @@ TEST(FilteredExport, AFileThatFailsLeavesNoFileOfTheExport) {
         OutputDirectory output(out);
         if (c.readOnly) ::chmod(out.c_str(), 0555);
         RecordingMessages messages;
-        const bool exported = c.limit > 0 ? WithFileSizeLimit(c.limit, [&] {
-            return doc.file.ExportFiltered(1, true, false);
-        })
-                                          : doc.file.ExportFiltered(1, true, false);
+        const bool exported = c.limit > 0
+                                  ? WithFileSizeLimit(c.limit, [&] { return doc.file.ExportFiltered(1, true, false); })
+                                  : doc.file.ExportFiltered(1, true, false);
         ::chmod(out.c_str(), 0755);
         EXPECT_FALSE(exported);
         EXPECT_FALSE(doc.file.saved);

@@ -116,8 +116,8 @@ TEST(RewriteRayFileFlux, RealSpeosWattToLumenAndHeaderOnly) {
     TempDir dir;
     const std::string source = std::string(LS_SHARED_DATA_DIR) + "/rays/ansys_test_08_ray.ray";
     RecordingMessages messages;
-    FluxRewriteResult result =
-        RewriteRayFileFlux(source, dir.File("out.ray"), FluxRule::WattToLumen, FluxUnit::Watt, nullptr);
+    FluxRewriteResult result = RewriteRayFileFlux(source, dir.File("out.ray"), FluxRule::WattToLumen, FluxUnit::Watt,
+                                                  nullptr);
     ASSERT_TRUE(result.written);
     EXPECT_EQ(result.rayCount, 11);
     EXPECT_EQ(result.lumen, 7513.0f);
@@ -130,8 +130,8 @@ TEST(RewriteRayFileFlux, RealSpeosWattToLumenAndHeaderOnly) {
 
     // Only a header: no rays, totals 0, but 683 lm and 1 W when normalised.
     WriteBytes(dir.File("empty.ray"), ReadBytes(source).substr(0, 28));
-    for (FluxRule rule : {FluxRule::LumenToWatt, FluxRule::LumenToWattNormalised, FluxRule::WattToLumen,
-                          FluxRule::Recount}) {
+    for (FluxRule rule :
+         {FluxRule::LumenToWatt, FluxRule::LumenToWattNormalised, FluxRule::WattToLumen, FluxRule::Recount}) {
         result = RewriteRayFileFlux(dir.File("empty.ray"), dir.File("empty-out.ray"), rule, FluxUnit::Watt, nullptr);
         ASSERT_TRUE(result.written);
         EXPECT_EQ(result.rayCount, 0);
@@ -149,16 +149,16 @@ TEST(RewriteRayFileFlux, OtherFormatsAreNotHandled) {
         SCOPED_TRACE(FormatName(type));
         WriteSourceFile(type, dir.File("source"), NumberedRays(3));
         RecordingMessages messages;
-        const FluxRewriteResult result =
-            RewriteRayFileFlux(dir.File("source"), dir.File("target"), FluxRule::Recount, FluxUnit::Lumen, nullptr);
+        const FluxRewriteResult result = RewriteRayFileFlux(dir.File("source"), dir.File("target"), FluxRule::Recount,
+                                                            FluxUnit::Lumen, nullptr);
         EXPECT_FALSE(result.handled);
         EXPECT_FALSE(result.written);
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_FALSE(FileExists(dir.File("target")));
     }
     RecordingMessages messages;
-    EXPECT_FALSE(RewriteRayFileFlux(dir.File("gone"), dir.File("target"), FluxRule::Recount, FluxUnit::Lumen, nullptr)
-                     .handled);
+    EXPECT_FALSE(
+        RewriteRayFileFlux(dir.File("gone"), dir.File("target"), FluxRule::Recount, FluxUnit::Lumen, nullptr).handled);
     EXPECT_TRUE(messages.Texts().empty());
 }
 
@@ -255,8 +255,8 @@ TEST(RewriteRayFileFlux, TheHeaderCountsTheRecordsWritten) {
         WriteBytes(dir.File("s.dat"), HeaderBytes(ZemaxSourceHeader(c.headerCount)) +
                                           RecordBytes(DistinctRays(c.records)) + std::string(c.strayBytes, 'x'));
         RecordingMessages messages;
-        const FluxRewriteResult result =
-            RewriteRayFileFlux(dir.File("s.dat"), dir.File("t.dat"), FluxRule::WattToLumen, FluxUnit::Watt, nullptr);
+        const FluxRewriteResult result = RewriteRayFileFlux(dir.File("s.dat"), dir.File("t.dat"), FluxRule::WattToLumen,
+                                                            FluxUnit::Watt, nullptr);
         ASSERT_TRUE(result.written);
         EXPECT_EQ(result.rayCount, c.records);
         const std::string written = ReadBytes(dir.File("t.dat"));

@@ -95,8 +95,8 @@ TEST(TransformAlgebra, PreviewsAccumulateAndMirrorsReplace) {
     const double againstXY[4] = {1, 1, -1, 1}, againstXZ[4] = {1, -1, 1, 1};
     file.ApplyModelTransform(Mat4FromEulerDeg(V(0, 0, 0), V(1, 1, 1), V(0, 0, 90)), againstXY);
     file.ApplyModelTransform(Mat4FromEulerDeg(V(1, 0, 0), V(1, 1, 1), V(0, 0, 0)), againstXZ);
-    const Ray origin = TransformRay(Ray{0, 0, 5, 0, 0, 1, 1}, DocumentTransform(file.modelMatrix, file.transformFactors),
-                                    false);
+    const Ray origin = TransformRay(Ray{0, 0, 5, 0, 0, 1, 1},
+                                    DocumentTransform(file.modelMatrix, file.transformFactors), false);
     EXPECT_NEAR(origin.x, 0.0f, 1e-6);
     EXPECT_NEAR(origin.y, -1.0f, 1e-6);  // (1,0,0) turned to (0,1,0), then mirrored along y
     EXPECT_EQ(origin.z, 5.0f);           // the earlier mirror along z is gone

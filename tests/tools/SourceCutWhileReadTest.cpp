@@ -151,8 +151,7 @@ TEST(SourceCutWhileRead, EveryStreamingPassFailsAndLeavesNothing) {
              request.documentRayCount = kRays;
              request.outputDirectory = out + "/";
              FixedClock clock;
-             return ConvertAllTargets(RayFileZemax).size() > 0 &&
-                    RunConversion(request, clock, nullptr).Written() > 0;
+             return ConvertAllTargets(RayFileZemax).size() > 0 && RunConversion(request, clock, nullptr).Written() > 0;
          },
          false},
         {"unit converter", RayFileZemax,
@@ -177,8 +176,9 @@ TEST(SourceCutWhileRead, EveryStreamingPassFailsAndLeavesNothing) {
         std::filesystem::create_directories(out);
         const std::string previousOutput = GetOutputDirectory();
         SetOutputDirectory(out);
-        const std::string source = dir.File(c.type == RayFileSpeos ? "lamp.ray" : c.type == RayFileLightTools ? "lamp.txt"
-                                                                                                              : "lamp.dat");
+        const std::string source = dir.File(c.type == RayFileSpeos        ? "lamp.ray"
+                                            : c.type == RayFileLightTools ? "lamp.txt"
+                                                                          : "lamp.dat");
         WriteSourceFile(c.type, source, DistinctRays(kRays));
         const auto before = FilesBelow(dir.Path());
         const int64_t length = FileLength(source);

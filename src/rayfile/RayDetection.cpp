@@ -22,13 +22,8 @@ RayFileType DetectRayFileTypeInBytes(const char* bytes, size_t size) {
     std::memcpy(head, bytes, std::min(size, sizeof head));
 
     RayFileType type = RayFileUnknown;
-    if (GetI32LE(head + 52) == AsapFormatMarker) type = RayFileAsap;
-    const int32_t first = GetI32LE(head);
-    if (first == ZemaxMagic || first == ZemaxPublishedMagic) type = RayFileZemax;
-    if (first == TraceProMagic || IsTraceProMagic(first)) type = RayFileTracePro;
-    if (GetF32LE(head + 24) < 0.0f && IsLucidShapeHeader(head)) type = RayFileLucidShape;
-    if (IsSpeosHeader(head)) type = RayFileSpeos;
-    if (IsLightToolsText(bytes, size)) type = RayFileLightTools;
+    for (const RayFormatTraits* format : RayFormats())
+        if (format->sniff(head, bytes, size)) type = format->type;
     return type;
 }
 
@@ -58,7 +53,8 @@ int CountNumberFields(std::string_view line) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',' || line[i] == '\r')) ++i;
         if (i >= line.size()) break;
         size_t end = i;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ',' && line[end] != '\r') ++end;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ',' && line[end] != '\r')
+            ++end;
         const char* first = line.data() + i + (line[i] == '+' ? 1 : 0);
         double value = 0;
         const auto result = std::from_chars(first, line.data() + end, value);
@@ -113,8 +109,12 @@ std::string FormatTypeName(const std::string& path) {
 void MakeOutputName(std::string& path, RayFileType target) {
     const std::string directory = path.substr(0, FileNameStart(path));
     std::string name = FileNameOf(path);
-    for (const char* tag : {"_LucidShape", "_Speos"}) {
-        if (const size_t at = name.find(tag); at != std::string::npos) name.erase(at, std::strlen(tag));
+    // The tags that some formats' extensions put before the dot.
+    for (const RayFormatTraits* format : RayFormats()) {
+        const std::string_view extension = format->extension;
+        const std::string_view tag = extension.substr(0, extension.find('.'));
+        if (tag.empty()) continue;
+        if (const size_t at = name.find(tag); at != std::string::npos) name.erase(at, tag.size());
     }
     if (const RayFormatTraits* traits = FindRayFormat(target)) {
         // A leading dot names a hidden file, not an extension.
@@ -136,7 +136,7 @@ int64_t FreeDiskBytes(const std::string& directory) {
     if (directory.empty() || ::statvfs(directory.c_str(), &disk) != 0) return -1;
     const unsigned __int128 freeBytes = (unsigned __int128)disk.f_bavail * disk.f_frsize;
     return freeBytes > (unsigned __int128)std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
-                                                                               : int64_t(freeBytes);
+                                                                              : int64_t(freeBytes);
 }
 
 bool HasDiskSpace(const std::string& sourcePath, const std::string& directory, int64_t factor) {
@@ -192,10 +192,10 @@ struct Pattern {
     bool farField;       // kept without a test
 };
 const Pattern kPatterns[] = {
-    {".dis", RayFileAsap, RayFileUnknown, false},    {".ray", RayFileSpeos, RayFileLucidShape, false},
-    {".dat", RayFileZemax, RayFileUnknown, false},   {".txt", RayFileLightTools, RayFileUnknown, false},
+    {".dis", RayFileAsap, RayFileUnknown, false},     {".ray", RayFileSpeos, RayFileLucidShape, false},
+    {".dat", RayFileZemax, RayFileUnknown, false},    {".txt", RayFileLightTools, RayFileUnknown, false},
     {".src", RayFileTracePro, RayFileUnknown, false}, {".ldt", RayFileUnknown, RayFileUnknown, true},
-    {".ies", RayFileUnknown, RayFileUnknown, true},  {".ttl", RayFileUnknown, RayFileUnknown, true},
+    {".ies", RayFileUnknown, RayFileUnknown, true},   {".ttl", RayFileUnknown, RayFileUnknown, true},
 };
 }  // namespace
 

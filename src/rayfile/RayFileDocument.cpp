@@ -13,8 +13,7 @@
 #include "rayfile/RayStream.h"
 #include "rayfile/StatisticsPass.h"
 
-const char* const NoHistoryHtml =
-    "<center><b><font color=\"#7E3117\">File does not have history.</b></font></center>";
+const char* const NoHistoryHtml = "<center><b><font color=\"#7E3117\">File does not have history.</b></font></center>";
 const char* const NotEnoughMemoryText = "Can not allocate enougth memory.";
 const char* const TooManyRaysText = "This file holds more rays than can be counted (at most 2147483647).";
 const char* const FindingMinMaxText = "Finding min max values";
@@ -26,7 +25,8 @@ std::string UnusableDataText(int64_t badLines, int64_t firstBadLine, int64_t inv
     if (badLines == 1)
         text = "1 data line is not a ray (seven numbers) and was left out: line " + std::to_string(firstBadLine) + ".";
     else if (badLines > 1)
-        text = std::to_string(badLines) + " data lines are not rays (seven numbers) and were left out; the first is line " +
+        text = std::to_string(badLines) +
+               " data lines are not rays (seven numbers) and were left out; the first is line " +
                std::to_string(firstBadLine) + ".";
     if (invalidRays > 0) {
         if (!text.empty()) text += "\n";
@@ -160,15 +160,8 @@ IFile::~IFile() {
 }
 
 std::unique_ptr<IFile> CreateRayFileDocument(RayFileType type) {
-    switch (type) {
-        case RayFileAsap: return std::make_unique<DISFile>();
-        case RayFileZemax: return std::make_unique<DATFile>();
-        case RayFileSpeos: return std::make_unique<RAYFile>();
-        case RayFileLightTools: return std::make_unique<LToolsFile>();
-        case RayFileLucidShape: return std::make_unique<LRAYFile>();
-        case RayFileTracePro: return std::make_unique<SRCFile>();
-        default: return nullptr;
-    }
+    const RayFormatTraits* traits = FindRayFormat(type);
+    return traits ? traits->makeDocument() : nullptr;
 }
 
 std::string IFile::GetFileDialogFilter() const {
@@ -249,26 +242,29 @@ struct IFile::Staged {
 };
 
 bool IFile::GatherStatistics(const std::string& filePath, const RayFileLayout& layout, bool full, Staged& staged) {
-    if (!AllocateFarFields(staged.farField, staged.farFieldSaved) || (full && !(staged.histogram = CreateHistogram()))) {
+    if (!AllocateFarFields(staged.farField, staged.farFieldSaved) ||
+        (full && !(staged.histogram = CreateHistogram()))) {
         ShowError(NotEnoughMemoryText);
         return false;
     }
     // Without rays to keep, the measuring threads read the records themselves
     // and no reader thread is needed.
-    const bool readByWorkers = !staged.planned && layout.type != RayFileLightTools;
+    const bool readByWorkers = !staged.planned && !IsTextFormat(layout.type);
     CWorkerPool pool(readByWorkers ? CWorkerPool::ReadingHelpers() : CWorkerPool::DefaultHelpers());
     CStatisticsPass pass(full, &staged.farField, staged.histogram.get(), &pool);
-    const StreamResult result =
-        readByWorkers
-            ? StreamRecordBatches(layout, filePath, progress,
-                                  [&](const CRecordReader& reader, int64_t, size_t count) {
-                                      return pass.AddRead(reader, count);
-                                  })
-            : StreamRayFile(layout, filePath, progress, [&](const Ray* rays, size_t count, int64_t firstIndex) {
-                  pass.Add(rays, count);
-                  if (staged.planned) staged.Keep(rays, count, firstIndex);
-                  return true;
-              }, 0, &staged.lines);
+    const StreamResult result = readByWorkers
+                                    ? StreamRecordBatches(layout, filePath, progress,
+                                                          [&](const CRecordReader& reader, int64_t, size_t count) {
+                                                              return pass.AddRead(reader, count);
+                                                          })
+                                    : StreamRayFile(
+                                          layout, filePath, progress,
+                                          [&](const Ray* rays, size_t count, int64_t firstIndex) {
+                                              pass.Add(rays, count);
+                                              if (staged.planned) staged.Keep(rays, count, firstIndex);
+                                              return true;
+                                          },
+                                          0, &staged.lines);
     // A pass that could not read the whole file would show wrong totals as if
     // they were right; the reader has already told the user why.
     if (result != StreamResult::Complete) return false;
@@ -341,11 +337,11 @@ bool IFile::ComputeStatistics() {
 bool IFile::GatherDisplaySet(const std::string& filePath, const RayFileLayout& layout, int budget, Staged& staged) {
     if (!staged.planned) {
         if (!staged.Plan(staged.stats.rays, layout.rayCount >= 0, budget)) return false;
-        const StreamResult result =
-            StreamRayFile(layout, filePath, progress, [&](const Ray* batch, size_t count, int64_t firstIndex) {
-                staged.Keep(batch, count, firstIndex);
-                return true;
-            });
+        const StreamResult result = StreamRayFile(layout, filePath, progress,
+                                                  [&](const Ray* batch, size_t count, int64_t firstIndex) {
+                                                      staged.Keep(batch, count, firstIndex);
+                                                      return true;
+                                                  });
         if (result != StreamResult::Complete) return false;
     }
     staged.loadedRayCount = static_cast<int32_t>(staged.kept);
@@ -478,7 +474,9 @@ void IFile::ComputeFarField(bool restore, bool keepCopy) {
     farFieldValid = true;
 }
 
-double IFile::HistogramFluxTotal() const { return ::HistogramFluxTotal(histograms.empty() ? nullptr : histograms[0].get()); }
+double IFile::HistogramFluxTotal() const {
+    return ::HistogramFluxTotal(histograms.empty() ? nullptr : histograms[0].get());
+}
 
 bool IFile::IsHeaderFluxConsistent() const { return FluxTotalsAgree(HistogramFluxTotal(), totalFlux); }
 
@@ -500,7 +498,9 @@ std::string HistoryCompanionPath(const std::string& rayFilePath) {
 }
 
 std::string DecodeReportText(const std::string& bytes) {
-    auto startsWith = [&](const char* prefix, size_t n) { return bytes.size() >= n && bytes.compare(0, n, prefix, n) == 0; };
+    auto startsWith = [&](const char* prefix, size_t n) {
+        return bytes.size() >= n && bytes.compare(0, n, prefix, n) == 0;
+    };
     if (startsWith("\xEF\xBB\xBF", 3)) return bytes.substr(3);
     if (startsWith("\xFF\xFE", 2)) return Utf16ToUtf8(bytes, 2, false);
     if (startsWith("\xFE\xFF", 2)) return Utf16ToUtf8(bytes, 2, true);

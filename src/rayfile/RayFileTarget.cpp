@@ -32,137 +32,64 @@ const char* const WriteOntoSourceText = "The output file is the file being read:
 namespace {
 namespace fs = std::filesystem;
 
-// A Speos header that carries nothing but a flux: what the Zemax builder
-// makes a header of millimetre rays from.
-SpeosHeader FluxOnlySpeosHeader(float flux) {
-    SpeosHeader header;
-    std::fill(std::begin(header.markers), std::end(header.markers), SpeosMarker);
-    header.flux = flux;
-    header.radiantFlux = float(double(flux) / LumenPerWatt);
-    return header;
+// Exceptions to a header made from the facts of the source's: pairs of
+// formats that tell each other more, or less, than the facts carry.
+
+// A Zemax or TracePro header made from text holds what text knows, its
+// flux, and nothing else: no wavelength, angle range or scale.
+void FromTextOnlyTheFlux(const RayFileLayout&, RayFileLayout& header) {
+    DatHeader bare;
+    bare.magic = header.dat.magic;
+    bare.rayCount = header.dat.rayCount;
+    bare.sourceFlux = header.dat.sourceFlux;
+    bare.flux = header.dat.flux;
+    bare.unitCode = header.dat.unitCode;
+    header.dat = bare;
 }
 
-void SetCount(RayFileLayout& header, int64_t count) {
-    header.rayCount = count;
-    switch (header.type) {
-        case RayFileZemax:
-        case RayFileTracePro: header.dat.rayCount = SaturatingCount(count); break;
-        case RayFileAsap: SetDisCount(header.dis, count); break;
-        case RayFileLucidShape: header.lucidShape.rayCount = SaturatingCount(count); break;
-        default: break;
-    }
+// A TracePro file made from a Zemax file keeps the flux of the source its
+// records came from.
+void TraceProKeepsTheZemaxSourceFlux(const RayFileLayout& source, RayFileLayout& header) {
+    header.dat.sourceFlux = source.dat.sourceFlux;
 }
 
-std::unique_ptr<CSaveFile> CreateWriter(RayFileType type, const std::string& path) {
-    switch (type) {
-        case RayFileZemax: return std::make_unique<CDatSaveFile>(path, true);
-        case RayFileTracePro: return std::make_unique<CSrcSaveFile>(path, true);
-        case RayFileAsap: return std::make_unique<CDisSaveFile>(path, true);
-        case RayFileLucidShape: return std::make_unique<CLRaySaveFile>(path, true);
-        case RayFileSpeos: return std::make_unique<CRaySaveFile>(path, true);
-        case RayFileLightTools: return std::make_unique<CTxtSaveFile>(path, true);
-        default: return nullptr;
-    }
-}
+struct PairException {
+    RayFileType source;
+    RayFileType target;
+    void (*apply)(const RayFileLayout& source, RayFileLayout& header);
+};
+const PairException kPairExceptions[] = {
+    {RayFileLightTools, RayFileZemax, FromTextOnlyTheFlux},
+    {RayFileLightTools, RayFileTracePro, FromTextOnlyTheFlux},
+    {RayFileZemax, RayFileTracePro, TraceProKeepsTheZemaxSourceFlux},
+};
 }  // namespace
 
 RayFileLayout PatchedHeader(const RayFileLayout& source, int64_t count, std::optional<double> flux) {
     RayFileLayout header = source;
     if (flux) header.headerFlux = *flux;
-    const float newFlux = float(header.headerFlux);
-    switch (source.type) {
-        case RayFileZemax:
-        case RayFileTracePro:
-            if (flux) header.dat.flux = newFlux;
-            break;
-        case RayFileAsap:
-            if (flux) header.dis.flux = newFlux;
-            break;
-        case RayFileLucidShape:
-            if (flux) header.lucidShape.flux = newFlux;
-            break;
-        case RayFileSpeos:
-            if (SpeosHeaderBytes(header.speos) != SpeosHeader::Bytes) {
-                const float radiantFlux = header.speos.radiantFlux;
-                header.speos = FluxOnlySpeosHeader(float(header.headerFlux));
-                header.speos.radiantFlux = radiantFlux;
-                header.dataOffset = SpeosHeader::Bytes;
-            }
-            if (flux) {
-                header.speos.flux = newFlux;
-                header.speos.radiantFlux = float(*flux / LumenPerWatt);
-            }
-            break;
-        default: break;
-    }
-    SetCount(header, count);
+    if (const RayFormatTraits* traits = FindRayFormat(source.type)) traits->patchHeader(header, count, flux);
+    header.rayCount = count;
     return header;
 }
 
 RayFileLayout TranslateHeader(const RayFileLayout& source, RayFileType target) {
     if (target == source.type) return source;
+    const RayFormatTraits* from = FindRayFormat(source.type);
+    const RayHeaderFacts facts = from ? from->readFacts(source) : FluxOnlyFacts(source);
     RayFileLayout header;
     header.type = target;
-    if (const RayFormatTraits* traits = FindRayFormat(target)) {
-        header.dataOffset = traits->headerBytes;
-        header.recordBytes = traits->recordBytes;
-        header.chunkBytes = traits->chunkBytes;
-    }
     header.headerFlux = source.headerFlux;
     header.hasHeaderFlux = true;
-    const float flux = float(source.headerFlux);
-    const bool zemaxFamily = source.type == RayFileZemax || source.type == RayFileTracePro;
-
-    switch (target) {
-        case RayFileZemax:
-            if (source.type == RayFileAsap) {
-                header.dat = MakeDatHeaderFromDis(source.dis);
-            } else if (source.type == RayFileTracePro) {
-                header.dat = MakeDatHeaderFromSrc(source.dat);
-            } else if (source.type == RayFileSpeos) {
-                header.dat = MakeDatHeaderFromSpeos(source.speos, source.rayCount);
-            } else if (source.type == RayFileLucidShape) {
-                header.dat = MakeDatHeaderFromSpeos(FluxOnlySpeosHeader(flux), source.rayCount);
-            } else {
-                // Text knows nothing but its flux.
-                header.dat.magic = ZemaxMagic;
-                header.dat.sourceFlux = header.dat.flux = flux;
-                header.dat.unitCode = ZemaxMillimetre;
-            }
-            break;
-        case RayFileTracePro:
-            if (source.type == RayFileAsap) {
-                header.dat = MakeSrcHeaderFromDis(source.dis);
-            } else if (source.type == RayFileZemax) {
-                header.dat.magic = TraceProMagic;
-                header.dat.sourceFlux = source.dat.sourceFlux;
-                header.dat.flux = source.dat.flux;
-                header.dat.wavelength = source.dat.wavelength;
-                header.dat.unitCode = source.dat.unitCode;
-            } else {
-                header.dat.magic = TraceProMagic;
-                header.dat.sourceFlux = header.dat.flux = flux;
-                if (source.type != RayFileLightTools) header.dat.wavelength = kDefaultSpeosWavelength;
-                header.dat.unitCode = ZemaxMillimetre;
-            }
-            break;
-        case RayFileAsap:
-            if (zemaxFamily) {
-                header.dis = MakeDisHeaderFromDat(source.dat);
-            } else {
-                LucidShapeHeader millimetres;
-                millimetres.flux = flux;
-                header.dis = MakeDisHeaderFromLucidShape(millimetres);
-            }
-            break;
-        case RayFileLucidShape:
-            header.lucidShape.flux = flux;
-            header.lucidShape.marker = LucidShapeMarker;
-            break;
-        case RayFileSpeos: header.speos = FluxOnlySpeosHeader(flux); break;
-        default: break;  // text: its header is written from the flux alone
+    header.rayCount = source.rayCount;
+    if (const RayFormatTraits* to = FindRayFormat(target)) {
+        header.dataOffset = to->headerBytes;
+        header.recordBytes = to->recordBytes;
+        header.chunkBytes = to->chunkBytes;
+        to->writeHeader(facts, header);
     }
-    SetCount(header, source.rayCount);
+    for (const PairException& exception : kPairExceptions)
+        if (exception.source == source.type && exception.target == target) exception.apply(source, header);
     return header;
 }
 
@@ -174,7 +101,12 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 // ---- the target file ---------------------------------------------------------
 
 CRayFileTarget::CRayFileTarget(RayFileType type, std::string path)
-    : type_(type), path_(std::move(path)), dataName_(path_), commit_(path_), createText_(CanNotCreateFileText), writeText_(CanNotWriteFileText) {}
+    : type_(type),
+      path_(std::move(path)),
+      dataName_(path_),
+      commit_(path_),
+      createText_(CanNotCreateFileText),
+      writeText_(CanNotWriteFileText) {}
 
 void CRayFileTarget::SetFailureTexts(const char* createText, const char* writeText, const char* caption) {
     createText_ = createText;
@@ -187,7 +119,8 @@ CRayFileTarget::~CRayFileTarget() { writer_.reset(); }
 
 bool CRayFileTarget::Open() {
     writer_.reset();
-    if (commit_.Create()) writer_ = CreateWriter(type_, commit_.TempPath());
+    const RayFormatTraits* traits = FindRayFormat(type_);
+    if (traits && commit_.Create()) writer_ = traits->makeWriter(commit_.TempPath(), true);
     if (!writer_ || !writer_->IsOpen()) {
         writer_.reset();
         commit_.Discard();
@@ -481,19 +414,7 @@ bool CRayFileTarget::Commit(const RayFileLayout& header) {
 
 bool CRayFileTarget::Finish(const RayFileLayout& header) {
     if (!writer_ || committed_ || reported_ || writer_->Failed()) return Failed();
-    bool ok = true;
-    switch (type_) {
-        case RayFileZemax:
-        case RayFileTracePro: static_cast<CDatSaveFile&>(*writer_).header = header.dat; break;
-        case RayFileAsap: static_cast<CDisSaveFile&>(*writer_).header = header.dis; break;
-        case RayFileLucidShape: static_cast<CLRaySaveFile&>(*writer_).header = header.lucidShape; break;
-        case RayFileSpeos: static_cast<CRaySaveFile&>(*writer_).header = header.speos; break;
-        default: {
-            auto& text = static_cast<CTxtSaveFile&>(*writer_);
-            ok = text.WriteEndMarker() > 0 && text.SetCountAndFlux(header.rayCount, header.headerFlux);
-        }
-    }
-    if (type_ != RayFileLightTools) ok = writer_->WriteHeader() > 0;
+    bool ok = writer_->WriteFinalHeader(header);
     ok = writer_->Close() && ok;
     if (!ok) return Failed();
     committed_ = true;
@@ -509,9 +430,8 @@ StreamResult StreamSourceRecords<Ray>(const RayFileLayout& layout, const std::st
 }
 
 template <>
-StreamResult StreamSourceRecords<SpeosRay>(const RayFileLayout& layout, const std::string& path,
-                                           IProgress* progress, const RecordConsumer<SpeosRay>& onRecords,
-                                           int64_t firstRay) {
+StreamResult StreamSourceRecords<SpeosRay>(const RayFileLayout& layout, const std::string& path, IProgress* progress,
+                                           const RecordConsumer<SpeosRay>& onRecords, int64_t firstRay) {
     if (layout.type != RayFileSpeos) return StreamResult::Failed;
     CInputFile file;
     if (!file.Open(path)) {
@@ -527,15 +447,16 @@ StreamResult StreamSourceRecords<SpeosRay>(const RayFileLayout& layout, const st
     // No more records than the layout counted, as in every other pass.
     int64_t next = firstRay;
     bool consumerStopped = false;
-    const StreamResult result = StreamRecords<SpeosRay>(
-        file, SpeosChunkBytes, (layout.rayCount - firstRay) * int64_t(sizeof(SpeosRay)), progress,
-        [&](const SpeosRay* records, size_t count) {
-            count = size_t(std::clamp<int64_t>(layout.rayCount - next, 0, int64_t(count)));
-            if (count == 0) return false;
-            const int64_t first = next;
-            next += int64_t(count);
-            consumerStopped = !onRecords(records, count, first);
-            return !consumerStopped;
-        });
+    const StreamResult result = StreamRecords<SpeosRay>(file, SpeosChunkBytes,
+                                                        (layout.rayCount - firstRay) * int64_t(sizeof(SpeosRay)),
+                                                        progress, [&](const SpeosRay* records, size_t count) {
+                                                            count = size_t(std::clamp<int64_t>(layout.rayCount - next,
+                                                                                               0, int64_t(count)));
+                                                            if (count == 0) return false;
+                                                            const int64_t first = next;
+                                                            next += int64_t(count);
+                                                            consumerStopped = !onRecords(records, count, first);
+                                                            return !consumerStopped;
+                                                        });
     return result == StreamResult::Stopped && !consumerStopped ? StreamResult::Complete : result;
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "rayfile/ChunkReader.h"
+#include "rayfile/RayFormatRows.h"
 #include "core/InputFile.h"
-#include "rayfile/LightTools.h"
 #include "core/LittleEndian.h"
 #include "core/UserInterface.h"
 
@@ -33,8 +33,7 @@ struct FieldEncoder {
         for (size_t i = 0; i < N; ++i) PutF32LE(out + offset + 4 * i, values[i]);
     }
     template <class Byte, size_t N>
-        requires(sizeof(Byte) == 1)
-    void operator()(int offset, const Byte (&bytes)[N]) const {
+    requires(sizeof(Byte) == 1) void operator()(int offset, const Byte (&bytes)[N]) const {
         std::memcpy(out + offset, bytes, N);
     }
 };
@@ -52,8 +51,7 @@ struct FieldDecoder {
         for (size_t i = 0; i < N; ++i) values[i] = GetF32LE(in + offset + 4 * i);
     }
     template <class Byte, size_t N>
-        requires(sizeof(Byte) == 1)
-    void operator()(int offset, Byte (&bytes)[N]) const {
+    requires(sizeof(Byte) == 1) void operator()(int offset, Byte (&bytes)[N]) const {
         std::memcpy(bytes, in + offset, N);
     }
 };
@@ -69,22 +67,19 @@ void Decode(const uint8_t* bytes, Header& header) {
     Header::Fields(header, FieldDecoder{bytes});
 }
 
-// One row per format. Chunks hold whole records; text is cut freely.
-const RayFormatTraits kFormats[] = {
-    {RayFileAsap, "ASAP", ".dis", "ASAP files|*.dis", DisHeader::Bytes, 28, RecordChunkBytes,
-     "Bad file header. This is not DIS file."},
-    {RayFileZemax, "ZEMAX", ".dat", "Zemax files|*.dat", DatHeader::Bytes, 28, RecordChunkBytes,
-     "Bad file header. This is not DAT file."},
-    {RayFileSpeos, "SPEOS", "_Speos.ray", "Speos files|*.ray", SpeosHeader::Bytes, 32, SpeosChunkBytes, nullptr},
-    {RayFileLightTools, "LIGHT TOOLS", ".txt", "LightTools files|*.txt", 0, 0, TextChunkBytes, nullptr},
-    {RayFileLucidShape, "LUCIDSHAPE", "_LucidShape.ray", "Lucidshape files|*.ray", LucidShapeHeader::Bytes, 28,
-     RecordChunkBytes, "Bad file header. This is not RAY file."},
-    {RayFileTracePro, "TRACEPRO", ".src", "Tracepro files|*.src", DatHeader::Bytes, 28, RecordChunkBytes,
-     "Bad file header. This is not SRC file."},
+// The table of formats. A seventh format needs a RayFileType code, a file
+// of its own with its row (how its files are told by their first bytes,
+// how its header is read, checked, turned into RayHeaderFacts and made
+// from them, how a header takes a new count and flux, its writer class and
+// its document class) and its place in this list and among the
+// converter's buttons (buttonPlace, convertAllPlace, kConverterButtons).
+// Conversions between it and every other format, detection, output names,
+// the open dialogs' filters and its documents then follow from the row; a
+// pair of formats whose headers tell each other more than the facts carry
+// gets a named exception beside TranslateHeader.
+const RayFormatTraits* const kFormats[] = {
+    &AsapFormat, &ZemaxFormat, &TraceProFormat, &LucidShapeFormat, &SpeosFormat, &LightToolsFormat,
 };
-
-bool IsZemaxMagic(int32_t magic) { return magic == ZemaxMagic || magic == ZemaxPublishedMagic; }
-bool IsTraceProMark(int32_t magic) { return magic == TraceProMagic || IsTraceProMagic(magic); }
 
 bool AllEqual(const float* values, int count, float wanted) {
     for (int i = 0; i < count; ++i)
@@ -98,11 +93,6 @@ bool ReadFirst28(const std::string& path, uint8_t* bytes) {
     return file.Open(path) && file.Read(reinterpret_cast<char*>(bytes), 28) == 28;
 }
 
-void SetUnitText(DisHeader& header, const char* text) {
-    std::memset(header.unitText, 0, sizeof header.unitText);
-    if (text) std::memcpy(header.unitText, text, std::min(std::strlen(text) + 1, sizeof header.unitText));
-}
-
 void SetZemaxDefaults(DatHeader& header) {
     header.wavelength = 555.0f;
     header.polarMin = 0.0f;
@@ -110,14 +100,6 @@ void SetZemaxDefaults(DatHeader& header) {
     header.azimuthMin = 0.0f;
     header.azimuthMax = 360.0f;
     for (float& s : header.scale) s = 1.0f;
-}
-
-// Line ends in the first `bytes` bytes of the file (the header of a text).
-int64_t CountLineEnds(CInputFile& file, int64_t bytes) {
-    if (bytes <= 0 || !file.Seek(0)) return 0;
-    std::string head(size_t(std::min<int64_t>(bytes, int64_t(1) << 26)), '\0');
-    const int64_t got = file.Read(head.data(), int64_t(head.size()));
-    return got <= 0 ? 0 : std::count(head.begin(), head.begin() + got, '\n');
 }
 
 // Refuses a file: shows the text and returns false.
@@ -137,10 +119,32 @@ void DecodeHeader(const uint8_t* bytes, DisHeader& header) { Decode(bytes, heade
 void DecodeHeader(const uint8_t* bytes, LucidShapeHeader& header) { Decode(bytes, header); }
 void DecodeHeader(const uint8_t* bytes, SpeosHeader& header) { Decode(bytes, header); }
 
+std::span<const RayFormatTraits* const> RayFormats() { return kFormats; }
+
 const RayFormatTraits* FindRayFormat(RayFileType type) {
-    for (const auto& traits : kFormats)
-        if (traits.type == type) return &traits;
+    for (const RayFormatTraits* traits : kFormats)
+        if (traits->type == type) return traits;
     return nullptr;
+}
+
+bool IsTextFormat(RayFileType type) {
+    const RayFormatTraits* traits = FindRayFormat(type);
+    return traits && traits->recordBytes == 0;
+}
+
+RayHeaderFacts FluxOnlyFacts(const RayFileLayout& layout) {
+    RayHeaderFacts facts;
+    facts.flux = layout.headerFlux;
+    facts.radiantFlux = float(double(float(layout.headerFlux)) / LumenPerWatt);
+    facts.count = layout.rayCount;
+    facts.unitCode = ZemaxMillimetre;
+    facts.wavelength = kDefaultSpeosWavelength;
+    return facts;
+}
+
+void SetAsapUnitText(DisHeader& header, const char* text) {
+    std::memset(header.unitText, 0, sizeof header.unitText);
+    if (text) std::memcpy(header.unitText, text, std::min(std::strlen(text) + 1, sizeof header.unitText));
 }
 
 const char* ExportExtension(RayFileType type) {
@@ -151,9 +155,8 @@ const char* ExportExtension(RayFileType type) {
 
 std::string RayFormatWildcards() {
     std::string wildcards;
-    for (RayFileType type :
-         {RayFileAsap, RayFileZemax, RayFileTracePro, RayFileLucidShape, RayFileSpeos, RayFileLightTools}) {
-        const std::string filter = FindRayFormat(type)->dialogFilter;
+    for (const RayFormatTraits* traits : kFormats) {
+        const std::string filter = traits->dialogFilter;
         const size_t bar = filter.find('|');
         const std::string pattern = filter.substr(bar + 1);
         if (!wildcards.empty()) wildcards += '|';
@@ -232,11 +235,8 @@ struct UnitRow {
     const char* name;
 };
 const UnitRow kUnits[] = {
-    {ZemaxMillimetre, " mm ", "mm"},
-    {ZemaxCentimetre, " cm", "cm"},
-    {ZemaxInch, " inch ", "inch"},
-    {ZemaxMetre, " m ", "m"},
-    {ZemaxFeet, nullptr, "feet"},
+    {ZemaxMillimetre, " mm ", "mm"}, {ZemaxCentimetre, " cm", "cm"}, {ZemaxInch, " inch ", "inch"},
+    {ZemaxMetre, " m ", "m"},        {ZemaxFeet, nullptr, "feet"},
 };
 }  // namespace
 
@@ -303,7 +303,7 @@ DisHeader MakeDisHeaderFromDat(const DatHeader& source) {
     header.formatMarker = AsapFormatMarker;
     header.flux = source.flux;
     SetDisCount(header, source.rayCount);
-    SetUnitText(header, AsapTextFromZemaxUnit(source.unitCode));
+    SetAsapUnitText(header, AsapTextFromZemaxUnit(source.unitCode));
     return header;
 }
 
@@ -312,7 +312,7 @@ DisHeader MakeDisHeaderFromLucidShape(const LucidShapeHeader& source) {
     header.formatMarker = AsapFormatMarker;
     header.flux = source.flux;
     SetDisCount(header, source.rayCount);
-    SetUnitText(header, AsapTextFromZemaxUnit(ZemaxMillimetre));
+    SetAsapUnitText(header, AsapTextFromZemaxUnit(ZemaxMillimetre));
     return header;
 }
 
@@ -337,66 +337,19 @@ bool ReadRayFileLayout(const std::string& path, RayFileType type, RayFileLayout&
     layout.chunkBytes = traits->chunkBytes;
     layout.dataOffset = traits->headerBytes;
 
-    if (type == RayFileLightTools) {
-        layout.rayCount = -1;
-        layout.unitText = "mm";
-        layout.dataOffset = SkipToLightToolsData(file) ? file.Tell() : layout.fileBytes;
-        layout.firstDataLine = 1 + CountLineEnds(file, layout.dataOffset);
-        return true;
-    }
-
     // The header bytes that exist; the rest stays zero.
     uint8_t head[DatHeader::Bytes] = {};
-    const int64_t got = file.Read(reinterpret_cast<char*>(head), traits->headerBytes);
-    const bool whole = got == traits->headerBytes;
+    const int64_t got = traits->headerBytes > 0 ? file.Read(reinterpret_cast<char*>(head), traits->headerBytes) : 0;
+    const char* badHeader = traits->readHeader(file, head, got == traits->headerBytes, layout);
+    if (traits->recordBytes == 0) return true;  // text: no header check, no count
     auto countRecords = [&] {
         const int64_t dataBytes = std::max<int64_t>(0, layout.fileBytes - layout.dataOffset);
         layout.rayCount = dataBytes / layout.recordBytes;
         layout.strayBytes = dataBytes % layout.recordBytes;
     };
-    const char* badHeader = nullptr;
-    switch (type) {
-        case RayFileZemax:
-        case RayFileTracePro:
-            DecodeHeader(head, layout.dat);
-            if (type == RayFileTracePro) {
-                // A TracePro file is counted before its header is looked at.
-                countRecords();
-                if (requireRays && layout.rayCount == 0) return Refuse(NoRaysText);
-                if (!whole || !IsTraceProMark(layout.dat.magic)) badHeader = traits->badHeaderText;
-            } else if (!whole || !IsZemaxMagic(layout.dat.magic)) {
-                badHeader = traits->badHeaderText;
-            } else if (layout.dat.rayFormatType == ZemaxSpectralRecords) {
-                badHeader = ZemaxSpectralText;
-            }
-            layout.headerFlux = layout.dat.flux;
-            layout.announcedRays = layout.dat.rayCount;
-            layout.unitText = ZemaxUnitName(layout.dat.unitCode);
-            break;
-        case RayFileAsap:
-            DecodeHeader(head, layout.dis);
-            if (!whole || layout.dis.formatMarker != AsapFormatMarker) badHeader = traits->badHeaderText;
-            layout.headerFlux = layout.dis.flux;
-            // The float count is exact only up to 2^24; the negated one always is.
-            layout.announcedRays = layout.dis.negRayCount != 0 ? -int64_t(layout.dis.negRayCount)
-                                                               : SaturatingCount(double(layout.dis.rayCount));
-            layout.unitText = AsapUnitWord(layout.dis);
-            break;
-        case RayFileLucidShape:
-            DecodeHeader(head, layout.lucidShape);
-            if (!whole || layout.lucidShape.marker > 0.0f) badHeader = traits->badHeaderText;
-            layout.headerFlux = layout.lucidShape.flux;
-            layout.announcedRays = layout.lucidShape.rayCount;
-            layout.unitText = "mm";
-            break;
-        case RayFileSpeos:
-            DecodeHeader(head, layout.speos);
-            layout.dataOffset = SpeosHeaderBytes(layout.speos);
-            layout.headerFlux = SpeosHeaderFlux(layout.speos);
-            layout.unitText = "mm";
-            break;
-        default:
-            return Refuse(CanNotOpenFileText);
+    if (traits->countedBeforeHeaderCheck) {
+        countRecords();
+        if (requireRays && layout.rayCount == 0) return Refuse(NoRaysText);
     }
     if (badHeader) return Refuse(badHeader);
     layout.hasHeaderFlux = true;

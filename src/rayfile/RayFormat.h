@@ -9,6 +9,9 @@
 // layout never reaches a file.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 // The format of a ray file as told by its content.
@@ -42,24 +45,24 @@ constexpr double LumenPerWatt = 683.0;
 // Zemax layout so that every byte of a foreign file survives a read and write.
 struct DatHeader {
     static constexpr int32_t Bytes = 208;
-    int32_t magic = 0;             // 0
-    int32_t rayCount = 0;          // 4
-    char description[100] = {};    // 8
-    float sourceFlux = 0;          // 108: flux of the whole source the records came from
-    float flux = 0;                // 112: flux in lumen of the records in this file
-    float wavelength = 0;          // 116
-    float polarMin = 0;            // 120
-    float polarMax = 0;            // 124
-    float azimuthMin = 0;          // 128
-    float azimuthMax = 0;          // 132
-    int32_t unitCode = 0;          // 136: ZemaxUnit
-    float location[3] = {};        // 140
-    float rotation[3] = {};        // 152
-    float scale[3] = {};           // 164
-    float unused[4] = {};          // 176
-    int32_t rayFormatType = 0;     // 192: 0 = 28-byte records, 2 = spectral
-    int32_t fluxType = 0;          // 196
-    int32_t reserved[2] = {};      // 200
+    int32_t magic = 0;           // 0
+    int32_t rayCount = 0;        // 4
+    char description[100] = {};  // 8
+    float sourceFlux = 0;        // 108: flux of the whole source the records came from
+    float flux = 0;              // 112: flux in lumen of the records in this file
+    float wavelength = 0;        // 116
+    float polarMin = 0;          // 120
+    float polarMax = 0;          // 124
+    float azimuthMin = 0;        // 128
+    float azimuthMax = 0;        // 132
+    int32_t unitCode = 0;        // 136: ZemaxUnit
+    float location[3] = {};      // 140
+    float rotation[3] = {};      // 152
+    float scale[3] = {};         // 164
+    float unused[4] = {};        // 176
+    int32_t rayFormatType = 0;   // 192: 0 = 28-byte records, 2 = spectral
+    int32_t fluxType = 0;        // 196
+    int32_t reserved[2] = {};    // 200
 
     template <class Self, class Visitor>
     static void Fields(Self& h, Visitor&& v) {
@@ -106,9 +109,9 @@ struct LucidShapeHeader {
 // Speos header, 28 bytes (or 24, see SpeosHeaderBytes).
 struct SpeosHeader {
     static constexpr int32_t Bytes = 28;
-    float radiantFlux = 0;   // 0: watt at 683 lm/W
-    float markers[5] = {};   // 4: SpeosMarker each
-    float flux = 0;          // 24: lumen
+    float radiantFlux = 0;  // 0: watt at 683 lm/W
+    float markers[5] = {};  // 4: SpeosMarker each
+    float flux = 0;         // 24: lumen
 
     template <class Self, class Visitor>
     static void Fields(Self& h, Visitor&& v) {
@@ -126,19 +129,68 @@ void DecodeHeader(const uint8_t* bytes, DisHeader& header);
 void DecodeHeader(const uint8_t* bytes, LucidShapeHeader& header);
 void DecodeHeader(const uint8_t* bytes, SpeosHeader& header);
 
-// What every pass over a format needs to know, one row per format.
+// What a header says about its rays, in no format's terms: a file written
+// in another format gets its header from these (TranslateHeader).
+struct RayHeaderFacts {
+    double flux = 0;                     // lumen
+    float radiantFlux = 0;               // watt at 683 lm/W
+    int64_t count = 0;                   // records
+    int32_t unitCode = ZemaxMillimetre;  // length unit as a Zemax unit code, any code a file holds
+    float wavelength = 0;                // nm
+};
+
+struct RayFileLayout;
+class CInputFile;
+class CSaveFile;
+class IFile;
+
+// One ray-file format: what every pass over its files needs to know and
+// the code of its own. A row per format, each in a file of its own
+// (AsapFormat.cpp, ZemaxFormat.cpp, ...); the table is RayFormats().
 struct RayFormatTraits {
     RayFileType type;
-    const char* name;            // "ASAP", "ZEMAX", ... (FormatTypeName)
-    const char* extension;       // written by MakeOutputName: ".dis", "_Speos.ray", ...
-    const char* dialogFilter;    // file-dialog wildcard, e.g. "Zemax files|*.dat"
-    int32_t headerBytes;         // 0 for text
-    int32_t recordBytes;         // 28 or 32; 0 for text
-    int32_t chunkBytes;          // bytes per streamed chunk (whole records)
-    const char* badHeaderText;   // refusal text of the header check; null: no check
+    const char* name;           // "ASAP", "ZEMAX", ... (FormatTypeName)
+    const char* extension;      // written by MakeOutputName: ".dis", "_Speos.ray", ...
+    const char* dialogFilter;   // file-dialog wildcard, e.g. "Zemax files|*.dat"
+    int32_t headerBytes;        // 0 for text
+    int32_t recordBytes;        // 28 or 32; 0 for text
+    int32_t chunkBytes;         // bytes per streamed chunk (whole records)
+    const char* badHeaderText;  // refusal text of the header check; null: no check
+    const char* buttonLabel;    // its button in the converter: "ASAP", "Light tools", ...
+    int buttonPlace;            // that button's place, left to right, from 0
+    int convertAllPlace;        // its place among the outputs of "All", from 0
+    // A file without a whole record is refused before its header is looked at.
+    bool countedBeforeHeaderCheck = false;
+    // True when a file that starts with these bytes is of this format:
+    // `head` holds the first DatHeader::Bytes (zeros past the file's end),
+    // `bytes` the first `size` bytes (at most RayFileSniffBytes).
+    bool (*sniff)(const uint8_t* head, const char* bytes, size_t size);
+    // Decodes the header, from `head` (its first headerBytes bytes, `whole`
+    // false when the file is shorter) or for text from `file`, into the
+    // format's header in `layout` with the flux, the announced count, the
+    // unit and where the records start when that is not after headerBytes.
+    // The refusal text when the header fails its check, else null.
+    const char* (*readHeader)(CInputFile& file, const uint8_t* head, bool whole, RayFileLayout& layout);
+    // The facts of the format's header in `layout` (count and flux as
+    // PatchedHeader left them).
+    RayHeaderFacts (*readFacts)(const RayFileLayout& layout);
+    // Makes the format's header in `layout` from `facts` alone.
+    void (*writeHeader)(const RayHeaderFacts& facts, RayFileLayout& layout);
+    // Puts `count` and, when given, `flux` into the format's header in
+    // `layout`, every other field as it is.
+    void (*patchHeader)(RayFileLayout& layout, int64_t count, std::optional<double> flux);
+    // The format's writer (CSaveFile) on `path`.
+    std::unique_ptr<CSaveFile> (*makeWriter)(const std::string& path, bool write);
+    // The format's document class, not loaded.
+    std::unique_ptr<IFile> (*makeDocument)();
 };
+// The rows, in the order the formats are tested for by content and listed
+// in the open dialogs: ASAP, Zemax, TracePro, LucidShape, Speos, LightTools.
+std::span<const RayFormatTraits* const> RayFormats();
 // The row of `type`, or null for RayFileUnknown and any other code.
 const RayFormatTraits* FindRayFormat(RayFileType type);
+// True for a format of text lines rather than records.
+bool IsTextFormat(RayFileType type);
 // The extension an export of `type` gets (".dat", ".ray", ...): the row's
 // extension without the tag that MakeOutputName puts before it; "" for no
 // format.
@@ -180,6 +232,9 @@ const char* ZemaxUnitName(int32_t unitCode);
 // The unit word of an ASAP header as the document shows it ("mm"), or "".
 std::string AsapUnitWord(const DisHeader& header);
 
+// Puts `text` (null: none) into the ASAP unit field, the rest zero.
+void SetAsapUnitText(DisHeader& header, const char* text);
+
 // Header builders: each fills a whole output header from a source header.
 DatHeader MakeDatHeaderFromDis(const DisHeader& source);
 DatHeader MakeDatHeaderFromSrc(const DatHeader& source);
@@ -219,6 +274,11 @@ struct RayFileLayout {
 // counted before its header is checked). LightTools text has no header check
 // and no count: a file without a start marker gets an empty data section.
 bool ReadRayFileLayout(const std::string& path, RayFileType type, RayFileLayout& layout, bool requireRays = true);
+
+// The facts of a header that states no more than its flux and count: the
+// rays are millimetres at 555 nm, their radiant flux that of the flux
+// rounded to float.
+RayHeaderFacts FluxOnlyFacts(const RayFileLayout& layout);
 
 // What a loaded binary file's records say against its header: "" when the
 // header's count (where the format has one) matches the whole records and

@@ -33,9 +33,7 @@ CBlockWriter& CSaveFile::Blocks(size_t blockBytes) {
 
 bool CSaveFile::WriteChunk(const RayChunk&) { return true; }
 
-bool CSaveFile::WriteRays(const Ray* rays, size_t count) {
-    return WriteLocked(rays, int64_t(count * sizeof(Ray)));
-}
+bool CSaveFile::WriteRays(const Ray* rays, size_t count) { return WriteLocked(rays, int64_t(count * sizeof(Ray))); }
 
 bool CSaveFile::Close() {
     std::lock_guard<std::mutex> guard(lock);
@@ -71,6 +69,20 @@ int CRecordSaveFile<Header>::WriteHeader() {
     EncodeHeader(header, bytes);
     if (!file.Seek(0) || !file.Write(bytes, Header::Bytes) || !file.Flush()) return 0;
     return Header::Bytes;
+}
+
+namespace {
+// The header of a layout that a writer of `Header` records writes.
+const DatHeader& HeaderIn(const RayFileLayout& layout, const DatHeader*) { return layout.dat; }
+const DisHeader& HeaderIn(const RayFileLayout& layout, const DisHeader*) { return layout.dis; }
+const LucidShapeHeader& HeaderIn(const RayFileLayout& layout, const LucidShapeHeader*) { return layout.lucidShape; }
+const SpeosHeader& HeaderIn(const RayFileLayout& layout, const SpeosHeader*) { return layout.speos; }
+}  // namespace
+
+template <class Header>
+bool CRecordSaveFile<Header>::WriteFinalHeader(const RayFileLayout& layout) {
+    header = HeaderIn(layout, static_cast<const Header*>(nullptr));
+    return WriteHeader() > 0;
 }
 
 template class CRecordSaveFile<DatHeader>;
@@ -138,8 +150,8 @@ bool CRaySaveFile::WriteRays(const Ray* rays, size_t count) {
 int64_t WriteLightToolsHeader(COutputFile& file, const std::string& dataName, int64_t& fluxOffset) {
     const int64_t start = file.Tell();
     int64_t offsetInHeader = 0;
-    const std::string text =
-        FormatLightToolsHeader(dataName, std::string(size_t(LightToolsFluxFieldBytes), ' '), &offsetInHeader);
+    const std::string text = FormatLightToolsHeader(dataName, std::string(size_t(LightToolsFluxFieldBytes), ' '),
+                                                    &offsetInHeader);
     if (start < 0 || !file.Write(text.data(), int64_t(text.size()))) return -1;
     fluxOffset = start + offsetInHeader;
     return int64_t(text.size());
@@ -211,6 +223,10 @@ int CTxtSaveFile::WriteHeader() {
 }
 
 bool CTxtSaveFile::SetCountAndFlux(int64_t, double flux) { return PatchLightToolsFlux(file, fluxOffset, flux); }
+
+bool CTxtSaveFile::WriteFinalHeader(const RayFileLayout& layout) {
+    return WriteEndMarker() > 0 && SetCountAndFlux(layout.rayCount, layout.headerFlux);
+}
 
 int CTxtSaveFile::WriteEndMarker() {
     const int bytes = int(sizeof(LightToolsEndMarker) - 1);

@@ -40,6 +40,11 @@ public:
     // be written by WriteHeader), over the flux field for the text writer.
     // False when a write failed.
     virtual bool SetCountAndFlux(int64_t count, double flux) = 0;
+    // Ends the file with `layout`'s header, a header of this writer's format
+    // (TranslateHeader, PatchedHeader): record writers write it over their
+    // own, the text writer writes its end marker and its flux. False when a
+    // write failed.
+    virtual bool WriteFinalHeader(const RayFileLayout& layout) = 0;
     // Writes rays in this format's records (Speos records get 555 nm; text
     // becomes lines) at the current position, whole under the lock.
     virtual bool WriteRays(const Ray* rays, size_t count);
@@ -85,6 +90,7 @@ public:
 
     int ReadHeader() override;
     int WriteHeader() override;
+    bool WriteFinalHeader(const RayFileLayout& layout) override;
 
 protected:
     using CSaveFile::CSaveFile;
@@ -141,6 +147,7 @@ public:
     int WriteHeader() override;
     // Writes the flux text over the blanks; the count is not stored.
     bool SetCountAndFlux(int64_t count, double flux) override;
+    bool WriteFinalHeader(const RayFileLayout& layout) override;
     bool WriteRays(const Ray* rays, size_t count) override;
     // "LT_ENDOFDATA\r\n" at the current position; returns the bytes written.
     int WriteEndMarker();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <limits>
@@ -23,25 +24,21 @@ const char* const NoOutputDirectoryText = "The output directory does not exist: 
 const char* const ConvertAllResultCaption = "Conversion";
 
 namespace {
-struct ButtonRow {
-    const char* label;
-    RayFileType format;
-};
-const ButtonRow kButtons[kConverterButtons] = {
-    {"ASAP", RayFileAsap},
-    {"Zemax", RayFileZemax},
-    {"TracePro", RayFileTracePro},
-    {"Speos", RayFileSpeos},
-    {"Light tools", RayFileLightTools},
-    {"Lucidshape", RayFileLucidShape},
-    {"All", RayFileUnknown},
-};
+// A button per format, in the rows' button places, then "All".
+const RayFormatTraits* FormatOfButton(int button) {
+    for (const RayFormatTraits* format : RayFormats())
+        if (format->buttonPlace == button) return format;
+    return nullptr;
+}
 
 int ButtonOf(RayFileType format) {
-    for (int i = 0; i < kConverterButtons - 1; ++i)
-        if (kButtons[i].format == format) return i;
-    return -1;
+    const RayFormatTraits* traits = FindRayFormat(format);
+    return traits ? traits->buttonPlace : -1;
 }
+
+// From ASAP and Zemax files "All" writes LucidShape before Speos, from the
+// others after it.
+bool LucidShapeBeforeSpeos(RayFileType source) { return source == RayFileAsap || source == RayFileZemax; }
 
 // Collects what the conversions of "All" would show, so that the user gets
 // one account at the end instead of a box per target.
@@ -68,11 +65,14 @@ private:
 }  // namespace
 
 const char* ConverterButtonLabel(int button) {
-    return button >= 0 && button < kConverterButtons ? kButtons[button].label : "";
+    if (button == ConvertToAll) return "All";
+    const RayFormatTraits* format = FormatOfButton(button);
+    return format ? format->buttonLabel : "";
 }
 
 RayFileType ConverterButtonFormat(int button) {
-    return button >= 0 && button < kConverterButtons ? kButtons[button].format : RayFileUnknown;
+    const RayFormatTraits* format = FormatOfButton(button);
+    return format ? format->type : RayFileUnknown;
 }
 
 std::array<bool, kConverterButtons> ConverterButtonStates(RayFileType source) {
@@ -85,15 +85,21 @@ std::array<bool, kConverterButtons> ConverterButtonStates(RayFileType source) {
 }
 
 std::vector<RayFileType> ConvertAllTargets(RayFileType source) {
-    switch (source) {
-        case RayFileAsap: return {RayFileLightTools, RayFileZemax, RayFileLucidShape, RayFileSpeos, RayFileTracePro};
-        case RayFileZemax: return {RayFileLightTools, RayFileAsap, RayFileLucidShape, RayFileSpeos, RayFileTracePro};
-        case RayFileSpeos: return {RayFileLightTools, RayFileAsap, RayFileZemax, RayFileLucidShape, RayFileTracePro};
-        case RayFileLightTools: return {RayFileAsap, RayFileZemax, RayFileSpeos, RayFileLucidShape, RayFileTracePro};
-        case RayFileLucidShape: return {RayFileLightTools, RayFileAsap, RayFileZemax, RayFileSpeos, RayFileTracePro};
-        case RayFileTracePro: return {RayFileLightTools, RayFileAsap, RayFileZemax, RayFileSpeos, RayFileLucidShape};
-        default: return {};
+    if (!FindRayFormat(source)) return {};
+    std::vector<const RayFormatTraits*> others;
+    for (const RayFormatTraits* format : RayFormats())
+        if (format->type != source) others.push_back(format);
+    std::sort(others.begin(), others.end(), [](const RayFormatTraits* a, const RayFormatTraits* b) {
+        return a->convertAllPlace < b->convertAllPlace;
+    });
+    std::vector<RayFileType> targets;
+    for (const RayFormatTraits* format : others) targets.push_back(format->type);
+    if (LucidShapeBeforeSpeos(source)) {
+        const auto speos = std::find(targets.begin(), targets.end(), RayFileSpeos);
+        const auto lucidShape = std::find(targets.begin(), targets.end(), RayFileLucidShape);
+        if (speos != targets.end() && lucidShape != targets.end()) std::iter_swap(speos, lucidShape);
     }
+    return targets;
 }
 
 std::string ConverterSuffix(RayFileType source, RayFileType target, bool all) {
@@ -205,8 +211,9 @@ TConversionRun RunConversion(const TConversionRequest& request, IConverterPlatfo
             ok = convert(target);
         }
         using Outcome = TConversionTarget::Outcome;
-        target.outcome = ok ? Outcome::Written : progress && progress->Cancelled() ? Outcome::Cancelled
-                                                                                   : Outcome::Failed;
+        target.outcome = ok                                  ? Outcome::Written
+                         : progress && progress->Cancelled() ? Outcome::Cancelled
+                                                             : Outcome::Failed;
     }
     // A folder made for outputs of which none came is not left behind.
     if (madeFolder && run.Written() == 0) ::rmdir(run.plan.folder.c_str());

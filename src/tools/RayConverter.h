@@ -11,7 +11,9 @@
 #include "rayfile/RayFormat.h"
 #include "core/UserInterface.h"
 
-// The buttons, left to right; the last converts into every other format.
+// The buttons, left to right: one per format, in the places the format rows
+// give them (RayFormatTraits::buttonPlace), and the last converts into
+// every other format.
 enum ConverterButton : int {
     ConvertToAsap,
     ConvertToZemax,
@@ -39,8 +41,9 @@ RayFileType ConverterButtonFormat(int button);
 // source's own format.
 std::array<bool, kConverterButtons> ConverterButtonStates(RayFileType source);
 
-// The targets of "All" in the order they are written (LightTools first
-// unless it is the source; TracePro last unless it is the source).
+// The targets of "All" in the order they are written: by the rows'
+// convertAllPlace (LightTools first unless it is the source; TracePro last
+// unless it is the source), LucidShape before Speos from ASAP and Zemax.
 std::vector<RayFileType> ConvertAllTargets(RayFileType source);
 // The suffix that replaces the source's extension. A single conversion of
 // LightTools text into Speos or LucidShape gets a plain ".ray"; every other

@@ -104,18 +104,21 @@ void ExpectHeader(RayFileType source, RayFileType target, const std::string& pat
 }
 }  // namespace
 
-// Every format into every other and back: the records survive (within the
-// printed precision of text, with 555 nm where Speos records were made) and
-// the headers carry the fields the translation gives them.
+// Every row of the format table into every other and back: the records
+// survive (within the printed precision of text, with 555 nm where Speos
+// records were made) and the headers carry the fields the translation
+// gives them, the exceptions for pairs of formats included.
 TEST(ConvertTo, EveryPairOfFormatsAndBack) {
     TempDir dir;
     const std::vector<Ray> rays = DistinctRays(23);
-    for (RayFileType source : kSixFormats) {
+    for (const RayFormatTraits* sourceRow : RayFormats()) {
+        const RayFileType source = sourceRow->type;
         const std::string sourcePath = dir.File(std::string("source_") + FormatName(source));
         WriteSourceFile(source, sourcePath, rays);
         const std::vector<Ray> expected = ReadRays(source, sourcePath);
         ASSERT_EQ(expected.size(), rays.size());
-        for (RayFileType target : kSixFormats) {
+        for (const RayFormatTraits* targetRow : RayFormats()) {
+            const RayFileType target = targetRow->type;
             if (target == source) continue;
             SCOPED_TRACE(std::string(FormatName(source)) + " to " + FormatName(target));
             RecordingMessages messages;

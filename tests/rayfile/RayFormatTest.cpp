@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <numeric>
+#include <vector>
 
 #include "core/LittleEndian.h"
+#include "rayfile/RayFileDocument.h"
 #include "rayfile/RayFormat.h"
 #include "rayfile/RayStream.h"
+#include "rayfile/SaveFile.h"
 #include "support/Fakes.h"
 #include "RayFileFixtures.h"
 
@@ -65,9 +71,9 @@ TEST(RayFormatUnits, AsapTextAndZemaxCodeTranslateWithThePublishedConvention) {
         int32_t code;
     };
     const Case textToCode[] = {
-        {" mm ", ZemaxMillimetre}, {" INCH ", ZemaxInch}, {" cm", ZemaxCentimetre}, {" m ", ZemaxMetre},
-        {"inch", ZemaxMillimetre},  // no blank: no word, taken as millimetres
-        {"", ZemaxMillimetre},      {" furlong ", ZemaxMillimetre},
+        {" mm ", ZemaxMillimetre}, {" INCH ", ZemaxInch},          {" cm", ZemaxCentimetre},
+        {" m ", ZemaxMetre},       {"inch", ZemaxMillimetre},  // no blank: no word, taken as millimetres
+        {"", ZemaxMillimetre},     {" furlong ", ZemaxMillimetre},
     };
     for (const auto& c : textToCode) {
         SCOPED_TRACE(c.text);
@@ -264,7 +270,8 @@ TEST(RayFormatLayout, HeaderChecksRefuseWithTheirTextsAndCountFromTheLength) {
     const LayoutCase cases[] = {
         {"zemax ours", RayFileZemax, ZemaxFile(ZemaxMagic, three) + trailing, true, "", 3, 208, 5.5},
         {"zemax published id", RayFileZemax, ZemaxFile(ZemaxPublishedMagic, three), true, "", 3, 208, 5.5},
-        {"zemax wrong id", RayFileZemax, ZemaxFile(1234, three), false, "Bad file header. This is not DAT file.", 0, 0, 0},
+        {"zemax wrong id", RayFileZemax, ZemaxFile(1234, three), false, "Bad file header. This is not DAT file.", 0, 0,
+         0},
         {"zemax spectral", RayFileZemax, ZemaxFile(ZemaxPublishedMagic, three, 2), false, ZemaxSpectralText, 0, 0, 0},
         {"zemax short header", RayFileZemax, ZemaxFile(ZemaxMagic, {}).substr(0, 100), false,
          "Bad file header. This is not DAT file.", 0, 0, 0},
@@ -347,14 +354,62 @@ TEST(RayFormatLayout, UnitTextsComeFromTheHeaders) {
 
 TEST(RayFormatTable, ExportExtensionsAndWildcardsComeFromTheRows) {
     const std::pair<RayFileType, const char*> extensions[] = {
-        {RayFileAsap, ".dis"},       {RayFileZemax, ".dat"},        {RayFileSpeos, ".ray"},
-        {RayFileLightTools, ".txt"}, {RayFileLucidShape, ".ray"},   {RayFileTracePro, ".src"},
-        {RayFileUnknown, ""},        {RayFileType(9), ""},
+        {RayFileAsap, ".dis"},       {RayFileZemax, ".dat"},    {RayFileSpeos, ".ray"}, {RayFileLightTools, ".txt"},
+        {RayFileLucidShape, ".ray"}, {RayFileTracePro, ".src"}, {RayFileUnknown, ""},   {RayFileType(9), ""},
     };
     for (const auto& [type, extension] : extensions) EXPECT_STREQ(ExportExtension(type), extension) << type;
     EXPECT_EQ(RayFormatWildcards(),
               "ASAP files (*.dis)|*.dis|Zemax files (*.dat)|*.dat|Tracepro files (*.src)|*.src|"
               "Lucidshape files (*.ray)|*.ray|Speos files (*.ray)|*.ray|LightTools files (*.txt)|*.txt");
+}
+
+// Every row is found by its own code, makes a document and a writer of its
+// own format, and takes a place of its own among the converter's buttons
+// and the outputs of "All": a row copied from another and not wholly
+// changed shows here.
+TEST(RayFormatTable, EveryRowIsWiredToItsOwnFormat) {
+    TempDir dir;
+    std::vector<int> buttonPlaces, allPlaces;
+    for (const RayFormatTraits* row : RayFormats()) {
+        SCOPED_TRACE(row->name);
+        EXPECT_EQ(FindRayFormat(row->type), row);
+        const std::unique_ptr<IFile> document = CreateRayFileDocument(row->type);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->FileType(), row->type);
+        EXPECT_EQ(document->GetFileDialogFilter(), row->dialogFilter);
+
+        const std::string path = dir.File(std::string("row") + row->extension);
+        {
+            const std::unique_ptr<CSaveFile> writer = row->makeWriter(path, true);
+            ASSERT_TRUE(writer && writer->IsOpen());
+            RayFileLayout header;
+            header.type = row->type;
+            header.rayCount = 2;
+            header.headerFlux = 3.0;
+            row->writeHeader(row->readFacts(header), header);
+            ASSERT_GT(writer->WriteHeader(), 0);
+            const std::vector<Ray> rays = NumberedRays(2);
+            ASSERT_TRUE(writer->WriteRays(rays.data(), rays.size()));
+            ASSERT_TRUE(writer->WriteFinalHeader(header));
+            ASSERT_TRUE(writer->Close());
+        }
+        std::string head = ReadBytes(path);
+        EXPECT_TRUE(row->sniff(reinterpret_cast<const uint8_t*>((head + std::string(DatHeader::Bytes, '\0')).data()),
+                               head.data(), head.size()));
+        RayFileLayout layout;
+        ASSERT_TRUE(ReadRayFileLayout(path, row->type, layout));
+        if (layout.hasHeaderFlux) {
+            EXPECT_EQ(row->readFacts(layout).flux, 3.0);
+        }
+        buttonPlaces.push_back(row->buttonPlace);
+        allPlaces.push_back(row->convertAllPlace);
+    }
+    std::vector<int> places(RayFormats().size());
+    std::iota(places.begin(), places.end(), 0);
+    std::sort(buttonPlaces.begin(), buttonPlaces.end());
+    std::sort(allPlaces.begin(), allPlaces.end());
+    EXPECT_EQ(buttonPlaces, places);
+    EXPECT_EQ(allPlaces, places);
 }
 
 TEST(RayStream, ChunksBatchesStartIndexAndEarlyStop) {
@@ -375,12 +430,14 @@ TEST(RayStream, ChunksBatchesStartIndexAndEarlyStop) {
         std::vector<int64_t> starts;
         int64_t seen = 0;
         bool inOrder = true;
-        const auto result = StreamRayFile(layout, dir.File(name), &progress, [&](const Ray* r, size_t n, int64_t first) {
-            starts.push_back(first);
-            for (size_t i = 0; i < n; ++i) inOrder &= SameRay(r[i], rays[size_t(first) + i]);
-            seen += int64_t(n);
-            return true;
-        });
+        const auto result = StreamRayFile(layout, dir.File(name), &progress,
+                                          [&](const Ray* r, size_t n, int64_t first) {
+                                              starts.push_back(first);
+                                              for (size_t i = 0; i < n; ++i)
+                                                  inOrder &= SameRay(r[i], rays[size_t(first) + i]);
+                                              seen += int64_t(n);
+                                              return true;
+                                          });
         EXPECT_EQ(result, StreamResult::Complete);
         EXPECT_EQ(seen, count);
         EXPECT_TRUE(inOrder);
@@ -396,7 +453,8 @@ TEST(RayStream, ChunksBatchesStartIndexAndEarlyStop) {
         EXPECT_TRUE(StreamAll(layout, dir.File(name), count).rays.empty());
 
         int calls = 0;
-        EXPECT_EQ(StreamRayFile(layout, dir.File(name), nullptr, [&](const Ray*, size_t, int64_t) { return ++calls > 5; }),
+        EXPECT_EQ(StreamRayFile(layout, dir.File(name), nullptr,
+                                [&](const Ray*, size_t, int64_t) { return ++calls > 5; }),
                   StreamResult::Stopped);
         EXPECT_EQ(calls, 1);
     }

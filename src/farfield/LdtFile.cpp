@@ -312,5 +312,6 @@ bool LDTFile::Save(const std::string& filePath) {
     info->name = title;
     for (float& value : info->intensities) value = std::fabs(value);
     saved = true;
+    ForgetSavedSnapshots();
     return true;
 }

@@ -120,16 +120,16 @@ public:
     std::vector<PlaneCurve> planeCurves;
     CPolarDiagram polarDiagram;  // draws planeCurves
     bool isCompared = false;
-    bool resampled = false;       // the grid is not the file's own (uneven angles)
+    bool resampled = false;  // the grid is not the file's own (uneven angles)
     bool useBufferObjects = true;
-    float integratedLor = 0;      // percent, of the table as the file held it
+    float integratedLor = 0;  // percent, of the table as the file held it
     float fluxAtLoad = 0;
     float lampFluxTotal = 0;
     float sceneExtent = 0;
     float measuredFlux = 0;
     int32_t cuttingPlaneIndex = 0;
     float cuttingPlaneAngle = 0;
-    IProgress* progress = nullptr;  // of reading; not owned
+    IProgress* progress = nullptr;                   // of reading; not owned
     std::vector<FernSnapshot> undoStack, redoStack;  // tops last
 
 private:
@@ -142,6 +142,8 @@ private:
     void Install(FernSnapshot snapshot);
     // Undo and redo: the current state onto `to`, the top of `from` current.
     void Exchange(std::vector<FernSnapshot>& from, std::vector<FernSnapshot>& to);
+    // After a save: every snapshot differs from what the file holds.
+    void ForgetSavedSnapshots();
     // The index the ray casts go through, kept for the current solid.
     std::unique_ptr<CSolidRayCaster> rayCaster_;
     CSolidRayCaster& RayCaster();

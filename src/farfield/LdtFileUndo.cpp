@@ -9,6 +9,7 @@ FernSnapshot LDTFile::TakeSnapshot() const {
     snapshot.triangles = solid.triangles;
     snapshot.triangleCount = int32_t(solid.triangles.size());
     snapshot.info = CloneInfo();
+    snapshot.saved = saved;
     return snapshot;
 }
 
@@ -25,6 +26,7 @@ void LDTFile::Install(FernSnapshot snapshot) {
     solid.vertices = std::move(snapshot.vertices);
     solid.normals = std::move(snapshot.normals);
     solid.triangles = std::move(snapshot.triangles);
+    saved = snapshot.saved;
     // A buffer drawing from client arrays still points into the arrays just
     // released: it goes before anything can draw.
     UpdateVertexBuffer();
@@ -44,6 +46,12 @@ void LDTFile::Install(FernSnapshot snapshot) {
             cuttingPlaneAngle = 0;
         }
     }
+}
+
+void LDTFile::ForgetSavedSnapshots() {
+    // The file now holds the current state: no other state is the saved one.
+    for (FernSnapshot& snapshot : undoStack) snapshot.saved = false;
+    for (FernSnapshot& snapshot : redoStack) snapshot.saved = false;
 }
 
 void LDTFile::PopUndo() {

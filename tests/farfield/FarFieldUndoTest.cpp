@@ -190,3 +190,45 @@ TEST(FarFieldUndo, KeptSelectionsTakeDefaultsForPairsThatWent) {
               (std::vector<int>{2, 2, 0, 0, 0}));
     EXPECT_EQ(KeptPlaneSelections(texts, {}), DefaultPlaneSelections(texts));
 }
+
+// A state that undo, redo, revert or the editor's restore bring back is as
+// saved as it was when it was current: back at the file's state nothing is
+// left to save, and after a save only the saved state is.
+TEST(FarFieldUndo, TheSavedFlagTravelsWithTheState) {
+    struct Case {
+        const char* name;
+        const char* steps;  // r rotate, u undo, d redo, v revert, s save, p push, o pop
+        bool saved;
+    };
+    const Case cases[] = {
+        {"an edit", "r", false},
+        {"an edit undone", "ru", true},
+        {"an edit undone and redone", "rud", false},
+        {"two edits, one undone", "rru", false},
+        {"two edits reverted", "rrv", true},
+        {"the editor closed without saving", "po", true},
+        {"an edit, then the editor closed without saving", "rpo", false},
+        {"saved after an edit", "rs", true},
+        {"saved after an edit, then undone", "rsu", false},
+        {"saved, undone and redone", "rsud", true},
+        {"saved after an edit, then reverted", "rsv", false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded f;
+        ASSERT_TRUE(f.doc.saved);
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+                case 'r': f.doc.Rotate(0, 0, 30); break;
+                case 'u': f.doc.Undo(); break;
+                case 'd': f.doc.Redo(); break;
+                case 'v': f.doc.Revert(); break;
+                case 's': ASSERT_TRUE(f.doc.Save(dir.File("saved.ldt"))); break;
+                case 'p': f.doc.PushUndo(); break;
+                case 'o': f.doc.PopUndo(); break;
+            }
+        }
+        EXPECT_EQ(f.doc.saved, c.saved);
+    }
+}

@@ -157,6 +157,15 @@ void CSelectVisPlainesFrame::ShowBesideParent(bool show) {
     if (show && place != wxDefaultPosition) Move(place);
 }
 
+void CSelectVisPlainesFrame::OnClose(wxCloseEvent& event) {
+    if (!event.CanVeto()) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    Hide();
+}
+
 void CSelectVisPlainesFrame::OnPlaneSelected(wxCommandEvent&) {
     if (changed_) changed_();
 }

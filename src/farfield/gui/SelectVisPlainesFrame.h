@@ -58,6 +58,10 @@ public:
     static wxColour SwatchColour(int n);
 
 private:
+    // The document keeps its window for as long as it lives: a close request
+    // (the window manager's close, alt+F4) only hides it, and the 2D mode
+    // shows it again.
+    void OnClose(wxCloseEvent& event) override;
     void OnPlaneSelected(wxCommandEvent& event);
     void OnPlane1Selected(wxCommandEvent& event) override { OnPlaneSelected(event); }
     void OnPlane2Selected(wxCommandEvent& event) override { OnPlaneSelected(event); }

@@ -22,6 +22,7 @@
 #include "support/Fakes.h"
 #include "support/MainViewFixture.h"
 #include "view/FileLoading.h"
+#include "view/Gallery.h"
 #include "view/gui/ViewFrame.h"
 
 namespace {
@@ -188,4 +189,59 @@ TEST_F(VisiblePlanesWindowTest, NextFileTakesTheWindowTheClosedOneLeft) {
     EXPECT_NE(own, window);
     EXPECT_EQ(own->Choices[0]->GetCount(), 13u);
     EXPECT_EQ(window->Choices[0]->GetCount(), 37u);
+}
+
+// The window belongs to its far field for the document's life: a close
+// request (the window manager's close box) hides it, and the 2D mode shows
+// the same window again.
+TEST_F(VisiblePlanesWindowTest, CloseBoxHidesTheWindowAndTheTwoDModeBringsItBack) {
+    ASSERT_TRUE(view->LoadFile(kSample4, 1000));
+    LDTFile* far = CurrentFarField();
+    ASSERT_TRUE(far);
+    CSelectVisPlainesFrame* window = VisiblePlanesFrameOf(far->planeChoices.get());
+    ASSERT_TRUE(window);
+    PressTool(ID_View2DDiagram);
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShown(); }));
+
+    EXPECT_FALSE(window->Close()) << "the close request is refused: the window only hides";
+    EXPECT_TRUE(PumpUntil([&] { return !window->IsShown(); }));
+    Pump(20);
+    ASSERT_EQ(VisiblePlanesFrameOf(far->planeChoices.get()), window) << "the far field keeps its window";
+    EXPECT_FALSE(window->IsBeingDeleted());
+
+    PressTool(ID_View3DWireframe);
+    PressTool(ID_View2DDiagram);
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShown(); }));
+    Choose(window->Choices[1], 0);
+    EXPECT_EQ(far->planeCurves.size(), 1u) << "its choices still reach the far field";
+    view->Render();
+    SaveScreenScreenshot("visible-planes-window-back-after-its-close-box");
+}
+
+// Undo back to the state the file holds leaves nothing to save: closing asks
+// no question. A redo to the edited state asks again.
+TEST_F(VisiblePlanesWindowTest, UndoToTheSavedStateClosesWithoutAsking) {
+    ASSERT_TRUE(view->LoadFile(kSample4, 1000));
+    LDTFile* far = CurrentFarField();
+    ASSERT_TRUE(far);
+    far->Rotate(0, 0, 30);
+    frame->UpdateUI();
+    ASSERT_FALSE(view->CurrentDataSet->IsSaved());
+    auto command = [&](CommandId id) {
+        frame->UpdateUI();
+        wxCommandEvent event(wxEVT_MENU, WxId(id));
+        frame->ProcessWindowEvent(event);
+    };
+    command(ID_Undo);
+    EXPECT_TRUE(view->CurrentDataSet->IsSaved());
+    command(ID_Redo);
+    ASSERT_FALSE(view->CurrentDataSet->IsSaved());
+    wxTEST_DIALOG(view->ClickCloseButton(),
+                  ExpectMessageBox(_("Warrning"), wxGetTranslation(UnsavedChangesText), wxID_NO));
+    ASSERT_EQ(CurrentFarField(), far) << "answered No: the file stays";
+
+    command(ID_Undo);
+    ASSERT_TRUE(view->CurrentDataSet->IsSaved());
+    view->ClickCloseButton();  // saved: closes without a question
+    EXPECT_EQ(view->CurrentDataSet, nullptr);
 }

@@ -6,9 +6,13 @@
 #include "farfield/FarFieldImport.h"
 #include "farfield/LdtFile.h"
 
-bool IsFarFieldExtension(const std::string& upperExtension) {
-    return upperExtension == "LDT" || upperExtension == "TTL" || upperExtension == "IES";
+std::string FarFieldFormatName(const std::string& upperExtension) {
+    if (upperExtension == "LDT") return "EULUMDAT";
+    if (upperExtension == "IES" || upperExtension == "TTL") return upperExtension;
+    return {};
 }
+
+bool IsFarFieldExtension(const std::string& upperExtension) { return !FarFieldFormatName(upperExtension).empty(); }
 
 std::unique_ptr<IFernInterface> LoadFarFieldFile(const std::string& path, const std::string& extension,
                                                  IProgress* progress, ILoadingOverlay* overlay) {

@@ -8,6 +8,9 @@
 
 // "LDT", "TTL" or "IES" (any letter case in the name).
 bool IsFarFieldExtension(const std::string& upperExtension);
+// The format of a far-field file as the main window's title names it:
+// "EULUMDAT", "IES" or "TTL" for those upper-cased extensions, else "".
+std::string FarFieldFormatName(const std::string& upperExtension);
 
 class IProgress;
 class ILoadingOverlay;

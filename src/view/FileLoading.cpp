@@ -12,8 +12,12 @@ const char* const LoadingFilesProgressText = "Loading files progress";
 
 std::string MainWindowTitle(const std::string& currentPath, bool hasCurrent) {
     std::string title = "KORVA LumaScope";
-    if (hasCurrent) title += " - " + FormatTypeName(currentPath) + " FILE - " + currentPath + " ";
-    return title;
+    if (!hasCurrent) return title;
+    // A file is a ray file by its content wherever it is named, else the
+    // far-field file its extension says, as the loader tells them apart.
+    std::string format = FormatTypeName(currentPath);
+    if (format.empty()) format = FarFieldFormatName(UpperExtension(currentPath));
+    return title + " - " + format + " FILE - " + currentPath + " ";
 }
 
 FileKind ClassifyFile(const std::string& path) {

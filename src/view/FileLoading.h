@@ -16,18 +16,21 @@
 
 struct LoadingOverlay;
 
-extern const char* const LoadFailedText;          // "Failed to Load %s.\n..." with the path
+extern const char* const LoadFailedText;            // "Failed to Load %s.\n..." with the path
 extern const char* const LoadingFilesProgressText;  // the label of the queue's progress window
 
 // The main window's title: "KORVA LumaScope", and while a data set is
-// current " - <format name> FILE - <path> " after it (the format as content
-// detection names it; the title ends with a blank).
+// current " - <format name> FILE - <path> " after it (a ray format as content
+// detection names it, else "EULUMDAT", "IES" or "TTL" by the extension; the
+// title ends with a blank).
 std::string MainWindowTitle(const std::string& currentPath, bool hasCurrent);
 
 // What a path holds: a ray file by its content (whatever its extension), else
 // a far-field file by its extension, else nothing we open.
 struct FileKind {
-    enum Kind { Unsupported, RayFile, FarFieldFile } kind = Unsupported;
+    enum Kind { Unsupported,
+                RayFile,
+                FarFieldFile } kind = Unsupported;
     RayFileType rayType = RayFileUnknown;
     std::string extension;  // upper-cased, for far-field files
     // Unsupported: what the file is when its content tells (a ray format we

@@ -39,6 +39,32 @@ TEST(ClassifyFile, ContentDecidesForRayFilesAndTheExtensionForFarFields) {
     }
 }
 
+// The title names the format of the current file: a ray format by its
+// content, a far-field format by its extension.
+TEST(MainWindowTitle, NamesTheFormatOfTheCurrentFile) {
+    TempDir dir;
+    ASSERT_TRUE(WriteTestRayFile(RayFileZemax, dir.File("zemax.ies"), SpreadRays(20)));
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string title;
+    };
+    const std::string ldt = LS_SHARED_DATA_DIR "/ldt/pyldt_sample4.ldt";
+    const std::string ies = dir.File("lamp.IES"), ttl = dir.File("lamp.ttl");
+    const Case cases[] = {
+        {"EULUMDAT", ldt, "KORVA LumaScope - EULUMDAT FILE - " + ldt + " "},
+        {"IES, upper-case extension", ies, "KORVA LumaScope - IES FILE - " + ies + " "},
+        {"TTL", ttl, "KORVA LumaScope - TTL FILE - " + ttl + " "},
+        {"ray content named like a far field", dir.File("zemax.ies"),
+         "KORVA LumaScope - ZEMAX FILE - " + dir.File("zemax.ies") + " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MainWindowTitle(c.path, true), c.title);
+    }
+    EXPECT_EQ(MainWindowTitle(ldt, false), "KORVA LumaScope");
+}
+
 // A file of a ray format we do not read is refused with what it is.
 TEST(ClassifyFile, RayFormatsWeDoNotReadAreNamed) {
     TempDir dir;
@@ -158,7 +184,8 @@ TEST(LoadingOverlayDriver, FollowsThePassAndRedrawsAtMostEveryFortyMilliseconds)
     bool shown = false;
     FakeClock clock;
     int redraws = 0, yields = 0;
-    CLoadingOverlayDriver driver(overlay, shown, clock, [&] { ++redraws; }, [&] { ++yields; }, 0.04);
+    CLoadingOverlayDriver driver(
+        overlay, shown, clock, [&] { ++redraws; }, [&] { ++yields; }, 0.04);
 
     driver.ShowLoadingOverlay("Reading data from a.dat", true);
     EXPECT_TRUE(shown);

@@ -128,10 +128,18 @@ std::vector<DiagramLabel> CPolarDiagram::RingLabels() const {
     // In 64 bits: the scale of the largest int32 radius makes 5 steps pass int32.
     const long long step = static_cast<long long>(scale_ / 5);
     const int shorter = std::min(viewportWidth_, viewportHeight_);
+    constexpr int kGap = 6;
+    // The "180\xB0" label stands on the vertical spoke with its baseline on
+    // the label circle, and the ring labels start just right of that spoke:
+    // the outermost one's text must end below that baseline.
+    const int topOfSpokeLabel = static_cast<int>(viewportHeight_ / 2 + std::min(viewportWidth_, viewportHeight_) / 2.2);
+    const int outerRing = viewportHeight_ / 2 + shorter / 6 + 3 * (shorter / 12);
+    const bool belowRings = outerRing + kGap + kLabelFontPixels > topOfSpokeLabel;
     for (int k = 0; k < 4; ++k) {
         char text[48];
         std::snprintf(text, sizeof text, "%lld [cd/klm]", (k + 2) * step);
-        labels.push_back({text, viewportWidth_ / 2 + 3, viewportHeight_ / 2 + shorter / 6 + 6 + k * (shorter / 12)});
+        const int ring = viewportHeight_ / 2 + shorter / 6 + k * (shorter / 12);
+        labels.push_back({text, viewportWidth_ / 2 + 3, belowRings ? ring - kGap - kLabelFontPixels : ring + kGap});
     }
     return labels;
 }

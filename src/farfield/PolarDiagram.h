@@ -99,8 +99,15 @@ public:
     // The 24 gamma labels ("0\xB0" at the bottom, "180\xB0" at the top), on a
     // circle of min(width, height) / 2.2 pixels about the viewport centre.
     std::vector<DiagramLabel> SpokeLabels() const;
-    // The four labels "%d [cd/klm]" of rings 2 to 5, just above the centre.
+    // The four labels "%d [cd/klm]" of rings 2 to 5, right of the vertical
+    // spoke above the centre, each 6 pixels above its ring. Where the
+    // outermost would reach the "180\xB0" label (a viewport whose shorter
+    // side is below about 450 pixels), each stands as far below its ring
+    // instead.
     std::vector<DiagramLabel> RingLabels() const;
+    // Pixels per em of the font the labels are written in (the view's
+    // second bitmap font).
+    static constexpr int kLabelFontPixels = 11;
 
 private:
     void BuildSinCosTables();

@@ -25,9 +25,15 @@ TEST(PolarDiagram, ScaleRoundsTheFirstDigitUp) {
         float scale;
     };
     const Case cases[] = {
-        {"three digits", 347, 400},       {"nine rolls over", 95, 100},  {"single nine", 9, 10},
-        {"all nines", 999, 1000},         {"round thousand", 1000, 2000}, {"ten thousand", 10000, 20000},
-        {"zero", 0, 1},                   {"one", 1, 2},                  {"negative", -50, 1},
+        {"three digits", 347, 400},
+        {"nine rolls over", 95, 100},
+        {"single nine", 9, 10},
+        {"all nines", 999, 1000},
+        {"round thousand", 1000, 2000},
+        {"ten thousand", 10000, 20000},
+        {"zero", 0, 1},
+        {"one", 1, 2},
+        {"negative", -50, 1},
         {"largest int32", std::numeric_limits<int32_t>::max(), 3e9f},
     };
     for (const Case& c : cases) {
@@ -67,6 +73,37 @@ TEST(PolarDiagram, RingLabelsOfScale400) {
         EXPECT_EQ(labels[k].x, 403);
         EXPECT_EQ(labels[k].y, 300 + 100 + 6 + 50 * k);
     }
+}
+
+// In a small canvas the outermost ring label would run into "180\xB0":
+// there every label stands below its ring. At any size no ring label
+// reaches the 180-degree label, and they keep a line apart.
+TEST(PolarDiagram, RingLabelsClearTheTopSpokeLabel) {
+    CPolarDiagram diagram;
+    diagram.SetViewportSize(342, 300);
+    diagram.SetScale(347);
+    const auto small = diagram.RingLabels();
+    ASSERT_EQ(small.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(small[k].x, 174);
+        EXPECT_EQ(small[k].y, 150 + 50 + 25 * k - 6 - CPolarDiagram::kLabelFontPixels) << "below ring " << k + 2;
+    }
+    for (int width : {200, 342, 420, 449, 450, 480, 640, 800, 1280})
+        for (int height : {180, 300, 359, 449, 450, 460, 600, 1024}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            diagram.SetViewportSize(width, height);
+            const auto rings = diagram.RingLabels();
+            const auto spokes = diagram.SpokeLabels();
+            const DiagramLabel& top = spokes[12];
+            ASSERT_EQ(top.text, "180\xB0");
+            for (size_t k = 0; k < rings.size(); ++k) {
+                EXPECT_LE(rings[k].y + CPolarDiagram::kLabelFontPixels, top.y) << "ring label " << k;
+                if (k > 0) {
+                    EXPECT_GE(rings[k].y - rings[k - 1].y, CPolarDiagram::kLabelFontPixels);
+                }
+            }
+        }
 }
 
 TEST(PolarDiagram, ProjectionSpansTheShorterSide) {
@@ -114,8 +151,12 @@ TEST(PolarDiagram, SpokeLabelsCircleTheCentreWithGammaZeroAtTheBottom) {
     };
     const int r = static_cast<int>(radius);
     const Expected axes[] = {
-        {0, "0\xB0", 400, 300 - r}, {6, "90\xB0", 400 + r, 300}, {12, "180\xB0", 400, 300 + r},
-        {18, "90\xB0", 400 - r, 300}, {1, "15\xB0", -1, -1},     {23, "15\xB0", -1, -1},
+        {0, "0\xB0", 400, 300 - r},
+        {6, "90\xB0", 400 + r, 300},
+        {12, "180\xB0", 400, 300 + r},
+        {18, "90\xB0", 400 - r, 300},
+        {1, "15\xB0", -1, -1},
+        {23, "15\xB0", -1, -1},
         {13, "165\xB0", -1, -1},
     };
     for (const Expected& e : axes) {

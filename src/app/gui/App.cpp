@@ -10,6 +10,7 @@
 #include "app/AppSettings.h"
 #include "core/Platform.h"
 #include "ui/gui/GuiMessages.h"
+#include "ui/gui/WindowTitles.h"
 #include "app/gui/MainFrame.h"
 #include "core/Settings.h"
 
@@ -74,6 +75,7 @@ void CApp::StartUp(const std::string& appDirectory) {
     GiveFreedMemoryBack();
     messages_ = std::make_unique<CGuiMessages>();
     SetUserMessages(messages_.get());
+    titles_ = std::make_unique<CWindowTitleKeeper>();
 
     const wxRect screen = wxDisplay(0u).GetGeometry();
     ScreenWidth = screen.width;
@@ -93,6 +95,7 @@ void CApp::StartUp(const std::string& appDirectory) {
 int CApp::OnExit() {
     SetUserMessages(nullptr);
     messages_.reset();
+    titles_.reset();
     delete InstanceChecker;
     InstanceChecker = nullptr;
     return 0;

@@ -7,6 +7,7 @@
 
 class CMainFrame;
 #include "core/UserInterface.h"
+#include "ui/gui/WindowTitles.h"
 
 // Process-wide pointers set at start-up.
 extern CMainFrame* MainFrame;
@@ -30,6 +31,7 @@ protected:
 
 private:
     std::unique_ptr<IMessageSink> messages_;
+    std::unique_ptr<CWindowTitleKeeper> titles_;
 };
 
 // The lock name of the single-instance checker for the current user.

@@ -22,17 +22,29 @@ size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
 }
 }  // namespace
 
+namespace {
+// The leading number's magnitude as from_chars reads it after the sign.
+std::from_chars_result ReadMagnitude(std::string_view text, bool& negative, double& value) {
+    const size_t start = SkipBlanksAndSign(text, negative);
+    if (start >= text.size() || text[start] == '+' || text[start] == '-') return {text.data(), std::errc::invalid_argument};
+    return std::from_chars(text.data() + start, text.data() + text.size(), value, std::chars_format::general);
+}
+}  // namespace
+
 double ReadFieldDouble(std::string_view text) {
     bool negative = false;
-    const size_t start = SkipBlanksAndSign(text, negative);
-    if (start >= text.size() || text[start] == '+' || text[start] == '-') return 0;
     double value = 0;
-    const auto result = std::from_chars(text.data() + start, text.data() + text.size(), value,
-                                        std::chars_format::general);
+    const auto result = ReadMagnitude(text, negative, value);
     // Out of range (above the largest double, or below the smallest) reads
     // as 0 like no number at all; so do "inf" and "nan".
     if (result.ec != std::errc() || !std::isfinite(value)) return 0;
     return negative ? -value : value;
+}
+
+bool FieldNumberInRange(std::string_view text) {
+    bool negative = false;
+    double value = 0;
+    return ReadMagnitude(text, negative, value).ec != std::errc::result_out_of_range;
 }
 
 float ReadFieldFloat(std::string_view text) {

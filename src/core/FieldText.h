@@ -11,5 +11,10 @@
 // float).
 double ReadFieldDouble(std::string_view text);
 float ReadFieldFloat(std::string_view text);
+// False when the text starts with a number beyond the double range either
+// way ("1e400", "-1e999", "1e-400"), which ReadFieldDouble reads as 0 like
+// no number: a field can refuse it instead of taking 0. True for any other
+// text.
+bool FieldNumberInRange(std::string_view text);
 // Sign and decimal digits; a value beyond the int32 range saturates.
 int32_t ReadFieldInt(std::string_view text);

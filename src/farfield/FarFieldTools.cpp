@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/FieldText.h"
 #include "core/TextFormat.h"
@@ -11,6 +12,12 @@ namespace {
 // Float32 holds about seven significant digits: past six decimals a value
 // never shows a multiple of ten, and the angle texts show one.
 constexpr int kMaxDecimals = 6;
+
+// The rotation fields take a turn either way, as the fields' users give one.
+constexpr double kLargestRotation = 360;
+// The smoothing controls' ranges.
+constexpr int kLargestSlider = 99;
+constexpr int kMostIterations = 60;
 
 const char* const kPhiSteps[] = {"1", "2", "2.5", "5", "10", "15"};
 const char* const kThetaSteps[] = {"1", "2", "2.5", "5", "10"};
@@ -56,6 +63,18 @@ std::optional<std::string> ThetaFieldCorrection(double theta) {
 }
 
 bool IsNoRotation(double x, double y, double z) { return x == 0 && y == 0 && z == 0; }
+
+const char* const RotationAnglesInvalidText = "Please enter rotation angles from -360 to 360 degrees.";
+
+std::optional<RotationAngles> ReadRotationAngles(std::string_view x, std::string_view y, std::string_view z) {
+    RotationAngles angles;
+    for (auto [text, angle] : {std::pair{x, &angles.x}, {y, &angles.y}, {z, &angles.z}}) {
+        if (!FieldNumberInRange(text)) return std::nullopt;
+        *angle = ReadFieldDouble(text);
+        if (!(std::fabs(*angle) <= kLargestRotation)) return std::nullopt;
+    }
+    return angles;
+}
 
 // ---- read-outs --------------------------------------------------------------
 
@@ -116,6 +135,17 @@ std::optional<CuttingPlaneStep> StepCuttingPlane(int32_t index, const std::vecto
 // ---- smoothing tools --------------------------------------------------------
 
 float SmoothingThreshold(int slider) { return float(slider) / 100.0f; }
+
+const char* const SmoothingParametersInvalidText =
+    "Please enter a valid value for the smoothing threshold and iterations.";
+
+std::optional<SmoothingParameters> ReadSmoothingParameters(int slider, int normalIterations, int vertexIterations) {
+    auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+    if (!within(slider, 0, kLargestSlider) || !within(normalIterations, 1, kMostIterations) ||
+        !within(vertexIterations, 1, kMostIterations))
+        return std::nullopt;
+    return SmoothingParameters{SmoothingThreshold(slider), normalIterations, vertexIterations};
+}
 
 std::string ThresholdLabel(int slider) { return FormatGlText("T := %.2f", double(SmoothingThreshold(slider))); }
 

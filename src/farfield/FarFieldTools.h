@@ -66,6 +66,17 @@ std::optional<std::string> ThetaFieldCorrection(double theta);
 // The three rotation fields say to leave the solid as it is.
 bool IsNoRotation(double x, double y, double z);
 
+// "Please enter rotation angles from -360 to 360 degrees."
+extern const char* const RotationAnglesInvalidText;
+struct RotationAngles {
+    double x = 0, y = 0, z = 0;
+};
+// The angles of the three rotation fields in degrees, each its text's
+// leading number (0 without one). Nothing when one lies beyond -360 .. 360
+// or beyond the double range ("1e39", "1e400"): narrowed to the solid's
+// floats such an angle turned every vertex into NaN and the table to zeros.
+std::optional<RotationAngles> ReadRotationAngles(std::string_view x, std::string_view y, std::string_view z);
+
 // ---- read-outs --------------------------------------------------------------
 
 std::string GlobalMaximumLabel(float maximum, double cAngle, double gamma);
@@ -123,6 +134,17 @@ std::optional<CuttingPlaneStep> StepCuttingPlane(int32_t index, const std::vecto
 
 // The threshold T of a slider position (0 to 99): slider / 100 in float32.
 float SmoothingThreshold(int slider);
+
+// "Please enter a valid value for the smoothing threshold and iterations."
+extern const char* const SmoothingParametersInvalidText;
+struct SmoothingParameters {
+    float threshold = 0;
+    int32_t normalIterations = 0, vertexIterations = 0;
+};
+// What "Smooth" runs with: the slider's threshold and the two iteration
+// counts. Nothing when the slider lies outside 0 .. 99 or a count outside
+// the fields' 1 .. 60.
+std::optional<SmoothingParameters> ReadSmoothingParameters(int slider, int normalIterations, int vertexIterations);
 std::string ThresholdLabel(int slider);
 
 struct PanelLine {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/PathParts.h"
 #include "core/TextFormat.h"
@@ -18,6 +19,24 @@ const char* const LdtUnsavedQuestion =
     "They are changes in file that are not saved. Do you want to save the changes?\n\nWarrning: This will also "
     "close the current file.";
 const char* const LdtSaveNameMark = "_KORVA_LumaScope";
+const char* const LdtDimensionLabels[9] = {"Length/diameter of luminaire (mm)",
+                                           "Width of luminaire (mm)",
+                                           "Height of luminaire (mm)",
+                                           "Length/diameter of luminous area (mm)",
+                                           "Width of luminous area (mm)",
+                                           "Height of luminous area C0-plane (mm)",
+                                           "Height of luminous area C90-plane (mm)",
+                                           "Height of luminous area C180-plane (mm)",
+                                           "Height of luminous area C270-plane (mm)"};
+const char* const LdtLampCountLabel = "Number of lamps";
+const char* const LdtSetFluxLabel = "Total luminous flux of lamps (lumens)";
+const char* const LdtOneLampFluxLabel = "Luminous flux of one lamp (lumens)";
+const char* const LdtCatalogFluxLabel = "Total luminous flux of lamps (lumens) - catalog value";
+const char* const LdtColourTemperatureLabel = "Color appearance / color temperature of lamps";
+const char* const LdtColourRenderingLabel = "Color rendering group / color rendering index";
+const char* const LdtWattageLabel = "Wattage including ballast (watts)";
+
+std::string LdtFieldInvalidText(const std::string& label) { return "Please enter a valid value for " + label + "."; }
 
 namespace {
 // A header text line holds at most this many bytes, as the reader keeps them.
@@ -26,9 +45,33 @@ constexpr size_t kMaxHeaderLine = 254;
 // round to nothing: such a flux is no flux.
 constexpr double kLargestScale = 1e6;
 
-int32_t LeadingInt32(std::string_view text) {
-    return int32_t(std::clamp<int64_t>(LdtLeadingInteger(text), std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
+// The field's leading integer, when a 32-bit field holds it.
+bool ReadInt32Field(std::string_view text, int32_t& value) {
+    const int64_t read = LdtLeadingInteger(text);
+    if (read < std::numeric_limits<int32_t>::min() || read > std::numeric_limits<int32_t>::max()) return false;
+    value = int32_t(read);
+    return true;
+}
+
+bool FitsFloat(double value) { return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max(); }
+
+// Writes the integer fields when every one fits 32 bits; else writes none
+// and gives the refusal naming the first that does not.
+struct IntegerField {
+    std::string_view text;
+    const char* label;
+    int32_t* target;
+};
+std::string ReadIntegerFields(const std::vector<IntegerField>& fields) {
+    std::vector<int32_t> values;
+    for (const IntegerField& field : fields) {
+        int32_t value = 0;
+        if (!ReadInt32Field(field.text, value)) return LdtFieldInvalidText(field.label);
+        values.push_back(value);
+    }
+    size_t i = 0;
+    for (const IntegerField& field : fields) *field.target = values[i++];
+    return {};
 }
 }  // namespace
 
@@ -96,12 +139,22 @@ LampSetFields LampSetTexts(const LampSet& set) {
 
 LampSetChange ApplyLampSetFields(TLdtInfo& info, size_t setIndex, const LampSetFields& fields, bool rescale) {
     LampSetChange change;
-    const float flux = float(std::min(LdtLeadingReal(fields.flux), double(std::numeric_limits<float>::max())));
+    const double typedFlux = LdtLeadingReal(fields.flux);
+    if (setIndex < info.lampSets.size() && !FitsFloat(typedFlux)) {
+        change.error = LdtFieldInvalidText(LdtSetFluxLabel);
+        return change;
+    }
+    const float flux = float(typedFlux);
     if (setIndex >= info.lampSets.size() || !(flux > 0)) {
         change.error = LdtFluxNullText;
         return change;
     }
     LampSet& set = info.lampSets[setIndex];
+    const double catalog = double(LdtLeadingInteger(fields.lampCount)) * LdtLeadingReal(fields.oneLampFlux);
+    if (rescale && !FitsFloat(catalog)) {
+        change.error = LdtFieldInvalidText(LdtOneLampFluxLabel);
+        return change;
+    }
     const double oldFlux = set.flux;
     double scale = 1;
     if (rescale && oldFlux > 0) {
@@ -111,16 +164,17 @@ LampSetChange ApplyLampSetFields(TLdtInfo& info, size_t setIndex, const LampSetF
             return change;
         }
     }
-    set.lampCount = LeadingInt32(fields.lampCount);
+    change.error = ReadIntegerFields({{fields.lampCount, LdtLampCountLabel, &set.lampCount},
+                                      {fields.colourTemperature, LdtColourTemperatureLabel, &set.colourTemperature},
+                                      {fields.colourRendering, LdtColourRenderingLabel, &set.colourRendering},
+                                      {fields.wattage, LdtWattageLabel, &set.wattage}});
+    if (!change.error.empty()) return change;
     set.lampType = LdtHeaderLine(fields.lampType);
     set.flux = flux;
-    set.colourTemperature = LeadingInt32(fields.colourTemperature);
-    set.colourRendering = LeadingInt32(fields.colourRendering);
-    set.wattage = LeadingInt32(fields.wattage);
     if (rescale) {
         info.LORL = float(info.LORL * scale);
         change.scale = scale;
-        change.catalog = LdtFixedText(double(set.lampCount) * LdtLeadingReal(fields.oneLampFlux), 2);
+        change.catalog = LdtFixedText(catalog, 2);
     }
     change.lorl = LdtFixedText(info.LORL, 1);
     change.applied = true;
@@ -140,20 +194,33 @@ LdtHeaderChange ApplyLdtHeaderFields(TLdtInfo& info, const LdtHeaderFields& fiel
     }
     // The page shows LORL to one decimal: that text, untouched, is no change
     // (88.629 shown as 88.6 must not rescale the table on every save).
-    if (lorl != LdtLeadingReal(LdtFixedText(info.LORL, 1))) {
-        if (info.LORL > 0) change.scale = lorl / info.LORL;
-        info.LORL = float(lorl);
+    const bool lorlChanged = lorl != LdtLeadingReal(LdtFixedText(info.LORL, 1));
+    const double scale = lorlChanged && info.LORL > 0 ? lorl / info.LORL : 1;
+    if (!(scale < kLargestScale && scale > 1 / kLargestScale)) {
+        change.error = LdtLorlInvalidText;
+        return change;
     }
     const double catalog = LdtLeadingReal(fields.catalog);
-    if (catalog != 0 && !info.lampSets.empty())
-        info.lampSets[0].flux = float(std::min(catalog, double(std::numeric_limits<float>::max())));
+    if (!FitsFloat(catalog)) {
+        change.error = LdtFieldInvalidText(LdtCatalogFluxLabel);
+        return change;
+    }
+    int32_t* const lines[9] = {&info.length, &info.width, &info.height,
+                               &info.areaLength, &info.areaWidth, &info.areaHeights[0],
+                               &info.areaHeights[1], &info.areaHeights[2], &info.areaHeights[3]};
+    std::vector<IntegerField> dimensions;
+    for (size_t i = 0; i < 9; ++i) dimensions.push_back({fields.dimensions[i], LdtDimensionLabels[i], lines[i]});
+    // Before anything else is written: a refusal leaves the record as it was.
+    change.error = ReadIntegerFields(dimensions);
+    if (!change.error.empty()) return change;
+    if (lorlChanged) {
+        change.scale = scale;
+        info.LORL = float(lorl);
+    }
+    if (catalog != 0 && !info.lampSets.empty()) info.lampSets[0].flux = float(catalog);
     info.company = LdtHeaderLine(fields.company);
     info.reportNumber = LdtHeaderLine(fields.reportNumber);
     info.luminaireName = LdtHeaderLine(fields.luminaireName);
-    int32_t* const lines[9] = {&info.length,         &info.width,          &info.height,
-                               &info.areaLength,     &info.areaWidth,      &info.areaHeights[0],
-                               &info.areaHeights[1], &info.areaHeights[2], &info.areaHeights[3]};
-    for (size_t i = 0; i < 9; ++i) *lines[i] = LeadingInt32(fields.dimensions[i]);
     change.applied = true;
     return change;
 }

@@ -19,6 +19,20 @@ extern const char* const LdtLorlInvalidText;     // "Please enter a valid value 
 extern const char* const LdtUnsavedCaption;      // "Warrning"
 extern const char* const LdtUnsavedQuestion;     // "They are changes in file that are not saved. ..."
 extern const char* const LdtSaveNameMark;        // "_KORVA_LumaScope"
+// "Please enter a valid value for " + a field's label + "." : the field holds
+// a number the record cannot hold (an integer beyond 32 bits, a flux beyond
+// single precision).
+std::string LdtFieldInvalidText(const std::string& label);
+
+// Labels of the numeric fields, as the editor shows them.
+extern const char* const LdtDimensionLabels[9];      // lines 13 to 21, "Length/diameter of luminaire (mm)", ...
+extern const char* const LdtLampCountLabel;          // "Number of lamps"
+extern const char* const LdtSetFluxLabel;            // "Total luminous flux of lamps (lumens)"
+extern const char* const LdtOneLampFluxLabel;        // "Luminous flux of one lamp (lumens)"
+extern const char* const LdtCatalogFluxLabel;        // "Total luminous flux of lamps (lumens) - catalog value"
+extern const char* const LdtColourTemperatureLabel;  // "Color appearance / color temperature of lamps"
+extern const char* const LdtColourRenderingLabel;    // "Color rendering group / color rendering index"
+extern const char* const LdtWattageLabel;            // "Wattage including ballast (watts)"
 
 // The "Type" and "Symmetry" texts of the indicators; "" for other values.
 std::string LdtTypeText(int32_t ityp);
@@ -53,17 +67,20 @@ LampSetFields LampSetTexts(const LampSet& set);
 
 struct LampSetChange {
     bool applied = false;
-    std::string error;      // why nothing changed
-    double scale = 1;       // multiply every intensity by it
-    std::string lorl;       // LORL as the page now shows it ("%.1f")
-    std::string catalog;    // the catalog value, lamp count x one-lamp flux ("%.2f")
+    std::string error;    // why nothing changed
+    double scale = 1;     // multiply every intensity by it
+    std::string lorl;     // LORL as the page now shows it ("%.1f")
+    std::string catalog;  // the catalog value, lamp count x one-lamp flux ("%.2f")
 };
 
 // Writes `fields` into lamp set `setIndex`. A flux of 0 (or none typed, or a
-// set that does not exist) changes nothing and says why. With `rescale` (a
-// far field computed from rays, or a TTL file) the table follows the lamps:
-// the intensities are to be multiplied by old flux / new flux and LORL is
-// multiplied by it here; an old flux of 0 or less scales nothing.
+// set that does not exist) changes nothing and says why; so does a number
+// the set cannot hold (an integer field beyond 32 bits, a flux or catalog
+// value beyond single precision). With `rescale` (a far field computed from
+// rays, or a TTL file) the table follows the lamps: the intensities are to
+// be multiplied by old flux / new flux and LORL is multiplied by it here; an
+// old flux of 0 or less scales nothing, and a factor beyond a million either
+// way is refused as no flux.
 LampSetChange ApplyLampSetFields(TLdtInfo& info, size_t setIndex, const LampSetFields& fields, bool rescale);
 
 // ---- "Save changes and close current file" ------------------------------------------
@@ -89,5 +106,7 @@ struct LdtHeaderChange {
 // than the one shown for the record's LORL scales the table by new / old;
 // an old LORL of 0 or less takes the new one without scaling), the catalog
 // value as the first set's flux, lines 1, 8, 9 and 13 to 21. A LORL of 0 or
-// none changes nothing and says why.
+// none, or one that would scale the table by more than a million either way,
+// changes nothing and says why; so does a line 13 to 21 beyond 32 bits or a
+// catalog value beyond single precision.
 LdtHeaderChange ApplyLdtHeaderFields(TLdtInfo& info, const LdtHeaderFields& fields);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "farfield/FarFieldTools.h"
 #include "support/Fakes.h"
@@ -82,6 +83,64 @@ TEST(FarFieldToolsFields, AngleCorrections) {
     EXPECT_FALSE(IsNoRotation(0, 0, 90));
 }
 
+// An angle the solid's floats cannot turn by (1e39 became infinity and every
+// vertex NaN) or beyond a turn either way is refused; anything else reads as
+// the field's leading number.
+TEST(FarFieldToolsFields, RotationAngles) {
+    struct Case {
+        const char* name;
+        const char* x;
+        const char* y;
+        const char* z;
+        std::optional<RotationAngles> angles;
+    };
+    const Case cases[] = {
+        {"plain", "90", "-45.5", "0.0", RotationAngles{90, -45.5, 0}},
+        {"a full turn either way", "360", "-360", "1e2", RotationAngles{360, -360, 100}},
+        {"no number reads as 0", "", "abc", "7mm", RotationAngles{0, 0, 7}},
+        {"beyond a turn", "360.5", "0", "0", std::nullopt},
+        {"float overflow in x", "1e39", "0", "0", std::nullopt},
+        {"huge negative in y", "0", "-1e300", "0", std::nullopt},
+        {"beyond double range in z", "0", "0", "1e400", std::nullopt},
+        {"below double range", "1e-400", "0", "0", std::nullopt},
+    };
+    ScopedGermanLocale german;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto angles = ReadRotationAngles(c.x, c.y, c.z);
+        ASSERT_EQ(angles.has_value(), c.angles.has_value());
+        if (!angles) continue;
+        EXPECT_EQ(angles->x, c.angles->x);
+        EXPECT_EQ(angles->y, c.angles->y);
+        EXPECT_EQ(angles->z, c.angles->z);
+    }
+}
+
+TEST(FarFieldToolsSmoothing, ParametersWithinTheControlsRanges) {
+    struct Case {
+        const char* name;
+        int slider, normal, vertex;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"defaults", 0, 10, 5, true},
+        {"the ends", 99, 60, 1, true},
+        {"threshold 1 is no threshold", 100, 10, 5, false},
+        {"negative slider", -1, 10, 5, false},
+        {"no normal passes", 0, 0, 5, false},
+        {"too many vertex passes", 0, 10, 61, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parameters = ReadSmoothingParameters(c.slider, c.normal, c.vertex);
+        ASSERT_EQ(parameters.has_value(), c.ok);
+        if (!parameters) continue;
+        EXPECT_EQ(parameters->threshold, SmoothingThreshold(c.slider));
+        EXPECT_EQ(parameters->normalIterations, c.normal);
+        EXPECT_EQ(parameters->vertexIterations, c.vertex);
+    }
+}
+
 TEST(FarFieldToolsReadouts, TextsInTheCLocale) {
     const ScopedGermanLocale german;
     EXPECT_EQ(GlobalMaximumLabel(1234.56789f, 0, 180),
@@ -112,8 +171,7 @@ TEST(FarFieldToolsResolution, ChoicesTable) {
         {"C step 30: only itself", 30, 5, {"30.0"}, false, {"5", "10"}, true, true},
         {"C step between the listed ones", 7, 5, {"10", "15"}, true, {"5", "10"}, true, true},
         {"gamma step above 10: no step, no update", 5, 15, {"5", "10", "15"}, true, {}, false, false},
-        {"fine grid of a ray file", 0.2, 0.5, {"1", "2", "2.5", "5", "10", "15"}, true, {"1", "2", "2.5", "5", "10"},
-         true, true},
+        {"fine grid of a ray file", 0.2, 0.5, {"1", "2", "2.5", "5", "10", "15"}, true, {"1", "2", "2.5", "5", "10"}, true, true},
         {"no grid", 0, 0, {}, false, {}, false, false},
         {"not a number", std::nan(""), 5, {}, false, {"5", "10"}, true, false},
     };

@@ -221,3 +221,86 @@ TEST(LdtEdit, CatalogValueBecomesTheFirstSetsFlux) {
     ASSERT_TRUE(ApplyLdtHeaderFields(info, fields).applied);
     EXPECT_FLOAT_EQ(info.lampSets[0].flux, 3000) << "0 keeps the flux";
 }
+
+// A number the record cannot hold is refused with the field's name, and the
+// record stays as it was: it neither saturates (a dimension of 2^31 mm) nor
+// scales the table into infinity or zero.
+TEST(LdtEdit, NumbersTheRecordCannotHoldAreRefused) {
+    struct LampCase {
+        const char* name;
+        LampSetFields fields;
+        bool rescale;
+        std::string error;
+    };
+    auto lamp = [](auto change) {
+        LampSetFields fields = Fields("2000", "2");
+        change(fields);
+        return fields;
+    };
+    const LampCase lampCases[] = {
+        {"flux beyond float", lamp([](LampSetFields& f) { f.flux = "1e39"; }), false,
+         LdtFieldInvalidText(LdtSetFluxLabel)},
+        {"lamp count beyond 32 bits", lamp([](LampSetFields& f) { f.lampCount = "99999999999"; }), false,
+         LdtFieldInvalidText(LdtLampCountLabel)},
+        {"wattage beyond 32 bits", lamp([](LampSetFields& f) { f.wattage = "2147483648"; }), false,
+         LdtFieldInvalidText(LdtWattageLabel)},
+        {"catalog beyond float", lamp([](LampSetFields& f) { f.oneLampFlux = "3e38"; }), true,
+         LdtFieldInvalidText(LdtOneLampFluxLabel)},
+    };
+    for (const LampCase& c : lampCases) {
+        SCOPED_TRACE(c.name);
+        TLdtInfo info = RecordWithSets({1000});
+        const LampSet before = info.lampSets[0];
+        const LampSetChange change = ApplyLampSetFields(info, 0, c.fields, c.rescale);
+        EXPECT_EQ(change.error, c.error);
+        EXPECT_FALSE(change.applied);
+        EXPECT_FLOAT_EQ(info.lampSets[0].flux, 1000);
+        EXPECT_EQ(info.lampSets[0].lampCount, before.lampCount);
+        EXPECT_EQ(info.lampSets[0].wattage, before.wattage);
+        EXPECT_EQ(info.lampSets[0].lampType, before.lampType);
+        EXPECT_FLOAT_EQ(info.LORL, 80);
+    }
+
+    struct HeaderCase {
+        const char* name;
+        LdtHeaderFields fields;
+        std::string error;
+    };
+    auto header = [](auto change) {
+        LdtHeaderFields fields = HeaderFields("80.0");
+        fields.company = "new";
+        change(fields);
+        return fields;
+    };
+    const HeaderCase headerCases[] = {
+        {"a dimension beyond 32 bits",
+         header([](LdtHeaderFields& f) { f.dimensions[3] = "4294967296"; }),
+         LdtFieldInvalidText(LdtDimensionLabels[3])},
+        {"the last dimension beyond 32 bits", header([](LdtHeaderFields& f) { f.dimensions[8] = "2147483648"; }),
+         LdtFieldInvalidText(LdtDimensionLabels[8])},
+        {"the largest dimension fits", header([](LdtHeaderFields& f) { f.dimensions[0] = "2147483647"; }), ""},
+        {"catalog beyond float", header([](LdtHeaderFields& f) { f.catalog = "1e39"; }),
+         LdtFieldInvalidText(LdtCatalogFluxLabel)},
+        {"LORL a million times larger", header([](LdtHeaderFields& f) { f.lorl = "8e7"; }), LdtLorlInvalidText},
+        {"LORL a million times smaller", header([](LdtHeaderFields& f) { f.lorl = "0.00004"; }), LdtLorlInvalidText},
+        {"LORL beyond float", header([](LdtHeaderFields& f) { f.lorl = "1e39"; }), LdtLorlInvalidText},
+    };
+    for (const HeaderCase& c : headerCases) {
+        SCOPED_TRACE(c.name);
+        TLdtInfo info = RecordWithSets({1000});
+        info.company = "old";
+        info.length = 7;
+        const LdtHeaderChange change = ApplyLdtHeaderFields(info, c.fields);
+        EXPECT_EQ(change.error, c.error);
+        EXPECT_EQ(change.applied, c.error.empty());
+        if (c.error.empty()) {
+            EXPECT_EQ(info.length, 2147483647);
+            continue;
+        }
+        EXPECT_EQ(change.scale, 1);
+        EXPECT_EQ(info.company, "old") << "nothing written";
+        EXPECT_EQ(info.length, 7);
+        EXPECT_FLOAT_EQ(info.LORL, 80);
+        EXPECT_FLOAT_EQ(info.lampSets[0].flux, 1000);
+    }
+}

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "core/FieldText.h"
+#include "core/UserInterface.h"
 #include "farfield/FarFieldEdit.h"
 #include "farfield/FarFieldTools.h"
 #include "farfield/LdtFile.h"
@@ -344,15 +345,18 @@ void CFernfeldToolsImp::OnClose(wxCloseEvent&) {
 
 void CFernfeldToolsImp::OnRotate(wxCommandEvent&) {
     if (!host_.HasCurrentDataSet() || host_.IsDocumentBusy()) return;
-    const double x = ReadFieldDouble(Utf8(XAngle->GetValue()));
-    const double y = ReadFieldDouble(Utf8(YAngle->GetValue()));
-    const double z = ReadFieldDouble(Utf8(ZAngle->GetValue()));
-    if (IsNoRotation(x, y, z)) return;
+    const auto angles =
+        ReadRotationAngles(Utf8(XAngle->GetValue()), Utf8(YAngle->GetValue()), Utf8(ZAngle->GetValue()));
+    if (!angles) {
+        ShowError(Utf8(wxGetTranslation(RotationAnglesInvalidText)));
+        return;
+    }
+    if (IsNoRotation(angles->x, angles->y, angles->z)) return;
     FarFieldEditGuard edit;
     if (!edit) return;
     Lock();
     host_.ShowOverlay(Utf8(_("Rotating")), true);
-    if (LDTFile* document = ShownFarField()) document->Rotate(x, y, z);
+    if (LDTFile* document = ShownFarField()) document->Rotate(angles->x, angles->y, angles->z);
     for (wxTextCtrl* text : {XAngle, YAngle, ZAngle}) text->ChangeValue("0.0");
     edit.Release();
     Unlock();
@@ -373,6 +377,7 @@ void CFernfeldToolsImp::OnChangeResolution(wxCommandEvent&) {
     if (!host_.HasCurrentDataSet() || host_.IsDocumentBusy()) return;
     const auto steps =
         ChosenResolutionSteps(Utf8(PhiStepChoice->GetStringSelection()), Utf8(ThetaStepChoice->GetStringSelection()));
+    // Without two steps "Update" is disabled: nothing to change to.
     if (!steps) return;
     FarFieldEditGuard edit;
     if (!edit) return;
@@ -385,13 +390,18 @@ void CFernfeldToolsImp::OnChangeResolution(wxCommandEvent&) {
 
 void CFernfeldToolsImp::OnSmooth(wxCommandEvent&) {
     if (!host_.HasCurrentDataSet() || host_.IsDocumentBusy()) return;
+    const auto parameters =
+        ReadSmoothingParameters(ThresholdSlider->GetValue(), NormalIterations->GetValue(), VertexIterations->GetValue());
+    if (!parameters) {
+        ShowError(Utf8(wxGetTranslation(SmoothingParametersInvalidText)));
+        return;
+    }
     FarFieldEditGuard edit;
     if (!edit) return;
     Lock();
-    const float threshold = SmoothingThreshold(ThresholdSlider->GetValue());
     host_.ShowOverlay(Utf8(_("Smoothing")), false);
     if (LDTFile* document = ShownFarField())
-        document->Smooth(threshold, NormalIterations->GetValue(), VertexIterations->GetValue());
+        document->Smooth(parameters->threshold, parameters->normalIterations, parameters->vertexIterations);
     edit.Release();
     Unlock();
 }

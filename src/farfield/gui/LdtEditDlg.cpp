@@ -36,7 +36,9 @@ std::string ToLatin1(const wxString& text) {
 wxString FromAscii(const std::string& text) { return wxString::FromUTF8(text); }
 std::string Typed(const wxTextCtrl* field) { return ToLatin1(field->GetValue()); }
 
-enum class Filter { None, Digits, UnsignedReal };
+enum class Filter { None,
+                    Digits,
+                    UnsignedReal };
 
 wxFont BoldFont() {
     wxFont font = *wxNORMAL_FONT;
@@ -96,12 +98,7 @@ CLdtEdit::CLdtEdit(wxWindow* parent, wxWindowID id, const wxString& title, const
     ReportNumberText = AddRow(main, grid, _("Measurement report number"));
     LuminaireNameText = AddRow(main, grid, _("Luminaire name"));
     DateUserText = AddRow(main, grid, _("Date/User"), Filter::None, true, false);
-    const char* const dimensions[9] = {"Length/diameter of luminaire (mm)",      "Width of luminaire (mm)",
-                                       "Height of luminaire (mm)",               "Length/diameter of luminous area (mm)",
-                                       "Width of luminous area (mm)",            "Height of luminous area C0-plane (mm)",
-                                       "Height of luminous area C90-plane (mm)", "Height of luminous area C180-plane (mm)",
-                                       "Height of luminous area C270-plane (mm)"};
-    for (size_t i = 0; i < 9; ++i) DimensionTexts[i] = AddRow(main, grid, wxGetTranslation(dimensions[i]), Filter::Digits);
+    for (size_t i = 0; i < 9; ++i) DimensionTexts[i] = AddRow(main, grid, wxGetTranslation(LdtDimensionLabels[i]), Filter::Digits);
     DffText = AddRow(main, grid, _("Downward flux fraction DFF (%)"), Filter::None, true, false);
     LorlToggle = new wxToggleButton(main, wxID_ANY, _("Light output ratio luminaire LORL (%)"), wxDefaultPosition,
                                     wxDefaultSize, 0, wxDefaultValidator, "toggle");
@@ -127,22 +124,22 @@ CLdtEdit::CLdtEdit(wxWindow* parent, wxWindowID id, const wxString& title, const
     wxWindow* box = LampGroup->GetStaticBox();
     auto* lampGrid = new wxFlexGridSizer(0, 2, 0, 0);
     lampGrid->AddGrowableCol(1);
-    LampCountText = AddRow(box, lampGrid, _("Number of lamps"), Filter::Digits);
+    LampCountText = AddRow(box, lampGrid, wxGetTranslation(LdtLampCountLabel), Filter::Digits);
     LampTypeText = AddRow(box, lampGrid, _("Type of lamps"));
-    SetFluxText = AddRow(box, lampGrid, _("Total luminous flux of lamps (lumens)"), Filter::UnsignedReal, false, true,
+    SetFluxText = AddRow(box, lampGrid, wxGetTranslation(LdtSetFluxLabel), Filter::UnsignedReal, false, true,
                          &SetFluxLabel);
-    OneLampFluxText = AddRow(box, lampGrid, _("Luminous flux of one lamp (lumens)"), Filter::None, false, true,
+    OneLampFluxText = AddRow(box, lampGrid, wxGetTranslation(LdtOneLampFluxLabel), Filter::None, false, true,
                              &OneLampFluxLabel);
-    CatalogFluxText = AddRow(box, lampGrid, _("Total luminous flux of lamps (lumens) - catalog value"), Filter::None,
+    CatalogFluxText = AddRow(box, lampGrid, wxGetTranslation(LdtCatalogFluxLabel), Filter::None,
                              false, false, &CatalogFluxLabel);
     LuminaireFluxText = AddRow(box, lampGrid, _("Total luminous flux of luminaire (lumens)"), Filter::None, false,
                                false, &LuminaireFluxLabel);
     for (wxWindow* hidden : std::initializer_list<wxWindow*>{OneLampFluxLabel, OneLampFluxText, CatalogFluxLabel,
                                                              CatalogFluxText, LuminaireFluxLabel, LuminaireFluxText})
         hidden->Hide();
-    ColourTemperatureText = AddRow(box, lampGrid, _("Color appearance / color temperature of lamps"), Filter::Digits);
-    ColourRenderingText = AddRow(box, lampGrid, _("Color rendering group / color rendering index"), Filter::Digits);
-    WattageText = AddRow(box, lampGrid, _("Wattage including ballast (watts)"), Filter::Digits);
+    ColourTemperatureText = AddRow(box, lampGrid, wxGetTranslation(LdtColourTemperatureLabel), Filter::Digits);
+    ColourRenderingText = AddRow(box, lampGrid, wxGetTranslation(LdtColourRenderingLabel), Filter::Digits);
+    WattageText = AddRow(box, lampGrid, wxGetTranslation(LdtWattageLabel), Filter::Digits);
     LampGroup->Add(lampGrid, 0, wxEXPAND, 0);
     ApplyButton = new wxButton(box, wxID_ANY, _("Apply changes"), wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "button");
@@ -206,8 +203,8 @@ void CLdtEditDlg::Fill(IFernInterface* far) {
     ReportNumberText->ChangeValue(FromLatin1(info->reportNumber));
     LuminaireNameText->ChangeValue(FromLatin1(info->luminaireName));
     DateUserText->ChangeValue(FromLatin1(info->dateAndUser));
-    const int32_t dimensions[9] = {info->length,         info->width,          info->height,
-                                   info->areaLength,     info->areaWidth,      info->areaHeights[0],
+    const int32_t dimensions[9] = {info->length, info->width, info->height,
+                                   info->areaLength, info->areaWidth, info->areaHeights[0],
                                    info->areaHeights[1], info->areaHeights[2], info->areaHeights[3]};
     for (size_t i = 0; i < 9; ++i) DimensionTexts[i]->ChangeValue(FromAscii(std::to_string(dimensions[i])));
     DffText->ChangeValue(FromAscii(LdtFixedText(info->DFF, 1)));
@@ -329,8 +326,7 @@ bool CLdtEditDlg::SaveAndCloseDocument() {
     if (path.empty()) return false;
     if (path != chosen && wxFileName::FileExists(wxString(path.c_str(), *wxConvFileName))) {
         // The name the save dialog confirmed was the one without ".ldt".
-        wxMessageDialog replace(this, wxString::Format(_("%s already exists.\nDo you want to replace it?"),
-                                                       wxString(path.c_str(), *wxConvFileName)),
+        wxMessageDialog replace(this, wxString::Format(_("%s already exists.\nDo you want to replace it?"), wxString(path.c_str(), *wxConvFileName)),
                                 _("Save file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
         if (replace.ShowModal() != wxID_YES) return false;
     }

@@ -48,14 +48,45 @@ inline bool UnitNormal(const FernVertex& a, const FernVertex& b, const FernVerte
     return true;
 }
 
+bool AtOrigin(const FernVertex& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
 // The two triangles of a grid cell between row `upper` (gamma row g) and
-// row `lower` (g + 1) at plane c and the next one round the circle: corners
-// (B, A, B2) and (B2, A, A2) with A, A2 on the upper row and B, B2 below.
+// row `lower` (g + 1) at plane c and the next one round the circle, with A,
+// A2 on the upper row and B, B2 below: split along A-B2 into (B, A, B2) and
+// (B2, A, A2), or along A2-B into (B, A, A2) and (B2, B, A2).
+//
+// The diagonal a cell takes shapes the solid between its corners, and a
+// resample meets that shape. Cells in the first and third quarter of the
+// planes take A-B2, those in the second and fourth A2-B: a cell and its
+// mirror image in the plane C0-C180 or C90-C270 are then split alike, so a
+// table symmetric about those planes resamples to a symmetric table (a cell
+// with two corners in one place is one triangle, whichever the split). A
+// cell whose diagonal would end in a corner at the origin (a zero value)
+// while the other diagonal would not takes the other one: with both of
+// its triangles through the origin, where no ray from the origin meets
+// them, the lit part of the cell was missing from every resample.
 struct Cell {
     int32_t c, next;
-    Cell(int32_t plane, int32_t mc) : c(plane), next(plane + 1 == mc ? 0 : plane + 1) {}
+    bool flipped = false;  // split along A2-B
+    Cell(int32_t plane, int32_t mc, const FernVertex* upper, const FernVertex* lower)
+        : c(plane), next(plane + 1 == mc ? 0 : plane + 1) {
+        // The quarter of the circle the cell's middle lies in. A cell with
+        // two corners in one place (at a pole) is one triangle either way,
+        // and keeps the split that gives each corner its normals.
+        const FernVertex &A = upper[c], &A2 = upper[next], &B = lower[c], &B2 = lower[next];
+        const bool degenerate = SamePosition(A, A2) || SamePosition(B, B2) || SamePosition(A, B) ||
+                                SamePosition(A2, B2) || SamePosition(A, B2) || SamePosition(A2, B);
+        flipped = !degenerate && ((4 * c + 2) / mc) % 2 == 1;
+        const bool a = AtOrigin(A), a2 = AtOrigin(A2), b = AtOrigin(B), b2 = AtOrigin(B2);
+        if (flipped ? (a2 || b) && !a && !b2 : (a || b2) && !a2 && !b) flipped = !flipped;
+    }
     // Corner k of triangle t in the cell's two rows.
     const FernVertex& Corner(const FernVertex* upper, const FernVertex* lower, int t, int k) const {
+        if (flipped) {
+            if (k == 2) return upper[next];
+            if (t == 0) return k == 0 ? lower[c] : upper[c];
+            return k == 0 ? lower[next] : lower[c];
+        }
         if (k == 1) return upper[c];
         if (t == 0) return k == 0 ? lower[c] : lower[next];
         return k == 0 ? lower[next] : upper[next];
@@ -64,6 +95,7 @@ struct Cell {
     FernTriangle Triangle(int32_t g, int32_t mc, int t) const {
         const uint32_t A = uint32_t(g * mc + c), B = uint32_t((g + 1) * mc + c);
         const uint32_t B2 = uint32_t((g + 1) * mc + next), A2 = uint32_t(g * mc + next);
+        if (flipped) return t == 0 ? FernTriangle{{B, A, A2}} : FernTriangle{{B2, B, A2}};
         return t == 0 ? FernTriangle{{B, A, B2}} : FernTriangle{{B2, A, A2}};
     }
 };
@@ -72,7 +104,7 @@ struct Cell {
 size_t KeptBetween(const FernVertex* upper, const FernVertex* lower, int32_t mc) {
     size_t kept = 0;
     for (int32_t c = 0; c < mc; ++c) {
-        const Cell cell(c, mc);
+        const Cell cell(c, mc, upper, lower);
         for (int t = 0; t < 2; ++t) {
             const FernVertex &a = cell.Corner(upper, lower, t, 0), &b = cell.Corner(upper, lower, t, 1),
                              &d = cell.Corner(upper, lower, t, 2);
@@ -82,16 +114,18 @@ size_t KeptBetween(const FernVertex* upper, const FernVertex* lower, int32_t mc)
     return kept;
 }
 
-// The unit normals of both triangles of each cell between two rows, and
-// whether each is kept.
+// The unit normals of both triangles of each cell between two rows, whether
+// each is kept, and how the cell is split.
 struct CellNormals {
     FernVertex n[2];
     bool kept[2];
+    bool flipped;
 };
 
 void NormalsBetween(const FernVertex* upper, const FernVertex* lower, int32_t mc, CellNormals* out) {
     for (int32_t c = 0; c < mc; ++c) {
-        const Cell cell(c, mc);
+        const Cell cell(c, mc, upper, lower);
+        out[c].flipped = cell.flipped;
         for (int t = 0; t < 2; ++t)
             out[c].kept[t] = UnitNormal(cell.Corner(upper, lower, t, 0), cell.Corner(upper, lower, t, 1),
                                         cell.Corner(upper, lower, t, 2), out[c].n[t]);
@@ -105,6 +139,24 @@ inline void AddNormal(FernVertex& sum, const CellNormals& cell, int t) {
     sum.z += cell.n[t].z;
 }
 
+// The cell's corners by their place in it.
+enum class CellCorner { A,
+                        A2,
+                        B,
+                        B2 };
+
+// Adds the normals of the cell's triangles that have the corner, first
+// triangle first: split along A-B2, A and B2 are corners of both, A2 only
+// of the second and B only of the first; split along A2-B, A2 and B of
+// both, A only of the first and B2 only of the second.
+inline void AddCornerNormals(FernVertex& sum, const CellNormals& cell, CellCorner corner) {
+    const bool diagonal = cell.flipped ? corner == CellCorner::A2 || corner == CellCorner::B
+                                       : corner == CellCorner::A || corner == CellCorner::B2;
+    const bool first = diagonal || corner == (cell.flipped ? CellCorner::A : CellCorner::B);
+    if (first) AddNormal(sum, cell, 0);
+    if (!first || diagonal) AddNormal(sum, cell, 1);
+}
+
 // The normals of one row of vertices: each the normalised sum of the unit
 // normals of its kept triangles, added in the order of one pass over the
 // grid (cell row by cell row, plane by plane, a cell's two triangles in
@@ -115,27 +167,22 @@ void NormalRow(const CellNormals* above, const CellNormals* below, int32_t mc, F
     for (int32_t c = 0; c < mc; ++c) {
         const int32_t before = c == 0 ? mc - 1 : c - 1;
         FernVertex sum;
-        // Above, the vertex is corner B of cell c's first triangle and B2 of
-        // both triangles of the cell before; below, corner A of both of cell
-        // c and A2 of the second of the cell before. Plane 0's cell before
-        // is the last plane's, which a pass meets last.
+        // Above, the vertex is corner B of cell c and B2 of the cell before;
+        // below, corner A of cell c and A2 of the cell before. Plane 0's cell
+        // before is the last plane's, which a pass meets last.
         if (above && c > 0) {
-            AddNormal(sum, above[before], 0);
-            AddNormal(sum, above[before], 1);
-            AddNormal(sum, above[c], 0);
+            AddCornerNormals(sum, above[before], CellCorner::B2);
+            AddCornerNormals(sum, above[c], CellCorner::B);
         } else if (above) {
-            AddNormal(sum, above[c], 0);
-            AddNormal(sum, above[before], 0);
-            AddNormal(sum, above[before], 1);
+            AddCornerNormals(sum, above[c], CellCorner::B);
+            AddCornerNormals(sum, above[before], CellCorner::B2);
         }
         if (below && c > 0) {
-            AddNormal(sum, below[before], 1);
-            AddNormal(sum, below[c], 0);
-            AddNormal(sum, below[c], 1);
+            AddCornerNormals(sum, below[before], CellCorner::A2);
+            AddCornerNormals(sum, below[c], CellCorner::A);
         } else if (below) {
-            AddNormal(sum, below[c], 0);
-            AddNormal(sum, below[c], 1);
-            AddNormal(sum, below[before], 1);
+            AddCornerNormals(sum, below[c], CellCorner::A);
+            AddCornerNormals(sum, below[before], CellCorner::A2);
         }
         out[c] = FernVertexNormalize(sum);
     }
@@ -161,7 +208,7 @@ void NormalsAndTriangles(const FernVertex* v, FernVertex* normals, int32_t mc, i
         NormalRow(above, below, mc, normals + size_t(r) * size_t(mc));
         if (below)
             for (int32_t c = 0; c < mc; ++c) {
-                const Cell cell(c, mc);
+                const Cell cell(c, mc, v + size_t(r) * size_t(mc), v + size_t(r + 1) * size_t(mc));
                 for (int t = 0; t < 2; ++t)
                     if (below[c].kept[t]) *out++ = cell.Triangle(r, mc, t);
             }

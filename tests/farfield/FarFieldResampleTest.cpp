@@ -1,6 +1,7 @@
 // Resampling, rotation and resolution change of the far-field document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -142,6 +143,85 @@ TEST(FarFieldResample, UneditedSolidGivesItsTableBack) {
             }
         EXPECT_EQ(differing, 0);
     }
+}
+
+namespace {
+// Plane c's mirror image in the plane C0-C180 (or C90-C270) of an even grid
+// of mc planes.
+int MirrorPlane(int c, int mc, bool c90) { return ((c90 ? mc / 2 : mc) - c + mc) % mc; }
+
+bool TableIsSymmetric(const TLdtInfo& info, bool c90) {
+    for (int c = 0; c < info.Mc; ++c)
+        for (int g = 0; g < info.Ng; ++g)
+            if (info.Intensity(c, g) != info.Intensity(MirrorPlane(c, info.Mc, c90), g)) return false;
+    return true;
+}
+
+// Every value equals its mirror value up to the rounding of the vertices
+// (their sines and cosines are not mirrored bit for bit); a dark value
+// (stored as 0) is dark on both sides.
+void ExpectSymmetric(const TLdtInfo& info, bool c90) {
+    int faults = 0;
+    for (int c = 0; c < info.Mc; ++c)
+        for (int g = 0; g < info.Ng; ++g) {
+            const float a = info.Intensity(c, g), b = info.Intensity(MirrorPlane(c, info.Mc, c90), g);
+            if (((a == 0) != (b == 0) || std::fabs(a - b) > 1e-5f * std::max(a, b) + 1e-5f) && ++faults <= 3)
+                ADD_FAILURE() << "C " << info.cAngles[size_t(c)] << " gamma " << info.gammaAngles[size_t(g)] << ": " << a
+                              << " but its mirror " << b;
+        }
+    EXPECT_EQ(faults, 0);
+}
+}  // namespace
+
+// A table symmetric about the plane C0-C180 or C90-C270 resamples to a
+// symmetric table at any resolution: the solid's cells are split alike on
+// both sides of those planes, and a cell with a dark corner keeps its lit
+// triangle on both (the dark rays of sample2 at C105 / gamma 86 found
+// nothing while their mirror rays at C255 found 0.0243 cd/klm).
+TEST(FarFieldResample, SymmetricTablesResampleToSymmetricTables) {
+    RecordingMessages messages;
+    for (const char* name : {"pyldt_sample1.ldt", "pyldt_sample2.ldt", "pyldt_sample4.ldt", "pyldt_sample9.ldt",
+                             "pyldt_sample10.ldt", "pv_symmetry_to_c0c180.ldt", "pv_symmetry_to_c90c270.ldt",
+                             "pv_symmetry_to_c0c90c180c270.ldt"}) {
+        LDTFile doc;
+        ASSERT_TRUE(doc.Load(Sample(name))) << name;
+        const bool c0 = TableIsSymmetric(*doc.info, false), c90 = TableIsSymmetric(*doc.info, true);
+        ASSERT_TRUE(c0 || c90) << name << " holds a symmetric table";
+        for (const double step : {1.0, 2.5}) {
+            SCOPED_TRACE(testing::Message() << name << " at " << step << " degrees");
+            LDTFile resampled;
+            ASSERT_TRUE(resampled.Load(Sample(name)));
+            ASSERT_TRUE(resampled.ChangeResolution(step, step));
+            if (c0) ExpectSymmetric(*resampled.info, false);
+            if (c90) ExpectSymmetric(*resampled.info, true);
+        }
+        if (std::string(name) == "pyldt_sample2.ldt") {
+            ASSERT_TRUE(c0);
+            ASSERT_TRUE(doc.ChangeResolution(1, 1));
+            EXPECT_NEAR(doc.info->Intensity(105, 86), 0.0243, 1e-4) << "lit on the side it was dark";
+            EXPECT_EQ(doc.info->Intensity(105, 86), doc.info->Intensity(255, 86));
+        }
+    }
+
+    // Rotational symmetry (Isym 1): every plane of 15 degrees alike, a dark
+    // cap beyond 95 degrees. The solid is faceted between its planes, so the
+    // resampled table repeats every 15 degrees and is symmetric about both
+    // planes.
+    LDTFile round;
+    SetTable(round, 15, 5, [](float, float g) { return g < 92 ? 100.0f * std::cos(g * 0.0174533f) + 1.0f : 0.0f; });
+    ASSERT_TRUE(round.ChangeResolution(1, 1));
+    const TLdtInfo& r = *round.info;
+    ExpectSymmetric(r, false);
+    ExpectSymmetric(r, true);
+    int faults = 0;
+    for (int c = 0; c < r.Mc; ++c)
+        for (int g = 0; g < r.Ng; ++g) {
+            const float a = r.Intensity(c, g), b = r.Intensity((c + 15) % r.Mc, g);
+            if (((a == 0) != (b == 0) || std::fabs(a - b) > 1e-5f * std::max(a, b) + 1e-5f) && ++faults <= 3)
+                ADD_FAILURE() << "C " << r.cAngles[size_t(c)] << " gamma " << r.gammaAngles[size_t(g)] << ": " << a
+                              << " but 15 degrees on " << b;
+        }
+    EXPECT_EQ(faults, 0);
 }
 
 TEST(FarFieldResample, ResolutionCountsInDoubleAndRefusesWhatGivesNoGrid) {

@@ -1,6 +1,7 @@
 // The record's flux, the solid, the smoothing mesh and the vertex functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -76,6 +77,60 @@ TEST(PhotometricSolid, OctahedronFromFourPlanesAndThreeRows) {
     const PhotometricSolid line = BuildPhotometricSolid(flat, false);
     EXPECT_TRUE(line.triangles.empty());
     for (const FernVertex& n : line.normals) EXPECT_EQ(n.x * n.x + n.y * n.y + n.z * n.z, 0.0f);
+}
+
+namespace {
+int gDarkPlane = 0, gDarkRow = 0;
+}  // namespace
+
+// A cell with one dark corner (a value 0, a vertex at the origin) keeps the
+// triangle of its three lit corners, wound as the others, wherever the dark
+// corner lies in the cell and in whichever quarter of the planes: split
+// otherwise both its triangles would run through the origin, where a
+// resample's rays from the origin never meet them.
+TEST(PhotometricSolid, ACellWithOneDarkCornerKeepsItsLitTriangle) {
+    for (gDarkPlane = 0; gDarkPlane < 8; ++gDarkPlane)
+        for (gDarkRow = 1; gDarkRow <= 3; ++gDarkRow) {
+            SCOPED_TRACE(testing::Message() << "dark at plane " << gDarkPlane << " row " << gDarkRow);
+            const TLdtInfo info = Grid(8, 45, 5, 45, [](int32_t c, int32_t g) {
+                return c == gDarkPlane && g == gDarkRow ? 0.0f : 100.0f + float(c) + 10.0f * float(g);
+            });
+            const PhotometricSolid solid = BuildPhotometricSolid(info, false);
+            const uint32_t dark = uint32_t(gDarkRow * 8 + gDarkPlane);
+            // Which way the lit cells' triangles face (their winding).
+            auto facing = [&](const FernTriangle& t) {
+                const FernVertex &a = solid.vertices[t.corners[0]], &b = solid.vertices[t.corners[1]],
+                                 &d = solid.vertices[t.corners[2]];
+                const FernVertex n = TriangleNormal(a, b, d);
+                const float f = n.x * (a.x + b.x + d.x) + n.y * (a.y + b.y + d.y) + n.z * (a.z + b.z + d.z);
+                return f > 0 ? 1 : f < 0 ? -1
+                                         : 0;
+            };
+            int outwards = 0;
+            for (const FernTriangle& t : solid.triangles)
+                if (std::count(t.corners, t.corners + 3, dark) == 0 && (outwards = facing(t)) != 0) break;
+            ASSERT_NE(outwards, 0);
+            // The cells between the rows round the equator (the polar cells
+            // have two corners in the pole).
+            for (int g = std::max(gDarkRow - 1, 1); g <= std::min(gDarkRow, 2); ++g)
+                for (int c : {(gDarkPlane + 7) % 8, gDarkPlane}) {
+                    const uint32_t corners[4] = {uint32_t(g * 8 + c), uint32_t(g * 8 + (c + 1) % 8),
+                                                 uint32_t((g + 1) * 8 + c), uint32_t((g + 1) * 8 + (c + 1) % 8)};
+                    std::vector<uint32_t> lit;
+                    for (uint32_t corner : corners)
+                        if (corner != dark) lit.push_back(corner);
+                    std::sort(lit.begin(), lit.end());
+                    int found = 0;
+                    for (const FernTriangle& t : solid.triangles) {
+                        std::vector<uint32_t> mine(t.corners, t.corners + 3);
+                        std::sort(mine.begin(), mine.end());
+                        if (mine != lit) continue;
+                        ++found;
+                        EXPECT_EQ(facing(t), outwards) << "wound as every other triangle";
+                    }
+                    EXPECT_EQ(found, 1) << "cell at plane " << c << " row " << g;
+                }
+        }
 }
 
 // The kept helpers serve one call at a time: a second thread, or a call

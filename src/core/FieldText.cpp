@@ -26,7 +26,8 @@ namespace {
 // The leading number's magnitude as from_chars reads it after the sign.
 std::from_chars_result ReadMagnitude(std::string_view text, bool& negative, double& value) {
     const size_t start = SkipBlanksAndSign(text, negative);
-    if (start >= text.size() || text[start] == '+' || text[start] == '-') return {text.data(), std::errc::invalid_argument};
+    if (start >= text.size() || text[start] == '+' || text[start] == '-')
+        return {text.data(), std::errc::invalid_argument};
     return std::from_chars(text.data() + start, text.data() + text.size(), value, std::chars_format::general);
 }
 }  // namespace

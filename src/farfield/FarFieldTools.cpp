@@ -110,8 +110,7 @@ ResolutionChoices ComputeResolutionChoices(double dC, double dG) {
         if (choices.theta.items.size() == 1) choices.theta.items.push_back("10");
     }
     // A list without a step would hand the change a step of 0.
-    choices.updateEnabled =
-        !(dC >= 15 && dG >= 10) && !choices.phi.items.empty() && !choices.theta.items.empty();
+    choices.updateEnabled = !(dC >= 15 && dG >= 10) && !choices.phi.items.empty() && !choices.theta.items.empty();
     return choices;
 }
 

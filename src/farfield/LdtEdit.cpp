@@ -95,9 +95,7 @@ std::string LdtSymmetryText(int32_t isym) {
     }
 }
 
-std::string LdtFixedText(double value, int decimals) {
-    return FormatGlText("%.*f", decimals, value);
-}
+std::string LdtFixedText(double value, int decimals) { return FormatGlText("%.*f", decimals, value); }
 
 bool IsTtlPath(const std::string& path) {
     const size_t dot = path.rfind('.');
@@ -205,8 +203,8 @@ LdtHeaderChange ApplyLdtHeaderFields(TLdtInfo& info, const LdtHeaderFields& fiel
         change.error = LdtFieldInvalidText(LdtCatalogFluxLabel);
         return change;
     }
-    int32_t* const lines[9] = {&info.length, &info.width, &info.height,
-                               &info.areaLength, &info.areaWidth, &info.areaHeights[0],
+    int32_t* const lines[9] = {&info.length,         &info.width,          &info.height,
+                               &info.areaLength,     &info.areaWidth,      &info.areaHeights[0],
                                &info.areaHeights[1], &info.areaHeights[2], &info.areaHeights[3]};
     std::vector<IntegerField> dimensions;
     for (size_t i = 0; i < 9; ++i) dimensions.push_back({fields.dimensions[i], LdtDimensionLabels[i], lines[i]});

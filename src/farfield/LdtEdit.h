@@ -15,10 +15,11 @@
 extern const char* const LdtEditTitle;           // "Eulumdat information"
 extern const char* const LdtFluxNullText;        // "Luminous flux can't be null"
 extern const char* const LdtCatalogMissingText;  // "Please enter the catalog value for total luminous flux of lamps."
-extern const char* const LdtLorlInvalidText;     // "Please enter a valid value for the light output ratio luminaire LORL (%)."
-extern const char* const LdtUnsavedCaption;      // "Warrning"
-extern const char* const LdtUnsavedQuestion;     // "They are changes in file that are not saved. ..."
-extern const char* const LdtSaveNameMark;        // "_KORVA_LumaScope"
+extern const char* const
+    LdtLorlInvalidText;  // "Please enter a valid value for the light output ratio luminaire LORL (%)."
+extern const char* const LdtUnsavedCaption;   // "Warrning"
+extern const char* const LdtUnsavedQuestion;  // "They are changes in file that are not saved. ..."
+extern const char* const LdtSaveNameMark;     // "_KORVA_LumaScope"
 // "Please enter a valid value for " + a field's label + "." : the field holds
 // a number the record cannot hold (an integer beyond 32 bits, a flux beyond
 // single precision).

@@ -33,8 +33,7 @@ void LDTFile::Install(FernSnapshot snapshot) {
     if (smoothMesh) {
         if (smoothMesh->width == info->Mc && smoothMesh->height == info->Ng)
             RebindSmoothMesh(*smoothMesh, solid.vertices.data());
-        else
-            smoothMesh.reset();
+        else smoothMesh.reset();
     }
     if (info->cAngles != previousCAngles) {
         // The plane choices and the cutting plane name planes of the grid

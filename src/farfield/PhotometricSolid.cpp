@@ -140,10 +140,7 @@ inline void AddNormal(FernVertex& sum, const CellNormals& cell, int t) {
 }
 
 // The cell's corners by their place in it.
-enum class CellCorner { A,
-                        A2,
-                        B,
-                        B2 };
+enum class CellCorner { A, A2, B, B2 };
 
 // Adds the normals of the cell's triangles that have the corner, first
 // triangle first: split along A-B2, A and B2 are corners of both, A2 only
@@ -191,8 +188,8 @@ void NormalRow(const CellNormals* above, const CellNormals* below, int32_t mc, F
 // Vertex rows [first, end) of a grid of mc planes and ng rows: their
 // normals, and the kept triangles of the cell rows they head, written from
 // `out` on. Reads the vertices of rows first - 1 to end.
-void NormalsAndTriangles(const FernVertex* v, FernVertex* normals, int32_t mc, int32_t ng, int32_t first,
-                         int32_t end, FernTriangle* out) {
+void NormalsAndTriangles(const FernVertex* v, FernVertex* normals, int32_t mc, int32_t ng, int32_t first, int32_t end,
+                         FernTriangle* out) {
     std::vector<CellNormals> aboveCells(static_cast<size_t>(mc)), belowCells(static_cast<size_t>(mc));
     CellNormals* above = nullptr;
     if (first > 0) {
@@ -222,8 +219,7 @@ void NormalsAndTriangles(const FernVertex* v, FernVertex* normals, int32_t mc, i
 size_t TaskCount(int32_t ng) { return size_t((ng + kRowsPerTask - 1) / kRowsPerTask); }
 
 void RunTasks(CWorkerPool* pool, size_t count, const std::function<void(size_t)>& task) {
-    if (pool)
-        pool->Run(count, task);
+    if (pool) pool->Run(count, task);
     else
         for (size_t i = 0; i < count; ++i) task(i);
 }
@@ -309,10 +305,10 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWo
     const size_t vertexCount = size_t(mc) * size_t(ng);
     CWorkerPool* pool = nullptr;
     if (vertexCount >= kSolidVerticesWorthThreads) {
-        if (givenPool && givenPool->Helpers() > 0)
-            pool = givenPool;
+        if (givenPool && givenPool->Helpers() > 0) pool = givenPool;
         else if (const int helpers = SolidHelpersFor(vertexCount); helpers > 0) {
-            WithSolidHelpers(helpers, [&](CWorkerPool* kept) { solid = BuildPhotometricSolid(info, compared, kept, beside); });
+            WithSolidHelpers(helpers,
+                             [&](CWorkerPool* kept) { solid = BuildPhotometricSolid(info, compared, kept, beside); });
             return solid;
         }
     }
@@ -335,10 +331,8 @@ PhotometricSolid BuildPhotometricSolid(const TBaseInfo& info, bool compared, CWo
         maximum = TableMaximum(info);
         for (int32_t c = 0; c < mc; ++c) planes[size_t(c)] = DegreeTrig(info.cAngles[size_t(c)]);
     };
-    if (pool)
-        pool->RunBeside(3, arrays, onCaller);
-    else
-        RunTasks(nullptr, 3, arrays), onCaller();
+    if (pool) pool->RunBeside(3, arrays, onCaller);
+    else RunTasks(nullptr, 3, arrays), onCaller();
     const CColorScheme scheme(0, 1, false);
     // Each task places and colours its rows and counts the kept triangles
     // of the cells below them, placing the next task's first row once more.

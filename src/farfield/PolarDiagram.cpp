@@ -92,8 +92,7 @@ std::vector<DiagramPoint> CPolarDiagram::CurvePoints(const PlaneCurve& curve) co
     points.reserve(curve.vertices.size());
     // Turned by -phi about the vertical axis, then laid down about X: phi
     // points right, phi + 180 left, gamma 0 (+z) down.
-    for (const FernVertex& v : curve.vertices)
-        points.push_back({(v.x * c + v.y * s) * factor, -v.z * factor});
+    for (const FernVertex& v : curve.vertices) points.push_back({(v.x * c + v.y * s) * factor, -v.z * factor});
     return points;
 }
 

@@ -89,10 +89,8 @@ void ProcessLoadQueue(std::vector<std::string>& queue, ILoadQueueHost& host) {
             loaded = host.LoadFile(paths[i]);
             explained = messages.shown > 0;
         }
-        if (loaded)
-            host.AfterQueuedLoad();
-        else if (!explained)
-            host.LoadFailed(paths[i]);
+        if (loaded) host.AfterQueuedLoad();
+        else if (!explained) host.LoadFailed(paths[i]);
     }
     host.EndQueue();
 }

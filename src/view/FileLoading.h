@@ -28,9 +28,7 @@ std::string MainWindowTitle(const std::string& currentPath, bool hasCurrent);
 // What a path holds: a ray file by its content (whatever its extension), else
 // a far-field file by its extension, else nothing we open.
 struct FileKind {
-    enum Kind { Unsupported,
-                RayFile,
-                FarFieldFile } kind = Unsupported;
+    enum Kind { Unsupported, RayFile, FarFieldFile } kind = Unsupported;
     RayFileType rayType = RayFileUnknown;
     std::string extension;  // upper-cased, for far-field files
     // Unsupported: what the file is when its content tells (a ray format we

@@ -83,7 +83,8 @@ TEST(FarFieldResample, IndexedCastEqualsThePlainLoopBitForBit) {
 
     // Concave: deep notches between the planes, so rays meet the solid twice.
     LDTFile star;
-    SetTable(star, 10, 10, [](float c, float g) { return (int(c / 10) % 2 ? 30.0 : 300.0) * (1.2 + std::cos(g * 0.0174533)); });
+    SetTable(star, 10, 10,
+             [](float c, float g) { return (int(c / 10) % 2 ? 30.0 : 300.0) * (1.2 + std::cos(g * 0.0174533)); });
     ExpectCasterMatchesPlainLoop(star, "star");
     star.Rotate(33, 0, 71);
     ExpectCasterMatchesPlainLoop(star, "rotated star");
@@ -166,8 +167,8 @@ void ExpectSymmetric(const TLdtInfo& info, bool c90) {
         for (int g = 0; g < info.Ng; ++g) {
             const float a = info.Intensity(c, g), b = info.Intensity(MirrorPlane(c, info.Mc, c90), g);
             if (((a == 0) != (b == 0) || std::fabs(a - b) > 1e-5f * std::max(a, b) + 1e-5f) && ++faults <= 3)
-                ADD_FAILURE() << "C " << info.cAngles[size_t(c)] << " gamma " << info.gammaAngles[size_t(g)] << ": " << a
-                              << " but its mirror " << b;
+                ADD_FAILURE() << "C " << info.cAngles[size_t(c)] << " gamma " << info.gammaAngles[size_t(g)] << ": "
+                              << a << " but its mirror " << b;
         }
     EXPECT_EQ(faults, 0);
 }
@@ -180,9 +181,9 @@ void ExpectSymmetric(const TLdtInfo& info, bool c90) {
 // nothing while their mirror rays at C255 found 0.0243 cd/klm).
 TEST(FarFieldResample, SymmetricTablesResampleToSymmetricTables) {
     RecordingMessages messages;
-    for (const char* name : {"pyldt_sample1.ldt", "pyldt_sample2.ldt", "pyldt_sample4.ldt", "pyldt_sample9.ldt",
-                             "pyldt_sample10.ldt", "pv_symmetry_to_c0c180.ldt", "pv_symmetry_to_c90c270.ldt",
-                             "pv_symmetry_to_c0c90c180c270.ldt"}) {
+    for (const char* name :
+         {"pyldt_sample1.ldt", "pyldt_sample2.ldt", "pyldt_sample4.ldt", "pyldt_sample9.ldt", "pyldt_sample10.ldt",
+          "pv_symmetry_to_c0c180.ldt", "pv_symmetry_to_c90c270.ldt", "pv_symmetry_to_c0c90c180c270.ldt"}) {
         LDTFile doc;
         ASSERT_TRUE(doc.Load(Sample(name))) << name;
         const bool c0 = TableIsSymmetric(*doc.info, false), c90 = TableIsSymmetric(*doc.info, true);

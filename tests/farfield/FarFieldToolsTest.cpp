@@ -147,7 +147,8 @@ TEST(FarFieldToolsReadouts, TextsInTheCLocale) {
               "Global maximum := 1234.5679[cd/klm] at [PHI=0.0\xC2\xB0][THETA=180.0\xC2\xB0]");
     EXPECT_EQ(ValueLabel(12.345f), "Value := 12.35[cd/klm]");
     EXPECT_EQ(ValueLabel(0), "Value := 0.00[cd/klm]");
-    EXPECT_EQ(PlaneMaximumLabel(92.5f, 301.25f, 45.0f), "Maximum in Phi[92.5\xC2\xB0] := 301.2500[cd/klm] (Theta[45.0\xC2\xB0])");
+    EXPECT_EQ(PlaneMaximumLabel(92.5f, 301.25f, 45.0f),
+              "Maximum in Phi[92.5\xC2\xB0] := 301.2500[cd/klm] (Theta[45.0\xC2\xB0])");
 }
 
 TEST(FarFieldToolsResolution, ChoicesTable) {
@@ -171,7 +172,14 @@ TEST(FarFieldToolsResolution, ChoicesTable) {
         {"C step 30: only itself", 30, 5, {"30.0"}, false, {"5", "10"}, true, true},
         {"C step between the listed ones", 7, 5, {"10", "15"}, true, {"5", "10"}, true, true},
         {"gamma step above 10: no step, no update", 5, 15, {"5", "10", "15"}, true, {}, false, false},
-        {"fine grid of a ray file", 0.2, 0.5, {"1", "2", "2.5", "5", "10", "15"}, true, {"1", "2", "2.5", "5", "10"}, true, true},
+        {"fine grid of a ray file",
+         0.2,
+         0.5,
+         {"1", "2", "2.5", "5", "10", "15"},
+         true,
+         {"1", "2", "2.5", "5", "10"},
+         true,
+         true},
         {"no grid", 0, 0, {}, false, {}, false, false},
         {"not a number", std::nan(""), 5, {}, false, {"5", "10"}, true, false},
     };

@@ -21,10 +21,10 @@ bool SameState(const FernSnapshot& a, const FernSnapshot& b) {
     auto sameBytes = [](const auto& x, const auto& y) {
         return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
     };
-    return sameBytes(a.vertices, b.vertices) && sameBytes(a.normals, b.normals) && sameBytes(a.triangles, b.triangles) &&
-           a.triangleCount == b.triangleCount && sameBytes(a.info->intensities, b.info->intensities) &&
-           sameBytes(a.info->cAngles, b.info->cAngles) && sameBytes(a.info->gammaAngles, b.info->gammaAngles) &&
-           a.info->fluxPercentage == b.info->fluxPercentage &&
+    return sameBytes(a.vertices, b.vertices) && sameBytes(a.normals, b.normals) &&
+           sameBytes(a.triangles, b.triangles) && a.triangleCount == b.triangleCount &&
+           sameBytes(a.info->intensities, b.info->intensities) && sameBytes(a.info->cAngles, b.info->cAngles) &&
+           sameBytes(a.info->gammaAngles, b.info->gammaAngles) && a.info->fluxPercentage == b.info->fluxPercentage &&
            WriteEulumdat(*a.info, "x") == WriteEulumdat(*b.info, "x");
 }
 
@@ -140,7 +140,8 @@ TEST(FarFieldUndo, SameGridUndoKeepsTheSmoothingMeshBoundToTheRestoredVertices) 
     ASSERT_EQ(f.doc.smoothMesh.get(), mesh);
     EXPECT_EQ(f.choices.last->refills, refills) << "same C angles: the choices stay as they are";
     // Face geometry is that of the restored vertices.
-    const std::unique_ptr<SmoothMesh> fresh = BuildSmoothMesh(f.doc.solid.vertices.data(), mesh->width, mesh->height, 0);
+    const std::unique_ptr<SmoothMesh> fresh = BuildSmoothMesh(f.doc.solid.vertices.data(), mesh->width, mesh->height,
+                                                              0);
     ASSERT_EQ(fresh->faces.size(), mesh->faces.size());
     for (size_t i = 0; i < mesh->faces.size(); ++i) {
         EXPECT_EQ(mesh->faces[i].centroid.x, fresh->faces[i].centroid.x);

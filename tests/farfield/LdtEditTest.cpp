@@ -273,8 +273,7 @@ TEST(LdtEdit, NumbersTheRecordCannotHoldAreRefused) {
         return fields;
     };
     const HeaderCase headerCases[] = {
-        {"a dimension beyond 32 bits",
-         header([](LdtHeaderFields& f) { f.dimensions[3] = "4294967296"; }),
+        {"a dimension beyond 32 bits", header([](LdtHeaderFields& f) { f.dimensions[3] = "4294967296"; }),
          LdtFieldInvalidText(LdtDimensionLabels[3])},
         {"the last dimension beyond 32 bits", header([](LdtHeaderFields& f) { f.dimensions[8] = "2147483648"; }),
          LdtFieldInvalidText(LdtDimensionLabels[8])},

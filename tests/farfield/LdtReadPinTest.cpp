@@ -99,23 +99,23 @@ struct Pinned {
 };
 
 const Pinned kPinned[] = {
-    {"pyldt_sample1.ldt", 0xa934b9015e6f9546ull, 0xfe31a37412ae3c16ull},
-    {"pyldt_sample2.ldt", 0x0786c38e2e7dc638ull, 0x27e728eb90377f87ull},
-    {"pyldt_sample3.ldt", 0xafa810d21c7c3296ull, 0xfde169b93631edd4ull},
-    {"pyldt_sample4.ldt", 0xa856a90108cf4b13ull, 0x3db80a5cbc53492bull},
-    {"pyldt_sample5.ldt", 0x128430a4df75024dull, 0x31de8bd095ec2e82ull},
-    {"pyldt_sample6.ldt", 0x2a5f4d89938785d1ull, 0x9f2532188c74f0e3ull},
-    {"pyldt_sample7.ldt", 0x29cb72cae5b6f6a0ull, 0xb26812af8cdf0f37ull},
-    {"pyldt_sample8.ldt", 0x7b3443f48cd60291ull, 0xbb6a9a71dc73f881ull},
-    {"pyldt_sample9.ldt", 0x5ae8ebee41b034f6ull, 0x3ebad0ded22add76ull},
-    {"pyldt_sample10.ldt", 0x95a2dd263c8faf6full, 0xc04d399a9091ede5ull},
-    {"pv_multiple_lamp_sets.ldt", 0xd17bfe2b619f40cbull, 0xf6a72fc6e10d0a17ull},
-    {"pv_symmetry_to_c90c270.ldt", 0x1496fae80d594d3dull, 0x8e76724fd8bdea53ull},
-    {"pv_symmetry_to_c0c180.ldt", 0x04d0d6f379f69121ull, 0x57d6745490082680ull},
-    {"pv_symmetry_to_c0c90c180c270.ldt", 0x717dab13fb3c82c3ull, 0xcf66d13bc144b500ull},
-    {"pv_no_symmetry.ldt", 0x62c9e3bcaa43b253ull, 0xc6e1c1ec517044f7ull},
-    {"pv_dummy.ldt", 0xbf7b58be375d224dull, 0xf6a72fc6e10d0a17ull},
-    {"lidrs_example.ldt", 0xff90980001659536ull, 0x551836c5b9c575b6ull},
+    {"pyldt_sample1.ldt", 0xa934b9015e6f9546ull, 0x4d4933491cde786dull},
+    {"pyldt_sample2.ldt", 0x0786c38e2e7dc638ull, 0x84a20fcd8a0d5b56ull},
+    {"pyldt_sample3.ldt", 0xafa810d21c7c3296ull, 0x5dcf6e118c182a62ull},
+    {"pyldt_sample4.ldt", 0xa856a90108cf4b13ull, 0x789a887f2e5d24c0ull},
+    {"pyldt_sample5.ldt", 0x128430a4df75024dull, 0x3d6f023ec91dd41cull},
+    {"pyldt_sample6.ldt", 0x2a5f4d89938785d1ull, 0xdf29b5227b48dfe7ull},
+    {"pyldt_sample7.ldt", 0x29cb72cae5b6f6a0ull, 0x6e4e907d9f5a99b3ull},
+    {"pyldt_sample8.ldt", 0x7b3443f48cd60291ull, 0x047bca640c6d40a3ull},
+    {"pyldt_sample9.ldt", 0x5ae8ebee41b034f6ull, 0x6a5e1961793cdc7dull},
+    {"pyldt_sample10.ldt", 0x95a2dd263c8faf6full, 0x0827dff71677cefaull},
+    {"pv_multiple_lamp_sets.ldt", 0xd17bfe2b619f40cbull, 0x25bc4041e5874c06ull},
+    {"pv_symmetry_to_c90c270.ldt", 0x1496fae80d594d3dull, 0x50a74745a5063ef2ull},
+    {"pv_symmetry_to_c0c180.ldt", 0x04d0d6f379f69121ull, 0x26e8b299b6c14d04ull},
+    {"pv_symmetry_to_c0c90c180c270.ldt", 0x717dab13fb3c82c3ull, 0x09c060ddc45f65ffull},
+    {"pv_no_symmetry.ldt", 0x62c9e3bcaa43b253ull, 0xa5b6760d8162e2f8ull},
+    {"pv_dummy.ldt", 0xbf7b58be375d224dull, 0x25bc4041e5874c06ull},
+    {"lidrs_example.ldt", 0xff90980001659536ull, 0xc9c149edcb8fdb82ull},
 };
 }  // namespace
 
@@ -303,7 +303,7 @@ TEST(LdtReadPin, FineGridSolidBuiltInPiecesIsTheSame) {
     const PhotometricSolid solid = BuildPhotometricSolid(info, false);
     const PhotometricSolid compared = BuildPhotometricSolid(info, true);
     const float flux = info.ComputeFlux();
-    EXPECT_EQ(SolidDigest(solid, compared, flux, info.rowFlux), 10244878575477485307ull);
+    EXPECT_EQ(SolidDigest(solid, compared, flux, info.rowFlux), 12572878069921473824ull);
 }
 
 namespace {

@@ -39,7 +39,8 @@ TEST(PhotometricData, FluxAndDownwardFraction) {
     lower.UpdateDerived();
     EXPECT_FLOAT_EQ(lower.DFF, 100);
     // Values of other planes at the poles leave the caps alone.
-    TLdtInfo poles = Grid(36, 10, 37, 5, [](int32_t c, int32_t g) { return c > 0 && (g == 0 || g == 36) ? 900.0f : 100.0f; });
+    TLdtInfo poles = Grid(36, 10, 37, 5,
+                          [](int32_t c, int32_t g) { return c > 0 && (g == 0 || g == 36) ? 900.0f : 100.0f; });
     EXPECT_FLOAT_EQ(poles.ComputeFlux(), Grid(36, 10, 37, 5, [](int32_t, int32_t) { return 100.0f; }).ComputeFlux());
     TLdtInfo dark = Grid(4, 90, 3, 90, [](int32_t, int32_t) { return 0.0f; });
     dark.UpdateDerived();
@@ -103,8 +104,7 @@ TEST(PhotometricSolid, ACellWithOneDarkCornerKeepsItsLitTriangle) {
                                  &d = solid.vertices[t.corners[2]];
                 const FernVertex n = TriangleNormal(a, b, d);
                 const float f = n.x * (a.x + b.x + d.x) + n.y * (a.y + b.y + d.y) + n.z * (a.z + b.z + d.z);
-                return f > 0 ? 1 : f < 0 ? -1
-                                         : 0;
+                return f > 0 ? 1 : f < 0 ? -1 : 0;
             };
             int outwards = 0;
             for (const FernTriangle& t : solid.triangles)
@@ -221,7 +221,8 @@ TEST(SmoothMesh, NeighboursThroughSharedPositionsEqualTheWindowSearch) {
         std::uniform_real_distribution<float> value(1, 10);
         for (int32_t c = 0; c < width; ++c)
             for (int32_t g = 0; g < height; ++g)
-                info.intensities.push_back(zeros && g > height / 2 ? 0.0f : (g == 0 || g == height - 1 ? 5.0f : value(rng)));
+                info.intensities.push_back(zeros && g > height / 2 ? 0.0f
+                                                                   : (g == 0 || g == height - 1 ? 5.0f : value(rng)));
         const PhotometricSolid solid = BuildPhotometricSolid(info, false);
         const auto mesh = BuildSmoothMesh(solid.vertices.data(), width, height, 0);
         const auto expected = WindowSearch(*mesh, solid.vertices);

@@ -52,8 +52,7 @@ TEST(PolarDiagram, MaxRadiusIsTheTruncatedLargestOfTheList) {
     diagram.SetCurves(&curves);
     EXPECT_EQ(diagram.GetMaxRadius(), 0) << "empty list";
 
-    curves = {CurveWithRadius(120.9f), CurveWithRadius(346.99f), CurveWithRadius(std::nanf("")),
-              CurveWithRadius(200)};
+    curves = {CurveWithRadius(120.9f), CurveWithRadius(346.99f), CurveWithRadius(std::nanf("")), CurveWithRadius(200)};
     EXPECT_EQ(diagram.GetMaxRadius(), 346) << "truncated, NaN ignored";
 
     curves.push_back(CurveWithRadius(1e20f));
@@ -151,12 +150,8 @@ TEST(PolarDiagram, SpokeLabelsCircleTheCentreWithGammaZeroAtTheBottom) {
     };
     const int r = static_cast<int>(radius);
     const Expected axes[] = {
-        {0, "0\xB0", 400, 300 - r},
-        {6, "90\xB0", 400 + r, 300},
-        {12, "180\xB0", 400, 300 + r},
-        {18, "90\xB0", 400 - r, 300},
-        {1, "15\xB0", -1, -1},
-        {23, "15\xB0", -1, -1},
+        {0, "0\xB0", 400, 300 - r},   {6, "90\xB0", 400 + r, 300}, {12, "180\xB0", 400, 300 + r},
+        {18, "90\xB0", 400 - r, 300}, {1, "15\xB0", -1, -1},       {23, "15\xB0", -1, -1},
         {13, "165\xB0", -1, -1},
     };
     for (const Expected& e : axes) {

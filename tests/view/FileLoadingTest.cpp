@@ -160,8 +160,8 @@ TEST(LoadQueue, PathsQueuedDuringALoadWaitForTheNextRound) {
         ProcessLoadQueue(queue, host);
     };
     ProcessLoadQueue(queue, host);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"begin 2", "step 1", "load a", "after", "step 2", "load b",
-                                                     "after", "end"}));
+    EXPECT_EQ(host.events,
+              (std::vector<std::string>{"begin 2", "step 1", "load a", "after", "step 2", "load b", "after", "end"}));
     EXPECT_EQ(queue, (std::vector<std::string>{"x", "y", "z"})) << "neither lost nor loaded twice";
     host.duringLoad = nullptr;
     host.events.clear();

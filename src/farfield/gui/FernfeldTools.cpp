@@ -41,7 +41,8 @@ wxStaticText* NewLabel(wxWindow* parent, const wxString& text) {
 }
 
 wxTextCtrl* NewText(wxWindow* parent, const wxString& value, int minimumWidth) {
-    auto* text = new wxTextCtrl(parent, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
+    auto* text = new wxTextCtrl(parent, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                "text");
     // At least the given width, and wide enough for an angle with its
     // decimal (GTK's entries take more room around the text).
     const int angleWidth = text->GetSizeFromTextSize(text->GetTextExtent("000.0")).x;
@@ -195,9 +196,9 @@ CFernfeldTools::CFernfeldTools(wxWindow* parent, const wxString& title, const wx
     NormalIterations = NewIterations(box, 10);
     VertexIterationsLabel = NewLabel(box, _("Vertex moving iterations"));
     VertexIterations = NewIterations(box, 5);
-    for (wxWindow* control : {(wxWindow*)ThresholdText, (wxWindow*)ThresholdSlider, (wxWindow*)NormalIterationsLabel,
-                              (wxWindow*)NormalIterations, (wxWindow*)VertexIterationsLabel,
-                              (wxWindow*)VertexIterations})
+    for (wxWindow* control :
+         {(wxWindow*)ThresholdText, (wxWindow*)ThresholdSlider, (wxWindow*)NormalIterationsLabel,
+          (wxWindow*)NormalIterations, (wxWindow*)VertexIterationsLabel, (wxWindow*)VertexIterations})
         grid->Add(control, 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
     parameters->Add(grid, 0, 0, 0);
     auto* edges = new wxBoxSizer(wxVERTICAL);
@@ -223,10 +224,8 @@ CFernfeldTools::~CFernfeldTools() { BindEvents(false); }
 void CFernfeldTools::BindEvents(bool bind) {
     // Every control's event comes to the frame's handlers.
     auto on = [bind](wxWindow* control, const auto& type, auto handler, CFernfeldTools* sink) {
-        if (bind)
-            control->Bind(type, handler, sink);
-        else
-            control->Unbind(type, handler, sink);
+        if (bind) control->Bind(type, handler, sink);
+        else control->Unbind(type, handler, sink);
     };
     on(this, wxEVT_CLOSE_WINDOW, &CFernfeldTools::OnClose, this);
     on(RotateButton, wxEVT_BUTTON, &CFernfeldTools::OnRotate, this);
@@ -345,8 +344,8 @@ void CFernfeldToolsImp::OnClose(wxCloseEvent&) {
 
 void CFernfeldToolsImp::OnRotate(wxCommandEvent&) {
     if (!host_.HasCurrentDataSet() || host_.IsDocumentBusy()) return;
-    const auto angles =
-        ReadRotationAngles(Utf8(XAngle->GetValue()), Utf8(YAngle->GetValue()), Utf8(ZAngle->GetValue()));
+    const auto angles = ReadRotationAngles(Utf8(XAngle->GetValue()), Utf8(YAngle->GetValue()),
+                                           Utf8(ZAngle->GetValue()));
     if (!angles) {
         ShowError(Utf8(wxGetTranslation(RotationAnglesInvalidText)));
         return;
@@ -375,8 +374,8 @@ void CFernfeldToolsImp::OnRotateMaximumToZ(wxCommandEvent&) {
 
 void CFernfeldToolsImp::OnChangeResolution(wxCommandEvent&) {
     if (!host_.HasCurrentDataSet() || host_.IsDocumentBusy()) return;
-    const auto steps =
-        ChosenResolutionSteps(Utf8(PhiStepChoice->GetStringSelection()), Utf8(ThetaStepChoice->GetStringSelection()));
+    const auto steps = ChosenResolutionSteps(Utf8(PhiStepChoice->GetStringSelection()),
+                                             Utf8(ThetaStepChoice->GetStringSelection()));
     // Without two steps "Update" is disabled: nothing to change to.
     if (!steps) return;
     FarFieldEditGuard edit;
@@ -390,8 +389,8 @@ void CFernfeldToolsImp::OnChangeResolution(wxCommandEvent&) {
 
 void CFernfeldToolsImp::OnSmooth(wxCommandEvent&) {
     if (!host_.HasCurrentDataSet() || host_.IsDocumentBusy()) return;
-    const auto parameters =
-        ReadSmoothingParameters(ThresholdSlider->GetValue(), NormalIterations->GetValue(), VertexIterations->GetValue());
+    const auto parameters = ReadSmoothingParameters(ThresholdSlider->GetValue(), NormalIterations->GetValue(),
+                                                    VertexIterations->GetValue());
     if (!parameters) {
         ShowError(Utf8(wxGetTranslation(SmoothingParametersInvalidText)));
         return;
@@ -508,10 +507,10 @@ void CFernfeldToolsImp::OnThetaSpinDown(wxSpinEvent&) { SpinAngle(ThetaText, fal
 void CFernfeldToolsImp::OnThetaSpinUp(wxSpinEvent&) { SpinAngle(ThetaText, true); }
 
 void CFernfeldToolsImp::ShowSmoothingTools(bool show) {
-    for (wxWindow* control : {(wxWindow*)ThresholdText, (wxWindow*)ThresholdSlider, (wxWindow*)NormalIterationsLabel,
-                              (wxWindow*)NormalIterations, (wxWindow*)VertexIterationsLabel,
-                              (wxWindow*)VertexIterations, (wxWindow*)SmoothButton, (wxWindow*)EdgesPanel,
-                              (wxWindow*)EdgesLabel})
+    for (wxWindow* control :
+         {(wxWindow*)ThresholdText, (wxWindow*)ThresholdSlider, (wxWindow*)NormalIterationsLabel,
+          (wxWindow*)NormalIterations, (wxWindow*)VertexIterationsLabel, (wxWindow*)VertexIterations,
+          (wxWindow*)SmoothButton, (wxWindow*)EdgesPanel, (wxWindow*)EdgesLabel})
         control->Show(show);
     // The window takes the height of what it shows.
     Fit();

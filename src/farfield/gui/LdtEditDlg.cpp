@@ -36,9 +36,7 @@ std::string ToLatin1(const wxString& text) {
 wxString FromAscii(const std::string& text) { return wxString::FromUTF8(text); }
 std::string Typed(const wxTextCtrl* field) { return ToLatin1(field->GetValue()); }
 
-enum class Filter { None,
-                    Digits,
-                    UnsignedReal };
+enum class Filter { None, Digits, UnsignedReal };
 
 wxFont BoldFont() {
     wxFont font = *wxNORMAL_FONT;
@@ -98,7 +96,8 @@ CLdtEdit::CLdtEdit(wxWindow* parent, wxWindowID id, const wxString& title, const
     ReportNumberText = AddRow(main, grid, _("Measurement report number"));
     LuminaireNameText = AddRow(main, grid, _("Luminaire name"));
     DateUserText = AddRow(main, grid, _("Date/User"), Filter::None, true, false);
-    for (size_t i = 0; i < 9; ++i) DimensionTexts[i] = AddRow(main, grid, wxGetTranslation(LdtDimensionLabels[i]), Filter::Digits);
+    for (size_t i = 0; i < 9; ++i)
+        DimensionTexts[i] = AddRow(main, grid, wxGetTranslation(LdtDimensionLabels[i]), Filter::Digits);
     DffText = AddRow(main, grid, _("Downward flux fraction DFF (%)"), Filter::None, true, false);
     LorlToggle = new wxToggleButton(main, wxID_ANY, _("Light output ratio luminaire LORL (%)"), wxDefaultPosition,
                                     wxDefaultSize, 0, wxDefaultValidator, "toggle");
@@ -118,9 +117,9 @@ CLdtEdit::CLdtEdit(wxWindow* parent, wxWindowID id, const wxString& title, const
     LampSetChoice = new wxChoice(lamps, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
                                  "choice");
     column->Add(LampSetChoice, 0, wxEXPAND | wxALL, 5);
-    LampGroup = new wxStaticBoxSizer(
-        new wxStaticBox(lamps, wxID_ANY, _("Lamp information"), wxDefaultPosition, wxDefaultSize, 0, "groupBox"),
-        wxVERTICAL);
+    LampGroup = new wxStaticBoxSizer(new wxStaticBox(lamps, wxID_ANY, _("Lamp information"), wxDefaultPosition,
+                                                     wxDefaultSize, 0, "groupBox"),
+                                     wxVERTICAL);
     wxWindow* box = LampGroup->GetStaticBox();
     auto* lampGrid = new wxFlexGridSizer(0, 2, 0, 0);
     lampGrid->AddGrowableCol(1);
@@ -130,8 +129,8 @@ CLdtEdit::CLdtEdit(wxWindow* parent, wxWindowID id, const wxString& title, const
                          &SetFluxLabel);
     OneLampFluxText = AddRow(box, lampGrid, wxGetTranslation(LdtOneLampFluxLabel), Filter::None, false, true,
                              &OneLampFluxLabel);
-    CatalogFluxText = AddRow(box, lampGrid, wxGetTranslation(LdtCatalogFluxLabel), Filter::None,
-                             false, false, &CatalogFluxLabel);
+    CatalogFluxText = AddRow(box, lampGrid, wxGetTranslation(LdtCatalogFluxLabel), Filter::None, false, false,
+                             &CatalogFluxLabel);
     LuminaireFluxText = AddRow(box, lampGrid, _("Total luminous flux of luminaire (lumens)"), Filter::None, false,
                                false, &LuminaireFluxLabel);
     for (wxWindow* hidden : std::initializer_list<wxWindow*>{OneLampFluxLabel, OneLampFluxText, CatalogFluxLabel,
@@ -203,8 +202,8 @@ void CLdtEditDlg::Fill(IFernInterface* far) {
     ReportNumberText->ChangeValue(FromLatin1(info->reportNumber));
     LuminaireNameText->ChangeValue(FromLatin1(info->luminaireName));
     DateUserText->ChangeValue(FromLatin1(info->dateAndUser));
-    const int32_t dimensions[9] = {info->length, info->width, info->height,
-                                   info->areaLength, info->areaWidth, info->areaHeights[0],
+    const int32_t dimensions[9] = {info->length,         info->width,          info->height,
+                                   info->areaLength,     info->areaWidth,      info->areaHeights[0],
                                    info->areaHeights[1], info->areaHeights[2], info->areaHeights[3]};
     for (size_t i = 0; i < 9; ++i) DimensionTexts[i]->ChangeValue(FromAscii(std::to_string(dimensions[i])));
     DffText->ChangeValue(FromAscii(LdtFixedText(info->DFF, 1)));
@@ -284,8 +283,8 @@ void CLdtEditDlg::OnApplyChanges(wxCommandEvent&) {
     if (!edit) return;
     const bool rescale = host_.CurrentFarFieldFromRays() || IsTtlPath(far->path);
     const int selected = LampSetChoice->GetSelection();
-    const LampSetChange change =
-        ApplyLampSetFields(*info, selected < 0 ? info->lampSets.size() : size_t(selected), fields, rescale);
+    const LampSetChange change = ApplyLampSetFields(*info, selected < 0 ? info->lampSets.size() : size_t(selected),
+                                                    fields, rescale);
     if (!change.applied) {
         wxLogError("%s", wxGetTranslation(FromAscii(change.error)));
         return;
@@ -326,7 +325,9 @@ bool CLdtEditDlg::SaveAndCloseDocument() {
     if (path.empty()) return false;
     if (path != chosen && wxFileName::FileExists(wxString(path.c_str(), *wxConvFileName))) {
         // The name the save dialog confirmed was the one without ".ldt".
-        wxMessageDialog replace(this, wxString::Format(_("%s already exists.\nDo you want to replace it?"), wxString(path.c_str(), *wxConvFileName)),
+        wxMessageDialog replace(this,
+                                wxString::Format(_("%s already exists.\nDo you want to replace it?"),
+                                                 wxString(path.c_str(), *wxConvFileName)),
                                 _("Save file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
         if (replace.ShowModal() != wxID_YES) return false;
     }
@@ -372,8 +373,6 @@ void CLdtEditDlg::OnClose(wxCloseEvent& event) {
 }
 
 void CLdtEditDlg::Finish() {
-    if (IsModal())
-        EndModal(wxID_CANCEL);
-    else
-        Hide();
+    if (IsModal()) EndModal(wxID_CANCEL);
+    else Hide();
 }

@@ -42,13 +42,13 @@ CSelectPlainsFrame::CSelectPlainsFrame(wxWindow* parent, const wxString& title, 
         Swatches[n]->SetForegroundColour(kSwatchColours[n]);
         Swatches[n]->SetBackgroundColour(kSwatchColours[n]);
         grid->Add(Swatches[n], 0, wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 5);
-        Choices[n] = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
-                                  wxDefaultValidator, "choice");
+        Choices[n] = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
+                                  "choice");
         grid->Add(Choices[n], 0, wxALL | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 5);
     }
     box->Add(grid, 1, wxEXPAND, 0);
-    ResetButton = new wxButton(this, wxID_ANY, "Reset planes", wxDefaultPosition, wxDefaultSize, 0,
-                               wxDefaultValidator, "button");
+    ResetButton = new wxButton(this, wxID_ANY, "Reset planes", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                               "button");
     box->Add(ResetButton, 0, wxALL | wxEXPAND, 5);
     SetSizer(box);
     designedSize_ = size;
@@ -132,7 +132,8 @@ void CSelectVisPlainesFrame::RefillPlaneChoices() {
 std::vector<std::string> CSelectVisPlainesFrame::ListedTexts() const { return listed_; }
 
 void CSelectVisPlainesFrame::Select(const std::vector<int>& selections) {
-    for (int n = 0; n < 5; ++n) Choices[n]->SetSelection(selections[size_t(n)] < 0 ? wxNOT_FOUND : selections[size_t(n)]);
+    for (int n = 0; n < 5; ++n)
+        Choices[n]->SetSelection(selections[size_t(n)] < 0 ? wxNOT_FOUND : selections[size_t(n)]);
 }
 
 void CSelectVisPlainesFrame::SelectDefaults() { Select(DefaultPlaneSelections(ListedTexts())); }

@@ -33,22 +33,21 @@ TEST(WindowTitles, DialogsAndToolWindowsShowTheirWholeTitle) {
         bool mini;
     };
     const Case cases[] = {
-        {"second far-field file", "Second far-field file", wxSize(311, 95), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, false},
-        {"change resolution", "Change resolution", wxSize(182, 123), wxDEFAULT_DIALOG_STYLE, false},
-        {"a ray tool's long title", "Export ray-subset of the current ray file", wxSize(200, 120), wxDEFAULT_DIALOG_STYLE,
+        {"second far-field file", "Second far-field file", wxSize(311, 95), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
          false},
-        {"a resizable one with all boxes", "Screenshots of many files",
-         wxSize(150, 100), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX, false},
+        {"change resolution", "Change resolution", wxSize(182, 123), wxDEFAULT_DIALOG_STYLE, false},
+        {"a ray tool's long title", "Export ray-subset of the current ray file", wxSize(200, 120),
+         wxDEFAULT_DIALOG_STYLE, false},
+        {"a resizable one with all boxes", "Screenshots of many files", wxSize(150, 100),
+         wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX, false},
         {"a tool window", "Select visible planes", wxSize(120, 219), wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT,
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wxTopLevelWindow* window = nullptr;
-        if (c.mini)
-            window = new wxMiniFrame(MainFrame, wxID_ANY, c.title, wxDefaultPosition, c.size, c.style);
-        else
-            window = new wxDialog(MainFrame, wxID_ANY, c.title, wxDefaultPosition, c.size, c.style);
+        if (c.mini) window = new wxMiniFrame(MainFrame, wxID_ANY, c.title, wxDefaultPosition, c.size, c.style);
+        else window = new wxDialog(MainFrame, wxID_ANY, c.title, wxDefaultPosition, c.size, c.style);
         window->Show();
         // Until the window manager reports the frame, GTK sizes the window
         // with makeshift values.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/dcclient.h>
+#include <wx/dialog.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
 
@@ -32,7 +33,9 @@ CWindowTitleKeeper::~CWindowTitleKeeper() { wxEvtHandler::RemoveFilter(this); }
 
 int CWindowTitleKeeper::FilterEvent(wxEvent& event) {
     if (event.GetEventType() != wxEVT_SIZE) return Event_Skip;
-    auto* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow);
+    // Dialogs: the tool frames draw their own captions, and a frame that
+    // shows a long state in its title (a filter view) keeps its width.
+    auto* window = wxDynamicCast(event.GetEventObject(), wxDialog);
     if (!window || window->IsBeingDeleted()) return Event_Skip;
     // While GTK shows a window for the first time its size passes through
     // makeshift values (a client area of one pixel) until the window

@@ -1,7 +1,7 @@
 #pragma once
 // Window titles shown whole. The window manager writes a title in its own
 // font between the frame's buttons and cuts what does not fit ("Secon...eld
-// file"): a dialog or tool window drawn for a narrower font would lose its
+// file"): a dialog drawn for a narrower font would lose its
 // title. Each one is widened as it is sized, once for every program, so no
 // window has to remember it.
 #include <wx/eventfilter.h>
@@ -15,7 +15,7 @@ class wxTopLevelWindow;
 // window without a caption.
 int TitleFittingWidth(const wxTopLevelWindow& window);
 
-// While it lives, every window with a caption is kept at least
+// While it lives, every dialog with a caption is kept at least
 // TitleFittingWidth wide whenever it is sized, as it shows and after (a
 // wider one keeps its width).
 // Made and destroyed on the GUI thread while the application object lives;

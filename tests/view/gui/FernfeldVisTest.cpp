@@ -191,6 +191,13 @@ TEST_F(FernfeldVisTest, RayFileFarFieldSwitchChangeResolutionAndBack) {
         if (screen.IsOk() && !placed.IsEmpty()) SaveScreenshot(screen.GetSubImage(placed), "far-field-window");
     }
 
+    // Back to the rays: the changed far field would be lost, so the user is asked.
+    wxTEST_DIALOG(ClickButton(window()->SwitchButton),
+                  ExpectMessageBox("Question",
+                                   "You are about to lose all the modifications on the file. Continue anyway?",
+                                   wxID_NO));
+    EXPECT_EQ(dataSet->Kind, KindFarField) << "No keeps the far field";
+
     // One undo: the rays' 5-degree far field again, still shown as the far field.
     Command(ID_Undo);
     EXPECT_EQ(FarFieldOf(dataSet), far);
@@ -198,14 +205,9 @@ TEST_F(FernfeldVisTest, RayFileFarFieldSwitchChangeResolutionAndBack) {
     EXPECT_EQ(far->GetGammaCount(), 37);
     EXPECT_EQ(dataSet->Kind, KindFarField);
 
-    // Back to the rays: the changed far field would be lost, so the user is asked.
-    wxTEST_DIALOG(ClickButton(window()->SwitchButton),
-                  ExpectMessageBox("Question", "You are about to lose all the modifications on the file. Continue anyway?",
-                                   wxID_NO));
-    EXPECT_EQ(dataSet->Kind, KindFarField) << "No keeps the far field";
-    wxTEST_DIALOG(ClickButton(window()->SwitchButton),
-                  ExpectMessageBox("Question", "You are about to lose all the modifications on the file. Continue anyway?",
-                                   wxID_YES));
+    // Undone, it is the rays' own far field: nothing is lost, nothing asked.
+    ASSERT_TRUE(dataSet->IsSaved());
+    ClickButton(window()->SwitchButton);
     EXPECT_EQ(dataSet->Kind, KindNearField);
     view->Render();
     ASSERT_TRUE(FarFieldOf(dataSet));

@@ -13,6 +13,7 @@
 
 #include "core/FileCommit.h"
 #include "core/InputFile.h"
+#include "core/NumberText.h"
 #include "core/PathParts.h"
 #include "core/Settings.h"
 
@@ -27,14 +28,12 @@ bool NextLine(std::string_view& text, std::string_view& line) {
     return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
-
 // Reads a white-space separated word like scanf's "%s".
 bool ScanWord(std::string_view& s) {
     size_t i = 0;
-    while (i < s.size() && IsBlank(s[i])) ++i;
+    while (i < s.size() && IsSpaceOrLineEnd(s[i])) ++i;
     const size_t start = i;
-    while (i < s.size() && !IsBlank(s[i])) ++i;
+    while (i < s.size() && !IsSpaceOrLineEnd(s[i])) ++i;
     if (i == start || i - start > kMaxConfigWord) return false;
     s.remove_prefix(i);
     return true;
@@ -43,7 +42,7 @@ bool ScanWord(std::string_view& s) {
 // Reads a decimal integer like scanf's "%d" (junk after the digits is left).
 bool ScanInt(std::string_view s, int& value) {
     size_t i = 0;
-    while (i < s.size() && IsBlank(s[i])) ++i;
+    while (i < s.size() && IsSpaceOrLineEnd(s[i])) ++i;
     if (i < s.size() && s[i] == '+') ++i;  // from_chars refuses a plus sign
     const auto result = std::from_chars(s.data() + i, s.data() + s.size(), value);
     return result.ec == std::errc();

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+#include "core/NumberText.h"
 
+namespace {
 // Index of the first character after leading blanks and one sign; `negative`
 // tells the sign. from_chars takes neither blanks nor a plus sign.
 size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
     size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsSpaceOrLineEnd(text[i])) ++i;
     negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';

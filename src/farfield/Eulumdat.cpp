@@ -12,6 +12,7 @@
 
 #include "core/ExactPowersOfTen.h"
 #include "core/FileCommit.h"
+#include "core/NumberText.h"
 #include "core/OutputFile.h"
 #include "core/PathParts.h"
 #include "core/UserInterface.h"
@@ -33,12 +34,11 @@ constexpr size_t kMaxTextLine = 254;
 // Listed angles are written with two decimals at most: closer than this they agree.
 constexpr double kAngleTolerance = 0.01;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlankInLine(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlankInLine(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -239,7 +239,7 @@ public:
         // the parser, which stops where the number ends; a decimal comma, a
         // plus sign and every refusal take the line-wise road.
         const char* q = p_;
-        while (q != end_ && IsBlank(*q)) ++q;
+        while (q != end_ && IsBlankInLine(*q)) ++q;
         if (q != end_ && (IsDigit(*q) || *q == '.' || (*q == '-' && q + 1 != end_ && (IsDigit(q[1]) || q[1] == '.')))) {
             double value = 0;
             std::from_chars_result read{ExactDecimal(q, end_, value), std::errc()};
@@ -247,7 +247,7 @@ public:
             const auto [after, ec] = read;
             if (ec == std::errc() && (after == end_ || *after != ',')) {
                 q = after;
-                while (q != end_ && IsBlank(*q)) ++q;
+                while (q != end_ && IsBlankInLine(*q)) ++q;
                 if ((q == end_ || *q == '\r' || *q == '\n') && std::fabs(value) <= std::numeric_limits<float>::max()) {
                     p_ = PastLineEnd(q);
                     out = float(value);
@@ -454,7 +454,7 @@ std::vector<std::string_view> SplitLdtLines(std::string_view bytes) {
 }
 
 int64_t LdtLeadingInteger(std::string_view line) {
-    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && IsBlankInLine(line.front())) line.remove_prefix(1);
     bool negative = false;
     if (!line.empty() && (line.front() == '+' || line.front() == '-')) {
         negative = line.front() == '-';
@@ -469,7 +469,7 @@ int64_t LdtLeadingInteger(std::string_view line) {
 }
 
 double LdtLeadingReal(std::string_view line) {
-    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && IsBlankInLine(line.front())) line.remove_prefix(1);
     const size_t length = NumberLength(line);
     if (length == 0) return 0;
     return ParseNumber(line.substr(0, length)).value_or(0.0);

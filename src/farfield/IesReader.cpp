@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/NumberText.h"
 #include "farfield/LightIntegral.h"
 
 const char* const IesOnlyTypeCText = "The program support only C-Type IES files.";
@@ -86,9 +87,9 @@ public:
 private:
     bool NextToken(std::string_view& token) {
         std::size_t i = 0;
-        while (i < rest_.size() && IsNumberSeparator(rest_[i])) ++i;
+        while (i < rest_.size() && IsSpaceOrLineEnd(rest_[i])) ++i;
         std::size_t end = i;
-        while (end < rest_.size() && !IsNumberSeparator(rest_[end])) ++end;
+        while (end < rest_.size() && !IsSpaceOrLineEnd(rest_[end])) ++end;
         token = rest_.substr(i, end - i);
         rest_.remove_prefix(end);
         return !token.empty();

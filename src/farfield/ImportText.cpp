@@ -16,10 +16,6 @@ FarFieldGrid GridForSteps(double cStep, double gammaStep) {
     return grid;
 }
 
-bool IsNumberSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 bool ParseDecimal(std::string_view token, double& value) {
     // from_chars refuses a plus sign and knows no decimal comma: hand it a
     // copy with both mended. Numbers longer than this are not numbers.

@@ -15,9 +15,6 @@ int GammaCountForStep(double gammaStep);
 // gamma rows 0, gammaStep, ..., 180. The readers fill a FarField on it.
 FarFieldGrid GridForSteps(double cStep, double gammaStep);
 
-// True for the separators of a number stream: blank, tab, CR, LF, VT, FF.
-bool IsNumberSeparator(char c);
-
 // Reads the whole token as one finite number. A decimal comma reads as a
 // point and a leading plus sign is allowed; anything else (a second point,
 // trailing text, NaN, infinity, a value beyond the double range) is refused.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/NumberText.h"
+
 namespace {
 
 // The lines of the text one by one, each without its line end (CR LF, LF or
@@ -47,15 +49,7 @@ private:
     bool held_ = false;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view FirstWord(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    std::size_t end = i;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
-    return text.substr(i, end - i);
-}
+std::string_view FirstWord(std::string_view text) { return FirstWordOf(text, IsBlankOrTab); }
 
 // The text after the line's first "=", or false when it has none.
 bool ValueOf(std::string_view line, std::string_view& value) {

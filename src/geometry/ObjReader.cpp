@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/NumberText.h"
 #include "core/UserInterface.h"
 
 namespace {
@@ -136,13 +137,11 @@ private:
     std::int64_t lineNumber_ = 0;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
 std::string_view NextToken(std::string_view& rest) {
     std::size_t i = 0;
-    while (i < rest.size() && IsBlank(rest[i])) ++i;
+    while (i < rest.size() && IsBlankInLine(rest[i])) ++i;
     const std::size_t start = i;
-    while (i < rest.size() && !IsBlank(rest[i])) ++i;
+    while (i < rest.size() && !IsBlankInLine(rest[i])) ++i;
     const std::string_view token = rest.substr(start, i - start);
     rest.remove_prefix(i);
     return token;
@@ -242,7 +241,7 @@ private:
     }
 
     bool ReadLine(std::string_view rest, std::int64_t line) {
-        if (rest.empty() || IsBlank(rest[0])) return true;
+        if (rest.empty() || IsBlankInLine(rest[0])) return true;
         const std::string_view keyword = NextToken(rest);
         if (keyword == "v") return ReadVector(rest, line, vertices_, 3, "a vertex needs three numbers");
         if (keyword == "vn") return ReadVector(rest, line, normals_, 3, "a normal needs three numbers");

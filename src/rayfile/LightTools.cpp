@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/ExactPowersOfTen.h"
+#include "core/NumberText.h"
 #include "core/OrderedBlocks.h"
 #include "core/WorkerPool.h"
 #include "rayfile/ChunkReader.h"
@@ -22,7 +23,6 @@ constexpr char ProgramUrl[] = "https://korva.example/lumascope";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool IsNumberStart(const char* p, const char* end) {
     if (IsDigit(*p)) return true;
@@ -252,7 +252,7 @@ int ParseLightToolsLine(const char* begin, const char* end, Ray& ray) {
 }
 
 namespace {
-bool IsFieldSeparator(char c) { return IsBlank(c) || c == ',' || c == ';'; }
+bool IsFieldSeparator(char c) { return IsBlankBeforeLf(c) || c == ',' || c == ';'; }
 
 // The whole marker, in either case: a line of words that merely starts with
 // an "l" is a line that is no ray, not the end of the data.
@@ -343,7 +343,7 @@ enum class LineKind { EndMarker, Blank, Ray, Bad };
 
 // The one reading of a data line, on whichever thread parses it.
 LineKind ClassifyLine(const char* begin, const char* end, Ray& ray) {
-    while (begin < end && IsBlank(*begin)) ++begin;
+    while (begin < end && IsBlankBeforeLf(*begin)) ++begin;
     if (IsEndMarker(begin, end)) return LineKind::EndMarker;
     if (ParseLightToolsRay(begin, end, ray)) return LineKind::Ray;
     return begin < end ? LineKind::Bad : LineKind::Blank;

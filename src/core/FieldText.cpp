@@ -1,7 +1,6 @@
 #include "core/FieldText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -9,7 +8,7 @@
 
 namespace {
 // Index of the first character after leading blanks and one sign; `negative`
-// tells the sign. from_chars takes neither blanks nor a plus sign.
+// tells the sign.
 size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
     size_t i = 0;
     while (i < text.size() && IsSpaceOrLineEnd(text[i])) ++i;
@@ -22,30 +21,16 @@ size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
 }
 }  // namespace
 
-namespace {
-// The leading number's magnitude as from_chars reads it after the sign.
-std::from_chars_result ReadMagnitude(std::string_view text, bool& negative, double& value) {
-    const size_t start = SkipBlanksAndSign(text, negative);
-    if (start >= text.size() || text[start] == '+' || text[start] == '-')
-        return {text.data(), std::errc::invalid_argument};
-    return std::from_chars(text.data() + start, text.data() + text.size(), value, std::chars_format::general);
-}
-}  // namespace
-
 double ReadFieldDouble(std::string_view text) {
-    bool negative = false;
-    double value = 0;
-    const auto result = ReadMagnitude(text, negative, value);
     // Out of range (above the largest double, or below the smallest) reads
-    // as 0 like no number at all; so do "inf" and "nan".
-    if (result.ec != std::errc() || !std::isfinite(value)) return 0;
-    return negative ? -value : value;
+    // as 0 like no number at all.
+    const DecimalPrefix read = ReadDecimal(SkipBlanks(text, IsSpaceOrLineEnd), DecimalComma::Refused);
+    return read.inRange ? read.value : 0;
 }
 
 bool FieldNumberInRange(std::string_view text) {
-    bool negative = false;
-    double value = 0;
-    return ReadMagnitude(text, negative, value).ec != std::errc::result_out_of_range;
+    const DecimalPrefix read = ReadDecimal(SkipBlanks(text, IsSpaceOrLineEnd), DecimalComma::Refused);
+    return read.length == 0 || read.inRange;
 }
 
 float ReadFieldFloat(std::string_view text) {

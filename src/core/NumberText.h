@@ -44,3 +44,32 @@ constexpr std::string_view FirstWordOf(std::string_view text, IsBlank isBlank) {
     while (end < text.size() && !isBlank(text[end])) ++end;
     return text.substr(0, end);
 }
+
+// ---- Decimal numbers -------------------------------------------------------
+
+// Whether "," may stand for the decimal point. EULUMDAT, IES and TTL files
+// come from tools that write the decimal comma of their locale; number
+// fields take the point only (a "1,5" there reads 1).
+enum class DecimalComma { Refused, Allowed };
+
+// The decimal number at the start of a text, read in this grammar:
+//
+//   number   = [sign] mantissa [exponent]
+//   sign     = "+" | "-"
+//   mantissa = digits [point [digits]] | point digits
+//   point    = "."   (or "," with DecimalComma::Allowed)
+//   exponent = ("e" | "E") [sign] digits
+//
+// An exponent belongs to the number only when a digit follows its "e" and
+// sign ("2e" and "2e+" read as 2 followed by text). Nothing else is a
+// number: no blanks before it, no "inf" or "nan", no hexadecimal. The value
+// is the double nearest to the number spelt.
+struct DecimalPrefix {
+    size_t length = 0;     // characters of the number; 0 when the text starts with none
+    bool inRange = false;  // the value is a finite double (above the largest or below the smallest it is not)
+    double value = 0;      // when inRange
+};
+DecimalPrefix ReadDecimal(std::string_view text, DecimalComma comma);
+
+// True when the whole text is one number of the grammar above and in range.
+bool ReadWholeDecimal(std::string_view text, DecimalComma comma, double& value);

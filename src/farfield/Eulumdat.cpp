@@ -10,7 +10,6 @@
 #include <span>
 #include <utility>
 
-#include "core/ExactPowersOfTen.h"
 #include "core/FileCommit.h"
 #include "core/NumberText.h"
 #include "core/OutputFile.h"
@@ -35,64 +34,6 @@ constexpr size_t kMaxTextLine = 254;
 constexpr double kAngleTolerance = 0.01;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlankInLine(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlankInLine(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// Length of the decimal number at the start of `s` (sign, digits, one '.'
-// or ',', exponent), 0 when there is none.
-size_t NumberLength(std::string_view s) {
-    size_t i = 0, digits = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-    if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
-        ++i;
-        while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < s.size() && IsDigit(s[j])) {
-            while (j < s.size() && IsDigit(s[j])) ++j;
-            i = j;
-        }
-    }
-    return i;
-}
-
-// The number spelled by `token` (a NumberLength prefix); none when it does
-// not fit a double.
-std::optional<double> ParseNumber(std::string_view token) {
-    double value = 0;
-    if (token.find_first_of(",+") == std::string_view::npos) {
-        const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-        if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-        return value;
-    }
-    char buffer[128];
-    if (token.size() >= sizeof buffer) return std::nullopt;  // no number of a far field is that long
-    std::copy(token.begin(), token.end(), buffer);
-    std::replace(buffer, buffer + token.size(), ',', '.');
-    const char* first = buffer;
-    if (*first == '+') ++first;
-    const auto result = std::from_chars(first, buffer + token.size(), value);
-    if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-// A line of the numeric tail: one number and nothing else.
-std::optional<float> TailNumber(std::string_view line) {
-    line = Trim(line);
-    const size_t length = NumberLength(line);
-    if (length == 0 || length != line.size()) return std::nullopt;
-    const std::optional<double> value = ParseNumber(line);
-    if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
-    return float(*value);
-}
 
 int32_t ToInt32(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -182,28 +123,6 @@ std::string LineMessage(const char* text, size_t zeroBasedLine) {
     return std::string(text) + " [line " + std::to_string(zeroBasedLine + 1) + "].\n";
 }
 
-// A number spelt [-]digits[.digits] with at most 19 digits whose digits
-// make at most 2^53 and at most 22 of which follow the point: the digits and
-// the power of ten are exact doubles, so their quotient is the correctly
-// rounded value, the very double std::from_chars gives. Anything else (an
-// exponent, more digits) returns null for from_chars to read. Value lines
-// are nearly all of this kind, and this is a fraction of from_chars' work.
-const char* ExactDecimal(const char* p, const char* end, double& value) {
-    const bool negative = p != end && *p == '-';
-    if (negative) ++p;
-    uint64_t digits = 0;
-    int count = 0, afterPoint = 0;
-    for (; p != end && IsDigit(*p); ++p, ++count) digits = digits * 10 + uint64_t(*p - '0');
-    if (p != end && *p == '.')
-        for (++p; p != end && IsDigit(*p); ++p, ++count, ++afterPoint) digits = digits * 10 + uint64_t(*p - '0');
-    if (count == 0 || count > 19 || afterPoint > 22 || digits > (uint64_t(1) << 53) ||
-        (p != end && (*p == 'e' || *p == 'E')))
-        return nullptr;
-    value = double(digits) / kExactPowersOfTen[afterPoint];
-    if (negative) value = -value;
-    return p;
-}
-
 // Walks a file line by line: CR LF, LF and a lone CR each end a line; a last
 // line without a line end counts; leading byte-order marks are no part of
 // line 1. The numeric tail is read through it without a list of its lines.
@@ -232,35 +151,29 @@ public:
         return true;
     }
 
-    // The next line read as a value line (TailNumber's rule); false when
-    // there is none or it holds no single number. The line is used up.
+    // The next line read as a value line: one number (a decimal comma
+    // allowed) between blanks and nothing else, within the float range;
+    // false when there is none or it holds no such number. The line is
+    // used up either way.
     bool NextNumber(float& out) {
-        // The common spelling (digits, a point, a minus) goes straight to
-        // the parser, which stops where the number ends; a decimal comma, a
-        // plus sign and every refusal take the line-wise road.
+        // Read where the line starts, without finding its end first: the
+        // number reader stops where the number ends.
         const char* q = p_;
         while (q != end_ && IsBlankInLine(*q)) ++q;
-        if (q != end_ && (IsDigit(*q) || *q == '.' || (*q == '-' && q + 1 != end_ && (IsDigit(q[1]) || q[1] == '.')))) {
-            double value = 0;
-            std::from_chars_result read{ExactDecimal(q, end_, value), std::errc()};
-            if (!read.ptr) read = std::from_chars(q, end_, value);
-            const auto [after, ec] = read;
-            if (ec == std::errc() && (after == end_ || *after != ',')) {
-                q = after;
-                while (q != end_ && IsBlankInLine(*q)) ++q;
-                if ((q == end_ || *q == '\r' || *q == '\n') && std::fabs(value) <= std::numeric_limits<float>::max()) {
-                    p_ = PastLineEnd(q);
-                    out = float(value);
-                    return true;
-                }
+        const DecimalPrefix read = ReadDecimal(std::string_view(q, size_t(end_ - q)), DecimalComma::Allowed);
+        if (read.length) {
+            q += read.length;
+            while (q != end_ && IsBlankInLine(*q)) ++q;
+            if ((q == end_ || *q == '\r' || *q == '\n') && read.inRange &&
+                std::fabs(read.value) <= std::numeric_limits<float>::max()) {
+                p_ = PastLineEnd(q);
+                out = float(read.value);
+                return true;
             }
         }
         std::string_view line;
-        if (!Next(line)) return false;
-        const std::optional<float> value = TailNumber(line);
-        if (!value) return false;
-        out = *value;
-        return true;
+        Next(line);
+        return false;
     }
 
 private:
@@ -469,10 +382,8 @@ int64_t LdtLeadingInteger(std::string_view line) {
 }
 
 double LdtLeadingReal(std::string_view line) {
-    while (!line.empty() && IsBlankInLine(line.front())) line.remove_prefix(1);
-    const size_t length = NumberLength(line);
-    if (length == 0) return 0;
-    return ParseNumber(line.substr(0, length)).value_or(0.0);
+    const DecimalPrefix read = ReadDecimal(SkipBlanks(line, IsBlankInLine), DecimalComma::Allowed);
+    return read.inRange ? read.value : 0.0;
 }
 
 std::string ValidateEulumdat(std::string_view bytes) {

@@ -59,7 +59,7 @@ public:
             reason = std::string("The IES file ends before its ") + what + ".";
             return false;
         }
-        if (!ParseDecimal(token, value)) {
+        if (!ReadWholeDecimal(token, DecimalComma::Allowed, value)) {
             reason = "The IES file holds \"" + QuoteToken(token) + "\" where its " + what + " should be.";
             return false;
         }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/NumberText.h"
+
 int PlaneCountForStep(double cStep) { return int(std::floor(360.0 / cStep + 0.5)); }
 
 int GammaCountForStep(double gammaStep) { return int(std::floor(180.0 / gammaStep + 0.5)) + 1; }
@@ -16,29 +18,9 @@ FarFieldGrid GridForSteps(double cStep, double gammaStep) {
     return grid;
 }
 
-bool ParseDecimal(std::string_view token, double& value) {
-    // from_chars refuses a plus sign and knows no decimal comma: hand it a
-    // copy with both mended. Numbers longer than this are not numbers.
-    char buffer[64];
-    if (token.empty() || token.size() >= sizeof buffer) return false;
-    std::size_t n = 0;
-    std::size_t i = 0;
-    if (token[0] == '+') {
-        ++i;
-        if (i < token.size() && (token[i] == '+' || token[i] == '-')) return false;
-    }
-    for (; i < token.size(); ++i) buffer[n++] = token[i] == ',' ? '.' : token[i];
-    if (n == 0) return false;
-    double parsed = 0;
-    const auto result = std::from_chars(buffer, buffer + n, parsed, std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != buffer + n || !std::isfinite(parsed)) return false;
-    value = parsed;
-    return true;
-}
-
 bool ParseWholeNumber(std::string_view token, long long low, long long high, long long& value) {
     double parsed = 0;
-    if (!ParseDecimal(token, parsed) || parsed != std::floor(parsed)) return false;
+    if (!ReadWholeDecimal(token, DecimalComma::Allowed, parsed) || parsed != std::floor(parsed)) return false;
     if (parsed < double(low) || parsed > double(high)) return false;
     value = (long long)parsed;
     return true;

@@ -15,12 +15,8 @@ int GammaCountForStep(double gammaStep);
 // gamma rows 0, gammaStep, ..., 180. The readers fill a FarField on it.
 FarFieldGrid GridForSteps(double cStep, double gammaStep);
 
-// Reads the whole token as one finite number. A decimal comma reads as a
-// point and a leading plus sign is allowed; anything else (a second point,
-// trailing text, NaN, infinity, a value beyond the double range) is refused.
-bool ParseDecimal(std::string_view token, double& value);
-
-// As ParseDecimal, and the value must be a whole number within [low, high].
+// The whole token read as one decimal number, a decimal comma allowed
+// (ReadWholeDecimal), that is a whole number within [low, high].
 bool ParseWholeNumber(std::string_view token, long long low, long long high, long long& value);
 
 // The token as a message may quote it: at most 24 bytes, and every byte that

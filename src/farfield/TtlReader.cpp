@@ -71,7 +71,7 @@ bool NumberOf(std::string_view line, const char* key, double& value, bool& given
     value = 0;
     given = false;
     if (!ValueOf(line, text) || FirstWord(text).empty()) return true;
-    if (!ParseDecimal(FirstWord(text), value)) {
+    if (!ReadWholeDecimal(FirstWord(text), DecimalComma::Allowed, value)) {
         reason = "The TTL file holds \"" + QuoteToken(FirstWord(text)) + "\" as its " + key + ".";
         return false;
     }
@@ -153,7 +153,7 @@ bool ReadDataLine(std::string_view line, std::size_t plane, double* values, int 
                      std::to_string(g) + " values instead of " + std::to_string(count) + ".";
             return false;
         }
-        if (!ParseDecimal(word, values[g])) {
+        if (!ReadWholeDecimal(word, DecimalComma::Allowed, values[g])) {
             reason = "The TTL intensity table holds \"" + QuoteToken(word) + "\", which is no number.";
             return false;
         }

@@ -94,3 +94,9 @@ bool ReadWholeDecimal(std::string_view text, DecimalComma comma, double& value) 
     value = read.value;
     return true;
 }
+
+std::string GeneralText(double value) {
+    char buffer[32];  // "-1.23457e-308" and the like need 13
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return std::string(buffer, result.ptr);
+}

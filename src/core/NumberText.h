@@ -3,6 +3,7 @@
 // characters count as blanks, how a decimal number is spelt and read, how
 // one is written. None of it looks at the process locale.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // ---- Blank sets ------------------------------------------------------------
@@ -73,3 +74,10 @@ DecimalPrefix ReadDecimal(std::string_view text, DecimalComma comma);
 
 // True when the whole text is one number of the grammar above and in range.
 bool ReadWholeDecimal(std::string_view text, DecimalComma comma, double& value);
+
+// ---- Writing numbers -------------------------------------------------------
+
+// printf's "%g": six significant digits, trailing zeros and a trailing
+// point dropped, an exponent from 1e-5 down and 1e6 up (5, 2.5, 1234.57,
+// 1.23457e+06). A float is written from its exact value, as printf does.
+std::string GeneralText(double value);

@@ -52,18 +52,11 @@ std::string Fixed(double value, int decimals) {
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
 }
 
-// printf's %g: six significant digits, trailing zeros dropped.
-std::string General(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return std::string(buffer, result.ptr);
-}
-
 // A value printed with `decimals` decimals, then written as that number,
 // as every real is (%g): 87.00 goes out as 87, 45.50 as 45.5.
 std::string FixedThenGeneral(double value, int decimals) {
-    const std::string printed = Fixed(value, decimals);
-    return General(ParseNumber(printed).value_or(0.0));
+    const DecimalPrefix read = ReadDecimal(Fixed(value, decimals), DecimalComma::Refused);
+    return GeneralText(read.inRange ? read.value : 0.0);
 }
 
 // The header fields the validator and the reader share.
@@ -355,7 +348,7 @@ void CopyPlane(std::vector<float>& table, int32_t ng, int32_t to, int32_t from) 
     std::copy_n(table.begin() + ptrdiff_t(from) * ng, ng, table.begin() + ptrdiff_t(to) * ng);
 }
 
-std::string StepText(double step) { return General(step); }
+std::string StepText(double step) { return GeneralText(step); }
 
 }  // namespace
 
@@ -658,7 +651,7 @@ std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
         out += "\r\n";
     };
     auto integer = [&](int64_t v) { put(std::to_string(v)); };
-    auto real = [&](double v) { put(General(v)); };
+    auto real = [&](double v) { put(GeneralText(v)); };
     // A line kept as text while it still says the number the record holds.
     auto kept = [&](const std::string& text, int32_t value) {
         put(ToInt32(LdtLeadingInteger(text)) == value ? text : std::to_string(value));

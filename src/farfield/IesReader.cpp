@@ -70,7 +70,7 @@ public:
         double number = 0;
         if (!Read(number, what, reason)) return false;
         if (number != std::floor(number) || number < double(low) || number > double(high)) {
-            reason = std::string("The IES file gives ") + FormatNumber(number) + " as its " + what + ".";
+            reason = std::string("The IES file gives ") + GeneralText(number) + " as its " + what + ".";
             return false;
         }
         value = (long long)number;
@@ -189,22 +189,22 @@ bool ParseIes(std::string_view bytes, IesFile& file, std::string& reason) {
     }
     read.photometricType = 1;
     if (lamps != std::floor(lamps) || lamps < 1 || lamps > INT_MAX) {
-        reason = "The IES file gives " + FormatNumber(lamps) + " as its number of lamps.";
+        reason = "The IES file gives " + GeneralText(lamps) + " as its number of lamps.";
         return false;
     }
     read.lampCount = int(lamps);
     if (!(read.multiplier > 0)) {
-        reason = "The IES file gives " + FormatNumber(read.multiplier) + " as its candela multiplier.";
+        reason = "The IES file gives " + GeneralText(read.multiplier) + " as its candela multiplier.";
         return false;
     }
     const auto countOk = [](double n) { return n == std::floor(n) && n >= 1 && n <= INT_MAX; };
     if (!countOk(verticalCount) || verticalCount < 2) {
-        reason = "The IES file gives " + FormatNumber(verticalCount) +
+        reason = "The IES file gives " + GeneralText(verticalCount) +
                  " as its number of vertical angles; at least 2 are needed.";
         return false;
     }
     if (!countOk(horizontalCount)) {
-        reason = "The IES file gives " + FormatNumber(horizontalCount) + " as its number of horizontal angles.";
+        reason = "The IES file gives " + GeneralText(horizontalCount) + " as its number of horizontal angles.";
         return false;
     }
     double units = 0;
@@ -230,7 +230,7 @@ bool ParseIes(std::string_view bytes, IesFile& file, std::string& reason) {
         return false;
     for (double cd : read.candelas)
         if (std::fabs(cd * read.multiplier) > kLargestCandela) {
-            reason = "The IES file holds an intensity of " + FormatNumber(cd * read.multiplier) +
+            reason = "The IES file holds an intensity of " + GeneralText(cd * read.multiplier) +
                      " cd, beyond any luminaire.";
             return false;
         }
@@ -241,8 +241,8 @@ bool ParseIes(std::string_view bytes, IesFile& file, std::string& reason) {
         return false;
     }
     if (!Rising(read.horizontalAngles) || !Classify(read.horizontalAngles, read.coverage)) {
-        reason = "The horizontal angles of the IES file (" + FormatNumber(read.horizontalAngles.front()) + " to " +
-                 FormatNumber(read.horizontalAngles.back()) +
+        reason = "The horizontal angles of the IES file (" + GeneralText(read.horizontalAngles.front()) +
+                 " to " + GeneralText(read.horizontalAngles.back()) +
                  ") are not rising over 0-90, 0-180, 90-270 or 0-360 degrees.";
         return false;
     }

@@ -34,9 +34,3 @@ std::string QuoteToken(std::string_view token) {
     }
     return quoted;
 }
-
-std::string FormatNumber(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return std::string(buffer, result.ptr);
-}

@@ -22,6 +22,3 @@ bool ParseWholeNumber(std::string_view token, long long low, long long high, lon
 // The token as a message may quote it: at most 24 bytes, and every byte that
 // is not printable ASCII shown as '?'.
 std::string QuoteToken(std::string_view token);
-
-// A number for a message, without the locale ("%g").
-std::string FormatNumber(double value);

@@ -111,28 +111,28 @@ struct LvkHeader {
 bool CheckCounts(const LvkHeader& lvk, std::size_t bytes, std::size_t& linesToRead, FarField& field,
                  std::string& reason) {
     if (!(lvk.cStep > 0 && lvk.cStep <= 360) || !(lvk.gammaStep > 0 && lvk.gammaStep <= 180)) {
-        reason = "The TTL file gives the steps Dc = " + FormatNumber(lvk.cStep) + " and Dg = " +
-                 FormatNumber(lvk.gammaStep) + ", which span no far field.";
+        reason = "The TTL file gives the steps Dc = " + GeneralText(lvk.cStep) + " and Dg = " +
+                 GeneralText(lvk.gammaStep) + ", which span no far field.";
         return false;
     }
     const double planes = std::floor(360.0 / lvk.cStep + 0.5);
     const double gammas = std::floor(180.0 / lvk.gammaStep + 0.5) + 1;
     const bool closing = lvk.planes == planes + 1;
     if ((lvk.planes != planes && !closing) || lvk.gammas != gammas) {
-        reason = "The TTL file counts " + FormatNumber(lvk.planes) + " x " + FormatNumber(lvk.gammas) +
-                 " values, but its steps Dc = " + FormatNumber(lvk.cStep) + " and Dg = " +
-                 FormatNumber(lvk.gammaStep) + " make " + FormatNumber(planes) + " x " + FormatNumber(gammas) + ".";
+        reason = "The TTL file counts " + GeneralText(lvk.planes) + " x " + GeneralText(lvk.gammas) +
+                 " values, but its steps Dc = " + GeneralText(lvk.cStep) + " and Dg = " +
+                 GeneralText(lvk.gammaStep) + " make " + GeneralText(planes) + " x " + GeneralText(gammas) + ".";
         return false;
     }
     // Every value takes a byte and a blank at least.
     if (planes * gammas > double(bytes) / 2 + 1) {
-        reason = "The TTL file is too short for the " + FormatNumber(planes) + " x " + FormatNumber(gammas) +
+        reason = "The TTL file is too short for the " + GeneralText(planes) + " x " + GeneralText(gammas) +
                  " values it counts.";
         return false;
     }
     linesToRead = std::size_t(lvk.planes);
     if (!field.Allocate(GridForSteps(lvk.cStep, lvk.gammaStep))) {
-        reason = "There is not enough memory for the " + FormatNumber(planes) + " x " + FormatNumber(gammas) +
+        reason = "There is not enough memory for the " + GeneralText(planes) + " x " + GeneralText(gammas) +
                  " values of the TTL file.";
         return false;
     }
@@ -213,7 +213,7 @@ bool ParseTtl(std::string_view bytes, TtlFile& file, std::string& reason) {
             double count = 0;
             if (!NumberOf(head[0], "number of lamps", count, given, reason)) return false;
             if (count != std::floor(count) || std::fabs(count) > INT_MAX) {
-                reason = "The TTL file gives " + FormatNumber(count) + " as its number of lamps.";
+                reason = "The TTL file gives " + GeneralText(count) + " as its number of lamps.";
                 return false;
             }
             if (count != 0) read.lampCount = int(count);

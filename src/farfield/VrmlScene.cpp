@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/NumberText.h"
+
 namespace {
 
 // "%f": six decimals, C locale.
@@ -12,11 +14,7 @@ std::string Fixed(double value) {
 }
 
 // A float as a default stream writes it (six significant digits), C locale.
-void AppendFloat(std::string& out, float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    out.append(buffer, result.ptr);
-}
+void AppendFloat(std::string& out, float value) { out += GeneralText(value); }
 
 void AppendLabel(std::string& out, const char* name, const char* text, float s, double tx, double ty, double tz,
                  const char* colour) {

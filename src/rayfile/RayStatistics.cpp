@@ -197,8 +197,6 @@ std::string FloatToString(float value) {
     return ToChars(double(value), std::chars_format::fixed, 6);
 }
 
-std::string DoubleToString(double value) { return ToChars(value, std::chars_format::general, 6); }
-
 std::string ScientificText(double value, int digits) {
     return ToChars(value, std::chars_format::scientific, digits);
 }

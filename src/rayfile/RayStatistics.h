@@ -118,5 +118,4 @@ bool IsDirectionOnlyFilter(int32_t flags);
 // ---- locale-independent number texts ---------------------------------------
 
 std::string FloatToString(float value);    // as "%f"
-std::string DoubleToString(double value);  // as "%g"
 std::string ScientificText(double value, int digits);  // as "%.<digits>e"

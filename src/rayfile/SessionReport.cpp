@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/InputFile.h"
+#include "core/NumberText.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/RayStatistics.h"
 
@@ -18,7 +19,7 @@ std::string Triple(const float* v) {
     return FloatToString(v[0]) + " , " + FloatToString(v[1]) + " , " + FloatToString(v[2]);
 }
 std::string Triple(const double* v) {
-    return DoubleToString(v[0]) + " , " + DoubleToString(v[1]) + " , " + DoubleToString(v[2]);
+    return GeneralText(v[0]) + " , " + GeneralText(v[1]) + " , " + GeneralText(v[2]);
 }
 
 std::string Row(const std::string& text) { return "<tr><td>" + text + "</td></tr>"; }
@@ -91,9 +92,9 @@ std::string BuildSessionReport(const FilterState& f, const std::string& sourcePa
     text += "<font color=\"#6E6A6B\">";
     text += "<center><b><i>SESSION INFORMATION</b></i><br>";
     text += "LUMINOUS FLUX FROM ORIGINAL FILE: ";
-    text += DoubleToString(f.resultFlux);
+    text += GeneralText(f.resultFlux);
     text += " lm( ";
-    text += DoubleToString(std::floor(f.resultPercent));
+    text += GeneralText(std::floor(f.resultPercent));
     text += " % )<br>";
     text += "RAY COUNT = ";
     text += IntText(f.resultRayCount);
@@ -118,7 +119,7 @@ std::string BuildSessionReport(const FilterState& f, const std::string& sourcePa
     if (!diffPath.empty()) {
         text += "=================================================<br>";
         text += "Generated diffrence file with ";
-        text += DoubleToString(100.0 - f.resultPercent);
+        text += GeneralText(100.0 - f.resultPercent);
         text += " % LUMINOUS FLUX.<br>";
         text += "Filename = ";
         text += diffPath;

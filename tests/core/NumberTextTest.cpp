@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/NumberText.h"
+#include "support/Fakes.h"
 
 // Each format's blank set is what its files rely on: a VT between two IES
 // values separates them, in a TTL word it does not; a CR is a blank before
@@ -140,4 +143,20 @@ TEST(ReadDecimal, EverySpellingReadsAsFromCharsDoes) {
             if (c == '.') c = ',';
         ASSERT_EQ(ReadDecimal(withComma, DecimalComma::Allowed).value, expected) << withComma;
     }
+}
+
+// What printf's "%g" writes in the C locale, under a German locale too.
+TEST(GeneralText, WritesWhatPrintfWritesInTheCLocale) {
+    const double values[] = {0,        -0.0,    5,     2.5,       1234.5678,   0.0001, 0.00001, 123456,
+                             999999.5, 1234567, 1e100, -1.5e-300, 0.1,         1.0f / 3.0f, 100000, 1e-5};
+    std::vector<std::string> expected;
+    for (double v : values) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%g", v);
+        expected.push_back(buffer);
+    }
+    ScopedGermanLocale german;
+    for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(GeneralText(values[i]), expected[i]) << i;
+    EXPECT_EQ(GeneralText(1234.5678), "1234.57");
+    EXPECT_EQ(GeneralText(1234567.0), "1.23457e+06");
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/NumberText.h"
 #include "farfield/IesReader.h"
 #include "support/Fakes.h"
 
@@ -53,7 +54,7 @@ std::string Rows(int nV, int nH) {
 
 std::string Steps(double first, double step, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += FormatNumber(first + i * step) + " ";
+    for (int i = 0; i < count; ++i) text += GeneralText(first + i * step) + " ";
     return text;
 }
 

@@ -9,6 +9,7 @@
 
 #include "rayfile/RayStatistics.h"
 #include "rayfile/StatisticsPass.h"
+#include "core/NumberText.h"
 #include "core/WorkerPool.h"
 #include "support/Fakes.h"
 
@@ -135,8 +136,8 @@ TEST(FluxTotals, AgreeToThreeDigitsWhateverTheLocale) {
     EXPECT_FALSE(FluxTotalsAgree(12.34, 12.4));
     EXPECT_EQ(ScientificText(12.34, 2), "1.23e+01");
     EXPECT_EQ(FloatToString(1.5f), "1.500000");
-    EXPECT_EQ(DoubleToString(0.125), "0.125");
-    EXPECT_EQ(DoubleToString(1234567.0), "1.23457e+06");
+    EXPECT_EQ(GeneralText(0.125), "0.125");
+    EXPECT_EQ(GeneralText(1234567.0), "1.23457e+06");
 }
 
 TEST(FarFieldGrid, DimensionsRoundForStepsThatDoNotDivideExactly) {

@@ -1,10 +1,14 @@
 #pragma once
 // The words every reader and writer of numbers in text shares: which
 // characters count as blanks, how a decimal number is spelt and read, how
-// one is written. None of it looks at the process locale.
+// one is written, and pi. None of it looks at the process locale.
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+// pi, and for the sums that round through long double its longer spelling.
+inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr long double kPiLong = 3.141592653589793238462643383279502884L;
 
 // ---- Blank sets ------------------------------------------------------------
 // The sets differ on purpose: each is what one kind of text has always

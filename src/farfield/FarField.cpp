@@ -12,11 +12,11 @@
 #include <immintrin.h>
 #endif
 
+#include "core/NumberText.h"
 #include "core/Settings.h"
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kPi = 3.14159265358979323846;
 
 int StepCount(double range, double step, int minimum) {
     const double count = std::round(range / step);
@@ -143,7 +143,7 @@ CFarFieldMapper::CRatioBins::CRatioBins(const std::vector<double>& edges, const 
 }
 
 CFarFieldMapper::CFarFieldMapper(const FarFieldGrid& grid) : grid_(grid) {
-    constexpr long double kRadiansPerDegree = 3.141592653589793238462643383279502884L / 180.0L;
+    constexpr long double kRadiansPerDegree = kPiLong / 180.0L;
     std::vector<double> edges;
     std::vector<int32_t> between;
     CellEdges(grid.gammaStep, 180.0, 180.0 - grid.gammaStep / 2.0,

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/NumberText.h"
 #include "farfield/LightIntegral.h"
 
 namespace {
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kFourPi = 12.566370614359172;
+constexpr double kFourPi = 4 * kPi;
 }  // namespace
 
 std::string TodayIso() {

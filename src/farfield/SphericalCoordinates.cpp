@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "core/NumberText.h"
+
 namespace {
-constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+constexpr double kDegreesPerRadian = 180.0 / kPi;
 }  // namespace
 
 SphericalPoint CartesianToSpherical(float x, float y, float z) {

@@ -7,13 +7,13 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include "core/NumberText.h"
 #include "rayfile/EightRays.h"
 #endif
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegreesPerRadian = 180.0 / kPi;
-constexpr long double kRadiansPerDegreeLong = 3.141592653589793238462643383279502884L / 180.0L;
+constexpr long double kRadiansPerDegreeLong = kPiLong / 180.0L;
 
 // acos of a cosine that rounding may have pushed past +-1: a ray exactly on
 // the filter axis must measure 0, not NaN.

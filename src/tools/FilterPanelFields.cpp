@@ -5,10 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "core/NumberText.h"
 #include "core/TextFormat.h"
 
 namespace {
-constexpr double kRadiansPerDegree = M_PI / 180.0;
+constexpr double kRadiansPerDegree = kPi / 180.0;
 
 std::string Fixed4(float value) { return FormatGlText("%.4f", double(value)); }
 
@@ -114,9 +115,9 @@ AnglePair AnglesOfCosines(double x, double y, double z) {
     }
     if (x == 0 && y == 0) return {};
     const double d = std::sqrt(x * x + y * y);
-    const double vertical = M_PI / 2 - std::atan(z / d);
+    const double vertical = kPi / 2 - std::atan(z / d);
     double horizontal = std::acos(std::clamp(x / d, -1.0, 1.0));
-    if (y < 0) horizontal = 2 * M_PI - horizontal;
+    if (y < 0) horizontal = 2 * kPi - horizontal;
     return {horizontal / kRadiansPerDegree, vertical / kRadiansPerDegree};
 }
 
@@ -124,7 +125,7 @@ AnglePair AnglesOfPlaneNormal(double nx, double ny, double nz) {
     double horizontal = 0;
     if (nx != 0 || ny != 0) {
         horizontal = std::acos(std::clamp(nx / std::sqrt(nx * nx + ny * ny), -1.0, 1.0));
-        if (ny < 0) horizontal = 2 * M_PI - horizontal;
+        if (ny < 0) horizontal = 2 * kPi - horizontal;
     }
     // A normalised z may lie a rounding step beyond 1, where acos gives NaN.
     const double vertical = std::acos(std::clamp(nz, -1.0, 1.0));
@@ -145,7 +146,7 @@ double PyramidSolidAngle(double vertical, double horizontalOffset, double vertic
 
 double ConeSolidAngle(double degrees) {
     const double s = std::sin(degrees * kRadiansPerDegree / 2);
-    return 4 * M_PI * s * s;
+    return 4 * kPi * s * s;
 }
 
 std::string SolidAngleText(double steradians) {

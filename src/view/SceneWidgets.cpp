@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/NumberText.h"
 #include "farfield/SphericalCoordinates.h"
 #include "view/FilterPanel.h"
 #include "core/TextFormat.h"
@@ -10,7 +11,7 @@
 PulseAnimation PulsingArrowState;
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 
 Vector3f PointOf(const FernVertex& v) { return {v.x, v.y, v.z}; }
 

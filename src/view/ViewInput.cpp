@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/NumberText.h"
 #include "core/TextFormat.h"
 
 namespace {
@@ -85,7 +86,7 @@ bool AimAngles(const Vector3d& point, double& horizontal, double& vertical) {
         return true;
     }
     const double a = std::asin(std::clamp(y / xy, -1.0, 1.0));
-    horizontal = (x >= 0 ? a : M_PI - a) * kDegreesPerRadian;
+    horizontal = (x >= 0 ? a : kPi - a) * kDegreesPerRadian;
     return true;
 }
 

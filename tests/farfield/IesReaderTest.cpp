@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Luminous flux of a full grid: the C 0 plane closes the circle at 360, and
 // each cell adds its C width x (cos of its upper gamma - cos of its lower)
 // x the mean of its four corners.

@@ -16,7 +16,6 @@
 namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr double kPi = 3.14159265358979323846;
 
 Ray Direction(float l, float m, float n, float flux = 1.0f) {
     Ray ray;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+#include "core/NumberText.h"
+
 namespace {
 constexpr int kSize = 32;
 const wxColour kInk(40, 50, 70);
@@ -20,7 +22,7 @@ void Arrow(wxGraphicsContext& gc, double x0, double y0, double x1, double y1) {
     gc.StrokeLine(x0, y0, x1, y1);
     const double angle = std::atan2(y1 - y0, x1 - x0);
     for (double side : {-0.5, 0.5}) {
-        const double a = angle + M_PI + side;
+        const double a = angle + kPi + side;
         gc.StrokeLine(x1, y1, x1 + 6 * std::cos(a), y1 + 6 * std::sin(a));
     }
 }
@@ -28,10 +30,10 @@ void Arrow(wxGraphicsContext& gc, double x0, double y0, double x1, double y1) {
 // A curved arrow around the centre, turning left (undo) or right (redo).
 void TurnArrow(wxGraphicsContext& gc, bool right) {
     wxGraphicsPath path = gc.CreatePath();
-    path.AddArc(16, 18, 9, right ? M_PI : 0, right ? 1.9 * M_PI : -0.9 * M_PI, right);
+    path.AddArc(16, 18, 9, right ? kPi : 0, right ? 1.9 * kPi : -0.9 * kPi, right);
     gc.StrokePath(path);
-    const double x = right ? 16 + 9 * std::cos(1.9 * M_PI) : 16 + 9 * std::cos(-0.9 * M_PI);
-    const double y = right ? 18 + 9 * std::sin(1.9 * M_PI) : 18 + 9 * std::sin(-0.9 * M_PI);
+    const double x = right ? 16 + 9 * std::cos(1.9 * kPi) : 16 + 9 * std::cos(-0.9 * kPi);
+    const double y = right ? 18 + 9 * std::sin(1.9 * kPi) : 18 + 9 * std::sin(-0.9 * kPi);
     gc.StrokeLine(x, y, x + (right ? -6 : 6), y - 1);
     gc.StrokeLine(x, y, x + (right ? -1 : 1), y + 6);
 }

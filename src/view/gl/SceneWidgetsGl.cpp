@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/NumberText.h"
 #include "geometry/Intersection.h"
 #include "view/FilterPanel.h"
 #include "view/RenderLoop.h"
@@ -184,7 +185,7 @@ void DrawFilterRegions(FilterRegionGizmo& g, IFilterPanel& panel) {
     glRotated(g.verticalAngle, 0, 1, 0);
     if (directionPage && (flags & ConusDirectionFilter) && g.cone) {
         gluQuadricDrawStyle(g.cone.get(), GLU_LINE);
-        gluCylinder(g.cone.get(), 0, std::sin(g.coneAngle * M_PI / 180) * R, R, kSlices, 60);
+        gluCylinder(g.cone.get(), 0, std::sin(g.coneAngle * kPi / 180) * R, R, kSlices, 60);
     }
     if (g.pageCode == PlanePage) {
         glEnable(GL_BLEND);

@@ -2,38 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <string>
-
-#include "core/ExactPowersOfTen.h"
 
 namespace {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A number spelt [sign]digits[point digits] with at most 19 digits whose
-// digits make at most 2^53 and at most 22 of which follow the point: the
-// digits and the power of ten are exact doubles, so their quotient is the
-// correctly rounded value, the very double std::from_chars gives. Anything
-// else (an exponent, more digits) returns 0 for the general road. Numbers
-// in files are nearly all of this kind, and this is a fraction of
-// from_chars' work.
-size_t ReadExactDecimal(const char* first, const char* end, char point, double& value) {
-    const char* p = first;
-    const bool negative = p != end && *p == '-';
-    if (p != end && (*p == '-' || *p == '+')) ++p;
-    uint64_t digits = 0;
-    int count = 0, afterPoint = 0;
-    for (; p != end && IsDigit(*p); ++p, ++count) digits = digits * 10 + uint64_t(*p - '0');
-    if (p != end && (*p == '.' || *p == point))
-        for (++p; p != end && IsDigit(*p); ++p, ++count, ++afterPoint) digits = digits * 10 + uint64_t(*p - '0');
-    if (count == 0 || count > 19 || afterPoint > 22 || digits > (uint64_t(1) << 53) ||
-        (p != end && (*p == 'e' || *p == 'E')))
-        return 0;
-    value = double(digits) / kExactPowersOfTen[afterPoint];
-    if (negative) value = -value;
-    return size_t(p - first);
-}
 
 // Length of the number of the grammar at the start of `text`, 0 when none.
 size_t DecimalLength(std::string_view s, char point) {
@@ -58,14 +31,8 @@ size_t DecimalLength(std::string_view s, char point) {
 
 }  // namespace
 
-DecimalPrefix ReadDecimal(std::string_view text, DecimalComma comma) {
-    const char point = comma == DecimalComma::Allowed ? ',' : '.';
+DecimalPrefix number_text::ReadGeneralDecimal(std::string_view text, char point) {
     DecimalPrefix read;
-    read.length = ReadExactDecimal(text.data(), text.data() + text.size(), point, read.value);
-    if (read.length) {
-        read.inRange = true;
-        return read;
-    }
     read.length = DecimalLength(text, point);
     if (read.length == 0) return read;
     // from_chars takes neither a plus sign nor a decimal comma: it reads a

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ExactPowersOfTen.h"
+
 // pi, and for the sums that round through long double its longer spelling.
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr long double kPiLong = 3.141592653589793238462643383279502884L;
@@ -74,10 +76,52 @@ struct DecimalPrefix {
     bool inRange = false;  // the value is a finite double (above the largest or below the smallest it is not)
     double value = 0;      // when inRange
 };
-DecimalPrefix ReadDecimal(std::string_view text, DecimalComma comma);
+inline DecimalPrefix ReadDecimal(std::string_view text, DecimalComma comma);
 
 // True when the whole text is one number of the grammar above and in range.
 bool ReadWholeDecimal(std::string_view text, DecimalComma comma, double& value);
+
+namespace number_text {
+// A number spelt [sign]digits[point digits] with at most 19 digits whose
+// digits make at most 2^53 and at most 22 of which follow the point: the
+// digits and the power of ten are exact doubles, so their quotient is the
+// correctly rounded value, the very double std::from_chars gives. Anything
+// else (an exponent, more digits) returns 0 for the general road. Numbers
+// in files are nearly all of this kind, and this is a fraction of
+// from_chars' work; it is inline because the value lines of a large
+// EULUMDAT file are read through it.
+[[gnu::always_inline]] inline size_t ReadExactDecimal(const char* first, const char* end, char point, double& value) {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* p = first;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    unsigned long long digits = 0;
+    int count = 0, afterPoint = 0;
+    for (; p != end && isDigit(*p); ++p, ++count) digits = digits * 10 + (unsigned long long)(*p - '0');
+    if (p != end && (*p == '.' || *p == point))
+        for (++p; p != end && isDigit(*p); ++p, ++count, ++afterPoint)
+            digits = digits * 10 + (unsigned long long)(*p - '0');
+    if (count == 0 || count > 19 || afterPoint > 22 || digits > (1ull << 53) || (p != end && (*p == 'e' || *p == 'E')))
+        return 0;
+    value = double(digits) / kExactPowersOfTen[afterPoint];
+    if (negative) value = -value;
+    return size_t(p - first);
+}
+
+// Every other spelling: the grammar's length, then from_chars.
+DecimalPrefix ReadGeneralDecimal(std::string_view text, char point);
+}  // namespace number_text
+
+[[gnu::always_inline]] inline DecimalPrefix ReadDecimal(std::string_view text, DecimalComma comma) {
+    const char point = comma == DecimalComma::Allowed ? ',' : '.';
+    DecimalPrefix read;
+    read.length = number_text::ReadExactDecimal(text.data(), text.data() + text.size(), point, read.value);
+    if (read.length) {
+        read.inRange = true;
+        return read;
+    }
+    return number_text::ReadGeneralDecimal(text, point);
+}
 
 // ---- Writing numbers -------------------------------------------------------
 

@@ -146,15 +146,17 @@ CFarFieldMapper::CFarFieldMapper(const FarFieldGrid& grid) : grid_(grid) {
     constexpr long double kRadiansPerDegree = kPiLong / 180.0L;
     std::vector<double> edges;
     std::vector<int32_t> between;
-    CellEdges(grid.gammaStep, 180.0, 180.0 - grid.gammaStep / 2.0,
-              [&](double gamma) { return RowOfGamma(grid, gamma); }, edges, between);
+    CellEdges(
+        grid.gammaStep, 180.0, 180.0 - grid.gammaStep / 2.0, [&](double gamma) { return RowOfGamma(grid, gamma); },
+        edges, between);
     for (double& edge : edges) {
         const long double e = (static_cast<long double>(edge) - 90.0L) * kRadiansPerDegree;
         edge = double(std::sin(e) / (std::fabs(std::sin(e)) + std::cos(e)));
     }
     gamma_ = CRatioBins(edges, between, -1.0, 1.0);
-    CellEdges(grid.cStep, 360.0, 360.0 - grid.cStep / 2.0,
-              [&](double azimuth) { return int32_t(grid.Index(PlaneOfAzimuth(grid, azimuth), 0)); }, edges, between);
+    CellEdges(
+        grid.cStep, 360.0, 360.0 - grid.cStep / 2.0,
+        [&](double azimuth) { return int32_t(grid.Index(PlaneOfAzimuth(grid, azimuth), 0)); }, edges, between);
     for (double& edge : edges) {
         const long double c = static_cast<long double>(edge) * kRadiansPerDegree;
         const long double l = std::cos(c), m = std::sin(c);
@@ -206,7 +208,7 @@ __attribute__((target("avx2"))) inline __m256i BetweenOfEight(const TEightBins& 
 // a size whose squares could leave the range of a float, or lies near an
 // edge is placed by CellOf alone.
 __attribute__((target("avx2"))) void CFarFieldMapper::CellsOfEight(const float* lmnf, size_t stride, size_t count,
-                                                                  int32_t* cells) const {
+                                                                   int32_t* cells) const {
     const __m256 sign = _mm256_set1_ps(-0.0f), margin = _mm256_set1_ps(float(CRatioBins::kMargin));
     // In locals: the fallback's call inside the loop would make the compiler
     // load them again for every eight.
@@ -230,35 +232,37 @@ __attribute__((target("avx2"))) void CFarFieldMapper::CellsOfEight(const float* 
         const __m256 azimuthBelow = _mm256_add_ps(al, am);
         // Comparisons with a NaN are false: such a lane is not usable either.
         const __m256 small = _mm256_set1_ps(0x1p-40f), large = _mm256_set1_ps(0x1p40f);
-        const __m256 usable = _mm256_and_ps(
-            _mm256_and_ps(_mm256_cmp_ps(azimuthBelow, small, _CMP_GE_OQ), _mm256_cmp_ps(azimuthBelow, large, _CMP_LE_OQ)),
-            _mm256_and_ps(_mm256_cmp_ps(an, large, _CMP_LE_OQ),
-                          _mm256_cmp_ps(_mm256_andnot_ps(sign, flux),
-                                        _mm256_set1_ps(std::numeric_limits<float>::max()), _CMP_LE_OQ)));
-        const __m256 elevationBelow =
-            _mm256_add_ps(an, _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(l, l), _mm256_mul_ps(m, m))));
+        const __m256 usable =
+            _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(azimuthBelow, small, _CMP_GE_OQ),
+                                        _mm256_cmp_ps(azimuthBelow, large, _CMP_LE_OQ)),
+                          _mm256_and_ps(_mm256_cmp_ps(an, large, _CMP_LE_OQ),
+                                        _mm256_cmp_ps(_mm256_andnot_ps(sign, flux),
+                                                      _mm256_set1_ps(std::numeric_limits<float>::max()), _CMP_LE_OQ)));
+        const __m256 elevationBelow = _mm256_add_ps(an, _mm256_sqrt_ps(
+                                                            _mm256_add_ps(_mm256_mul_ps(l, l), _mm256_mul_ps(m, m))));
         const __m256 reciprocal = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(elevationBelow, azimuthBelow));
         const __m256 zero = _mm256_setzero_ps();
         const __m256 mNegative = _mm256_cmp_ps(m, zero, _CMP_LT_OQ);
         const __m256 odd = _mm256_xor_ps(mNegative, _mm256_cmp_ps(l, zero, _CMP_LT_OQ));
         const __m256 grows = _mm256_blendv_ps(am, al, odd);
         const __m256 elevation = _mm256_mul_ps(_mm256_mul_ps(n, azimuthBelow), reciprocal);
-        const __m256 quadrant =
-            _mm256_add_ps(_mm256_and_ps(mNegative, _mm256_set1_ps(2.0f)), _mm256_and_ps(odd, _mm256_set1_ps(1.0f)));
-        const __m256 azimuthRatio =
-            _mm256_add_ps(quadrant, _mm256_mul_ps(_mm256_mul_ps(grows, elevationBelow), reciprocal));
+        const __m256 quadrant = _mm256_add_ps(_mm256_and_ps(mNegative, _mm256_set1_ps(2.0f)),
+                                              _mm256_and_ps(odd, _mm256_set1_ps(1.0f)));
+        const __m256 azimuthRatio = _mm256_add_ps(quadrant,
+                                                  _mm256_mul_ps(_mm256_mul_ps(grows, elevationBelow), reciprocal));
         __m256 nearEdge = _mm256_xor_ps(usable, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
         const __m256i row = BetweenOfEight(gamma, elevation, margin, nearEdge);
         const __m256i planeStart = BetweenOfEight(azimuth, azimuthRatio, margin, nearEdge);
         // A cap (a negative row) stands alone.
-        const __m256i cell = _mm256_castps_si256(_mm256_blendv_ps(
-            _mm256_castsi256_ps(_mm256_add_epi32(planeStart, row)), _mm256_castsi256_ps(row), _mm256_castsi256_ps(row)));
+        const __m256i cell = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_add_epi32(planeStart, row)), _mm256_castsi256_ps(row),
+                             _mm256_castsi256_ps(row)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + i), cell);
         if (const int special = _mm256_movemask_ps(nearEdge)) [[unlikely]] {
             for (int k = 0; k < 8; ++k)
                 if (special & (1 << k))
-                    cells[i + size_t(k)] =
-                        CellOf(p[k * stride], p[k * stride + 1], p[k * stride + 2], p[k * stride + 3]);
+                    cells[i + size_t(k)] = CellOf(p[k * stride], p[k * stride + 1], p[k * stride + 2],
+                                                  p[k * stride + 3]);
         }
     }
     for (; i < count; ++i) {

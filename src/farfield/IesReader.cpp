@@ -241,8 +241,8 @@ bool ParseIes(std::string_view bytes, IesFile& file, std::string& reason) {
         return false;
     }
     if (!Rising(read.horizontalAngles) || !Classify(read.horizontalAngles, read.coverage)) {
-        reason = "The horizontal angles of the IES file (" + GeneralText(read.horizontalAngles.front()) +
-                 " to " + GeneralText(read.horizontalAngles.back()) +
+        reason = "The horizontal angles of the IES file (" + GeneralText(read.horizontalAngles.front()) + " to " +
+                 GeneralText(read.horizontalAngles.back()) +
                  ") are not rising over 0-90, 0-180, 90-270 or 0-360 degrees.";
         return false;
     }

@@ -111,8 +111,8 @@ struct LvkHeader {
 bool CheckCounts(const LvkHeader& lvk, std::size_t bytes, std::size_t& linesToRead, FarField& field,
                  std::string& reason) {
     if (!(lvk.cStep > 0 && lvk.cStep <= 360) || !(lvk.gammaStep > 0 && lvk.gammaStep <= 180)) {
-        reason = "The TTL file gives the steps Dc = " + GeneralText(lvk.cStep) + " and Dg = " +
-                 GeneralText(lvk.gammaStep) + ", which span no far field.";
+        reason = "The TTL file gives the steps Dc = " + GeneralText(lvk.cStep) +
+                 " and Dg = " + GeneralText(lvk.gammaStep) + ", which span no far field.";
         return false;
     }
     const double planes = std::floor(360.0 / lvk.cStep + 0.5);
@@ -120,8 +120,8 @@ bool CheckCounts(const LvkHeader& lvk, std::size_t bytes, std::size_t& linesToRe
     const bool closing = lvk.planes == planes + 1;
     if ((lvk.planes != planes && !closing) || lvk.gammas != gammas) {
         reason = "The TTL file counts " + GeneralText(lvk.planes) + " x " + GeneralText(lvk.gammas) +
-                 " values, but its steps Dc = " + GeneralText(lvk.cStep) + " and Dg = " +
-                 GeneralText(lvk.gammaStep) + " make " + GeneralText(planes) + " x " + GeneralText(gammas) + ".";
+                 " values, but its steps Dc = " + GeneralText(lvk.cStep) + " and Dg = " + GeneralText(lvk.gammaStep) +
+                 " make " + GeneralText(planes) + " x " + GeneralText(gammas) + ".";
         return false;
     }
     // Every value takes a byte and a blank at least.
@@ -149,8 +149,8 @@ bool ReadDataLine(std::string_view line, std::size_t plane, double* values, int 
     for (int g = 0; g < count; ++g) {
         const std::string_view word = FirstWord(text);
         if (word.empty()) {
-            reason = "Line " + std::to_string(plane + 1) + " of the TTL intensity table holds " +
-                     std::to_string(g) + " values instead of " + std::to_string(count) + ".";
+            reason = "Line " + std::to_string(plane + 1) + " of the TTL intensity table holds " + std::to_string(g) +
+                     " values instead of " + std::to_string(count) + ".";
             return false;
         }
         if (!ReadWholeDecimal(word, DecimalComma::Allowed, values[g])) {

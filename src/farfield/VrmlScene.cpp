@@ -27,9 +27,10 @@ void AppendLabel(std::string& out, const char* name, const char* text, float s, 
     out += colour;
     out += "\n\t\t\t}\n\t\t}\n\t\tgeometry Text {\n\t\t\tstring \"";
     out += text;
-    out += "\"\n\t\t\tfontStyle FontStyle {\n\t\t\t\tfamily \"SERIF\"\n\t\t\t\thorizontal TRUE\n"
-           "\t\t\t\tjustify \"MIDDLE\"\n\t\t\t\tleftToRight TRUE\n\t\t\t\tstyle \"BOLD\"\n"
-           "\t\t\t\ttopToBottom TRUE\n\t\t\t}\n\t\t}\n\t}\n}\n";
+    out +=
+        "\"\n\t\t\tfontStyle FontStyle {\n\t\t\t\tfamily \"SERIF\"\n\t\t\t\thorizontal TRUE\n"
+        "\t\t\t\tjustify \"MIDDLE\"\n\t\t\t\tleftToRight TRUE\n\t\t\t\tstyle \"BOLD\"\n"
+        "\t\t\t\ttopToBottom TRUE\n\t\t\t}\n\t\t}\n\t}\n}\n";
 }
 
 void AppendPrism(std::string& out, int number, const char* orientation, const char* scaleComment, float s,
@@ -44,19 +45,22 @@ void AppendPrism(std::string& out, int number, const char* orientation, const ch
     out += "\n\t\t\t}\n\t\t}\n\t\tgeometry DEF " + id + "-FACES IndexedFaceSet {\n";
     out += "\t\t\tccw TRUE\n\t\t\tsolid TRUE\n";
     out += "\t\t\tcoord DEF " + id + "-COORD Coordinate { point [\n";
-    out += "\t\t\t\t0.249233 0 0, 0 0 -0.249233, -0.249233 0 0, 0 0 0.249233,\n"
-           "\t\t\t\t0.249233 1.33453 0, 0 1.33453 -0.249233, -0.249233 1.33453 0,\n"
-           "\t\t\t\t0 1.33453 0.249233]\n\t\t\t}\n";
+    out +=
+        "\t\t\t\t0.249233 0 0, 0 0 -0.249233, -0.249233 0 0, 0 0 0.249233,\n"
+        "\t\t\t\t0.249233 1.33453 0, 0 1.33453 -0.249233, -0.249233 1.33453 0,\n"
+        "\t\t\t\t0 1.33453 0.249233]\n\t\t\t}\n";
     out += "\t\t\tnormal Normal { vector [\n\t\t\t\t1 0 0, -1 0 0, 0 1 0, 0 0 1, 0 -1 0, 0 0 -1, ]\n\t\t\t}\n";
     out += "\t\t\tnormalPerVertex TRUE\n";
-    out += "\t\t\tcoordIndex [\n"
-           "\t\t\t\t0, 1, 5, -1, 5, 4, 0, -1, 1, 2, 6, -1, 6, 5, 1, -1, 2, 3, 7, -1,\n"
-           "\t\t\t\t7, 6, 2, -1, 3, 0, 4, -1, 4, 7, 3, -1, 2, 1, 0, -1,\n"
-           "\t\t\t\t0, 3, 2, -1, 5, 6, 7, -1, 7, 4, 5, -1]\n";
-    out += "\t\t\tnormalIndex [\n"
-           "\t\t\t\t0, 5, 5, -1, 5, 0, 0, -1, 5, 1, 1, -1, 1, 5, 5, -1, 1,\n"
-           "\t\t\t\t3, 3, -1, 3, 1, 1, -1, 3, 0, 0, -1, 0, 3, 3, -1, 4,\n"
-           "\t\t\t\t4, 4, -1, 4, 4, 4, -1, 2, 2, 2, -1, 2, 2, 2, -1, ]\n";
+    out +=
+        "\t\t\tcoordIndex [\n"
+        "\t\t\t\t0, 1, 5, -1, 5, 4, 0, -1, 1, 2, 6, -1, 6, 5, 1, -1, 2, 3, 7, -1,\n"
+        "\t\t\t\t7, 6, 2, -1, 3, 0, 4, -1, 4, 7, 3, -1, 2, 1, 0, -1,\n"
+        "\t\t\t\t0, 3, 2, -1, 5, 6, 7, -1, 7, 4, 5, -1]\n";
+    out +=
+        "\t\t\tnormalIndex [\n"
+        "\t\t\t\t0, 5, 5, -1, 5, 0, 0, -1, 5, 1, 1, -1, 1, 5, 5, -1, 1,\n"
+        "\t\t\t\t3, 3, -1, 3, 1, 1, -1, 3, 0, 0, -1, 0, 3, 3, -1, 4,\n"
+        "\t\t\t\t4, 4, -1, 4, 4, 4, -1, 2, 2, 2, -1, 2, 2, 2, -1, ]\n";
     out += "\t\t}\n\t}\n}\n";
 }
 

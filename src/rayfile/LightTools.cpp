@@ -125,7 +125,8 @@ char* AppendNumber(char* out, float value) {
         for (int tries = 0; tries < 3; ++tries) {
             const int shift = 6 - exponent;
             if (shift > 22 || shift < -22) break;
-            const double scaled = shift >= 0 ? magnitude * kExactPowersOfTen[shift] : magnitude / kExactPowersOfTen[-shift];
+            const double scaled = shift >= 0 ? magnitude * kExactPowersOfTen[shift]
+                                             : magnitude / kExactPowersOfTen[-shift];
             if (scaled < 999999.999) {
                 --exponent;
                 continue;

@@ -277,10 +277,8 @@ CFilterPredicate::CFilterPredicate(const FilterState& step, const FluxHistogram*
             uint32_t from = low + 1, to = high + 1;
             while (from < to) {
                 const uint32_t middle = from + (to - from) / 2;
-                if (DecadeExponent(std::bit_cast<float>(middle)) != lowDecade)
-                    to = middle;
-                else
-                    from = middle + 1;
+                if (DecadeExponent(std::bit_cast<float>(middle)) != lowDecade) to = middle;
+                else from = middle + 1;
             }
             lanes->firstAbove[binade] = int32_t(from);
             lanes->passes[binade] = 4 | int32_t(passes(low)) | (from <= high ? int32_t(passes(from)) << 1 : 0);
@@ -324,8 +322,8 @@ LS_EIGHTS __m256 InRangeOfEight(__m256 v, float low, float high) {
 LS_EIGHTS __m256d InSphereOfFour(__m256d x, __m256d y, __m256d z, const double* c, double r2) {
     const __m256d dx = _mm256_sub_pd(x, _mm256_set1_pd(c[0])), dy = _mm256_sub_pd(y, _mm256_set1_pd(c[1])),
                   dz = _mm256_sub_pd(z, _mm256_set1_pd(c[2]));
-    const __m256d sum =
-        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz));
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
+                                      _mm256_mul_pd(dz, dz));
     return _mm256_cmp_pd(sum, _mm256_set1_pd(r2), _CMP_LE_OQ);
 }
 // On the side the normal points to, as TPlaneTest.
@@ -340,7 +338,7 @@ LS_EIGHTS __m256d AbovePlaneOfFour(__m256d x, __m256d y, __m256d z, const double
 }  // namespace
 
 __attribute__((target("avx2"))) void CFilterPredicate::DirectionOfEights(const TEightRays& eight, unsigned& decided,
-                                                                          unsigned& inside) const {
+                                                                         unsigned& inside) const {
     const TDirectionTest& test = direction_;
     using Mode = TDirectionTest::Mode;
     if (test.mode_ != Mode::Cone && test.mode_ != Mode::Pyramid) {
@@ -368,12 +366,12 @@ __attribute__((target("avx2"))) void CFilterPredicate::DirectionOfEights(const T
         } else {
             // InsidePyramid: outside the band by its cosine alone; well
             // inside it, in the window by the keys of the azimuth.
-            const __m256d outsideBand =
-                _mm256_or_pd(_mm256_cmp_pd(n, _mm256_set1_pd(test.bandLowCosine_), _CMP_LT_OQ),
-                             _mm256_cmp_pd(n, _mm256_set1_pd(test.bandHighCosine_), _CMP_GT_OQ));
-            const __m256d insideBand =
-                _mm256_and_pd(_mm256_cmp_pd(n, _mm256_set1_pd(test.innerLowCosine_), _CMP_GT_OQ),
-                              _mm256_cmp_pd(n, _mm256_set1_pd(test.innerHighCosine_), _CMP_LT_OQ));
+            const __m256d outsideBand = _mm256_or_pd(_mm256_cmp_pd(n, _mm256_set1_pd(test.bandLowCosine_), _CMP_LT_OQ),
+                                                     _mm256_cmp_pd(n, _mm256_set1_pd(test.bandHighCosine_),
+                                                                   _CMP_GT_OQ));
+            const __m256d insideBand = _mm256_and_pd(_mm256_cmp_pd(n, _mm256_set1_pd(test.innerLowCosine_), _CMP_GT_OQ),
+                                                     _mm256_cmp_pd(n, _mm256_set1_pd(test.innerHighCosine_),
+                                                                   _CMP_LT_OQ));
             const __m256d planar = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(l, l), _mm256_mul_pd(m, m)));
             const __m256d cosine = _mm256_div_pd(l, planar);
             const __m256d secondHalf = _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_LE_OQ);
@@ -402,8 +400,8 @@ __attribute__((target("avx2"))) void CFilterPredicate::DirectionOfEights(const T
 
 // Each test is made on eight rays at once in the precision and order of
 // operations of its one-ray form, so that every ray gets the same answer.
-__attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ray* rays, uint32_t count,
-                                                                         uint32_t first, uint32_t* passing) const {
+__attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ray* rays, uint32_t count, uint32_t first,
+                                                                        uint32_t* passing) const {
     const bool interval = intensity_.mode_ == TIntensityTest::Mode::Interval;
     const __m256 fluxLow = _mm256_set1_ps(intensity_.low_), fluxHigh = _mm256_set1_ps(intensity_.high_);
     const unsigned intensityFlip = interval && intensity_.negated_ ? 0xFFu : 0u;
@@ -433,11 +431,11 @@ __attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ra
             const __m256i usable = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), bits),
                                                        _mm256_cmpeq_epi32(_mm256_and_si256(code, four), four));
             const __m256i below = _mm256_cmpgt_epi32(firstAbove, bits);
-            const __m256i pass =
-                _mm256_and_si256(code, _mm256_blendv_epi8(_mm256_set1_epi32(2), _mm256_set1_epi32(1), below));
+            const __m256i pass = _mm256_and_si256(code, _mm256_blendv_epi8(_mm256_set1_epi32(2), _mm256_set1_epi32(1),
+                                                                           below));
             const unsigned sure = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(usable)));
-            const unsigned yes = unsigned(_mm256_movemask_ps(
-                _mm256_castsi256_ps(_mm256_cmpgt_epi32(pass, _mm256_setzero_si256()))));
+            const unsigned yes = unsigned(
+                _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(pass, _mm256_setzero_si256()))));
             passes &= yes | ~sure;
             undecided |= ~sure & 0xFFu;
         }
@@ -447,9 +445,9 @@ __attribute__((target("avx2"))) uint32_t CFilterPredicate::SelectEights(const Ra
             passes &= unsigned(_mm256_movemask_ps(inside)) ^ intensityFlip;
         }
         if (box) {
-            const __m256 inside = _mm256_and_ps(
-                _mm256_and_ps(InRangeOfEight(x, boxLow_[0], boxHigh_[0]), InRangeOfEight(y, boxLow_[1], boxHigh_[1])),
-                InRangeOfEight(z, boxLow_[2], boxHigh_[2]));
+            const __m256 inside = _mm256_and_ps(_mm256_and_ps(InRangeOfEight(x, boxLow_[0], boxHigh_[0]),
+                                                              InRangeOfEight(y, boxLow_[1], boxHigh_[1])),
+                                                InRangeOfEight(z, boxLow_[2], boxHigh_[2]));
             passes &= unsigned(_mm256_movemask_ps(inside)) ^ positionFlip;
         }
         if (sphere || plane_.active_) {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <new>
 
-
 // ---- flux histogram --------------------------------------------------------
 
 std::unique_ptr<FluxHistogram> CreateHistogram() {
@@ -56,10 +55,8 @@ std::array<BinadeDecades, 256> BuildBinadeDecades() {
         uint32_t lo = first, hi = last;
         while (lo < hi) {
             const uint32_t mid = lo + (hi - lo) / 2;
-            if (decade(mid) == b.above)
-                hi = mid;
-            else
-                lo = mid + 1;
+            if (decade(mid) == b.above) hi = mid;
+            else lo = mid + 1;
         }
         b.firstAbove = lo;
         b.usable = true;
@@ -197,6 +194,4 @@ std::string FloatToString(float value) {
     return ToChars(double(value), std::chars_format::fixed, 6);
 }
 
-std::string ScientificText(double value, int digits) {
-    return ToChars(value, std::chars_format::scientific, digits);
-}
+std::string ScientificText(double value, int digits) { return ToChars(value, std::chars_format::scientific, digits); }

@@ -117,5 +117,5 @@ bool IsDirectionOnlyFilter(int32_t flags);
 
 // ---- locale-independent number texts ---------------------------------------
 
-std::string FloatToString(float value);    // as "%f"
+std::string FloatToString(float value);                // as "%f"
 std::string ScientificText(double value, int digits);  // as "%.<digits>e"

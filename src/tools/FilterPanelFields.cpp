@@ -17,9 +17,7 @@ std::string Fixed4(float value) { return FormatGlText("%.4f", double(value)); }
 std::string Info(double value) { return FormatGlText("%.2f", value); }
 std::string Info(int32_t value) { return FormatGlText("%d", int(value)); }
 
-std::string InfoTriple(double a, double b, double c) {
-    return Info(a) + " , " + Info(b) + " , " + Info(c) + ")\n";
-}
+std::string InfoTriple(double a, double b, double c) { return Info(a) + " , " + Info(b) + " , " + Info(c) + ")\n"; }
 
 struct GroupText {
     int32_t flag;
@@ -205,8 +203,7 @@ FilterState FilterStateOfFields(const FilterFieldTexts& f) {
         s.verticalOffset = s.horizontalOffset = 0;
     }
 
-    const double normal[3] = {ReadFieldDouble(f.planeCosX), ReadFieldDouble(f.planeCosY),
-                              ReadFieldDouble(f.planeCosZ)};
+    const double normal[3] = {ReadFieldDouble(f.planeCosX), ReadFieldDouble(f.planeCosY), ReadFieldDouble(f.planeCosZ)};
     const double normalLength = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
     for (int i = 0; i < 3; ++i) s.planeNormal[i] = normalLength > 0 ? normal[i] / normalLength : 0.0;
     s.planePoint[0] = ReadFieldDouble(f.planePositionX);
@@ -323,8 +320,7 @@ BoundsTexts FormatBoundsTexts(const RayBounds& b) {
     t.z = FormatGlText("Z [Min - Max] := [ %.7f ... %.7f ] ", double(b.minZ), double(b.maxZ));
     if (double(b.minFlux) == double(b.maxFlux))
         t.intensity = FormatGlText("[Intensity] := [ %.2e ] ", double(b.minFlux));
-    else
-        t.intensity = FormatGlText("[Min - Max] := [ %.2e - %.2e ] ", double(b.minFlux), double(b.maxFlux));
+    else t.intensity = FormatGlText("[Min - Max] := [ %.2e - %.2e ] ", double(b.minFlux), double(b.maxFlux));
     return t;
 }
 
@@ -424,8 +420,8 @@ std::vector<InfoRun> StepInformation(const FilterState& s) {
     redGroups({GroupRadius, GroupInterval, GroupMinFlux});
     std::string text;
     if (on(GroupRadius))
-        text += "- Intensity radius center (10^x) : x = " + Info(s.decadeExponent) + "\n- Intensity offset = " +
-                Info(s.decadeOffset) + "\n";
+        text += "- Intensity radius center (10^x) : x = " + Info(s.decadeExponent) +
+                "\n- Intensity offset = " + Info(s.decadeOffset) + "\n";
     if (on(GroupInterval))
         text += "- Intensity interval = [ " + Info(s.intervalStart) + " , " + Info(s.intervalEnd) + " ] \n";
     // The line shows the smallest flux that passed, not the percentage.
@@ -437,23 +433,21 @@ std::vector<InfoRun> StepInformation(const FilterState& s) {
     text.clear();
     if (on(GroupBox))
         text += "- Box Filter Center ( x,y,z ) = (" + InfoTriple(s.boxCenter[0], s.boxCenter[1], s.boxCenter[2]) +
-                "- Box Filter Offsets( x,y,z ) = (" +
-                InfoTriple(s.boxHalfSize[0], s.boxHalfSize[1], s.boxHalfSize[2]);
+                "- Box Filter Offsets( x,y,z ) = (" + InfoTriple(s.boxHalfSize[0], s.boxHalfSize[1], s.boxHalfSize[2]);
     if (on(GroupSphere))
-        text += "- Sphere Center (x,y,z) = (" +
-                InfoTriple(s.sphereCenter[0], s.sphereCenter[1], s.sphereCenter[2]) + "- Radius = " +
-                Info(s.sphereRadius) + "\n";
+        text += "- Sphere Center (x,y,z) = (" + InfoTriple(s.sphereCenter[0], s.sphereCenter[1], s.sphereCenter[2]) +
+                "- Radius = " + Info(s.sphereRadius) + "\n";
     if (on(GroupBox) || on(GroupSphere)) text += "\n";
     black(text);
 
     redGroups({GroupPyramid, GroupCone});
     text.clear();
-    const std::string directionLine =
-        "- Unit Directional Vector ( x,y,z ) = (" + InfoTriple(s.direction[0], s.direction[1], s.direction[2]);
+    const std::string directionLine = "- Unit Directional Vector ( x,y,z ) = (" +
+                                      InfoTriple(s.direction[0], s.direction[1], s.direction[2]);
     // The angle lines show the pyramid's half-widths.
     if (on(GroupPyramid))
-        text += directionLine + "- Horizontal Angle = " + Info(s.horizontalOffset) + "\n- Vertical   Angle = " +
-                Info(s.verticalOffset) + "\n";
+        text += directionLine + "- Horizontal Angle = " + Info(s.horizontalOffset) +
+                "\n- Vertical   Angle = " + Info(s.verticalOffset) + "\n";
     if (on(GroupCone)) text += directionLine + "- Conus Representation Offset = " + Info(s.coneAngle) + "\n";
     if (on(GroupPyramid) || on(GroupCone)) text += "\n";
     black(text);

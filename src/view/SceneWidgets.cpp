@@ -20,7 +20,8 @@ Vector3f PointOf(const FernVertex& v) { return {v.x, v.y, v.z}; }
 void AddArc(std::vector<LineSegment3f>& lines, float c, float g, float dc, float dg, float radius) {
     for (int i = 0; i < 30; ++i) {
         const float nextC = c - dc, nextG = g - dg;
-        lines.push_back({PointOf(SphericalToCartesian(c, g, radius)), PointOf(SphericalToCartesian(nextC, nextG, radius))});
+        lines.push_back(
+            {PointOf(SphericalToCartesian(c, g, radius)), PointOf(SphericalToCartesian(nextC, nextG, radius))});
         c = nextC;
         g = nextG;
     }
@@ -130,7 +131,9 @@ void MoveGizmoState::SelectHandle(int pickName) {
     if (index >= 0) selected[size_t(index)] = true;
 }
 
-bool MoveGizmoState::HasSelection() const { return std::any_of(selected.begin(), selected.end(), [](bool s) { return s; }); }
+bool MoveGizmoState::HasSelection() const {
+    return std::any_of(selected.begin(), selected.end(), [](bool s) { return s; });
+}
 
 bool MoveGizmoState::IsSelected(int pickName) const {
     const int index = BoxFlagIndex(pickName);
@@ -139,7 +142,8 @@ bool MoveGizmoState::IsSelected(int pickName) const {
 
 void SphereGizmoState::SelectHandle(int pickName) {
     selected.fill(false);
-    if (pickName >= PickSphereArrowX && pickName <= PickSphereArrowZ) selected[size_t(pickName - PickSphereArrowX)] = true;
+    if (pickName >= PickSphereArrowX && pickName <= PickSphereArrowZ)
+        selected[size_t(pickName - PickSphereArrowX)] = true;
 }
 
 bool SphereGizmoState::HasSelection() const {
@@ -147,7 +151,8 @@ bool SphereGizmoState::HasSelection() const {
 }
 
 bool SphereGizmoState::IsSelected(int pickName) const {
-    return pickName >= PickSphereArrowX && pickName <= PickSphereArrowZ && selected[size_t(pickName - PickSphereArrowX)];
+    return pickName >= PickSphereArrowX && pickName <= PickSphereArrowZ &&
+           selected[size_t(pickName - PickSphereArrowX)];
 }
 
 bool DragDirection(const Vector4d& previousOrigin, const Vector4d& currentOrigin, Vector3d& direction) {

@@ -11,14 +11,10 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 }
 
 void DragCameraSteps(int movedX, int movedY, float& stepX, float& stepY) {
-    if (movedX > 0)
-        stepY = -kCameraStepDegrees;
-    else if (movedX < 0)
-        stepY = kCameraStepDegrees;
-    if (movedY > 0)
-        stepX = -kCameraStepDegrees;
-    else if (movedY < 0)
-        stepX = kCameraStepDegrees;
+    if (movedX > 0) stepY = -kCameraStepDegrees;
+    else if (movedX < 0) stepY = kCameraStepDegrees;
+    if (movedY > 0) stepX = -kCameraStepDegrees;
+    else if (movedY < 0) stepX = kCameraStepDegrees;
 }
 
 float WheelZoomStep(int wheelRotation, float frameSeconds) {
@@ -29,47 +25,24 @@ float WheelZoomStep(int wheelRotation, float frameSeconds) {
 ViewKeyEffect InterpretViewKey(ViewKey key, bool ctrlDown) {
     ViewKeyEffect effect;
     switch (key) {
-        case ViewKey::KeypadPlus:
-            effect.zoomFrames = -1;
-            break;
-        case ViewKey::KeypadMinus:
-            effect.zoomFrames = 1;
-            break;
+        case ViewKey::KeypadPlus: effect.zoomFrames = -1; break;
+        case ViewKey::KeypadMinus: effect.zoomFrames = 1; break;
         case ViewKey::PageUp:
-            if (ctrlDown)
-                effect.zoomFrames = -1;
-            else
-                effect.rayLengthSteps = 1;
+            if (ctrlDown) effect.zoomFrames = -1;
+            else effect.rayLengthSteps = 1;
             break;
         case ViewKey::PageDown:
-            if (ctrlDown)
-                effect.zoomFrames = 1;
-            else
-                effect.rayLengthSteps = -1;
+            if (ctrlDown) effect.zoomFrames = 1;
+            else effect.rayLengthSteps = -1;
             break;
-        case ViewKey::F12:
-            effect.toggleGallery = true;
-            break;
-        case ViewKey::F11:
-            effect.reload = true;
-            break;
-        case ViewKey::Left:
-            effect.cameraStepY = -kCameraStepDegrees;
-            break;
-        case ViewKey::Right:
-            effect.cameraStepY = kCameraStepDegrees;
-            break;
-        case ViewKey::Up:
-            effect.cameraStepX = -kCameraStepDegrees;
-            break;
-        case ViewKey::Down:
-            effect.cameraStepX = kCameraStepDegrees;
-            break;
-        case ViewKey::LetterI:
-            effect.toggleIntensityReadout = true;
-            break;
-        case ViewKey::Other:
-            break;
+        case ViewKey::F12: effect.toggleGallery = true; break;
+        case ViewKey::F11: effect.reload = true; break;
+        case ViewKey::Left: effect.cameraStepY = -kCameraStepDegrees; break;
+        case ViewKey::Right: effect.cameraStepY = kCameraStepDegrees; break;
+        case ViewKey::Up: effect.cameraStepX = -kCameraStepDegrees; break;
+        case ViewKey::Down: effect.cameraStepX = kCameraStepDegrees; break;
+        case ViewKey::LetterI: effect.toggleIntensityReadout = true; break;
+        case ViewKey::Other: break;
     }
     return effect;
 }
@@ -91,8 +64,9 @@ bool AimAngles(const Vector3d& point, double& horizontal, double& vertical) {
 }
 
 std::string FilterViewTitle(const FilterState& step) {
-    return "[ " + FormatGlText("%g", step.resultPercent) + " % luminous flux. Luminous flux = " +
-           FormatGlText("%g", step.resultFlux) + " ][ Ray count = " + std::to_string(step.resultRayCount) + "]";
+    return "[ " + FormatGlText("%g", step.resultPercent) +
+           " % luminous flux. Luminous flux = " + FormatGlText("%g", step.resultFlux) +
+           " ][ Ray count = " + std::to_string(step.resultRayCount) + "]";
 }
 
 CanvasSize ViewportSizeOf(int clientWidth, int clientHeight) {

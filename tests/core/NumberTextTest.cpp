@@ -20,9 +20,9 @@ TEST(BlankSets, EachSetHoldsExactlyItsCharacters) {
         bool spaceOrLineEnd, inLine, beforeLf, blankOrTab;
     };
     const Case cases[] = {
-        {' ', true, true, true, true},      {'\t', true, true, true, true},    {'\v', true, true, true, false},
-        {'\f', true, true, true, false},    {'\r', true, false, true, false},  {'\n', true, false, false, false},
-        {'\0', false, false, false, false}, {'0', false, false, false, false}, {',', false, false, false, false},
+        {' ', true, true, true, true},        {'\t', true, true, true, true},    {'\v', true, true, true, false},
+        {'\f', true, true, true, false},      {'\r', true, false, true, false},  {'\n', true, false, false, false},
+        {'\0', false, false, false, false},   {'0', false, false, false, false}, {',', false, false, false, false},
         {'\xA0', false, false, false, false},
     };
     for (const Case& c : cases) {
@@ -147,8 +147,8 @@ TEST(ReadDecimal, EverySpellingReadsAsFromCharsDoes) {
 
 // What printf's "%g" writes in the C locale, under a German locale too.
 TEST(GeneralText, WritesWhatPrintfWritesInTheCLocale) {
-    const double values[] = {0,        -0.0,    5,     2.5,       1234.5678,   0.0001, 0.00001, 123456,
-                             999999.5, 1234567, 1e100, -1.5e-300, 0.1,         1.0f / 3.0f, 100000, 1e-5};
+    const double values[] = {0,        -0.0,    5,     2.5,       1234.5678, 0.0001,      0.00001, 123456,
+                             999999.5, 1234567, 1e100, -1.5e-300, 0.1,       1.0f / 3.0f, 100000,  1e-5};
     std::vector<std::string> expected;
     for (double v : values) {
         char buffer[64];

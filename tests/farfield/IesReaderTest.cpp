@@ -22,7 +22,8 @@ double GridFlux(const FarField& field) {
         const double* a = field.cells.get() + grid.Index(c, 0);
         const double* b = field.cells.get() + grid.Index((c + 1) % grid.planes, 0);
         for (int g = 0; g + 1 < grid.Rows(); ++g) {
-            const double band = std::cos(g * grid.gammaStep * kPi / 180) - std::cos((g + 1) * grid.gammaStep * kPi / 180);
+            const double band = std::cos(g * grid.gammaStep * kPi / 180) -
+                                std::cos((g + 1) * grid.gammaStep * kPi / 180);
             flux += dPhi * band * (a[g] + a[g + 1] + b[g] + b[g + 1]) / 4;
         }
     }
@@ -34,11 +35,10 @@ double At(const FarField& field, int plane, int gamma) { return field.cells[fiel
 // A type C file with the given angles; candela value of row k, column j is
 // 100 * k + j + 1 unless `rows` gives the rows' text.
 std::string MakeIes(const std::string& vertical, int nV, const std::string& horizontal, int nH,
-                    const std::string& candelas, const std::string& lamp = "1 1000 1",
-                    const std::string& type = "1") {
+                    const std::string& candelas, const std::string& lamp = "1 1000 1", const std::string& type = "1") {
     return "IESNA:LM-63-2002\n[TEST] hand-made\nTILT=NONE\n" + lamp + " " + std::to_string(nV) + " " +
-           std::to_string(nH) + " " + type + " 2 0 0 0\n1 1 50\n" + vertical + "\n" + horizontal + "\n" +
-           candelas + "\n";
+           std::to_string(nH) + " " + type + " 2 0 0 0\n1 1 50\n" + vertical + "\n" + horizontal + "\n" + candelas +
+           "\n";
 }
 
 std::string Rows(int nV, int nH) {
@@ -213,8 +213,8 @@ TEST(IesReader, GridFollowsTheCoverage) {
         const FarField field = BuildIesGrid(file);
         const FarFieldGrid& grid = field.grid;
         EXPECT_EQ(grid.planes, 72);
-        EXPECT_EQ(At(field, 18, 2), 3);          // C 90 is row 0
-        EXPECT_EQ(At(field, 54, 2), 3603);       // C 270 is row 36
+        EXPECT_EQ(At(field, 18, 2), 3);     // C 90 is row 0
+        EXPECT_EQ(At(field, 54, 2), 3603);  // C 270 is row 36
         EXPECT_EQ(At(field, 0, 5), At(field, 36, 5));
         EXPECT_EQ(At(field, 71, 5), At(field, 37, 5));
         EXPECT_EQ(At(field, 10, 5), At(field, 26, 5));
@@ -243,7 +243,7 @@ TEST(IesReader, GridFollowsTheCoverage) {
         const FarFieldGrid& grid = field.grid;
         EXPECT_EQ(grid.gammaStep, 1);
         EXPECT_EQ(grid.cStep, 90);
-        EXPECT_DOUBLE_EQ(At(field, 0, 2), 30);           // half-way from 20 to 40
+        EXPECT_DOUBLE_EQ(At(field, 0, 2), 30);  // half-way from 20 to 40
         EXPECT_DOUBLE_EQ(At(field, 0, 46), 40 * 44.0 / 87);
         EXPECT_EQ(At(field, 0, 91), 0);
     }
@@ -269,8 +269,10 @@ TEST(IesReader, NumberFormsAndLineEnds) {
         {"decimal commas and 1.5e+03", commas},
         {"tabs", tabs},
         {"exponent, plus sign, no leading zero", MakeIes("0 45 90", 3, "0", 1, "15E2 +1000.5 .25")},
-        {"one value a line, END and DOS EOF after the last", MakeIes("0\n45\n90", 3, "0", 1, "1500\n1000.5\n.25 END\x1a")},
-        {"no version line, Latin-1 keywords", "ERCO Leuchten GmbH\n[LAMPCAT] 30\xb0\n" + plain.substr(plain.find("TILT"))},
+        {"one value a line, END and DOS EOF after the last",
+         MakeIes("0\n45\n90", 3, "0", 1, "1500\n1000.5\n.25 END\x1a")},
+        {"no version line, Latin-1 keywords",
+         "ERCO Leuchten GmbH\n[LAMPCAT] 30\xb0\n" + plain.substr(plain.find("TILT"))},
         {"tilt include", "IESNA91\nTILT=INCLUDE\n1\n3\n0 45 90\n1 0.9 0.8\n" + plain.substr(plain.find("1 1000"))},
     };
     for (const Case& c : cases) {

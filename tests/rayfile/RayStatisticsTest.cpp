@@ -397,7 +397,8 @@ TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
         }
     }
     EXPECT_EQ(std::memcmp(plainField.cells.get(), reference.field.cells.get(),
-                          plainField.grid.Cells() * sizeof(double)), 0);
+                          plainField.grid.Cells() * sizeof(double)),
+              0);
     EXPECT_EQ(plainField.topCap, reference.field.topCap);
     EXPECT_EQ(plainField.bottomCap, reference.field.bottomCap);
     close(reference.field.flux, plainField.flux);
@@ -408,7 +409,8 @@ TEST(StatisticsPass, SameResultsOnEveryThreadCountAndBatchSplit) {
         close((*reference.histogram)[i].fluxSum, (*plainHistogram)[i].fluxSum);
     }
     // Float sums of 100,000 terms: their rounding differs at float precision.
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(reference.reduced.fluxVector[k], plainVector[k], 1e-4 * std::fabs(plainVector[k]));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(reference.reduced.fluxVector[k], plainVector[k], 1e-4 * std::fabs(plainVector[k]));
     double plainSum = 0;
     for (const Ray& ray : clean) plainSum += ray.flux;
     close(run(clean, 3, 30000).stats.fluxSum, plainSum);
@@ -425,7 +427,8 @@ TEST(StatisticsPass, SumsFollowTheSlicesOfTheFile) {
     for (Ray& r : rays) {
         auto unit = [&] { return double(rng() >> 11) * (1.0 / 9007199254740992.0); };
         const double z = 2 * unit() - 1, phi = 2 * kPi * unit(), s = std::sqrt(1 - z * z);
-        r = Direction(float(s * std::cos(phi)), float(s * std::sin(phi)), float(z), float(std::pow(10.0, 8 * unit() - 4)));
+        r = Direction(float(s * std::cos(phi)), float(s * std::sin(phi)), float(z),
+                      float(std::pow(10.0, 8 * unit() - 4)));
         r.x = float(unit() * 4 - 2);
     }
     rays[5].flux = kNaN;
@@ -510,9 +513,7 @@ TEST(DecadeExponent, ShortcutAgreesWithTheScalingLoop) {
 }
 
 TEST(DecadeExponent, HistogramBinsOfSpecialAndNegativeValuesAgreeWithTheDecades) {
-    auto check = [](float x) {
-        ASSERT_EQ(HistogramBinIndex(x), HistogramBinIndexByDecade(x)) << std::hexfloat << x;
-    };
+    auto check = [](float x) { ASSERT_EQ(HistogramBinIndex(x), HistogramBinIndexByDecade(x)) << std::hexfloat << x; };
     for (float x : {0.0f, -0.0f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(), 1e-45f, -1.0f, 1e-15f, 1e15f,
                     std::nextafter(1e-15f, 0.0f), std::nextafter(1e15f, 0.0f), std::numeric_limits<float>::max()})
         check(x);
@@ -537,10 +538,9 @@ TEST(FarFieldGrid, QuickPlacementPutsEveryRayInTheExactCell) {
             for (double cEdge = step / 2; cEdge < 360.0; cEdge += step * 5.1)
                 for (double nudge : {-2e-3, -1e-3, -1e-4, -1e-6, 0.0, 1e-6, 1e-4, 1e-3, 2e-3}) {
                     const double gamma = (gammaEdge + nudge) * kDegree, c = (cEdge + nudge) * kDegree;
-                    const Ray ray = Direction(float(std::sin(gamma) * std::cos(c)), float(std::sin(gamma) * std::sin(c)),
-                                              float(-std::cos(gamma)));
-                    ASSERT_TRUE(expectExactCell(ray))
-                        << "gamma " << gammaEdge + nudge << " C " << cEdge + nudge;
+                    const Ray ray = Direction(float(std::sin(gamma) * std::cos(c)),
+                                              float(std::sin(gamma) * std::sin(c)), float(-std::cos(gamma)));
+                    ASSERT_TRUE(expectExactCell(ray)) << "gamma " << gammaEdge + nudge << " C " << cEdge + nudge;
                 }
         // The last edges (half a step below 180 and 360 degrees, which need
         // not be edges of the regular spacing), the axes and signed zeros.
@@ -560,7 +560,8 @@ TEST(FarFieldGrid, QuickPlacementPutsEveryRayInTheExactCell) {
         std::mt19937_64 rng(11);
         for (int i = 0; i < 200000; ++i) {
             auto unit = [&] { return float(int64_t(rng() % 2000001) - 1000000) / 1e6f; };
-            const Ray ray = Direction(unit(), unit() * (i % 3 == 0 ? 1e-6f : 1.0f), unit() * (i % 5 == 0 ? 1e-6f : 1.0f));
+            const Ray ray = Direction(unit(), unit() * (i % 3 == 0 ? 1e-6f : 1.0f),
+                                      unit() * (i % 5 == 0 ? 1e-6f : 1.0f));
             ASSERT_TRUE(expectExactCell(ray)) << i;
         }
         // Records that are not finite go nowhere, wherever they stand among the others.
@@ -604,8 +605,8 @@ TEST(FarFieldGrid, QuickPlacementOfDirectionsOfAnySize) {
     mapper.CellsOf(rays.data(), rays.size(), cells.data());
     const FarFieldGrid grid = FarFieldGrid::FromSteps(5.0, 5.0);
     for (size_t i = 0; i < rays.size(); ++i)
-        ASSERT_EQ(cells[i], FarFieldCellOf(grid, rays[i])) << i << ": " << rays[i].l << " " << rays[i].m << " "
-                                                           << rays[i].n << " flux " << rays[i].flux;
+        ASSERT_EQ(cells[i], FarFieldCellOf(grid, rays[i]))
+            << i << ": " << rays[i].l << " " << rays[i].m << " " << rays[i].n << " flux " << rays[i].flux;
 }
 
 // The pass without bounds or histogram takes its far-field rays eight at a

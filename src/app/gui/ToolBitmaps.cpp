@@ -136,15 +136,9 @@ void Draw(wxGraphicsContext& gc, CommandId tool) {
             gc.StrokeLine(4, 28, 28, 28);
             break;
         }
-        case ID_PointsView:
-            Rays(gc, false, false);
-            break;
-        case ID_ColorPointsView:
-            Rays(gc, false, true);
-            break;
-        case ID_RaysView:
-            Rays(gc, true, true);
-            break;
+        case ID_PointsView: Rays(gc, false, false); break;
+        case ID_ColorPointsView: Rays(gc, false, true); break;
+        case ID_RaysView: Rays(gc, true, true); break;
         case ID_View2DDiagram:
             gc.DrawEllipse(4, 4, 24, 24);
             gc.DrawEllipse(10, 10, 12, 12);
@@ -179,9 +173,7 @@ void Draw(wxGraphicsContext& gc, CommandId tool) {
             gc.StrokeLine(16, 14, 16, 24);
             gc.StrokeLine(16, 8, 16, 10);
             break;
-        default:
-            gc.DrawRectangle(4, 4, 24, 24);
-            break;
+        default: gc.DrawRectangle(4, 4, 24, 24); break;
     }
 }
 }  // namespace

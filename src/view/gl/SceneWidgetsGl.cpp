@@ -59,7 +59,7 @@ void DrawHandles(const Gizmo& gizmo, QuadricHolder (&shafts)[3], QuadricHolder (
                  bool squares) {
     const double c = gizmo.size / 150.0, d = gizmo.size / 5.0, h = d / 2;
     auto color = [&](int name, const Rgb& axisColor) { SetColor(gizmo.IsSelected(name) ? kSelectedColor : axisColor); };
-    auto square = [&](int name, const Rgb& axisColor, const double (&corners)[4][3]) {
+    auto square = [&](int name, const Rgb& axisColor, const double(&corners)[4][3]) {
         glPushName(GLuint(name));
         color(name, axisColor);
         glBegin(GL_QUADS);
@@ -166,10 +166,8 @@ void DrawFilterRegions(FilterRegionGizmo& g, IFilterPanel& panel) {
     double px = 0, py = 0, pz = 0;
     panel.GetPlanePosition(px, py, pz);
     const int flags = panel.GetFilterFlags();
-    if (g.pageCode == DirectionPage)
-        panel.GetDirectionAngles(g.horizontalAngle, g.verticalAngle);
-    else
-        panel.GetPlaneAngles(g.horizontalAngle, g.verticalAngle);
+    if (g.pageCode == DirectionPage) panel.GetDirectionAngles(g.horizontalAngle, g.verticalAngle);
+    else panel.GetPlaneAngles(g.horizontalAngle, g.verticalAngle);
 
     glDisable(GL_CULL_FACE);
     glMatrixMode(GL_MODELVIEW);

@@ -87,15 +87,8 @@ TEST(ChunkReader, SlowReadsKeepYieldingAndCanBeCancelled) {
     }
     {
         // Cancelled while the first read is under way: no chunk is handed on.
-        class CancelAtOnce final : public IProgress {
-        public:
-            void SetProgress(double) override {}
-            void Yield() override { ++yields; }
-            bool Cancelled() const override { return yields > 0; }
-            int yields = 0;
-        };
         SlowSource source;
-        CancelAtOnce progress;
+        CancelAfter progress(1);
         int chunks = 0;
         const auto result = StreamChunks(source, 28, 3 * 28, &progress, [&](const RayChunk&) { return ++chunks > 0; });
         EXPECT_EQ(result, StreamResult::Stopped);

@@ -368,13 +368,7 @@ TEST(ConvertTo, SpeosTargetRefusedUpFrontOrCancelledLeavesNothing) {
     }
     {
         SCOPED_TRACE("cancelled");
-        class CancelAtOnce final : public IProgress {
-        public:
-            void SetProgress(double fraction) override { fractions.push_back(fraction); }
-            void Yield() override {}
-            bool Cancelled() const override { return !fractions.empty(); }
-            std::vector<double> fractions;
-        } progress;
+        CancelAfter progress(1, CancelAfter::Reports);
         RecordingMessages messages;
         EXPECT_FALSE(ConvertTo(RayFileZemax, source, path, RayFileSpeos, &progress));
         EXPECT_TRUE(messages.Texts().empty());

@@ -193,15 +193,7 @@ TEST(Raytrace, ACancelledTraceLeavesNeitherHitNorDumpFile) {
     for (size_t i = 0; i < rays.size(); i += 2) rays[i].y = 3;  // half miss
     WriteSourceFile(RayFileZemax, source, rays);
     const CSphere sphere({0, 0, 0}, 1.0);
-    class CancelAfterFirstChunk final : public IProgress {
-    public:
-        void SetProgress(double fraction) override { fraction_ = fraction; }
-        void Yield() override {}
-        bool Cancelled() const override { return fraction_ > 0; }
-
-    private:
-        double fraction_ = 0;
-    } progress;
+    CancelAfter progress(1, CancelAfter::Reports);  // after the first chunk
     RecordingMessages messages;
     RaytraceResult result;
     EXPECT_FALSE(TraceRayFile(RayFileZemax, source, &sphere, dir.File("hit.dat"), &progress, result));

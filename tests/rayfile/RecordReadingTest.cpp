@@ -57,18 +57,6 @@ void ExpectSameBits(const PassResult& a, const PassResult& b) {
     EXPECT_EQ(std::memcmp(a.field.cells.get(), b.field.cells.get(), a.field.grid.Cells() * sizeof(double)), 0);
 }
 
-class CancelAfter final : public IProgress {
-public:
-    explicit CancelAfter(int yields) : left_(yields) {}
-    void SetProgress(double fraction) override { fractions.push_back(fraction); }
-    void Yield() override { --left_; }
-    bool Cancelled() const override { return left_ <= 0; }
-    std::vector<double> fractions;
-
-private:
-    int left_;
-};
-
 // The bytes of a file on a drive that hangs: every read at or after
 // `hangFrom` waits until Release() (or, so that a faulty pass fails instead
 // of hanging the suite, a few seconds).

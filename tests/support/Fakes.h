@@ -44,6 +44,25 @@ public:
     int yields = 0;
 };
 
+// Asks the pass to stop once it has seen `n` yields (they also come while a
+// read is slow) or, counting reports, `n` progress reports (one per chunk),
+// and keeps every fraction reported.
+class CancelAfter final : public IProgress {
+public:
+    enum Counting { Yields,
+                    Reports };
+    explicit CancelAfter(int n, Counting counting = Yields) : n_(n), counting_(counting) {}
+    void SetProgress(double fraction) override { fractions.push_back(fraction); }
+    void Yield() override { ++yields; }
+    bool Cancelled() const override { return (counting_ == Yields ? yields : int(fractions.size())) >= n_; }
+    std::vector<double> fractions;
+    int yields = 0;
+
+private:
+    int n_;
+    Counting counting_;
+};
+
 // Keeps each text the loading overlay showed (" [bar]" appended when it had
 // a bar) and whether it is up now.
 class RecordingOverlay final : public ILoadingOverlay {

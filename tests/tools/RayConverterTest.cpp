@@ -40,20 +40,6 @@ public:
     std::vector<std::string> asked;
 };
 
-// Cancels once the conversion has reported its progress `after` times: once
-// per chunk, where the yields also come while a read is slow.
-class CancellingProgress final : public IProgress {
-public:
-    explicit CancellingProgress(int after) : after_(after) {}
-    void SetProgress(double) override { ++reports_; }
-    void Yield() override {}
-    bool Cancelled() const override { return reports_ >= after_; }
-
-private:
-    int after_;
-    int reports_ = 0;
-};
-
 std::vector<std::string> FilesIn(const std::string& directory) {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(directory))
@@ -158,11 +144,15 @@ TEST(RayConverter, EstimatesFromRayCountHeaderAndRecord) {
         int64_t bytes;
     };
     const Case cases[] = {
-        {RayFileZemax, 1000, 208 + 28000},    {RayFileTracePro, 1000, 208 + 28000},
-        {RayFileAsap, 1000, 140 + 28000},     {RayFileLucidShape, 1000, 28 + 28000},
-        {RayFileSpeos, 1000, 28 + 32000},     {RayFileLightTools, 1000, textFixed + 1000 * line},
-        {RayFileZemax, 0, 208},               {RayFileZemax, std::numeric_limits<int64_t>::max() / 2,
-                                               std::numeric_limits<int64_t>::max()},
+        {RayFileZemax, 1000, 208 + 28000},
+        {RayFileTracePro, 1000, 208 + 28000},
+        {RayFileAsap, 1000, 140 + 28000},
+        {RayFileLucidShape, 1000, 28 + 28000},
+        {RayFileSpeos, 1000, 28 + 32000},
+        {RayFileLightTools, 1000, textFixed + 1000 * line},
+        {RayFileZemax, 0, 208},
+        {RayFileZemax, std::numeric_limits<int64_t>::max() / 2,
+         std::numeric_limits<int64_t>::max()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.type)) + " " + std::to_string(c.rays));
@@ -350,7 +340,7 @@ TEST(RayConverter, CancelLeavesNoTargetAndAllKeepsTheFinishedOnes) {
     {
         RecordingMessages messages;
         FixedPlatform platform;
-        CancellingProgress progress(1);
+        CancelAfter progress(1, CancelAfter::Reports);
         const TConversionRun run =
             RunConversion({dir.File("lamp.dat"), RayFileZemax, 400000, ConvertToLightTools, out}, platform, &progress);
         EXPECT_EQ(run.plan.targets[0].outcome, TConversionTarget::Outcome::Cancelled);
@@ -364,7 +354,7 @@ TEST(RayConverter, CancelLeavesNoTargetAndAllKeepsTheFinishedOnes) {
         FixedPlatform platform;
         RecordingProgress counting;
         ASSERT_TRUE(ConvertTo(RayFileZemax, dir.File("lamp.dat"), dir.File("probe.txt"), RayFileLightTools, &counting));
-        CancellingProgress progress(int(counting.fractions.size()) + 1);
+        CancelAfter progress(int(counting.fractions.size()) + 1, CancelAfter::Reports);
         const TConversionRun run =
             RunConversion({dir.File("lamp.dat"), RayFileZemax, 400000, ConvertToAll, out}, platform, &progress);
         using Outcome = TConversionTarget::Outcome;

@@ -41,6 +41,7 @@
 #include "farfield/gui/SelectVisPlainesFrame.h"
 #include "view/gui/FernfeldVis.h"
 #include "gui/GuiTest.h"
+#include "gui/MainWindowTest.h"
 #include "support/MainViewFixture.h"
 #include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
@@ -144,11 +145,10 @@ bool SameQuaternion(const Quaternion& a, const Quaternion& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
-        frame = MainFrame;
+        ASSERT_NO_FATAL_FAILURE(ShowMainWindow());
         dir = std::string(TestTempDir().fn_str());
         frame->SetPlatform(&launcher, &memory);
         savedBudget = RenderedRayBudget.load();
@@ -185,18 +185,6 @@ protected:
     void BringToFront() {
         frame->SetFocus();
         ActivateMainWindow();
-    }
-    // A menu command or a normal tool.
-    void Command(CommandId id) {
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        frame->ProcessWindowEvent(command);
-    }
-    // A check tool pressed by the user: the toolbar presses it first.
-    void PressTool(CommandId id) {
-        frame->GetToolBar()->ToggleTool(WxId(id), true);
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        command.SetInt(1);
-        frame->ProcessWindowEvent(command);
     }
     bool Enabled(CommandId id) {
         if (const wxMenuItem* item = frame->GetMenuBar()->FindItem(WxId(id))) return item->IsEnabled();
@@ -257,8 +245,6 @@ protected:
         OpenDocuments->Release(farFieldId);
     }
 
-    CMainFrame* frame = nullptr;
-    CViewFrame* view = nullptr;
     std::string dir;
     RecordingLauncher launcher;
     FakeMemory memory;
@@ -267,9 +253,9 @@ protected:
     int32_t farFieldId = -1;
 };
 
-const CommandSet kAlways = {ID_Quit,          ID_CameraIsometric, ID_CameraTop,       ID_CameraBottom,
-                            ID_CameraLeft,    ID_CameraRight,     ID_CameraFront,     ID_CameraBack,
-                            ID_SaveUserCamera, ID_VideoLow,       ID_VideoMiddle,     ID_VideoHigh,
+const CommandSet kAlways = {ID_Quit, ID_CameraIsometric, ID_CameraTop, ID_CameraBottom,
+                            ID_CameraLeft, ID_CameraRight, ID_CameraFront, ID_CameraBack,
+                            ID_SaveUserCamera, ID_VideoLow, ID_VideoMiddle, ID_VideoHigh,
                             ID_SelectOutputDir, ID_OpenOutputDir};
 }  // namespace
 
@@ -438,7 +424,7 @@ TEST_F(MainFrameTest, ViewKeysWorkFromEveryToolWindowAndDialog) {
         const wxAcceleratorTable* table = window->GetAcceleratorTable();
         return table && table->IsOk() ? table->GetCommand(key) : -1;
     };
-    const std::vector<wxTopLevelWindow*> windows = {frame,         frame->Histogram,     frame->FilterPanel,
+    const std::vector<wxTopLevelWindow*> windows = {frame, frame->Histogram, frame->FilterPanel,
                                                     frame->HistoryLog, frame->FarFieldTools, frame->GeometryDialog,
                                                     frame->TransformDialog, frame->ScreenshotDialog};
     for (wxTopLevelWindow* window : windows) {
@@ -511,10 +497,7 @@ TEST_F(MainFrameTest, CameraPresetsAndTheUserCamera) {
     const struct {
         CommandId command;
         Quaternion rotation;
-    } presets[] = {{ID_CameraTop, QuatFromEulerDeg(0, 0, 0)},     {ID_CameraBottom, QuatFromEulerDeg(0, 180, 0)},
-                   {ID_CameraLeft, QuatFromEulerDeg(-90, 0, 0)},  {ID_CameraRight, QuatFromEulerDeg(90, 0, 180)},
-                   {ID_CameraFront, QuatFromEulerDeg(0, -90, -90)}, {ID_CameraBack, QuatFromEulerDeg(0, 90, 0)},
-                   {ID_CameraIsometric, IsometricCameraRotation()}};
+    } presets[] = {{ID_CameraTop, QuatFromEulerDeg(0, 0, 0)}, {ID_CameraBottom, QuatFromEulerDeg(0, 180, 0)}, {ID_CameraLeft, QuatFromEulerDeg(-90, 0, 0)}, {ID_CameraRight, QuatFromEulerDeg(90, 0, 180)}, {ID_CameraFront, QuatFromEulerDeg(0, -90, -90)}, {ID_CameraBack, QuatFromEulerDeg(0, 90, 0)}, {ID_CameraIsometric, IsometricCameraRotation()}};
     for (const auto& p : presets) {
         Command(p.command);
         EXPECT_TRUE(SameQuaternion(CameraRotation, p.rotation)) << CommandName(p.command);
@@ -991,9 +974,18 @@ TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
     ASSERT_TRUE(frame->UndoList);
     ASSERT_TRUE(frame->RandomCheckFrame && view->FarFieldView);
     const std::vector<wxTopLevelWindow*> named = {
-        frame->TransformDialog, frame->ScreenshotDialog, frame->ShuffleDialog,      frame->HistoryLog,
-        frame->Histogram,       frame->FilterPanel,      frame->GeometryDialog,     frame->FileConverterDialog,
-        frame->FarFieldTools,   frame->UndoList,         frame->RandomCheckFrame,   view->FarFieldView,
+        frame->TransformDialog,
+        frame->ScreenshotDialog,
+        frame->ShuffleDialog,
+        frame->HistoryLog,
+        frame->Histogram,
+        frame->FilterPanel,
+        frame->GeometryDialog,
+        frame->FileConverterDialog,
+        frame->FarFieldTools,
+        frame->UndoList,
+        frame->RandomCheckFrame,
+        view->FarFieldView,
     };
     // Also any window the main window owns that has no name above, but for
     // the visible-planes windows of far fields (a ray file's too): their

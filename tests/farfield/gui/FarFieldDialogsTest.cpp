@@ -31,6 +31,7 @@
 #include "farfield/gui/FarFieldDialogHost.h"
 #include "farfield/gui/LdtEditDlg.h"
 #include "gui/GuiTest.h"
+#include "gui/MainWindowTest.h"
 #include "gui/ModalTesting.h"
 #include "support/Fakes.h"
 #include "view/DataSet.h"
@@ -128,11 +129,10 @@ std::vector<std::string> Lines(const std::string& bytes) {
     return lines;
 }
 
-class FarFieldDialogsTest : public ::testing::Test {
+class FarFieldDialogsTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
-        frame = MainFrame;
+        ASSERT_NO_FATAL_FAILURE(ShowMainWindow(false));
         ActivateMainWindow();
         savedOutput = GetOutputDirectory();
         output = std::string(TestTempDir().fn_str()) + "/dialogs-out/";
@@ -140,15 +140,8 @@ protected:
         SetOutputDirectory(output);
     }
     void TearDown() override {
-        frame->HideToolWindows();
-        view->CloseAllDocuments();
-        Pump(20);
-        frame->UpdateUI();
+        CloseEverything();
         SetOutputDirectory(savedOutput);
-    }
-    void Command(CommandId id) {
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        frame->ProcessWindowEvent(command);
     }
     LDTFile* Open(const std::string& path) {
         EXPECT_TRUE(view->LoadFile(path, RenderedRayBudget.load())) << path;
@@ -168,8 +161,6 @@ protected:
         dialog->Hide();
     }
 
-    CMainFrame* frame = nullptr;
-    CViewFrame* view = nullptr;
     std::string savedOutput, output;
 };
 

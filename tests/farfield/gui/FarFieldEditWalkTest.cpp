@@ -24,6 +24,7 @@
 #include "farfield/LdtFile.h"
 #include "farfield/gui/FernfeldTools.h"
 #include "gui/GuiTest.h"
+#include "gui/MainWindowTest.h"
 #include "support/MainViewFixture.h"
 #include "view/Camera.h"
 #include "view/FileLoading.h"
@@ -45,22 +46,14 @@ Table TableOf(const LDTFile& document) {
     return {info.Mc, info.Ng, info.intensities};
 }
 
-class FarFieldEditWalkTest : public ::testing::Test {
+class FarFieldEditWalkTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
-        frame = MainFrame;
+        ASSERT_NO_FATAL_FAILURE(ShowMainWindow());
         ActivateMainWindow();
     }
     void TearDown() override {
-        frame->HideToolWindows();
-        view->CloseAllDocuments();
-        Pump(20);
-        frame->UpdateUI();
-    }
-    void Command(CommandId id) {
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        frame->ProcessWindowEvent(command);
+        CloseEverything();
     }
     bool Enabled(CommandId id) { return frame->GetToolBar()->GetToolEnabled(WxId(id)); }
     static void Click(wxButton* button) {
@@ -97,9 +90,6 @@ protected:
         Pump(150);
         SaveScreenScreenshot(name);
     }
-
-    CViewFrame* view = nullptr;
-    CMainFrame* frame = nullptr;
 };
 }  // namespace
 

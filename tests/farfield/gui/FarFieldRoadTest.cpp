@@ -22,6 +22,7 @@
 #include "farfield/LdtFile.h"
 #include "farfield/gui/SelectVisPlainesFrame.h"
 #include "gui/GuiTest.h"
+#include "gui/MainWindowTest.h"
 #include "gui/ModalTesting.h"
 #include "view/Camera.h"
 #include "view/RenderLoop.h"
@@ -72,11 +73,10 @@ Coloured ColouredPixels(const wxImage& image) {
     return c;
 }
 
-class FarFieldRoadTest : public ::testing::Test {
+class FarFieldRoadTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
-        frame = MainFrame;
+        ASSERT_NO_FATAL_FAILURE(ShowMainWindow());
         savedRotation = CameraRotation;
         frame->SetFocus();
         ActivateMainWindow();
@@ -88,16 +88,6 @@ protected:
         Pump(20);
         CameraRotation = savedRotation;
         frame->UpdateUI();
-    }
-    void Command(CommandId id) {
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        frame->ProcessWindowEvent(command);
-    }
-    void PressTool(CommandId id) {
-        frame->GetToolBar()->ToggleTool(WxId(id), true);
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        command.SetInt(1);
-        frame->ProcessWindowEvent(command);
     }
     // "Load file" with the file dialog answered, as a user opens a file.
     void LoadThroughDialog(const std::string& path) {
@@ -114,8 +104,6 @@ protected:
         return dynamic_cast<LDTFile*>(view->CurrentDataSet->FarField.get());
     }
 
-    CMainFrame* frame = nullptr;
-    CViewFrame* view = nullptr;
     Quaternion savedRotation;
 };
 

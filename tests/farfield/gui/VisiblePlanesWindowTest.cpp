@@ -19,6 +19,7 @@
 #include "farfield/LdtFile.h"
 #include "farfield/gui/SelectVisPlainesFrame.h"
 #include "gui/GuiTest.h"
+#include "gui/MainWindowTest.h"
 #include "support/Fakes.h"
 #include "support/MainViewFixture.h"
 #include "view/FileLoading.h"
@@ -26,24 +27,14 @@
 #include "view/gui/ViewFrame.h"
 
 namespace {
-class VisiblePlanesWindowTest : public ::testing::Test {
+class VisiblePlanesWindowTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
-        frame = MainFrame;
+        ASSERT_NO_FATAL_FAILURE(ShowMainWindow());
         ActivateMainWindow();
     }
     void TearDown() override {
-        frame->HideToolWindows();
-        view->CloseAllDocuments();
-        Pump(20);
-        frame->UpdateUI();
-    }
-    void PressTool(CommandId id) {
-        frame->GetToolBar()->ToggleTool(WxId(id), true);
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        command.SetInt(1);
-        frame->ProcessWindowEvent(command);
+        CloseEverything();
     }
     static void Choose(wxChoice* choice, int item) {
         choice->SetSelection(item);
@@ -56,9 +47,6 @@ protected:
         if (!view->CurrentDataSet) return nullptr;
         return dynamic_cast<LDTFile*>(view->CurrentDataSet->FarField.get());
     }
-
-    CViewFrame* view = nullptr;
-    CMainFrame* frame = nullptr;
 };
 
 const std::string kSample4 = LS_SHARED_DATA_DIR "/ldt/pyldt_sample4.ldt";

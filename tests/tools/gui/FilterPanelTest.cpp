@@ -30,6 +30,7 @@
 #include "app/gui/CommandIds.h"
 #include "app/gui/MainFrame.h"
 #include "gui/GuiTest.h"
+#include "gui/MainWindowTest.h"
 #include "core/JobRegistry.h"
 #include "rayfile/RayFileDocument.h"
 #include "core/Settings.h"
@@ -68,11 +69,10 @@ void SaveWindowShot(wxWindow* window, const wxString& name) {
     wxRemoveFile(whole);
 }
 
-class FilterPanelTest : public ::testing::Test {
+class FilterPanelTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
-        frame = MainFrame;
+        ASSERT_NO_FATAL_FAILURE(ShowMainWindow(false));
         panel = frame->FilterPanel;
         histogram = frame->Histogram;
         dir = std::string(TestTempDir().fn_str());
@@ -93,10 +93,6 @@ protected:
         ASSERT_TRUE(view->LoadFile(path, RenderedRayBudget.load())) << path;
         frame->UpdateUI();
         Pump(20);
-    }
-    void Command(CommandId id) {
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        frame->ProcessWindowEvent(command);
     }
     void Click(wxButton* button) {
         wxCommandEvent click(wxEVT_BUTTON, button->GetId());
@@ -158,8 +154,6 @@ protected:
         ExpectUndoListFollows();
     }
 
-    CMainFrame* frame = nullptr;
-    CViewFrame* view = nullptr;
     CRayFilter* panel = nullptr;
     CHistogram* histogram = nullptr;
     std::string dir;
@@ -329,8 +323,8 @@ TEST_F(FilterPanelTest, BadInputReadsAsItsLeadingNumber) {
         SCOPED_TRACE(text.utf8_string());
         for (wxTextCtrl* field : fields) field->SetValue(text);
         const FilterState read = panel->ReadFilterState();
-        const float floats[] = {read.boxCenter[0],   read.boxHalfSize[2],  read.sphereRadius,   read.intervalStart,
-                                read.minPercent,     read.horizontalAngle, read.verticalAngle,  read.coneAngle,
+        const float floats[] = {read.boxCenter[0], read.boxHalfSize[2], read.sphereRadius, read.intervalStart,
+                                read.minPercent, read.horizontalAngle, read.verticalAngle, read.coneAngle,
                                 read.verticalOffset, read.horizontalOffset};
         for (float f : floats) EXPECT_TRUE(std::isfinite(f));
         for (double d : {read.direction[0], read.direction[2], read.planeNormal[0], read.planePoint[1]})
@@ -532,8 +526,8 @@ TEST_F(FilterPanelTest, ANewUserFiltersARealFile) {
         Type(half, "5");
     MoveGizmo& handles = *view->Scene().moveGizmo;
     EXPECT_DOUBLE_EQ(handles.center[2], 10);
-    panel->MoveBoxX(2);   // as the x arrow's drag does
-    panel->GrowBoxZ(3);   // as the xz square's drag does
+    panel->MoveBoxX(2);  // as the x arrow's drag does
+    panel->GrowBoxZ(3);  // as the xz square's drag does
     EXPECT_DOUBLE_EQ(handles.center[0], 2);
     EXPECT_DOUBLE_EQ(handles.halfSize[2], 8);
     RunFilter(2);

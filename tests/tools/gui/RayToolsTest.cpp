@@ -27,6 +27,7 @@
 #include "app/gui/MainFrame.h"
 #include "core/Settings.h"
 #include "gui/GuiTest.h"
+#include "gui/MainWindowTest.h"
 #include "rayfile/ConversionFixtures.h"
 #include "rayfile/RayFileDocument.h"
 #include "support/Fakes.h"
@@ -68,20 +69,16 @@ std::vector<wxString> GridColumn(wxGrid* grid) {
     return {grid->GetColLabelValue(0), grid->GetCellValue(0, 0), grid->GetCellValue(1, 0), grid->GetCellValue(2, 0)};
 }
 
-class RayToolsTest : public ::testing::Test {
+class RayToolsTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
-        frame = MainFrame;
+        ASSERT_NO_FATAL_FAILURE(ShowMainWindow(false));
         dir = std::string(TestTempDir().fn_str()) + "/raytools-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir);
     }
     void TearDown() override {
-        frame->HideToolWindows();
-        view->CloseAllDocuments();
-        Pump(20);
-        frame->UpdateUI();
+        CloseEverything();
     }
     std::string Copy(const std::string& name) {
         const std::string target = dir + "/" + name;
@@ -101,10 +98,6 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return view->LoadQueue.empty() && !LoadQueueBusy(); }, 30000));
         Pump(20);
     }
-    void Command(CommandId id) {
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        frame->ProcessWindowEvent(command);
-    }
     std::vector<std::string> Files() {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
@@ -119,8 +112,6 @@ protected:
         SaveScreenScreenshot(name);
     }
 
-    CMainFrame* frame = nullptr;
-    CViewFrame* view = nullptr;
     std::string dir;
 };
 }  // namespace

@@ -12,6 +12,7 @@
 #include "farfield/FarFieldSteps.h"
 #include "farfield/LdtFile.h"
 #include "gui/GuiTest.h"
+#include "gui/MainWindowTest.h"
 #include "gui/ModalTesting.h"
 #include "rayfile/RayFileDocument.h"
 #include "support/Fakes.h"
@@ -51,20 +52,15 @@ public:
     mutable bool stillShown_ = false;
 };
 
-class FernfeldVisTest : public ::testing::Test {
+class FernfeldVisTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
-        frame = MainFrame;
+        ASSERT_NO_FATAL_FAILURE(ShowMainWindow());
         wxTEST_DIALOG(Command(ID_CloseAll), wxExpectModal<wxMessageDialog>(wxID_YES).Optional());
     }
     void TearDown() override {
         wxTEST_DIALOG(Command(ID_CloseAll), wxExpectModal<wxMessageDialog>(wxID_YES).Optional());
         Pump(20);
-    }
-    void Command(CommandId id) {
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        frame->ProcessWindowEvent(command);
     }
     // Frames until the window is on screen, laid out, with its far field drawn.
     void ShowWindow() {
@@ -79,9 +75,6 @@ protected:
     }
     CFernfeldVis* window() { return view->FarFieldView; }
     LDTFile* FarFieldOf(DataSet* dataSet) { return dynamic_cast<LDTFile*>(dataSet->FarField.get()); }
-
-    CViewFrame* view = nullptr;
-    CMainFrame* frame = nullptr;
 };
 }  // namespace
 

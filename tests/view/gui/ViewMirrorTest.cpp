@@ -16,6 +16,7 @@
 #include "farfield/LdtFile.h"
 #include "farfield/gui/FernfeldTools.h"
 #include "gui/GuiTest.h"
+#include "gui/MainWindowTest.h"
 #include "support/MainViewFixture.h"
 #include "core/Settings.h"
 #include "view/RenderLoop.h"
@@ -24,10 +25,10 @@
 namespace {
 const std::string kUplight = std::string(LS_SHARED_DATA_DIR) + "/ldt/pyldt_sample3.ldt";
 
-class ViewMirrorTest : public ::testing::Test {
+class ViewMirrorTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ShowMainView(view));
+        ASSERT_NO_FATAL_FAILURE(ShowMainWindow());
         ASSERT_TRUE(view->LoadFile(kUplight, RenderedRayBudget.load()));
         Command(ID_View3DMesh);
         doc = dynamic_cast<LDTFile*>(view->CurrentDataSet->FarField.get());
@@ -35,14 +36,7 @@ protected:
         ASSERT_EQ(doc->viewMode, FarFieldSolid);
     }
     void TearDown() override {
-        MainFrame->HideToolWindows();
-        view->CloseAllDocuments();
-        Pump(20);
-        MainFrame->UpdateUI();
-    }
-    void Command(CommandId id) {
-        wxCommandEvent command(wxEVT_MENU, WxId(id));
-        MainFrame->ProcessWindowEvent(command);
+        CloseEverything();
     }
     void Mouse(wxEventType type, int x, int y, bool right) {
         wxMouseEvent event(type);
@@ -66,7 +60,6 @@ protected:
         return CursorOnMirrorSide(45, FarFieldCursorPoint);
     }
 
-    CViewFrame* view = nullptr;
     LDTFile* doc = nullptr;
 };
 }  // namespace

@@ -36,6 +36,15 @@ export GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=
 
 openbox >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
-sleep 0.5
+# Windows shown before the window manager runs are mapped bare and then
+# taken over by it (unmapped, reparented, mapped again), and a GL canvas
+# drawn meanwhile reads back nothing: wait until it announces itself.
+for _ in $(seq 600); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$wm_pid" 2>/dev/null || { echo "run.sh: openbox ended" >&2; cat "$scratch/openbox.log" >&2; exit 1; }
+  sleep 0.05
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+  { echo "run.sh: openbox did not start" >&2; cat "$scratch/openbox.log" >&2; exit 1; }
 
 "$@"

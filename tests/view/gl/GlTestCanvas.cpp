@@ -14,6 +14,24 @@
 #include "gui/GuiTest.h"
 #include "view/gl/GlSetup.h"
 
+namespace {
+bool ClearReachesTheCorners() {
+    const int w = GlTestCanvas::Width(), h = GlTestCanvas::Height();
+    glViewport(0, 0, w, h);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    unsigned char corners[2][4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corners[0]);
+    glReadPixels(w - 1, h - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corners[1]);
+    for (const auto& corner : corners)
+        if (corner[0] != 255 || corner[1] != 255 || corner[2] != 255) return false;
+    return true;
+}
+}  // namespace
+
 wxFrame* GlTestCanvas::frame_ = nullptr;
 wxGLCanvas* GlTestCanvas::canvas_ = nullptr;
 wxGLContext* GlTestCanvas::context_ = nullptr;
@@ -28,11 +46,21 @@ bool GlTestCanvas::Begin() {
         sizer->Add(canvas_, 1, wxEXPAND);
         frame_->SetSizer(sizer);
         frame_->Show();
-        if (!PumpUntil([] { return canvas_->IsShownOnScreen() && canvas_->GetClientSize().x > 0; })) return false;
-        Pump(100);
+        // Laid out: until GTK has allocated the frame's size the canvas is a
+        // few pixels wide, and on a busy machine that takes a while.
+        const auto laidOut = [] {
+            return MappedByServer(frame_) && canvas_->GetClientSize().x > 100 &&
+                   canvas_->GetSize() == frame_->GetClientSize();
+        };
+        if (!PumpUntil(laidOut, 30000)) return false;
         context_ = new wxGLContext(canvas_);
         if (!context_->IsOK() || !canvas_->SetCurrent(*context_)) return false;
         if (!InitGlFunctions()) return false;
+        // On a busy machine the window manager may still be taking the
+        // window over, and until it has, the drawable can be smaller than
+        // the canvas and read back black: wait until a clear reaches both
+        // far corners.
+        if (!PumpUntil([] { return canvas_->SetCurrent(*context_) && ClearReachesTheCorners(); }, 30000)) return false;
     }
     if (!canvas_->SetCurrent(*context_)) return false;
     DrainGlErrors();

@@ -1023,13 +1023,16 @@ TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
 
     // The commands that reach every tool window.
     if (!view->CurrentDataSet) Load(kZemax);
+    // Each closed only once mapped: under load a map that comes after the
+    // close shows the window again.
     Command(ID_RandomCheck);
+    ASSERT_TRUE(PumpUntil([&] { return MappedByServer(frame->RandomCheckFrame); }, 10000));
     frame->RandomCheckFrame->Close();
-    Pump(30);
     Command(ID_TakeScreenshots);
-    Pump(30);
+    ASSERT_TRUE(PumpUntil([&] { return MappedByServer(frame->ScreenshotDialog); }, 10000));
     frame->ScreenshotDialog->Close();
-    Pump(30);
+    EXPECT_FALSE(frame->RandomCheckFrame->IsShown());
+    EXPECT_FALSE(frame->ScreenshotDialog->IsShown());
     if (!view->CurrentDataSet) Load(kZemax);
     Command(ID_GalleryKey);
     Pump(30);

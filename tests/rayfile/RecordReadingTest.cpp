@@ -29,8 +29,13 @@ std::vector<Ray> ManyRays(size_t count) {
     std::vector<Ray> rays(count);
     for (Ray& r : rays) {
         const double z = 2 * unit() - 1, phi = 6.283185307179586 * unit(), s = std::sqrt(1 - z * z);
-        r = Ray{float(unit() * 8 - 4), float(unit()), float(unit() * 2), float(s * std::cos(phi)),
-                float(s * std::sin(phi)), float(z), float(std::pow(10.0, 6 * unit() - 3))};
+        r = Ray{float(unit() * 8 - 4),
+                float(unit()),
+                float(unit() * 2),
+                float(s * std::cos(phi)),
+                float(s * std::sin(phi)),
+                float(z),
+                float(std::pow(10.0, 6 * unit() - 3))};
     }
     rays[3].flux = std::numeric_limits<float>::quiet_NaN();
     rays[10000].y = std::numeric_limits<float>::infinity();
@@ -147,10 +152,11 @@ TEST(RecordReading, StatisticsPassReadByItsThreadsGivesTheBitsOfTheChunkedPass) 
             r.field.Allocate(grid);
             CWorkerPool pool(2);
             CStatisticsPass pass(false, &r.field, nullptr, &pool);
-            EXPECT_EQ(StreamRayFile(layout, path, nullptr, [&](const Ray* batch, size_t count, int64_t) {
-                          pass.Add(batch, count);
-                          return true;
-                      }),
+            EXPECT_EQ(StreamRayFile(layout, path, nullptr,
+                                    [&](const Ray* batch, size_t count, int64_t) {
+                                        pass.Add(batch, count);
+                                        return true;
+                                    }),
                       StreamResult::Complete);
             r.stats = pass.Result();
             return r;
@@ -263,8 +269,8 @@ TEST(RecordReading, HungReadLeavesTheWindowLiveAndTakesACancel) {
     const CFilterPredicate predicate(step, nullptr);
     for (const bool statistics : {true, false}) {
         for (int helpers : {1, 2, 4}) {
-            SCOPED_TRACE(testing::Message() << (statistics ? "statistics" : "filter") << " pass, " << helpers
-                                            << " helpers");
+            SCOPED_TRACE(testing::Message()
+                         << (statistics ? "statistics" : "filter") << " pass, " << helpers << " helpers");
             RecordingMessages messages;
             HangingDrive drive(bytes, hangFrom);
             CancelWhileHanging progress(drive);

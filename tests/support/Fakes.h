@@ -49,8 +49,7 @@ public:
 // and keeps every fraction reported.
 class CancelAfter final : public IProgress {
 public:
-    enum Counting { Yields,
-                    Reports };
+    enum Counting { Yields, Reports };
     explicit CancelAfter(int n, Counting counting = Yields) : n_(n), counting_(counting) {}
     void SetProgress(double fraction) override { fractions.push_back(fraction); }
     void Yield() override { ++yields; }

@@ -151,8 +151,7 @@ TEST(RayConverter, EstimatesFromRayCountHeaderAndRecord) {
         {RayFileSpeos, 1000, 28 + 32000},
         {RayFileLightTools, 1000, textFixed + 1000 * line},
         {RayFileZemax, 0, 208},
-        {RayFileZemax, std::numeric_limits<int64_t>::max() / 2,
-         std::numeric_limits<int64_t>::max()},
+        {RayFileZemax, std::numeric_limits<int64_t>::max() / 2, std::numeric_limits<int64_t>::max()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.type)) + " " + std::to_string(c.rays));
@@ -174,7 +173,8 @@ TEST(RayConverter, DiskCheckSumsEveryTargetAndEqualFails) {
     const std::string out = dir.File("out/");
     int64_t need = 0;
     for (RayFileType t : ConvertAllTargets(RayFileZemax)) {
-        const std::string path = out + "Converted " + kStamp + "/lamp-=-" + kStamp + ConverterSuffix(RayFileZemax, t, true);
+        const std::string path = out + "Converted " + kStamp + "/lamp-=-" + kStamp +
+                                 ConverterSuffix(RayFileZemax, t, true);
         need += EstimateRayFileBytes(t, 100, path);
     }
     struct Case {
@@ -223,8 +223,9 @@ TEST(RayConverter, AllWritesEveryFormatWithTheSameRays) {
     RecordingMessages messages;
     FixedPlatform platform;
     RecordingProgress progress;
-    const TConversionRun run =
-        RunConversion({dir.File("lamp.src"), RayFileTracePro, 300, ConvertToAll, dir.File("out/")}, platform, &progress);
+    const TConversionRun run = RunConversion({dir.File("lamp.src"), RayFileTracePro, 300, ConvertToAll,
+                                              dir.File("out/")},
+                                             platform, &progress);
     EXPECT_TRUE(messages.Texts().empty());
     EXPECT_EQ(run.Written(), 5);
     const std::string base = "Converted " + kStamp + "/lamp-=-" + kStamp;
@@ -341,8 +342,8 @@ TEST(RayConverter, CancelLeavesNoTargetAndAllKeepsTheFinishedOnes) {
         RecordingMessages messages;
         FixedPlatform platform;
         CancelAfter progress(1, CancelAfter::Reports);
-        const TConversionRun run =
-            RunConversion({dir.File("lamp.dat"), RayFileZemax, 400000, ConvertToLightTools, out}, platform, &progress);
+        const TConversionRun run = RunConversion({dir.File("lamp.dat"), RayFileZemax, 400000, ConvertToLightTools, out},
+                                                 platform, &progress);
         EXPECT_EQ(run.plan.targets[0].outcome, TConversionTarget::Outcome::Cancelled);
         EXPECT_TRUE(messages.Texts().empty());
         EXPECT_TRUE(FilesIn(out).empty());
@@ -355,8 +356,8 @@ TEST(RayConverter, CancelLeavesNoTargetAndAllKeepsTheFinishedOnes) {
         RecordingProgress counting;
         ASSERT_TRUE(ConvertTo(RayFileZemax, dir.File("lamp.dat"), dir.File("probe.txt"), RayFileLightTools, &counting));
         CancelAfter progress(int(counting.fractions.size()) + 1, CancelAfter::Reports);
-        const TConversionRun run =
-            RunConversion({dir.File("lamp.dat"), RayFileZemax, 400000, ConvertToAll, out}, platform, &progress);
+        const TConversionRun run = RunConversion({dir.File("lamp.dat"), RayFileZemax, 400000, ConvertToAll, out},
+                                                 platform, &progress);
         using Outcome = TConversionTarget::Outcome;
         ASSERT_EQ(run.plan.targets.size(), 5u);
         EXPECT_EQ(run.plan.targets[0].outcome, Outcome::Written);

@@ -253,10 +253,9 @@ protected:
     int32_t farFieldId = -1;
 };
 
-const CommandSet kAlways = {ID_Quit, ID_CameraIsometric, ID_CameraTop, ID_CameraBottom,
-                            ID_CameraLeft, ID_CameraRight, ID_CameraFront, ID_CameraBack,
-                            ID_SaveUserCamera, ID_VideoLow, ID_VideoMiddle, ID_VideoHigh,
-                            ID_SelectOutputDir, ID_OpenOutputDir};
+const CommandSet kAlways = {ID_Quit,        ID_CameraIsometric, ID_CameraTop,       ID_CameraBottom,   ID_CameraLeft,
+                            ID_CameraRight, ID_CameraFront,     ID_CameraBack,      ID_SaveUserCamera, ID_VideoLow,
+                            ID_VideoMiddle, ID_VideoHigh,       ID_SelectOutputDir, ID_OpenOutputDir};
 }  // namespace
 
 TEST_F(MainFrameTest, MenusToolbarAndStatusBarAreBuiltFromTheTablesInOrder) {
@@ -308,9 +307,9 @@ TEST_F(MainFrameTest, MenusToolbarAndStatusBarAreBuiltFromTheTablesInOrder) {
 TEST_F(MainFrameTest, CommandStatesFollowTheCurrentFileAndItsSteps) {
     const CommandSet noFile = [] {
         CommandSet s = kAlways;
-        for (CommandId id : {ID_LoadFile, ID_LoadFileTool, ID_CloseAll, ID_ListOpenedFiles, ID_About,
-                             ID_TakeScreenshots, ID_RandomizeFile, ID_ExportRaySubset, ID_ConvertRayFile,
-                             ID_ConvertUnits})
+        for (CommandId id :
+             {ID_LoadFile, ID_LoadFileTool, ID_CloseAll, ID_ListOpenedFiles, ID_About, ID_TakeScreenshots,
+              ID_RandomizeFile, ID_ExportRaySubset, ID_ConvertRayFile, ID_ConvertUnits})
             s.insert(id);
         return s;
     }();
@@ -322,9 +321,9 @@ TEST_F(MainFrameTest, CommandStatesFollowTheCurrentFileAndItsSteps) {
     Load(kCylinder);
     EXPECT_EQ(frame->GetTitle(), wxString("KORVA LumaScope - LIGHT TOOLS FILE - ") + kCylinder + " ");
     CommandSet atStepZero = noFile;
-    for (CommandId id : {ID_Reload, ID_ToggleGallery, ID_RandomCheck, ID_RaytraceOnGeometry, ID_TransformRays,
-                         ID_ShowHistogram, ID_ShowFilterTools, ID_RaysView, ID_PointsView, ID_ColorPointsView,
-                         ID_LinearScaling, ID_AnalyticalScaling})
+    for (CommandId id :
+         {ID_Reload, ID_ToggleGallery, ID_RandomCheck, ID_RaytraceOnGeometry, ID_TransformRays, ID_ShowHistogram,
+          ID_ShowFilterTools, ID_RaysView, ID_PointsView, ID_ColorPointsView, ID_LinearScaling, ID_AnalyticalScaling})
         atStepZero.insert(id);
     EXPECT_EQ(EnabledCommands(), atStepZero);
     EXPECT_TRUE(Pressed(ID_RaysView));
@@ -424,9 +423,14 @@ TEST_F(MainFrameTest, ViewKeysWorkFromEveryToolWindowAndDialog) {
         const wxAcceleratorTable* table = window->GetAcceleratorTable();
         return table && table->IsOk() ? table->GetCommand(key) : -1;
     };
-    const std::vector<wxTopLevelWindow*> windows = {frame, frame->Histogram, frame->FilterPanel,
-                                                    frame->HistoryLog, frame->FarFieldTools, frame->GeometryDialog,
-                                                    frame->TransformDialog, frame->ScreenshotDialog};
+    const std::vector<wxTopLevelWindow*> windows = {frame,
+                                                    frame->Histogram,
+                                                    frame->FilterPanel,
+                                                    frame->HistoryLog,
+                                                    frame->FarFieldTools,
+                                                    frame->GeometryDialog,
+                                                    frame->TransformDialog,
+                                                    frame->ScreenshotDialog};
     for (wxTopLevelWindow* window : windows) {
         SCOPED_TRACE(window->GetTitle().utf8_str().data());
         EXPECT_EQ(commandOf(window, WXK_F12, false), WxId(ID_GalleryKey));
@@ -497,7 +501,10 @@ TEST_F(MainFrameTest, CameraPresetsAndTheUserCamera) {
     const struct {
         CommandId command;
         Quaternion rotation;
-    } presets[] = {{ID_CameraTop, QuatFromEulerDeg(0, 0, 0)}, {ID_CameraBottom, QuatFromEulerDeg(0, 180, 0)}, {ID_CameraLeft, QuatFromEulerDeg(-90, 0, 0)}, {ID_CameraRight, QuatFromEulerDeg(90, 0, 180)}, {ID_CameraFront, QuatFromEulerDeg(0, -90, -90)}, {ID_CameraBack, QuatFromEulerDeg(0, 90, 0)}, {ID_CameraIsometric, IsometricCameraRotation()}};
+    } presets[] = {{ID_CameraTop, QuatFromEulerDeg(0, 0, 0)},       {ID_CameraBottom, QuatFromEulerDeg(0, 180, 0)},
+                   {ID_CameraLeft, QuatFromEulerDeg(-90, 0, 0)},    {ID_CameraRight, QuatFromEulerDeg(90, 0, 180)},
+                   {ID_CameraFront, QuatFromEulerDeg(0, -90, -90)}, {ID_CameraBack, QuatFromEulerDeg(0, 90, 0)},
+                   {ID_CameraIsometric, IsometricCameraRotation()}};
     for (const auto& p : presets) {
         Command(p.command);
         EXPECT_TRUE(SameQuaternion(CameraRotation, p.rotation)) << CommandName(p.command);
@@ -974,18 +981,9 @@ TEST_F(MainFrameTest, EveryToolWindowSurvivesItsCloseBox) {
     ASSERT_TRUE(frame->UndoList);
     ASSERT_TRUE(frame->RandomCheckFrame && view->FarFieldView);
     const std::vector<wxTopLevelWindow*> named = {
-        frame->TransformDialog,
-        frame->ScreenshotDialog,
-        frame->ShuffleDialog,
-        frame->HistoryLog,
-        frame->Histogram,
-        frame->FilterPanel,
-        frame->GeometryDialog,
-        frame->FileConverterDialog,
-        frame->FarFieldTools,
-        frame->UndoList,
-        frame->RandomCheckFrame,
-        view->FarFieldView,
+        frame->TransformDialog, frame->ScreenshotDialog, frame->ShuffleDialog,    frame->HistoryLog,
+        frame->Histogram,       frame->FilterPanel,      frame->GeometryDialog,   frame->FileConverterDialog,
+        frame->FarFieldTools,   frame->UndoList,         frame->RandomCheckFrame, view->FarFieldView,
     };
     // Also any window the main window owns that has no name above, but for
     // the visible-planes windows of far fields (a ray file's too): their

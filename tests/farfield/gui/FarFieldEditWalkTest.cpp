@@ -52,9 +52,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ShowMainWindow());
         ActivateMainWindow();
     }
-    void TearDown() override {
-        CloseEverything();
-    }
+    void TearDown() override { CloseEverything(); }
     bool Enabled(CommandId id) { return frame->GetToolBar()->GetToolEnabled(WxId(id)); }
     static void Click(wxButton* button) {
         ASSERT_TRUE(button->IsEnabled()) << button->GetLabel();

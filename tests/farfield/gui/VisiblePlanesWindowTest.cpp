@@ -33,9 +33,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ShowMainWindow());
         ActivateMainWindow();
     }
-    void TearDown() override {
-        CloseEverything();
-    }
+    void TearDown() override { CloseEverything(); }
     static void Choose(wxChoice* choice, int item) {
         choice->SetSelection(item);
         wxCommandEvent event(wxEVT_CHOICE, choice->GetId());

@@ -175,18 +175,18 @@ TEST_F(FilterPanelTest, AFreshPanelLooksAsBuilt) {
         EXPECT_TRUE(check->IsEnabled());
         EXPECT_FALSE(check->GetValue());
     }
-    for (wxRadioButton* normal : {fresh->radiusNormalRadio, fresh->intervalNormalRadio, fresh->minFluxNormalRadio,
-                                  fresh->boxNormalRadio, fresh->sphereNormalRadio, fresh->pyramidNormalRadio,
-                                  fresh->coneNormalRadio, fresh->planeNormalRadio}) {
+    for (wxRadioButton* normal :
+         {fresh->radiusNormalRadio, fresh->intervalNormalRadio, fresh->minFluxNormalRadio, fresh->boxNormalRadio,
+          fresh->sphereNormalRadio, fresh->pyramidNormalRadio, fresh->coneNormalRadio, fresh->planeNormalRadio}) {
         EXPECT_TRUE(normal->GetValue());
         EXPECT_FALSE(normal->IsEnabled());
         EXPECT_EQ(normal->GetBackgroundColour(), wxColour(128, 255, 128));
     }
     EXPECT_EQ(fresh->boxNegateRadio->GetBackgroundColour(), wxColour(255, 128, 128));
-    for (wxTextCtrl* field : {fresh->intensityFactorText, fresh->boxXText, fresh->sphereRadiusText,
-                              fresh->directionHorizontalText, fresh->directionCosXText, fresh->pyramidVerticalText,
-                              fresh->coneAngleText, fresh->planeCosZText, fresh->planeHorizontalText,
-                              fresh->planePositionZText}) {
+    for (wxTextCtrl* field :
+         {fresh->intensityFactorText, fresh->boxXText, fresh->sphereRadiusText, fresh->directionHorizontalText,
+          fresh->directionCosXText, fresh->pyramidVerticalText, fresh->coneAngleText, fresh->planeCosZText,
+          fresh->planeHorizontalText, fresh->planePositionZText}) {
         EXPECT_FALSE(field->IsEnabled()) << field->GetValue();
     }
     EXPECT_EQ(Text(fresh->boxXText), "0");
@@ -323,8 +323,8 @@ TEST_F(FilterPanelTest, BadInputReadsAsItsLeadingNumber) {
         SCOPED_TRACE(text.utf8_string());
         for (wxTextCtrl* field : fields) field->SetValue(text);
         const FilterState read = panel->ReadFilterState();
-        const float floats[] = {read.boxCenter[0], read.boxHalfSize[2], read.sphereRadius, read.intervalStart,
-                                read.minPercent, read.horizontalAngle, read.verticalAngle, read.coneAngle,
+        const float floats[] = {read.boxCenter[0],   read.boxHalfSize[2],  read.sphereRadius,  read.intervalStart,
+                                read.minPercent,     read.horizontalAngle, read.verticalAngle, read.coneAngle,
                                 read.verticalOffset, read.horizontalOffset};
         for (float f : floats) EXPECT_TRUE(std::isfinite(f));
         for (double d : {read.direction[0], read.direction[2], read.planeNormal[0], read.planePoint[1]})
@@ -522,8 +522,7 @@ TEST_F(FilterPanelTest, ANewUserFiltersARealFile) {
     Tick(panel->boxCheck, true);
     Type(panel->boxXText, "0");
     Type(panel->boxZText, "10");
-    for (wxTextCtrl* half : {panel->boxXOffsetText, panel->boxYOffsetText, panel->boxZOffsetText})
-        Type(half, "5");
+    for (wxTextCtrl* half : {panel->boxXOffsetText, panel->boxYOffsetText, panel->boxZOffsetText}) Type(half, "5");
     MoveGizmo& handles = *view->Scene().moveGizmo;
     EXPECT_DOUBLE_EQ(handles.center[2], 10);
     panel->MoveBoxX(2);  // as the x arrow's drag does
@@ -535,8 +534,7 @@ TEST_F(FilterPanelTest, ANewUserFiltersARealFile) {
     EXPECT_FLOAT_EQ(File().history[1].boxHalfSize[2], 8);
     EXPECT_GE(File().history[1].resultMin[0], -3.0001f);
     // The bounds read-out shows the rays that passed the step.
-    EXPECT_EQ(panel->boxXBoundsLabel->GetLabel().utf8_string(),
-              FormatBoundsTexts(BoundsOfStep(File().history[1])).x);
+    EXPECT_EQ(panel->boxXBoundsLabel->GetLabel().utf8_string(), FormatBoundsTexts(BoundsOfStep(File().history[1])).x);
     view->Render();
     SaveWindowShot(panel, "filter-panel-position");
     Tick(panel->boxCheck, false);
@@ -677,8 +675,7 @@ TEST_F(FilterPanelTest, ANewUserFiltersARealFile) {
     // Links to a removed file and to a directory.
     const std::string gone = dir + "/gone [1] (copy).ray";
     for (const std::string& target : {gone, dir}) {
-        wxTEST_DIALOG(log.FollowLink(wxString::FromUTF8(target)),
-                      ExpectMessageBox("Error", "History file not found"));
+        wxTEST_DIALOG(log.FollowLink(wxString::FromUTF8(target)), ExpectMessageBox("Error", "History file not found"));
     }
     EXPECT_EQ(OpenDocuments->Count(), beforeLink);
     EXPECT_EQ(view->CurrentDataSet->Id, source);

@@ -77,9 +77,7 @@ protected:
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        CloseEverything();
-    }
+    void TearDown() override { CloseEverything(); }
     std::string Copy(const std::string& name) {
         const std::string target = dir + "/" + name;
         fs::copy_file(std::string(LS_SHARED_DATA_DIR) + "/rays/" + name, target, fs::copy_options::overwrite_existing);
@@ -233,22 +231,20 @@ TEST_F(RayToolsTest, RefusedRepairKeepsTheDialogOpen) {
 TEST_F(RayToolsTest, UnitConverterTurnsWattIntoLumen) {
     const std::string speos = Copy("ansys_test_08_ray.ray");
     const std::string zemax = Copy("ansys_test_08_dat.DAT");
-    wxTEST_DIALOG(Command(ID_ConvertUnits), DriveDialog<CUnitConverterDlg>([&](CUnitConverterDlg& dialog) {
-                      EXPECT_EQ(dialog.GetTitle(), "Units converter");
-                      Pick(dialog.SourcePicker, speos);
-                      EXPECT_EQ(GridColumn(dialog.Grid),
-                                (std::vector<wxString>{"Info", "11", "6.86e+02 lm", "1.00e+00 w"}));
-                      Pick(dialog.OutputPicker, dir + "/new.txt");
-                      Click(dialog.WattToLumenButton);
-                      EXPECT_EQ(GridColumn(dialog.Grid),
-                                (std::vector<wxString>{"New info", "11", "7.51e+03 lm", "1.10e+01 w"}));
-                      Photograph(dialog, "unit_converter_new_info");
-                      Pick(dialog.SourcePicker, zemax);
-                      EXPECT_EQ(GridColumn(dialog.Grid),
-                                (std::vector<wxString>{"Info", "11", "1.00e+00 lm", "No information"}));
-                      dialog.Hide();
-                      return wxID_CANCEL;
-                  }));
+    wxTEST_DIALOG(
+        Command(ID_ConvertUnits), DriveDialog<CUnitConverterDlg>([&](CUnitConverterDlg& dialog) {
+            EXPECT_EQ(dialog.GetTitle(), "Units converter");
+            Pick(dialog.SourcePicker, speos);
+            EXPECT_EQ(GridColumn(dialog.Grid), (std::vector<wxString>{"Info", "11", "6.86e+02 lm", "1.00e+00 w"}));
+            Pick(dialog.OutputPicker, dir + "/new.txt");
+            Click(dialog.WattToLumenButton);
+            EXPECT_EQ(GridColumn(dialog.Grid), (std::vector<wxString>{"New info", "11", "7.51e+03 lm", "1.10e+01 w"}));
+            Photograph(dialog, "unit_converter_new_info");
+            Pick(dialog.SourcePicker, zemax);
+            EXPECT_EQ(GridColumn(dialog.Grid), (std::vector<wxString>{"Info", "11", "1.00e+00 lm", "No information"}));
+            dialog.Hide();
+            return wxID_CANCEL;
+        }));
     const std::vector<Ray> rays = ReadRays(RayFileSpeos, dir + "/new.ray");
     ASSERT_EQ(rays.size(), 11u);
     for (const Ray& ray : rays) EXPECT_EQ(ray.flux, 683.0f);
@@ -258,29 +254,28 @@ TEST_F(RayToolsTest, UnitConverterTurnsWattIntoLumen) {
 TEST_F(RayToolsTest, UnitConverterRefusesAndAsksForTheUnit) {
     const std::string speos = Copy("ansys_test_08_ray.ray");
     const std::string text = Copy("tm25_Cyl10k.1.ray");
-    wxTEST_DIALOG(Command(ID_ConvertUnits), DriveDialog<CUnitConverterDlg>([&](CUnitConverterDlg& dialog) {
-                      Pick(dialog.SourcePicker, speos);
-                      Click(dialog.LumenToWattButton);  // no output chosen
-                      Pick(dialog.OutputPicker, dir + "/ansys_test_08_ray.dat");
-                      Pick(dialog.SourcePicker, text);
-                      EXPECT_EQ(dialog.Grid->GetCellValue(1, 0), "6.86e+02 lm") << "unchanged";
-                      Pick(dialog.SourcePicker, speos);
-                      Pick(dialog.OutputPicker, dir + "/sum.ray");
-                      Click(dialog.RecalculateButton);
-                      EXPECT_EQ(GridColumn(dialog.Grid),
-                                (std::vector<wxString>{"New info", "11", "1.10e+01 lm", "1.61e-02 w"}));
-                      return wxID_CANCEL;
-                  }),
-                  ExpectMessageBox("Message", "Select valid source and destination files."),
-                  ExpectMessageBox("Message", "Destination file must be different than source file."),
-                  ExpectMessageBox("Message", "Select a valid ray file."),
-                  DriveDialog<CUnitDlgImp>([&](CUnitDlgImp& question) {
-                      EXPECT_EQ(question.GetTitle(), "Select unit of measurement in source file");
-                      EXPECT_EQ(question.UnitBox->GetSelection(), 0);
-                      question.UnitBox->SetSelection(1);
-                      Click(question.OkButton);
-                      return wxID_OK;
-                  }));
+    wxTEST_DIALOG(
+        Command(ID_ConvertUnits), DriveDialog<CUnitConverterDlg>([&](CUnitConverterDlg& dialog) {
+            Pick(dialog.SourcePicker, speos);
+            Click(dialog.LumenToWattButton);  // no output chosen
+            Pick(dialog.OutputPicker, dir + "/ansys_test_08_ray.dat");
+            Pick(dialog.SourcePicker, text);
+            EXPECT_EQ(dialog.Grid->GetCellValue(1, 0), "6.86e+02 lm") << "unchanged";
+            Pick(dialog.SourcePicker, speos);
+            Pick(dialog.OutputPicker, dir + "/sum.ray");
+            Click(dialog.RecalculateButton);
+            EXPECT_EQ(GridColumn(dialog.Grid), (std::vector<wxString>{"New info", "11", "1.10e+01 lm", "1.61e-02 w"}));
+            return wxID_CANCEL;
+        }),
+        ExpectMessageBox("Message", "Select valid source and destination files."),
+        ExpectMessageBox("Message", "Destination file must be different than source file."),
+        ExpectMessageBox("Message", "Select a valid ray file."), DriveDialog<CUnitDlgImp>([&](CUnitDlgImp& question) {
+            EXPECT_EQ(question.GetTitle(), "Select unit of measurement in source file");
+            EXPECT_EQ(question.UnitBox->GetSelection(), 0);
+            question.UnitBox->SetSelection(1);
+            Click(question.OkButton);
+            return wxID_OK;
+        }));
     EXPECT_EQ(Files(), (std::vector<std::string>{"ansys_test_08_ray.ray", "sum.ray", "tm25_Cyl10k.1.ray"}));
 }
 
@@ -318,8 +313,7 @@ std::vector<std::string> LogLines(wxListBox* log) {
 // Waits for the export the dialog started and for its output to open (a
 // copy whose header disagrees with its rays is offered the repair: no).
 std::string WaitForExportedFile(CViewFrame* view, size_t open) {
-    wxTEST_DIALOG(PumpUntil([&] { return OpenDocuments->Count() == open + 1 && !JobRegistry::AnyJobRunning(); },
-                            60000),
+    wxTEST_DIALOG(PumpUntil([&] { return OpenDocuments->Count() == open + 1 && !JobRegistry::AnyJobRunning(); }, 60000),
                   DriveDialog<CCorrectRayFileDlg>([](CCorrectRayFileDlg&) { return wxID_CANCEL; }).Optional());
     Pump(50);
     return view->CurrentDataSet ? view->CurrentDataSet->GetFilePath() : std::string();
@@ -422,8 +416,7 @@ TEST_F(RayToolsTest, SubsetOfTheCylinderWithItsFluxAndReload) {
     const std::string source = Copy("tm25_Cyl10k.1.ray");
     Load(source);
     const std::string output = dir + "/subset.txt";
-    wxTEST_DIALOG(Command(ID_ExportRaySubset),
-                  DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+    wxTEST_DIALOG(Command(ID_ExportRaySubset), DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
                       EXPECT_EQ(dialog.GetTitle(), "Export ray-subset");
                       EXPECT_EQ(dialog.Warning->GetLabel(), RaysetWarningText);
                       EXPECT_EQ(dialog.RayCountValue->GetLabel(), "10000");
@@ -459,8 +452,7 @@ TEST_F(RayToolsTest, SubsetOfASpeosFileKeepsItsWavelength) {
     const std::string source = Copy("ansys_test_08_sdf_reference.ray");
     Load(source);
     const std::string output = dir + "/part_Speos.ray";
-    wxTEST_DIALOG(Command(ID_ExportRaySubset),
-                  DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+    wxTEST_DIALOG(Command(ID_ExportRaySubset), DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
                       dialog.Show();
                       EXPECT_EQ(dialog.FluxValue->GetLabel(), "0.000000e+00");
                       EXPECT_EQ(dialog.RayCountValue->GetLabel(), "11");
@@ -479,8 +471,7 @@ TEST_F(RayToolsTest, SubsetOfASpeosFileKeepsItsWavelength) {
     EXPECT_EQ(SpeosWavelengths(output), std::vector<float>(5, 1000.0f));
     EXPECT_NEAR(FluxSum(ReadRays(RayFileSpeos, output)), 2, 1e-5);
     EXPECT_EQ(OpenDocuments->Count(), 1u);
-    wxTEST_DIALOG(Command(ID_ExportRaySubset),
-                  DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+    wxTEST_DIALOG(Command(ID_ExportRaySubset), DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
                       Pick(dialog.OutputPicker, dir + "/part.ray");
                       dialog.TargetFlux->SetValue("1");
                       Click(dialog.ExportAndReloadButton);
@@ -496,8 +487,7 @@ TEST_F(RayToolsTest, SubsetOfASpeosFileKeepsItsWavelength) {
 TEST_F(RayToolsTest, SubsetRefusesAFarFieldAndRestsWhileBusy) {
     Load(std::string(LS_SHARED_DATA_DIR) + "/ldt/pyldt_sample1.ldt");
     ASSERT_FALSE(view->CurrentDataSet->RayFile);
-    wxTEST_DIALOG(Command(ID_ExportRaySubset),
-                  DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+    wxTEST_DIALOG(Command(ID_ExportRaySubset), DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
                       EXPECT_EQ(dialog.RayCountValue->GetLabel(), "0");
                       Pick(dialog.OutputPicker, dir + "/none");
                       EXPECT_EQ(dialog.OutputPicker->GetPath(), dir + "/none") << "no format to name it by";

@@ -35,9 +35,7 @@ protected:
         ASSERT_TRUE(doc);
         ASSERT_EQ(doc->viewMode, FarFieldSolid);
     }
-    void TearDown() override {
-        CloseEverything();
-    }
+    void TearDown() override { CloseEverything(); }
     void Mouse(wxEventType type, int x, int y, bool right) {
         wxMouseEvent event(type);
         event.SetPosition(wxPoint(x, y));
@@ -68,7 +66,8 @@ TEST_F(ViewMirrorTest, RightPressCopiesTheHalfUnderThePointerOncePerPress) {
     // Left and right of the solid's middle, where the default camera shows
     // the plane C 45 edge-on.
     const int cy = view->ClientHeight / 2 - view->ClientHeight / 16;
-    const int left = view->ClientWidth / 2 - view->ClientHeight / 16, right = view->ClientWidth / 2 + view->ClientHeight / 16;
+    const int left = view->ClientWidth / 2 - view->ClientHeight / 16,
+              right = view->ClientWidth / 2 + view->ClientHeight / 16;
     EnterMirrorMode();
     const wxImage solid = ReadCanvasPixels(view);
     for (const int x : {left, right})

@@ -20,11 +20,11 @@
 #include "app/gui/AboutDlg.h"
 #include "app/gui/App.h"
 #include "app/gui/CommandIds.h"
-#include "app/gui/FarFieldDialogHost.h"
-#include "app/gui/FarFieldEditHostGui.h"
+#include "app/gui/MainFrameFarFieldHost.h"
+#include "app/gui/MainFrameFarFieldEditHost.h"
 #include "app/gui/OpenedFilesDlg.h"
 #include "app/gui/ScreenshotDialog.h"
-#include "app/gui/FarFieldToolsHost.h"
+#include "app/gui/MainFrameFarFieldToolsHost.h"
 #include "app/gui/ToolCommands.h"
 #include "app/gui/ToolBitmaps.h"
 #include "app/gui/ViewAccelerators.h"
@@ -65,7 +65,8 @@ std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 const char* const CloseAllQuestion =
     "You are about to close all files. All unsaved data will be lost. Do you want to continue?";
-const char* const GalleryCloseQuestion = "There are opened files in the gallery.\nAre you sure you want to close the programm?";
+const char* const GalleryCloseQuestion =
+    "There are opened files in the gallery.\nAre you sure you want to close the programm?";
 const char* const WaitingForExportsText = "Waiting for the running exports to finish ...";
 }  // namespace
 
@@ -195,10 +196,10 @@ void CMainFrame::CreateToolWindows() {
     GeometryDialog = new CGeometryDlg(this, *this);
     FileConverterDialog = new FileConverter(this, *this);
     RaytraceView = std::make_unique<CRaytraceResultDialogView>(this);
-    farFieldToolsHost_ = std::make_unique<CFarFieldToolsHost>(*this);
+    farFieldToolsHost_ = std::make_unique<CMainFrameFarFieldToolsHost>(*this);
     FarFieldTools = new CFernfeldToolsImp(this, *farFieldToolsHost_);
-    RandomCheckFrame =
-        new CRandomCheckFrame(this, View, wxEmptyString, wxSize(kSecondaryWindowWidth, kSecondaryWindowHeight));
+    RandomCheckFrame = new CRandomCheckFrame(this, View, wxEmptyString,
+                                             wxSize(kSecondaryWindowWidth, kSecondaryWindowHeight));
     RandomCheckFrame->SetBackgroundColour(GetBackgroundColour());
 
     // A show-window tool comes back when its window goes.
@@ -244,7 +245,8 @@ void CMainFrame::BindCommands() {
     };
     // Each tool window or dialog is one row of the tool-command table.
     for (const ToolCommand& row : ToolCommands())
-        Bind(wxEVT_MENU, [this, open = row.open](wxCommandEvent&) { open(*this); }, WxId(row.id));
+        Bind(
+            wxEVT_MENU, [this, open = row.open](wxCommandEvent&) { open(*this); }, WxId(row.id));
     on(ID_Quit, &CMainFrame::OnQuit);
     on(ID_LoadFile, &CMainFrame::OnLoadFile);
     on(ID_LoadFileTool, &CMainFrame::OnLoadFile);
@@ -373,8 +375,7 @@ void CMainFrame::UpdateUI() {
         dataSet->ShowVisiblePlanesFrame(states.visiblePlanes == WindowChange::Show);
     if (states.showHistoryPage && dataSet && HistoryLog)
         HistoryLog->SetPage(wxString::FromUTF8(dataSet->GetHistoryHtml()));
-    if (states.setSwitchLabel && View && View->FarFieldView)
-        View->FarFieldView->SetSwitchLabel(_(states.switchLabel));
+    if (states.setSwitchLabel && View && View->FarFieldView) View->FarFieldView->SetSwitchLabel(_(states.switchLabel));
     if (stepFollower_) stepFollower_->Follow(dataSet);
 }
 
@@ -483,7 +484,8 @@ void CMainFrame::HideRayWindows() {
 
 void CMainFrame::OnLoadFile(wxCommandEvent&) {
     std::vector<std::string> paths;
-    for (const wxString& path : ChooseFilesToOpen(this, _(OpenFileMessage), _(OpenFileWildcard))) paths.emplace_back(path.fn_str());
+    for (const wxString& path : ChooseFilesToOpen(this, _(OpenFileMessage), _(OpenFileWildcard)))
+        paths.emplace_back(path.fn_str());
     if (!paths.empty()) View->QueueFiles(paths);
 }
 
@@ -654,10 +656,8 @@ void CMainFrame::StepThroughHistory(bool forward) {
     DisableAllCommands();
     if (DataSet* dataSet = GetCurrentDataSet()) {
         View->MakeContextCurrent();
-        if (forward)
-            dataSet->Redo();
-        else
-            dataSet->Undo();
+        if (forward) dataSet->Redo();
+        else dataSet->Undo();
         // After a redo the file is always at a filter step.
         if (forward || dataSet->IsFiltered()) FilterPanel->filterAndReloadButton->Enable();
     }

@@ -9,7 +9,7 @@
 #include "app/MainMenus.h"
 #include "app/gui/AboutDlg.h"
 #include "app/gui/App.h"
-#include "app/gui/FarFieldDialogHost.h"
+#include "app/gui/MainFrameFarFieldHost.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/OpenedFilesDlg.h"
 #include "app/gui/ScreenshotDialog.h"
@@ -42,7 +42,8 @@ namespace {
 const char* const LowMemoryForRandomizeText =
     "You are running out of memory. This may cause program instability. Please free some memory.";
 const char* const RaytraceReloadQuestion =
-    "To continue you must reload all your data. This will delete all applyed filters until now.\nDo you wish to continue?";
+    "To continue you must reload all your data. This will delete all applyed filters until now.\nDo you wish to "
+    "continue?";
 constexpr int64_t kRandomizeMemoryMegabytes = 250;
 
 // ---- files and the program ------------------------------------------------------------
@@ -183,12 +184,9 @@ void OpenFilterPanel(CMainFrame& frame) {
     if (file) {
         const int flags = file->GetCurrentFilter().flags;
         // A pyramid is a direction filter like the cone: its page opens too.
-        if (flags & (BoxFilter | SphereFilter))
-            panel->SelectPageByCode(1);
-        else if (flags & (ConusDirectionFilter | PyramidDirectionFilter))
-            panel->SelectPageByCode(2);
-        else if (flags & PlaneFilter)
-            panel->SelectPageByCode(8);
+        if (flags & (BoxFilter | SphereFilter)) panel->SelectPageByCode(1);
+        else if (flags & (ConusDirectionFilter | PyramidDirectionFilter)) panel->SelectPageByCode(2);
+        else if (flags & PlaneFilter) panel->SelectPageByCode(8);
     }
     if (dataSet && dataSet->IsFiltered()) panel->filterAndReloadButton->Enable();
     frame.UpdateUI();

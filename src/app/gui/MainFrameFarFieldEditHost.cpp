@@ -1,4 +1,4 @@
-#include "app/gui/FarFieldEditHostGui.h"
+#include "app/gui/MainFrameFarFieldEditHost.h"
 
 #include <wx/app.h>
 
@@ -7,9 +7,9 @@
 #include "view/gui/ViewFrame.h"
 
 namespace {
-class CFarFieldEditHostGui final : public IFarFieldEditHost {
+class CMainFrameFarFieldEditHost final : public IFarFieldEditHost {
 public:
-    explicit CFarFieldEditHostGui(CMainFrame& mainFrame) : mainFrame_(mainFrame) {}
+    explicit CMainFrameFarFieldEditHost(CMainFrame& mainFrame) : mainFrame_(mainFrame) {}
 
     void SetOverlay(const std::string& text, bool showBar) override {
         if (mainFrame_.View) mainFrame_.View->SetLoadingOverlay(!text.empty(), text, showBar);
@@ -33,5 +33,5 @@ private:
 }  // namespace
 
 std::unique_ptr<IFarFieldEditHost> MakeFarFieldEditHost(CMainFrame& mainFrame) {
-    return std::make_unique<CFarFieldEditHostGui>(mainFrame);
+    return std::make_unique<CMainFrameFarFieldEditHost>(mainFrame);
 }

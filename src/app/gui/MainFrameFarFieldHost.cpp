@@ -1,4 +1,4 @@
-#include "app/gui/FarFieldDialogHost.h"
+#include "app/gui/MainFrameFarFieldHost.h"
 
 #include "app/gui/MainFrame.h"
 #include "view/DataSet.h"

@@ -4,9 +4,9 @@
 
 class CMainFrame;
 
-class CFarFieldToolsHost final : public IFarFieldToolsHost {
+class CMainFrameFarFieldToolsHost final : public IFarFieldToolsHost {
 public:
-    explicit CFarFieldToolsHost(CMainFrame& frame) : frame_(frame) {}
+    explicit CMainFrameFarFieldToolsHost(CMainFrame& frame) : frame_(frame) {}
 
     bool HasCurrentDataSet() const override;
     bool CurrentShowsFarField() const override;

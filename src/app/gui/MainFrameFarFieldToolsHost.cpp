@@ -1,27 +1,27 @@
-#include "app/gui/FarFieldToolsHost.h"
+#include "app/gui/MainFrameFarFieldToolsHost.h"
 
 #include "app/gui/MainFrame.h"
 #include "view/Camera.h"
 #include "view/DataSet.h"
 #include "view/gui/ViewFrame.h"
 
-bool CFarFieldToolsHost::HasCurrentDataSet() const { return frame_.GetCurrentDataSet() != nullptr; }
+bool CMainFrameFarFieldToolsHost::HasCurrentDataSet() const { return frame_.GetCurrentDataSet() != nullptr; }
 
-bool CFarFieldToolsHost::CurrentShowsFarField() const {
+bool CMainFrameFarFieldToolsHost::CurrentShowsFarField() const {
     const DataSet* dataSet = frame_.GetCurrentDataSet();
     return dataSet && dataSet->Kind == KindFarField;
 }
 
-IFernInterface* CFarFieldToolsHost::CurrentFarField() const {
+IFernInterface* CMainFrameFarFieldToolsHost::CurrentFarField() const {
     DataSet* dataSet = frame_.GetCurrentDataSet();
     return dataSet ? dataSet->FarField.get() : nullptr;
 }
 
-void CFarFieldToolsHost::FocusMainWindow() { frame_.FocusMainWindow(); }
-void CFarFieldToolsHost::DisableAllCommands() { frame_.DisableAllCommands(); }
-void CFarFieldToolsHost::UpdateCommands() { frame_.UpdateUI(); }
+void CMainFrameFarFieldToolsHost::FocusMainWindow() { frame_.FocusMainWindow(); }
+void CMainFrameFarFieldToolsHost::DisableAllCommands() { frame_.DisableAllCommands(); }
+void CMainFrameFarFieldToolsHost::UpdateCommands() { frame_.UpdateUI(); }
 
-void CFarFieldToolsHost::ShowOverlay(const std::string& text, bool progressBar) {
+void CMainFrameFarFieldToolsHost::ShowOverlay(const std::string& text, bool progressBar) {
     CViewFrame* view = frame_.GetView();
     if (!view) return;
     view->SetLoadingOverlay(!text.empty(), text, progressBar);
@@ -30,7 +30,7 @@ void CFarFieldToolsHost::ShowOverlay(const std::string& text, bool progressBar) 
     view->MakeContextCurrent();
 }
 
-void CFarFieldToolsHost::SetCameraRotation(double x, double y, double z, double w) {
+void CMainFrameFarFieldToolsHost::SetCameraRotation(double x, double y, double z, double w) {
     ::SetCameraRotation(x, y, z, w);
     if (CViewFrame* view = frame_.GetView()) {
         view->Invalidate();
@@ -38,7 +38,7 @@ void CFarFieldToolsHost::SetCameraRotation(double x, double y, double z, double 
     }
 }
 
-bool CFarFieldToolsHost::IsDocumentBusy() const {
+bool CMainFrameFarFieldToolsHost::IsDocumentBusy() const {
     const CViewFrame* view = frame_.GetView();
     return view && view->IsDocumentBusy();
 }

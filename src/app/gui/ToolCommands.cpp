@@ -1,10 +1,8 @@
 #include "app/gui/ToolCommands.h"
 
-#include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
-#include <wx/notebook.h>
 
 #include "app/MainMenus.h"
 #include "app/gui/AboutDlg.h"
@@ -168,29 +166,10 @@ void OpenFileComparison(CMainFrame& frame) {
 }
 
 void OpenFilterPanel(CMainFrame& frame) {
-    CViewFrame* view = frame.View;
-    if (view->GalleryMode) return;
-    CRayFilter* panel = frame.FilterPanel;
-    DataSet* dataSet = frame.GetCurrentDataSet();
-    const IFile* file = dataSet && dataSet->Kind == KindNearField ? dataSet->RayFile.get() : nullptr;
-    panel->ShowIntensityPage(!(file && file->IsSingleFlux()));
-    panel->notebook->SetSelection(0);
-    if (dataSet) {
-        const int page = panel->GetActivePageCode();
-        dataSet->SetActiveFilterPage(page);
-        if (page & 1) dataSet->SetDisplayMode(2);
-    }
-    panel->Show();
-    if (file) {
-        const int flags = file->GetCurrentFilter().flags;
-        // A pyramid is a direction filter like the cone: its page opens too.
-        if (flags & (BoxFilter | SphereFilter)) panel->SelectPageByCode(1);
-        else if (flags & (ConusDirectionFilter | PyramidDirectionFilter)) panel->SelectPageByCode(2);
-        else if (flags & PlaneFilter) panel->SelectPageByCode(8);
-    }
-    if (dataSet && dataSet->IsFiltered()) panel->filterAndReloadButton->Enable();
+    if (frame.View->GalleryMode) return;
+    frame.FilterPanel->OpenFor(frame.GetCurrentDataSet());
     frame.UpdateUI();
-    view->Invalidate();
+    frame.View->Invalidate();
 }
 
 void OpenHistogram(CMainFrame& frame) {

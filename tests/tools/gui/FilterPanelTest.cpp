@@ -3,6 +3,7 @@
 // fields, the view's handles and aiming, "Filter", the histogram's markers,
 // the undo list's steps and filter views, "Filter and Reload" and the
 // history's links.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -421,6 +422,61 @@ TEST_F(FilterPanelTest, GroupsSwitchEachOtherOffAndMarkTheirTabs) {
     EXPECT_EQ(panel->notebook->GetPageCount(), 4u);
     EXPECT_EQ(panel->notebook->GetPageText(0), "Intensity");
     EXPECT_TRUE(panel->radiusCheck->IsEnabled());
+}
+
+// A step with every parameter its own value and every group on comes back
+// from the controls as it went in: each field is written into its own
+// control, and each group's switch enables its own controls.
+TEST_F(FilterPanelTest, EveryFieldOfAStepReadsBackFromItsOwnControl) {
+    Load(kCylinder);
+    FilterState step;
+    const float box[6] = {1.5f, -2.5f, 3.25f, 4.5f, 5.75f, 6.125f};
+    std::copy(box, box + 3, step.boxCenter);
+    std::copy(box + 3, box + 6, step.boxHalfSize);
+    const float sphere[3] = {7.5f, -8.25f, 9.125f};
+    std::copy(sphere, sphere + 3, step.sphereCenter);
+    step.sphereRadius = 10.5f;
+    step.decadeExponent = -3;
+    step.decadeOffset = 2;
+    step.intervalStart = 0.0015f;
+    step.intervalEnd = 250.0f;
+    step.minPercent = 12.5f;
+    step.horizontalAngle = 30;
+    step.verticalAngle = 60;
+    step.verticalOffset = 10;
+    step.horizontalOffset = 20;
+    step.coneAngle = 15;
+    step.planeNormal[0] = 0, step.planeNormal[1] = 1, step.planeNormal[2] = 0;
+    step.planePoint[0] = 1.25, step.planePoint[1] = -2.75, step.planePoint[2] = 3.5;
+    step.flags = BoxFilter | SphereFilter | PyramidDirectionFilter | ConusDirectionFilter | IntensityRadiusFilter |
+                 IntensityIntervalFilter | IntensityProcentFilter | PlaneFilter | BoxFilterNegated |
+                 ConusDirectionFilterNegated | IntensityIntervalFilterNegated | PlaneFilterNegated;
+    panel->WriteFilterState(step, false);
+    const FilterState back = panel->ReadFilterState();
+    EXPECT_TRUE(FilterStatesEqual(back, step));
+    EXPECT_EQ(back.flags, step.flags);
+    EXPECT_EQ(Text(panel->boxYText), "-2.5000");
+    EXPECT_EQ(Text(panel->sphereZText), "9.1250");
+    EXPECT_EQ(Text(panel->pyramidVerticalText), "10.0");
+    EXPECT_EQ(Text(panel->planePositionYText), "-2.75");
+    for (wxWindow* control :
+         std::initializer_list<wxWindow*>{panel->intensityFactorText, panel->intervalEndText, panel->minFluxPercentText,
+                                          panel->boxZOffsetText, panel->resetBoxButton, panel->sphereRadiusText,
+                                          panel->resetSphereButton, panel->pyramidVerticalText, panel->coneAngleText,
+                                          panel->directionVerticalText, panel->planeVerticalText,
+                                          panel->planePositionZText, panel->planeNegateRadio, panel->coneNormalRadio})
+        EXPECT_TRUE(control->IsEnabled()) << control->GetName() << " " << control->GetLabel();
+    EXPECT_TRUE(panel->boxNegateRadio->GetValue());
+    EXPECT_FALSE(panel->boxNormalRadio->GetValue());
+    EXPECT_TRUE(panel->sphereNormalRadio->GetValue());
+
+    // Every group off again: nothing of them stays enabled.
+    panel->Reset();
+    for (wxWindow* control : std::initializer_list<wxWindow*>{
+             panel->intensityFactorText, panel->intervalEndText, panel->minFluxPercentText, panel->boxZOffsetText,
+             panel->resetBoxButton, panel->sphereRadiusText, panel->pyramidVerticalText, panel->coneAngleText,
+             panel->directionVerticalText, panel->planeVerticalText, panel->planeNegateRadio})
+        EXPECT_FALSE(control->IsEnabled()) << control->GetName() << " " << control->GetLabel();
 }
 
 TEST_F(FilterPanelTest, UndoRedoReloadAndSwitchReachPanelAndHistogram) {

@@ -26,6 +26,7 @@
 #include "app/gui/ScreenshotDialog.h"
 #include "app/gui/MainFrameFarFieldToolsHost.h"
 #include "app/gui/ToolCommands.h"
+#include "app/gui/ToolWindows.h"
 #include "app/gui/ToolBitmaps.h"
 #include "app/gui/ViewAccelerators.h"
 #include "farfield/FernInterface.h"
@@ -117,9 +118,7 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
     SetPlaneChoicesFactory(planeChoicesFactory_.get());
     farFieldEditHost_ = MakeFarFieldEditHost(*this);
     SetFarFieldEditHost(farFieldEditHost_.get());
-    for (wxWindow* window : std::initializer_list<wxWindow*>{this, Histogram, FilterPanel, HistoryLog, FarFieldTools,
-                                                             GeometryDialog, TransformDialog, ScreenshotDialog})
-        InstallViewAccelerators(window);
+    InstallViewAccelerators(this);
     sizer->Add(View, 1, wxEXPAND);
     BindCommands();
     UpdateUI();
@@ -128,12 +127,8 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title)
     const int height = ScreenHeight > 0 ? ScreenHeight - int(0.025 * ScreenHeight) : 768;
     SetSize(0, 0, width, height, wxSIZE_AUTO);
     Maximize();
-    const int top = GetPosition().y;
-    FilterPanel->Move(0, top + FilterPanel->GetSize().y - 10);
-    Histogram->Move(0, top + 84);
-    GeometryDialog->Move(0, 0);
-    GeometryDialog->CentreOnScreen(wxVERTICAL);
-    RandomCheckFrame->Move(5, top + ScreenHeight / 2 - kSecondaryWindowHeight / 2);
+    for (const ToolWindowRow& row : ToolWindows())
+        if (row.place) row.place(*this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -187,28 +182,14 @@ void CMainFrame::BuildToolBar() {
 }
 
 void CMainFrame::CreateToolWindows() {
-    TransformDialog = new CTransformDlg(this, *this);
-    ScreenshotDialog = new CScreenshotDialog(this);
-    ShuffleDialog = new CDisShuffleDlg(this, *this);
-    HistoryLog = new CFileHistoryLog(this);
-    Histogram = new CHistogram(this, _("Histogram"));
-    FilterPanel = new CRayFilter(this, *this);
-    GeometryDialog = new CGeometryDlg(this, *this);
-    FileConverterDialog = new FileConverter(this, *this);
     RaytraceView = std::make_unique<CRaytraceResultDialogView>(this);
     farFieldToolsHost_ = std::make_unique<CMainFrameFarFieldToolsHost>(*this);
-    FarFieldTools = new CFernfeldToolsImp(this, *farFieldToolsHost_);
-    RandomCheckFrame = new CRandomCheckFrame(this, View, wxEmptyString,
-                                             wxSize(kSecondaryWindowWidth, kSecondaryWindowHeight));
-    RandomCheckFrame->SetBackgroundColour(GetBackgroundColour());
+    for (const ToolWindowRow& row : ToolWindows()) {
+        wxTopLevelWindow* window = row.make ? row.make(*this) : nullptr;
+        if (window && row.viewKeys) InstallViewAccelerators(window);
+    }
 
-    // A show-window tool comes back when its window goes.
-    Histogram->Closed = [this] { UpdateUI(); };
-    FilterPanel->Closed = [this] { UpdateUI(); };
-    FarFieldTools->Closed = [this] {
-        farFieldToolsOpen_ = false;
-        UpdateUI();
-    };
+    // How the windows follow each other.
     stepFollower_ = std::make_unique<CFilterStepFollower>(*FilterPanel, *Histogram);
     FilterPanel->FilterStarting = [this] {
         HistoryLog->Hide();
@@ -396,18 +377,11 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::HideToolWindows() {
-    Histogram->Hide();
-    FilterPanel->Hide();
-    HideRayWindows();
-    HistoryLog->Hide();
-    TransformDialog->Hide();
-    // Its pick modes wait for a click on the solid: none comes while it is hidden.
-    FarFieldTools->ResetPickModes();
-    FarFieldTools->Hide();
-    farFieldToolsOpen_ = false;
+    // The far field's own window first: closing the undo list or the
+    // geometry dialog updates the commands, which may show it again.
     if (DataSet* dataSet = GetCurrentDataSet()) dataSet->ShowVisiblePlanesFrame(false);
-    if (UndoList) UndoList->Close();
-    if (GeometryDialog->IsShown()) GeometryDialog->Close();
+    for (const ToolWindowRow& row : ToolWindows())
+        if (row.hide) row.hide(*this);
 }
 
 void CMainFrame::RefreshUndoList() {
@@ -460,24 +434,23 @@ void CMainFrame::OfferRepair(DataSet& dataSet) {
     repair.ShowModal();
 }
 
-// The random check reads the file its command was given, whatever the
-// view shows next; it forgets it only when that data set goes.
+// Each tool window keeps the data set its command was given, whatever the
+// view shows next.
 void CMainFrame::ShowDataSetInToolWindows(DataSet*) {}
 
 void CMainFrame::RenderToolWindows() {
-    if (RandomCheckFrame && RandomCheckFrame->IsShown()) RandomCheckFrame->RenderCanvas();
+    for (const ToolWindowRow& row : ToolWindows())
+        if (row.render) row.render(*this);
 }
 
 void CMainFrame::ForgetDataSet(int32_t id) {
-    // The random-check window would keep pointing at the freed data set.
-    if (RandomCheckFrame && RandomCheckFrame->RayDataSet && RandomCheckFrame->RayDataSet->Id == id) {
-        RandomCheckFrame->Hide();
-        RandomCheckFrame->RayDataSet = nullptr;
-    }
+    for (const ToolWindowRow& row : ToolWindows())
+        if (row.forget) row.forget(*this, id);
 }
 
 void CMainFrame::HideRayWindows() {
-    if (RandomCheckFrame) RandomCheckFrame->Hide();
+    for (const ToolWindowRow& row : ToolWindows())
+        if (row.rayWindow && row.hide) row.hide(*this);
 }
 
 // ---- files ------------------------------------------------------------------------

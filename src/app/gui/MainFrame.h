@@ -79,10 +79,16 @@ public:
     // The far-field tools window is open by the user's choice: it comes
     // back after every update until the user closes it.
     void SetFarFieldToolsOpen(bool open) { farFieldToolsOpen_ = open; }
+    // The main window as the far-field tools window sees it.
+    class IFarFieldToolsHost& FarFieldToolsHost() {
+        return *farFieldToolsHost_;
+    }
     // Presses one tool of a group and releases the others.
     void PressOne(std::initializer_list<CommandId> group, CommandId pressed);
 
     CViewFrame* View = nullptr;
+    // The tool windows the commands reach by name; each is made by its row
+    // of ToolWindows() (the undo list by its command, on first use).
     CRayFilter* FilterPanel = nullptr;
     CHistogram* Histogram = nullptr;
     CDisShuffleDlg* ShuffleDialog = nullptr;
@@ -167,4 +173,3 @@ private:
     IFileManagerLauncher* launcher_ = &xdgOpen_;
     IMemoryProbe* memory_ = &procMemory_;
 };
-

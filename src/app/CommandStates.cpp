@@ -13,12 +13,12 @@ const CommandSet kGeneralTools = {ID_ToggleGallery, ID_Export, ID_Undo, ID_Redo,
                                   ID_Reload,        ID_TakeScreenshots, ID_About};
 const CommandSet kGeneralMenu = {ID_LoadFile,     ID_CloseAll,        ID_ListOpenedFiles, ID_About,
                                  ID_RandomCheck,  ID_RandomizeFile,   ID_ExportRaySubset, ID_ConvertRayFile,
-                                 ID_ConvertUnits};
+                                 ID_ConvertUnits, ID_CompareFiles};
 // Enabled whenever the view is not busy with the gallery or screenshots,
 // with or without a data set.
 const CommandSet kWithoutDataSet = {ID_LoadFileTool,   ID_TakeScreenshots, ID_About,           ID_LoadFile,
                                     ID_CloseAll,       ID_ListOpenedFiles, ID_RandomizeFile,   ID_ExportRaySubset,
-                                    ID_ConvertRayFile, ID_ConvertUnits};
+                                    ID_ConvertRayFile, ID_ConvertUnits,    ID_CompareFiles};
 // Never disabled ("Apply user camera" follows the first "Save user camera").
 const CommandSet kAlwaysEnabled = {ID_Quit,          ID_CameraIsometric, ID_CameraTop,      ID_CameraBottom,
                                    ID_CameraLeft,    ID_CameraRight,     ID_CameraFront,    ID_CameraBack,

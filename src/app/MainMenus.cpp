@@ -57,6 +57,7 @@ const std::vector<MenuDef>& MainMenus() {
              {ID_History, "History", "Shows the ray file history (if any).", N, false},
              {ID_UndoList, "Undo list", "Shows previous operations on the current ray file.", N, true},
              {ID_RandomCheck, "Random check", "Checks if the loaded file is randomized.", N, true},
+             {ID_CompareFiles, "Compare files", "Compares the emission directions of several ray files.", N, true},
          }},
         {"Far-field file tools",
          {

@@ -27,7 +27,7 @@ const CommandSet kAlways = {ID_Quit,         ID_CameraIsometric, ID_CameraTop,  
 const CommandSet kNoFile = Union({kAlways,
                                   {ID_LoadFile, ID_LoadFileTool, ID_CloseAll, ID_ListOpenedFiles, ID_About,
                                    ID_TakeScreenshots, ID_RandomizeFile, ID_ExportRaySubset, ID_ConvertRayFile,
-                                   ID_ConvertUnits}});
+                                   ID_ConvertUnits, ID_CompareFiles}});
 const CommandSet kAnyDataSet = {ID_Reload, ID_ToggleGallery};
 const CommandSet kRayFileBase = {ID_RandomCheck,   ID_RaytraceOnGeometry, ID_TransformRays, ID_ShowHistogram,
                                  ID_ShowFilterTools, ID_RaysView,         ID_PointsView,    ID_ColorPointsView};

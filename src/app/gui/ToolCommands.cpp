@@ -229,7 +229,7 @@ const std::vector<ToolCommand>& ToolCommands() {
         {ID_History, OpenHistory},
         {ID_UndoList, OpenUndoList},
         {ID_RandomCheck, OpenRandomCheck},
-        {ID_CompareFiles, OpenFileComparison, false},
+        {ID_CompareFiles, OpenFileComparison},
         {ID_ShowFilterTools, OpenFilterPanel},
         {ID_ShowHistogram, OpenHistogram},
         {ID_LoadSecondFarField, OpenSecondFarField},

@@ -1,5 +1,5 @@
-// The compare-files window as a new user drives it, from its command id
-// (no menu carries it): files added through the open dialog, one removed,
+// The compare-files window as a new user drives it, from its menu item:
+// files added through the open dialog, one removed,
 // the comparison of real files, a cell's vectors, the export re-read.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 
 #include "gui/ModalTesting.h"
@@ -94,8 +95,17 @@ protected:
         fs::copy_file(std::string(LS_SHARED_DATA_DIR) + "/rays/" + name, target, fs::copy_options::overwrite_existing);
         return target;
     }
+    // Through the menu item a user clicks: it must be there, after the
+    // other ray-file tools, and usable without any file loaded.
     void OpenCompareFiles() {
-        wxCommandEvent command(wxEVT_MENU, WxId(ID_CompareFiles));
+        frame->UpdateUI();
+        wxMenuBar* bar = frame->GetMenuBar();
+        const int id = bar->FindMenuItem("Ray file tools", "Compare files");
+        ASSERT_EQ(id, WxId(ID_CompareFiles));
+        wxMenu* menu = bar->GetMenu(bar->FindMenu("Ray file tools"));
+        EXPECT_EQ(menu->FindItemByPosition(menu->GetMenuItemCount() - 1)->GetId(), id);
+        EXPECT_TRUE(bar->IsEnabled(id));
+        wxCommandEvent command(wxEVT_MENU, id);
         frame->ProcessWindowEvent(command);
     }
 

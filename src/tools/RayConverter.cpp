@@ -183,7 +183,10 @@ TConversionRun RunConversion(const TConversionRequest& request, IConverterPlatfo
         return run;
     }
     const bool folderExisted = DirectoryExists(run.plan.folder);
-    if (!run.plan.folder.empty() && ::mkdir(run.plan.folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    // A folder of that name from an earlier click is fine; a file of that
+    // name would fail every conversion into it.
+    if (!run.plan.folder.empty() && ::mkdir(run.plan.folder.c_str(), 0777) != 0 &&
+        !(errno == EEXIST && DirectoryExists(run.plan.folder))) {
         ShowError(CanNotCreateFolderText + run.plan.folder);
         return run;
     }

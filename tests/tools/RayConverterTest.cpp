@@ -273,6 +273,10 @@ TEST(RayConverter, RefusalsBeforeAnythingIsWritten) {
     ASSERT_TRUE(WriteTestRayFile(RayFileZemax, dir.File("cut.dat"), SpreadRays(40)));
     fs::resize_file(dir.File("cut.dat"), 208 + 28 * 20);
     WriteBytes(dir.File("other.dat"), "LT_STARTOFDATA\n1 2 3 0 0 1 1\nLT_ENDOFDATA\n");
+    // A file stands where the folder of "All" would go.
+    fs::create_directory(dir.File("taken"));
+    const std::string takenName = dir.File("taken/") + "Converted " + kStamp;
+    WriteBytes(takenName, "mine");
     struct Case {
         const char* name;
         std::string source;
@@ -292,6 +296,8 @@ TEST(RayConverter, RefusalsBeforeAnythingIsWritten) {
          NoOutputDirectoryText + dir.File("none/")},
         {"Converted folder cannot be made", dir.File("lamp.dat"), 40, ConvertToAll, dir.File("readonly/"),
          CanNotCreateFolderText + dir.File("readonly/") + "Converted " + kStamp},
+        {"a file holds the Converted folder's name", dir.File("lamp.dat"), 40, ConvertToAll, dir.File("taken/"),
+         CanNotCreateFolderText + takenName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,6 +316,8 @@ TEST(RayConverter, RefusalsBeforeAnythingIsWritten) {
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
         EXPECT_TRUE(FilesIn(dir.File("out")).empty());
     }
+    EXPECT_EQ(ReadBytes(takenName), "mine");
+    EXPECT_EQ(FilesIn(dir.File("taken")), std::vector<std::string>{"Converted " + kStamp});
     ::chmod(dir.File("readonly").c_str(), 0755);
 }
 

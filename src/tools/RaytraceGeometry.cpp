@@ -17,6 +17,7 @@ const char* const DumpedRaysLabel = "Dumped rays on last trace :";
 const char* const ShowGeometryLabel = "Show geomtery";
 const char* const TypeAnotherFileText = "Type another file, not the source.";
 const char* const NotEnoughDiskText = "There is not enough disk space.";
+const char* const MeshWithoutTrianglesText = "The mesh file holds no triangles: ";
 const char* const ValueOutOfRangeText = "The value is too large for the geometry: ";
 const char* const ShapeOutOfRangeText =
     "This transform would move the geometry beyond the largest coordinates; nothing was changed.";
@@ -268,6 +269,12 @@ std::shared_ptr<CPlane> MakeScenePlane(double sceneExtent) {
 std::shared_ptr<CObjMesh> LoadMeshShape(const std::string& path) {
     auto mesh = std::make_shared<CObjMesh>();
     if (!LoadObjMesh(path, *mesh)) return nullptr;
+    // The reader takes a file without faces (an empty, binary or unrelated
+    // file is one), but as a geometry it would only make every ray miss.
+    if (mesh->FaceCount() == 0) {
+        ShowError(MeshWithoutTrianglesText + path);
+        return nullptr;
+    }
     return mesh;
 }
 

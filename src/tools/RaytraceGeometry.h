@@ -22,6 +22,7 @@ extern const char* const DumpedRaysLabel;         // "Dumped rays on last trace 
 extern const char* const ShowGeometryLabel;       // "Show geomtery"
 extern const char* const TypeAnotherFileText;     // "Type another file, not the source."
 extern const char* const NotEnoughDiskText;       // "There is not enough disk space."
+extern const char* const MeshWithoutTrianglesText;  // an OBJ file without faces; the path follows
 extern const char* const ValueOutOfRangeText;     // a field beyond the float range; the text follows
 extern const char* const ShapeOutOfRangeText;     // a transform that would leave the float range
 
@@ -117,7 +118,8 @@ std::shared_ptr<CBox> MakeBox(const TBoxFields& fields, std::string& error);
 std::shared_ptr<CCylinder> MakeCylinder(const TCylinderFields& fields, std::string& error);
 // The square plane of "Plane": half size 2.5 times the scene extent.
 std::shared_ptr<CPlane> MakeScenePlane(double sceneExtent);
-// The mesh of an OBJ file, or null when the reader refused it (it said why).
+// The mesh of an OBJ file, or null when the reader refused it (it said why)
+// or the file holds no triangle (said with `MeshWithoutTrianglesText`).
 std::shared_ptr<CObjMesh> LoadMeshShape(const std::string& path);
 
 // ---- "Trace and export" ------------------------------------------------------

@@ -241,21 +241,38 @@ TEST(RaytraceGeometry, ARefusedMeshIsNoShape) {
     TempDir dir;
     const std::string good = dir.File("two.obj");
     WriteBytes(good, "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n");
-    WriteBytes(dir.File("empty.obj"), "");
-    WriteBytes(dir.File("bad.obj"), "v 0 0 0\nf 1 2 3\n");
-    WriteBytes(dir.File("binary.obj"), std::string("\x7f" "ELF\0\0\x01\x02v 1 2", 14));
     RecordingMessages messages;
     const auto mesh = LoadMeshShape(good);
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->FaceCount(), 2);
     EXPECT_EQ(ExtentLabels(mesh.get())[0], "X := 0.0000   -   1.0000");
-    EXPECT_FALSE(LoadMeshShape(dir.File("bad.obj")));
-    EXPECT_FALSE(LoadMeshShape(dir.File("missing.obj")));
-    EXPECT_EQ(messages.Texts().size(), 2u);
-    // An empty file is no fault of the reader: a mesh that never hits.
-    const auto none = LoadMeshShape(dir.File("empty.obj"));
-    if (none) {
-        EXPECT_EQ(none->FaceCount(), 0);
+    EXPECT_TRUE(messages.Texts().empty());
+
+    // Each refused with one message that names the file; the caller keeps
+    // the shape it had.
+    struct Case {
+        const char* name;
+        std::string bytes;  // none: the file is missing
+        std::string says;
+    };
+    const Case cases[] = {
+        {"face beyond the vertices", "v 0 0 0\nf 1 2 3\n", "Line 2"},
+        {"missing", "", "could not be opened"},
+        {"empty", "", MeshWithoutTrianglesText},
+        {"binary", std::string("\x7f" "ELF\0\0\x01\x02v 1 2\0\xff\xfe", 16), MeshWithoutTrianglesText},
+        {"garbage text", "lorem ipsum\nnothing of a mesh\n", MeshWithoutTrianglesText},
+        {"vertices but no face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n", MeshWithoutTrianglesText},
+        {"only comments and groups", "# made by hand\ng part\no body\nusemtl steel\n", MeshWithoutTrianglesText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(std::string(c.name) + ".obj");
+        if (std::string(c.name) != "missing") WriteBytes(path, c.bytes);
+        RecordingMessages refused;
+        EXPECT_FALSE(LoadMeshShape(path));
+        ASSERT_EQ(refused.Texts().size(), 1u);
+        const std::string text = refused.Texts()[0];
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
     }
-    (void)LoadMeshShape(dir.File("binary.obj"));
 }

@@ -32,7 +32,9 @@ void SetValidators(const std::array<wxTextCtrl*, 3>& centre, std::initializer_li
 
 void Describe(wxDialog* dialog, wxStaticText* line, const std::string& text) {
     line->SetLabel(FromUtf8(text));
-    dialog->Layout();
+    // The line was measured with its first, short text: it is measured
+    // again, and the dialog grows when the new text needs more room.
+    GrowToFit(dialog);
     dialog->Refresh(true);
 }
 

@@ -120,6 +120,23 @@ void Shoot(wxWindow* window, const wxString& name) {
     EXPECT_FALSE(path.empty()) << name;
 }
 
+// A line of a shown dialog stands whole on screen: as wide as its text in
+// its own font and inside the dialog's client area.
+void ExpectWholeOnScreen(wxDialog* dialog, wxStaticText* line) {
+    dialog->Show();
+    dialog->Raise();
+    SCOPED_TRACE(line->GetLabel().utf8_string());
+    const auto whole = [&] {
+        const int text = line->GetTextExtent(line->GetLabel()).x;
+        const wxRect rect = line->GetRect();
+        return line->IsShownOnScreen() && rect.width >= text && rect.x >= 0 &&
+               rect.GetRight() < dialog->GetClientSize().x;
+    };
+    EXPECT_TRUE(PumpUntil(whole)) << "label " << line->GetSize().x << " px, text "
+                                  << line->GetTextExtent(line->GetLabel()).x << " px, dialog "
+                                  << dialog->GetClientSize().x << " px";
+}
+
 void Click(wxButton* button) {
     ASSERT_TRUE(button->IsEnabled()) << button->GetLabel();
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
@@ -355,6 +372,10 @@ TEST_F(RaytraceDialogsTest, PlaneOnTheZemaxFileHitsEveryRayAtZ10) {
                       EXPECT_EQ(dialog->SecondLine->GetLabel(), "Number of rays, that hit the geometry := 11 / 11.0 lm");
                       EXPECT_EQ(dialog->ThirdLine->GetLabel(), "Number of dumped rays := 0 / 0.0 lm");
                       EXPECT_EQ(dialog->GetParent(), frame);
+                      // Each line whole, as the user reads it (the second was
+                      // cut after "11 /").
+                      for (wxStaticText* line : {dialog->FirstLine, dialog->SecondLine, dialog->ThirdLine})
+                          ExpectWholeOnScreen(dialog, line);
                       Shoot(dialog, "raytrace_result");
                       dialog->Hide();
                   }));
@@ -445,10 +466,17 @@ TEST_F(RaytraceDialogsTest, ShapeDialogsInstallSphereBoxAndCylinder) {
     geometry->Activate();
     wxTEST_DIALOG(geometry->Sphere(), ExpectDialog<CSphereDlgImp>([](CSphereDlgImp* dialog) {
                       EXPECT_EQ(dialog->RadiusField->GetValue(), "1.0");
+                      // Described from the start, not only after typing.
+                      EXPECT_EQ(dialog->Description->GetLabel(), "Sphere with diameter := 2.0");
+                      ExpectWholeOnScreen(dialog, dialog->Description);
                       dialog->CenterFields[2]->SetValue("5");
                       dialog->RadiusField->SetValue("2");
                       EXPECT_EQ(dialog->Description->GetLabel(), "Sphere with diameter := 4.0");
+                      dialog->RadiusField->SetValue("1234.5");
+                      EXPECT_EQ(dialog->Description->GetLabel(), "Sphere with diameter := 2469.0");
+                      ExpectWholeOnScreen(dialog, dialog->Description);
                       Shoot(dialog, "sphere_dialog");
+                      dialog->RadiusField->SetValue("2");
                       dialog->Ok();
                   }));
     auto sphere = std::dynamic_pointer_cast<CSphere>(geometry->CurrentShape());
@@ -473,9 +501,12 @@ TEST_F(RaytraceDialogsTest, ShapeDialogsInstallSphereBoxAndCylinder) {
 
     wxTEST_DIALOG(geometry->Box(), ExpectDialog<CBoxDlgImp>([](CBoxDlgImp* dialog) {
                       EXPECT_EQ(dialog->ExtentFields[0]->GetValue(), "1.00") << "defaults over a sphere";
+                      EXPECT_EQ(dialog->Description->GetLabel(), "Box with sides x := 2.0 y := 2.0 z := 2.0");
                       dialog->ExtentFields[1]->SetValue("2");
                       dialog->ExtentFields[2]->SetValue("3");
                       EXPECT_EQ(dialog->Description->GetLabel(), "Box with sides x := 2.0 y := 4.0 z := 6.0");
+                      ExpectWholeOnScreen(dialog, dialog->Description);
+                      Shoot(dialog, "box_dialog");
                       dialog->Ok();
                   }));
     EXPECT_EQ(KindOfShape(geometry->CurrentShape().get()), ShapeKind::Box);
@@ -483,9 +514,12 @@ TEST_F(RaytraceDialogsTest, ShapeDialogsInstallSphereBoxAndCylinder) {
     EXPECT_EQ(sphere.use_count(), 1) << "the replaced sphere is held by nobody but this test";
 
     wxTEST_DIALOG(geometry->Cylinder(), ExpectDialog<CCylinderDlgImp>([](CCylinderDlgImp* dialog) {
+                      EXPECT_EQ(dialog->Description->GetLabel(), "Cylinder with height := 2.0 and radius := 1.0");
                       dialog->HalfHeightField->SetValue("2");
                       dialog->RadiusField->SetValue("0.5");
                       EXPECT_EQ(dialog->Description->GetLabel(), "Cylinder with height := 4.0 and radius := 0.5");
+                      ExpectWholeOnScreen(dialog, dialog->Description);
+                      Shoot(dialog, "cylinder_dialog");
                       dialog->Ok();
                   }));
     auto cylinder = std::dynamic_pointer_cast<CCylinder>(geometry->CurrentShape());

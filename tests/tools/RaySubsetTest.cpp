@@ -23,6 +23,9 @@ TEST(RaySubsetNames, PickerPathTakesTheFormatsExtension) {
         {"/d/out.a.b", RayFileLucidShape, "/d/out.a.ray"},
         {"/d/out.dat", RayFileSpeos, "/d/out.ray"},
         {"/d/out.dat", RayFileLightTools, "/d/out.txt"},
+        // A name typed with the format's extension is kept as typed.
+        {"/d/ncsub.txt", RayFileLightTools, "/d/ncsub.txt"},
+        {"/d/ncsub.dis", RayFileAsap, "/d/ncsub.dis"},
         {"/d/out.dat", RayFileUnknown, "/d/out.dat"},
         {"/d/out.dat", 9, "/d/out.dat"},
         {"", RayFileZemax, ".dat"},

@@ -16,6 +16,7 @@
 #include "tools/RaySubset.h"
 #include "tools/RepairRayFile.h"
 #include "core/FieldText.h"
+#include "ui/gui/FileChooser.h"
 #include "ui/gui/ProgressDialogs.h"
 #include "view/DataSet.h"
 #include "view/WindowHost.h"
@@ -129,6 +130,7 @@ CRaysetDlg::CRaysetDlg(wxWindow* parent, IWindowHost& host)
         }
         event.Skip();
     });
+    WhenTypedPathLeft(*OutputPicker, [this] { NameOutputForSource(); });
     GrowToFit(this);
 }
 
@@ -142,19 +144,18 @@ void CRaysetDlg::SetBusy(bool busy) {
 }
 
 void CRaysetDlg::OnOutputFileChanged(wxFileDirPickerEvent& event) {
-    const DataSet* dataSet = host_.GetCurrentDataSet();
-    if (dataSet) {
-        const std::string path = OutputPicker->GetPath().utf8_string();
-        const std::string named = SubsetPickerPath(path, dataSet->GetRayFileType());
-        if (named != path) {
-            // While the user types the name, the cursor stays where it was.
-            wxTextCtrl* text = OutputPicker->GetTextCtrl();
-            const long cursor = text ? text->GetInsertionPoint() : 0;
-            OutputPicker->SetPath(wxString::FromUTF8(named));
-            if (text) text->SetInsertionPoint(std::min<long>(cursor, text->GetLastPosition()));
-        }
-    }
+    // A name being typed gets its extension when the user leaves the field:
+    // added on every keystroke it would end up in the middle of the name.
+    if (!PickerBeingTyped(*OutputPicker)) NameOutputForSource();
     event.Skip();
+}
+
+void CRaysetDlg::NameOutputForSource() {
+    const DataSet* dataSet = host_.GetCurrentDataSet();
+    if (!dataSet) return;
+    const wxString path = OutputPicker->GetPath();
+    const std::string named = SubsetPickerPath(path.utf8_string(), dataSet->GetRayFileType());
+    if (named != path.utf8_string()) OutputPicker->SetPath(wxString::FromUTF8(named));
 }
 
 void CRaysetDlg::OnExport(wxCommandEvent&) { Run(false); }

@@ -50,6 +50,8 @@ public:
     void OnExportAndReload(wxCommandEvent& event) override;
 
 private:
+    // The picker's path with the extension of the source's format.
+    void NameOutputForSource();
     void Run(bool reload);
 
     IWindowHost& host_;

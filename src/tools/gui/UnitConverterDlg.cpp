@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "tools/UnitConverter.h"
+#include "ui/gui/FileChooser.h"
 #include "ui/gui/ProgressDialogs.h"
 
 namespace {
@@ -112,6 +113,8 @@ CUnitConverterDlg::CUnitConverterDlg(wxWindow* parent, const wxString& title, co
     LumenToWattButton->Bind(wxEVT_BUTTON, &CUnitConverterDlg::OnLumenToWatt, this);
     WattToLumenButton->Bind(wxEVT_BUTTON, &CUnitConverterDlg::OnWattToLumen, this);
     RecalculateButton->Bind(wxEVT_BUTTON, &CUnitConverterDlg::OnRecalculate, this);
+    WhenTypedPathLeft(*SourcePicker, [this] { ShowSourceInfo(); });
+    WhenTypedPathLeft(*OutputPicker, [this] { CheckDestination(); });
 }
 
 void CUnitConverterDlg::GetSourceAndDestination(std::string& source, std::string& destination) const {
@@ -126,7 +129,13 @@ void CUnitConverterDlg::ShowInfo(const UnitInfo& info) {
     Grid->SetCellValue(2, 0, wxString::FromUTF8(info.watt));
 }
 
-void CUnitConverterDlg::OnSourceFileChanged(wxFileDirPickerEvent&) {
+void CUnitConverterDlg::OnSourceFileChanged(wxFileDirPickerEvent& event) {
+    // A path being typed is checked when the user leaves the field.
+    if (!PickerBeingTyped(*SourcePicker)) ShowSourceInfo();
+    event.Skip();
+}
+
+void CUnitConverterDlg::ShowSourceInfo() {
     const std::string source(SourcePicker->GetPath().utf8_str());
     const std::optional<UnitInfo> info = source.empty() ? std::nullopt : SourceUnitInfo(source);
     if (!info) {
@@ -136,7 +145,12 @@ void CUnitConverterDlg::OnSourceFileChanged(wxFileDirPickerEvent&) {
     ShowInfo(*info);
 }
 
-void CUnitConverterDlg::OnDestFileChanged(wxFileDirPickerEvent&) {
+void CUnitConverterDlg::OnDestFileChanged(wxFileDirPickerEvent& event) {
+    if (!PickerBeingTyped(*OutputPicker)) CheckDestination();
+    event.Skip();
+}
+
+void CUnitConverterDlg::CheckDestination() {
     std::string source, destination;
     GetSourceAndDestination(source, destination);
     if (source == destination) Tell(DestinationDiffersText, "Message");

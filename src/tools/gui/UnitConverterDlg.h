@@ -41,6 +41,11 @@ public:
 
 private:
     bool Checked();
+    // The header figures of the chosen source, or why it is no ray file of
+    // the converter.
+    void ShowSourceInfo();
+    // Refuses an output that is the source itself.
+    void CheckDestination();
 };
 
 // The question for the unit of a file's rays, asked by "Recalculate".

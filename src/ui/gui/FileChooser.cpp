@@ -1,6 +1,10 @@
 #include "ui/gui/FileChooser.h"
 
 #include <wx/filedlg.h>
+#include <wx/filepicker.h>
+#include <wx/textctrl.h>
+
+#include <memory>
 
 #include "core/PathParts.h"
 
@@ -24,4 +28,30 @@ wxArrayString ChooseFilesToOpen(wxWindow* parent, const wxString& message, const
 wxString ChosenPath(const wxFileDialog& dialog) {
     const wxString path = dialog.GetPath();
     return path.empty() ? dialog.wxFileDialogBase::GetPath() : path;
+}
+
+bool PickerBeingTyped(wxFilePickerCtrl& picker) {
+    const wxTextCtrl* text = picker.GetTextCtrl();
+    return text && wxWindow::FindFocus() == text;
+}
+
+void WhenTypedPathLeft(wxFilePickerCtrl& picker, std::function<void()> done) {
+    wxTextCtrl* text = picker.GetTextCtrl();
+    wxWindow* top = wxGetTopLevelParent(&picker);
+    if (!text || !top) return;
+    // The picker keeps its field's own focus and text events to itself; its
+    // change event says that the field was typed in, and the window around
+    // it hears where the keyboard goes next.
+    auto typed = std::make_shared<bool>(false);
+    picker.Bind(wxEVT_FILEPICKER_CHANGED, [text, typed](wxFileDirPickerEvent& event) {
+        if (wxWindow::FindFocus() == text) *typed = true;
+        event.Skip();
+    });
+    top->Bind(wxEVT_CHILD_FOCUS, [text, typed, done = std::move(done)](wxChildFocusEvent& event) {
+        event.Skip();
+        if (!*typed || wxWindow::FindFocus() == text) return;
+        *typed = false;
+        // A dialog that closes takes the keyboard away too: nothing to check.
+        if (text->IsShownOnScreen()) done();
+    });
 }

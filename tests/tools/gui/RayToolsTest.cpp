@@ -65,6 +65,24 @@ void Pick(wxFilePickerCtrl* picker, const std::string& path) {
     picker->GetEventHandler()->ProcessEvent(changed);
 }
 
+// Types `text` into a field key by key in place of what it held, as the
+// user does: the field holds the keyboard, and each key makes one change.
+void TypeInto(wxTextCtrl* field, const std::string& text) {
+    field->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; })) << "the field takes the keyboard";
+    if (!field->IsEmpty()) field->Remove(0, field->GetLastPosition());
+    for (char c : text) {
+        field->SetInsertionPointEnd();
+        field->WriteText(wxString(c));
+    }
+}
+
+// Moves the keyboard on, as a click elsewhere or the Tab key does.
+void MoveFocusTo(wxWindow* next) {
+    next->SetFocus();
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == next; }));
+}
+
 std::vector<wxString> GridColumn(wxGrid* grid) {
     return {grid->GetColLabelValue(0), grid->GetCellValue(0, 0), grid->GetCellValue(1, 0), grid->GetCellValue(2, 0)};
 }
@@ -279,6 +297,41 @@ TEST_F(RayToolsTest, UnitConverterRefusesAndAsksForTheUnit) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"ansys_test_08_ray.ray", "sum.ray", "tm25_Cyl10k.1.ray"}));
 }
 
+// A path typed key by key into the source field: no word while it is half
+// typed, the file's figures once the user moves on, and the conversion
+// works on it; a typed path of no ray file is said so once, on leaving.
+TEST_F(RayToolsTest, UnitConverterSourceCanBeTyped) {
+    const std::string speos = Copy("ansys_test_08_ray.ray");
+    const std::string text = Copy("tm25_Cyl10k.1.ray");
+    wxTEST_DIALOG(Command(ID_ConvertUnits), DriveDialog<CUnitConverterDlg>([&](CUnitConverterDlg& dialog) {
+                      dialog.Show();
+                      dialog.Raise();
+                      wxTextCtrl* source = dialog.SourcePicker->GetTextCtrl();
+                      wxTextCtrl* output = dialog.OutputPicker->GetTextCtrl();
+                      TypeInto(source, speos);
+                      EXPECT_EQ(source->GetValue().utf8_string(), speos);
+                      EXPECT_EQ(dialog.Grid->GetCellValue(0, 0), "") << "nothing read while typing";
+                      MoveFocusTo(output);
+                      const std::vector<wxString> figures{"Info", "11", "6.86e+02 lm", "1.00e+00 w"};
+                      EXPECT_TRUE(PumpUntil([&] { return GridColumn(dialog.Grid) == figures; }))
+                          << dialog.Grid->GetCellValue(1, 0);
+                      TypeInto(output, dir + "/typed.txt");
+                      MoveFocusTo(dialog.WattToLumenButton);
+                      Click(dialog.WattToLumenButton);
+                      EXPECT_EQ(dialog.Grid->GetColLabelValue(0), "New info");
+
+                      TypeInto(source, text);
+                      EXPECT_EQ(source->GetValue().utf8_string(), text);
+                      MoveFocusTo(output);
+                      EXPECT_EQ(dialog.Grid->GetColLabelValue(0), "New info") << "unchanged";
+                      Photograph(dialog, "unit_converter_typed_source");
+                      dialog.Hide();
+                      return wxID_CANCEL;
+                  }),
+                  ExpectMessageBox("Message", "Select a valid ray file."));
+    EXPECT_EQ(ReadRays(RayFileSpeos, dir + "/typed.ray").size(), 11u);
+}
+
 // The random check keeps the data set its command gave it while the view
 // shows another file; its close box only hides it.
 TEST_F(RayToolsTest, RandomCheckKeepsItsDataSetAndHidesOnClose) {
@@ -443,6 +496,32 @@ TEST_F(RayToolsTest, SubsetOfTheCylinderWithItsFluxAndReload) {
     EXPECT_EQ(rays.back().z, all[999].z);
     ASSERT_TRUE(PumpUntil([&] { return OpenDocuments->Count() == 2u; }));
     EXPECT_EQ(view->CurrentDataSet->GetFilePath(), output);
+}
+
+// An output name typed key by key with the format's extension is written
+// as typed; one typed without it gets it when the user moves on.
+TEST_F(RayToolsTest, SubsetOutputNameTypedWithItsExtensionIsKept) {
+    const std::string source = Copy("tm25_Cyl10k.1.ray");
+    Load(source);
+    wxTEST_DIALOG(Command(ID_ExportRaySubset),
+                  DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+                      dialog.Show();
+                      dialog.Raise();
+                      wxTextCtrl* name = dialog.OutputPicker->GetTextCtrl();
+                      TypeInto(name, dir + "/plain");
+                      MoveFocusTo(dialog.TargetCount);
+                      EXPECT_TRUE(PumpUntil([&] { return dialog.OutputPicker->GetPath() == dir + "/plain.txt"; }))
+                          << dialog.OutputPicker->GetPath();
+                      TypeInto(name, dir + "/ncsub.txt");
+                      EXPECT_EQ(name->GetValue().utf8_string(), dir + "/ncsub.txt");
+                      MoveFocusTo(dialog.TargetCount);
+                      EXPECT_EQ(dialog.OutputPicker->GetPath().utf8_string(), dir + "/ncsub.txt");
+                      dialog.TargetCount->SetValue("100");
+                      Click(dialog.ExportButton);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"ncsub.txt", "tm25_Cyl10k.1.ray"}));
+    EXPECT_EQ(ReadRays(RayFileLightTools, dir + "/ncsub.txt").size(), 100u);
 }
 
 // A Speos file (its header's lumen total 0) gives a Speos subset with its

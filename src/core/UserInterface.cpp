@@ -29,3 +29,16 @@ IMessageSink& DefaultUserMessages() { return defaultSink; }
 IMessageSink* SetUserMessages(IMessageSink* sink) {
     return installedSink.exchange(sink, std::memory_order_acq_rel);
 }
+
+namespace {
+int passYieldDepth = 0;  // GUI thread only
+std::atomic<bool> passesStopped{false};  // read by passes' worker threads too
+}  // namespace
+
+PassYieldScope::PassYieldScope() { ++passYieldDepth; }
+PassYieldScope::~PassYieldScope() { --passYieldDepth; }
+bool InsidePassYield() { return passYieldDepth > 0; }
+
+void StopAllPasses() { passesStopped.store(true, std::memory_order_release); }
+bool AllPassesStopped() { return passesStopped.load(std::memory_order_acquire); }
+void ResumePasses() { passesStopped.store(false, std::memory_order_release); }

@@ -15,6 +15,29 @@ public:
     virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
 };
 
+// Long passes on the GUI thread (loading, filtering, converting, tracing,
+// randomizing) yield to the event loop between their chunks, and whatever
+// the user does then runs on top of the pass. Closing the program there must
+// not free the windows, documents and files the pass still works on: the
+// toolkit's yields for a pass go through a `PassYieldScope`; a close that
+// finds itself inside one calls `StopAllPasses` (every progress then
+// reports Cancelled, so each pass ends as a cancelled one and leaves no
+// output) and closes once the stack is back at the event loop.
+class PassYieldScope {
+public:
+    PassYieldScope();
+    ~PassYieldScope();
+    PassYieldScope(const PassYieldScope&) = delete;
+    PassYieldScope& operator=(const PassYieldScope&) = delete;
+};
+// A pass lies below on the GUI thread's stack, yielding.
+bool InsidePassYield();
+// From now on every pass stops at its next look at its progress. For the
+// end of the program; `ResumePasses` undoes it (a new main window).
+void StopAllPasses();
+bool AllPassesStopped();
+void ResumePasses();
+
 // Progress of one long operation on the GUI thread.
 class IProgress {
 public:
@@ -23,9 +46,10 @@ public:
     virtual void SetProgress(double fraction) = 0;
     // Lets the event loop run (redraw, input) between chunks of work.
     virtual void Yield() = 0;
-    // True once the user asked to stop. Passes that can stop look at it
-    // after each Yield and end as if they failed, leaving no output behind.
-    virtual bool Cancelled() const { return false; }
+    // True once the user asked to stop, or the program ends. Passes that can
+    // stop look at it after each Yield and end as if they failed, leaving no
+    // output behind. An override adds its own reasons to this one.
+    virtual bool Cancelled() const { return AllPassesStopped(); }
 };
 
 // The view's loading overlay: a text over the view and, optionally, a bar

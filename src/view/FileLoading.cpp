@@ -82,6 +82,9 @@ void ProcessLoadQueue(std::vector<std::string>& queue, ILoadQueueHost& host) {
     paths.swap(queue);
     host.BeginQueue(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
+        // The program closes: the files left are not loaded, the one cut
+        // short is no failure to report.
+        if (AllPassesStopped()) break;
         host.QueueStep(i + 1);
         bool loaded = false, explained = false;
         {
@@ -89,6 +92,7 @@ void ProcessLoadQueue(std::vector<std::string>& queue, ILoadQueueHost& host) {
             loaded = host.LoadFile(paths[i]);
             explained = messages.shown > 0;
         }
+        if (AllPassesStopped()) break;
         if (loaded) host.AfterQueuedLoad();
         else if (!explained) host.LoadFailed(paths[i]);
     }

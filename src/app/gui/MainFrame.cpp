@@ -4,6 +4,7 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/busyinfo.h>
+#include <wx/dialog.h>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -136,6 +137,9 @@ CMainFrame::~CMainFrame() {
     if (&FarFieldEditHost() == farFieldEditHost_.get()) SetFarFieldEditHost(nullptr);
     if (&WindowHost() == this) SetWindowHost(nullptr);
     if (MainFrame == this) MainFrame = nullptr;
+    // The passes stopped for the close are over; a main window made after
+    // this one runs its passes again.
+    ResumePasses();
 }
 
 void CMainFrame::BuildMenus() {
@@ -491,10 +495,8 @@ void CMainFrame::OnQuit(wxCommandEvent&) {
         QuitAfterFarFieldEdit();
         return;
     }
-    if (closing_ || !ConfirmClose(_("Iformation"))) return;
-    closing_ = true;
-    WaitForExports();
-    Destroy();
+    if (closing_ || closeAfterPasses_ || !ConfirmClose(_("Iformation"))) return;
+    CloseWhenPassesEnd();
 }
 
 void CMainFrame::QuitAfterFarFieldEdit() {
@@ -519,10 +521,49 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         QuitAfterFarFieldEdit();
         return;
     }
+    if (closeAfterPasses_ && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     if (!ConfirmClose(_("Information")) && event.CanVeto()) {
         event.Veto();
         return;
     }
+    if (!event.CanVeto()) {
+        // Forced (the session ends): whatever runs below stops where it is.
+        StopAllPasses();
+        CloseNow();
+        return;
+    }
+    CloseWhenPassesEnd();
+    if (!closing_) event.Veto();
+}
+
+void CMainFrame::CloseWhenPassesEnd() {
+    if (!InsidePassYield() && !EndModalDialogs()) {
+        CloseNow();
+        return;
+    }
+    // A load, filter, conversion, trace or randomize lies below on the
+    // stack, in one of its yields, and works on what the window would free:
+    // it stops at its next look at its progress, and the window closes from
+    // the event loop once the pass has unwound.
+    closeAfterPasses_ = true;
+    StopAllPasses();
+}
+
+bool CMainFrame::EndModalDialogs() {
+    bool ended = false;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+            ended = true;
+        }
+    return ended;
+}
+
+void CMainFrame::CloseNow() {
+    closeAfterPasses_ = false;
     closing_ = true;
     WaitForExports();
     Destroy();
@@ -692,6 +733,10 @@ void CMainFrame::OnToolEnter(wxCommandEvent& event) {
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     event.Skip();
+    if (closeAfterPasses_ && !InsidePassYield()) {
+        CloseWhenPassesEnd();
+        if (!closing_) event.RequestMore();
+    }
     if (closing_) return;
     if (ScreenshotDialogShown) DisableAllCommands();
     // An export that started or ended changes what may be exported again.

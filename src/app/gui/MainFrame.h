@@ -139,6 +139,12 @@ private:
     void OnClose(wxCloseEvent& event);
     // A quit asked for while a far-field edit runs closes once it is over.
     void QuitAfterFarFieldEdit();
+    // Closes now, or stops the passes that run below on the stack and
+    // closes once they have ended.
+    void CloseWhenPassesEnd();
+    // Ends the modal runs of dialogs (a pass's window); true when one ran.
+    bool EndModalDialogs();
+    void CloseNow();
     void OnCamera(wxCommandEvent& event);
     void OnSaveUserCamera(wxCommandEvent& event);
     void OnApplyUserCamera(wxCommandEvent& event);
@@ -168,6 +174,7 @@ private:
     bool userCameraSaved_ = false;
     bool closing_ = false;
     bool quitAfterEdit_ = false;
+    bool closeAfterPasses_ = false;
     CXdgOpenLauncher xdgOpen_;
     CProcMemoryProbe procMemory_;
     IFileManagerLauncher* launcher_ = &xdgOpen_;

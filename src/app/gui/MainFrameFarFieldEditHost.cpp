@@ -3,6 +3,7 @@
 #include <wx/app.h>
 
 #include "app/gui/MainFrame.h"
+#include "core/UserInterface.h"
 #include "farfield/gui/FernfeldTools.h"
 #include "view/gui/ViewFrame.h"
 
@@ -21,6 +22,7 @@ public:
         if (mainFrame_.View) mainFrame_.View->Render();
     }
     void Yield() override {
+        PassYieldScope pass;
         if (wxTheApp) wxTheApp->Yield(true);
     }
     void UpdateToolsInfo() override {

@@ -28,7 +28,7 @@ public:
     // Passes the yield on to `inner` (the view's, which redraws), or lets
     // the event loop run itself.
     void Yield() override;
-    bool Cancelled() const override { return cancelled_; }
+    bool Cancelled() const override { return cancelled_ || IProgress::Cancelled(); }
 
     wxStaticText* FirstLine = nullptr;
     wxStaticText* SecondLine = nullptr;

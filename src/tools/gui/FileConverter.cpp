@@ -41,7 +41,7 @@ public:
         if (std::isfinite(fraction)) Gauge->SetValue(int(std::clamp(fraction, 0.0, 1.0) * 1000));
     }
     void Yield() override { yield_.Yield(); }
-    bool Cancelled() const override { return cancelled_; }
+    bool Cancelled() const override { return cancelled_ || IProgress::Cancelled(); }
 
 private:
     bool cancelled_ = false;

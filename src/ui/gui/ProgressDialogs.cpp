@@ -71,7 +71,10 @@ int dialogYieldDepth = 0;  // GUI thread only
 void YieldFromDialogOperation() {
     if (!wxTheApp) return;
     ++dialogYieldDepth;
-    wxTheApp->Yield(true);
+    {
+        PassYieldScope pass;
+        wxTheApp->Yield(true);
+    }
     --dialogYieldDepth;
 }
 

@@ -61,6 +61,7 @@ CViewOverlays::CViewOverlays(CViewFrame& view)
     : driver(loading, view.LoadingOverlayShown, clock_, [&view] { view.Render(); }, [] {
           // Only when no yield runs already: a nested one would process
           // events out of order.
+          PassYieldScope pass;
           if (wxTheApp) wxTheApp->Yield(true);
       }),
       view_(view) {}
@@ -245,6 +246,7 @@ bool CViewFrame::IsDocumentBusy() const {
 }
 
 void CViewFrame::YieldToEvents() {
+    PassYieldScope pass;
     if (wxTheApp) wxTheApp->Yield(true);
 }
 

@@ -7,31 +7,29 @@ const CommandSet kFarFieldTools = {ID_View2DDiagram, ID_View3DWireframe, ID_View
                                    ID_ToggleIntensityReadout};
 const CommandSet kFarFieldMenu = {ID_LoadSecondFarField, ID_ViewEulumdatInfo, ID_ExportVrml};
 const CommandSet kRayFileMenu = {ID_UndoList, ID_RandomCheck, ID_History, ID_RaytraceOnGeometry, ID_TransformRays};
-const CommandSet kRayFileTools = {ID_ShowHistogram, ID_ShowFilterTools, ID_Split,   ID_LinearScaling,
-                                  ID_AnalyticalScaling, ID_RaysView,    ID_PointsView, ID_ColorPointsView};
-const CommandSet kGeneralTools = {ID_ToggleGallery, ID_Export, ID_Undo, ID_Redo, ID_LoadFileTool,
+const CommandSet kRayFileTools = {ID_ShowHistogram,     ID_ShowFilterTools, ID_Split,      ID_LinearScaling,
+                                  ID_AnalyticalScaling, ID_RaysView,        ID_PointsView, ID_ColorPointsView};
+const CommandSet kGeneralTools = {ID_ToggleGallery, ID_Export,          ID_Undo, ID_Redo, ID_LoadFileTool,
                                   ID_Reload,        ID_TakeScreenshots, ID_About};
-const CommandSet kGeneralMenu = {ID_LoadFile,     ID_CloseAll,        ID_ListOpenedFiles, ID_About,
-                                 ID_RandomCheck,  ID_RandomizeFile,   ID_ExportRaySubset, ID_ConvertRayFile,
+const CommandSet kGeneralMenu = {ID_LoadFile,     ID_CloseAll,      ID_ListOpenedFiles, ID_About,
+                                 ID_RandomCheck,  ID_RandomizeFile, ID_ExportRaySubset, ID_ConvertRayFile,
                                  ID_ConvertUnits, ID_CompareFiles};
 // Enabled whenever the view is not busy with the gallery or screenshots,
 // with or without a data set.
-const CommandSet kWithoutDataSet = {ID_LoadFileTool,   ID_TakeScreenshots, ID_About,           ID_LoadFile,
-                                    ID_CloseAll,       ID_ListOpenedFiles, ID_RandomizeFile,   ID_ExportRaySubset,
+const CommandSet kWithoutDataSet = {ID_LoadFileTool,   ID_TakeScreenshots, ID_About,         ID_LoadFile,
+                                    ID_CloseAll,       ID_ListOpenedFiles, ID_RandomizeFile, ID_ExportRaySubset,
                                     ID_ConvertRayFile, ID_ConvertUnits,    ID_CompareFiles};
 // Never disabled ("Apply user camera" follows the first "Save user camera").
-const CommandSet kAlwaysEnabled = {ID_Quit,          ID_CameraIsometric, ID_CameraTop,      ID_CameraBottom,
-                                   ID_CameraLeft,    ID_CameraRight,     ID_CameraFront,    ID_CameraBack,
-                                   ID_SaveUserCamera, ID_VideoLow,       ID_VideoMiddle,    ID_VideoHigh,
-                                   ID_SelectOutputDir, ID_OpenOutputDir};
+const CommandSet kAlwaysEnabled = {
+    ID_Quit,        ID_CameraIsometric, ID_CameraTop,       ID_CameraBottom,   ID_CameraLeft,
+    ID_CameraRight, ID_CameraFront,     ID_CameraBack,      ID_SaveUserCamera, ID_VideoLow,
+    ID_VideoMiddle, ID_VideoHigh,       ID_SelectOutputDir, ID_OpenOutputDir};
 
 void Add(CommandSet& to, const CommandSet& from) { to.insert(from.begin(), from.end()); }
 
 void SetIf(CommandSet& set, CommandId id, bool on) {
-    if (on)
-        set.insert(id);
-    else
-        set.erase(id);
+    if (on) set.insert(id);
+    else set.erase(id);
 }
 
 // Exactly one of `group` pressed.
@@ -79,8 +77,7 @@ void EnableFarFieldCommands(const CommandSituation& s, CommandStates& out) {
             out.enabled.insert(ID_ToggleIntensityReadout);
             out.visiblePlanes = WindowChange::Hide;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -100,9 +97,9 @@ const CommandSet& DataDependentCommands() {
 const CommandSet& AlwaysEnabledCommands() { return kAlwaysEnabled; }
 
 const CommandSet& CheckTools() {
-    static const CommandSet tools = {ID_LinearScaling,  ID_AnalyticalScaling, ID_PointsView,
-                                     ID_ColorPointsView, ID_RaysView,         ID_View2DDiagram,
-                                     ID_View3DWireframe, ID_View3DMesh,       ID_ToggleIntensityReadout};
+    static const CommandSet tools = {ID_LinearScaling,   ID_AnalyticalScaling, ID_PointsView,
+                                     ID_ColorPointsView, ID_RaysView,          ID_View2DDiagram,
+                                     ID_View3DWireframe, ID_View3DMesh,        ID_ToggleIntensityReadout};
     return tools;
 }
 
@@ -126,10 +123,8 @@ CommandStates ComputeCommandStates(const CommandSituation& s, const CommandSet& 
     if (s.suspended || s.screenshotDialogShown || s.batchScreenshotRunning || s.galleryMode) return out;
 
     if (s.hasDataSet) {
-        if (s.kind == 1)
-            EnableRayFileCommands(s, out);
-        else if (s.kind == 2)
-            EnableFarFieldCommands(s, out);
+        if (s.kind == 1) EnableRayFileCommands(s, out);
+        else if (s.kind == 2) EnableFarFieldCommands(s, out);
         SetIf(out.enabled, ID_Undo, s.canUndo);
         SetIf(out.enabled, ID_Redo, s.canRedo);
         const bool history = s.kind == 1 && s.hasRayFile && s.hasHistory;
@@ -152,20 +147,61 @@ CommandStates ComputeCommandStates(const CommandSituation& s, const CommandSet& 
 
 const char* CommandName(CommandId id) {
     static const char* const names[] = {
-        "LoadFile",         "CloseAll",         "ListOpenedFiles",    "Quit",
-        "CameraIsometric",  "CameraTop",        "CameraBottom",       "CameraLeft",
-        "CameraRight",      "CameraFront",      "CameraBack",         "SaveUserCamera",
-        "ApplyUserCamera",  "ExportRaySubset",  "RandomizeFile",      "ConvertUnits",
-        "ConvertRayFile",   "RaytraceOnGeometry", "TransformRays",    "History",
-        "UndoList",         "RandomCheck",      "LoadSecondFarField", "ViewEulumdatInfo",
-        "VideoLow",         "VideoMiddle",      "VideoHigh",          "SelectOutputDir",
-        "OpenOutputDir",    "About",            "ToggleGallery",      "LoadFileTool",
-        "Export",           "Split",            "Reload",             "Undo",
-        "Redo",             "TakeScreenshots",  "ShowFilterTools",    "ShowHistogram",
-        "LinearScaling",    "AnalyticalScaling", "PointsView",        "ColorPointsView",
-        "RaysView",         "View2DDiagram",    "View3DWireframe",    "View3DMesh",
-        "ToggleIntensityReadout", "ShowFarFieldTools", "Toolbar",     "CompareFiles",
-        "ExportVrml",       "GalleryKey",       "IntensityKey",
+        "LoadFile",
+        "CloseAll",
+        "ListOpenedFiles",
+        "Quit",
+        "CameraIsometric",
+        "CameraTop",
+        "CameraBottom",
+        "CameraLeft",
+        "CameraRight",
+        "CameraFront",
+        "CameraBack",
+        "SaveUserCamera",
+        "ApplyUserCamera",
+        "ExportRaySubset",
+        "RandomizeFile",
+        "ConvertUnits",
+        "ConvertRayFile",
+        "RaytraceOnGeometry",
+        "TransformRays",
+        "History",
+        "UndoList",
+        "RandomCheck",
+        "LoadSecondFarField",
+        "ViewEulumdatInfo",
+        "VideoLow",
+        "VideoMiddle",
+        "VideoHigh",
+        "SelectOutputDir",
+        "OpenOutputDir",
+        "About",
+        "ToggleGallery",
+        "LoadFileTool",
+        "Export",
+        "Split",
+        "Reload",
+        "Undo",
+        "Redo",
+        "TakeScreenshots",
+        "ShowFilterTools",
+        "ShowHistogram",
+        "LinearScaling",
+        "AnalyticalScaling",
+        "PointsView",
+        "ColorPointsView",
+        "RaysView",
+        "View2DDiagram",
+        "View3DWireframe",
+        "View3DMesh",
+        "ToggleIntensityReadout",
+        "ShowFarFieldTools",
+        "Toolbar",
+        "CompareFiles",
+        "ExportVrml",
+        "GalleryKey",
+        "IntensityKey",
     };
     static_assert(sizeof(names) / sizeof(names[0]) == CommandCount, "one name per command");
     return id >= 0 && id < CommandCount ? names[id] : "?";

@@ -63,8 +63,7 @@ const std::vector<MenuDef>& MainMenus() {
          {
              {ID_LoadSecondFarField, "Load second far-field file",
               "Loads a second far-field file for comparing with the current file.", N, true},
-             {ID_ViewEulumdatInfo, "View eulumdat information", "View the full eulumdat information in file.", N,
-              true},
+             {ID_ViewEulumdatInfo, "View eulumdat information", "View the full eulumdat information in file.", N, true},
              {ID_ExportVrml, "Export VRML", "Exports the far-field solid as a VRML 2.0 scene.", N, true},
          }},
         {"Video settings",
@@ -137,63 +136,38 @@ CommandId VideoItemForBudget(int budget) {
 
 int BudgetForVideoItem(CommandId id) {
     switch (id) {
-        case ID_VideoLow:
-            return 100000;
-        case ID_VideoMiddle:
-            return 500000;
-        case ID_VideoHigh:
-            return 1000000;
-        default:
-            return 0;
+        case ID_VideoLow: return 100000;
+        case ID_VideoMiddle: return 500000;
+        case ID_VideoHigh: return 1000000;
+        default: return 0;
     }
 }
 
 std::optional<std::string> ToolStatusTextFor(CommandId tool, int dataSetKind) {
     switch (tool) {
-        case ID_Toolbar:
-            return "KORVA";
-        case ID_TakeScreenshots:
-            return "Take screenshots.";
-        case ID_ToggleGallery:
-            return "Show all opened files.";
-        case ID_LoadFileTool:
-            return "Load file.";
+        case ID_Toolbar: return "KORVA";
+        case ID_TakeScreenshots: return "Take screenshots.";
+        case ID_ToggleGallery: return "Show all opened files.";
+        case ID_LoadFileTool: return "Load file.";
         case ID_Export:
             if (dataSetKind == 0) return std::nullopt;
             return dataSetKind == 1 ? "Export the current filter to file." : "Save to eulumdat file.";
-        case ID_Reload:
-            return "Reload data.";
-        case ID_Split:
-            return "Split the main data into two files.";
-        case ID_Undo:
-            return "Undo last operation.";
-        case ID_Redo:
-            return "Redo last operation.";
-        case ID_ShowFilterTools:
-            return "Show ray filter tools.";
-        case ID_ShowHistogram:
-            return "Show intensity histogram.";
-        case ID_LinearScaling:
-            return "Linear ray scaling.";
-        case ID_AnalyticalScaling:
-            return "Analytical ray scaling.";
-        case ID_PointsView:
-            return "Points view.";
-        case ID_ColorPointsView:
-            return "Color points view.";
-        case ID_RaysView:
-            return "Rays view.";
-        case ID_View2DDiagram:
-            return "View 2D diagram visualisation.";
-        case ID_View3DWireframe:
-            return "View 3D wireframe model visualisation.";
-        case ID_View3DMesh:
-            return "View 3D mesh visualisation.";
-        case ID_ToggleIntensityReadout:
-            return "Show intensity under the mouse cursor.";
-        case ID_ShowFarFieldTools:
-            return "Show the far-field tools.";
-        default:
-            return std::nullopt;
+        case ID_Reload: return "Reload data.";
+        case ID_Split: return "Split the main data into two files.";
+        case ID_Undo: return "Undo last operation.";
+        case ID_Redo: return "Redo last operation.";
+        case ID_ShowFilterTools: return "Show ray filter tools.";
+        case ID_ShowHistogram: return "Show intensity histogram.";
+        case ID_LinearScaling: return "Linear ray scaling.";
+        case ID_AnalyticalScaling: return "Analytical ray scaling.";
+        case ID_PointsView: return "Points view.";
+        case ID_ColorPointsView: return "Color points view.";
+        case ID_RaysView: return "Rays view.";
+        case ID_View2DDiagram: return "View 2D diagram visualisation.";
+        case ID_View3DWireframe: return "View 3D wireframe model visualisation.";
+        case ID_View3DMesh: return "View 3D mesh visualisation.";
+        case ID_ToggleIntensityReadout: return "Show intensity under the mouse cursor.";
+        case ID_ShowFarFieldTools: return "Show the far-field tools.";
+        default: return std::nullopt;
     }
 }

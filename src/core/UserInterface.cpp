@@ -26,12 +26,10 @@ IMessageSink& UserMessages() {
 
 IMessageSink& DefaultUserMessages() { return defaultSink; }
 
-IMessageSink* SetUserMessages(IMessageSink* sink) {
-    return installedSink.exchange(sink, std::memory_order_acq_rel);
-}
+IMessageSink* SetUserMessages(IMessageSink* sink) { return installedSink.exchange(sink, std::memory_order_acq_rel); }
 
 namespace {
-int passYieldDepth = 0;  // GUI thread only
+int passYieldDepth = 0;                  // GUI thread only
 std::atomic<bool> passesStopped{false};  // read by passes' worker threads too
 }  // namespace
 

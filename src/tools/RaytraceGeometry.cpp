@@ -278,8 +278,8 @@ std::shared_ptr<CObjMesh> LoadMeshShape(const std::string& path) {
     return mesh;
 }
 
-bool CheckTraceExport(const std::string& sourcePath, RayFileType type, const std::string& hitPath,
-                      int64_t freeBytes, std::string& error, std::vector<std::string>& existing) {
+bool CheckTraceExport(const std::string& sourcePath, RayFileType type, const std::string& hitPath, int64_t freeBytes,
+                      std::string& error, std::vector<std::string>& existing) {
     error.clear();
     existing.clear();
     if (hitPath == sourcePath) {

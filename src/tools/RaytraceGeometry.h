@@ -16,15 +16,15 @@
 #include "geometry/Sphere.h"
 #include "rayfile/RayFormat.h"
 
-extern const char* const GeometryDialogTitle;     // "Raytrace geometry"
-extern const char* const PickGeometryFileText;    // "Pick a geometry file"
-extern const char* const DumpedRaysLabel;         // "Dumped rays on last trace :"
-extern const char* const ShowGeometryLabel;       // "Show geomtery"
-extern const char* const TypeAnotherFileText;     // "Type another file, not the source."
-extern const char* const NotEnoughDiskText;       // "There is not enough disk space."
+extern const char* const GeometryDialogTitle;       // "Raytrace geometry"
+extern const char* const PickGeometryFileText;      // "Pick a geometry file"
+extern const char* const DumpedRaysLabel;           // "Dumped rays on last trace :"
+extern const char* const ShowGeometryLabel;         // "Show geomtery"
+extern const char* const TypeAnotherFileText;       // "Type another file, not the source."
+extern const char* const NotEnoughDiskText;         // "There is not enough disk space."
 extern const char* const MeshWithoutTrianglesText;  // an OBJ file without faces; the path follows
-extern const char* const ValueOutOfRangeText;     // a field beyond the float range; the text follows
-extern const char* const ShapeOutOfRangeText;     // a transform that would leave the float range
+extern const char* const ValueOutOfRangeText;       // a field beyond the float range; the text follows
+extern const char* const ShapeOutOfRangeText;       // a transform that would leave the float range
 
 // Fields are read with ReadFieldDouble (FilterPanelFields.h): the leading
 // number, 0 when there is none.
@@ -39,12 +39,12 @@ ShapeKind KindOfShape(const CGeometry* shape);
 // Enable states of the transform controls; the shape buttons and the file
 // picker are never touched.
 struct TTransformControls {
-    bool scalingMode = false;  // the radio box
-    bool forceUniform = false; // the radio box is set to "Uniform scale"
+    bool scalingMode = false;   // the radio box
+    bool forceUniform = false;  // the radio box is set to "Uniform scale"
     bool scale[3] = {false, false, false};
-    bool translate = false;    // the three fields
-    bool rotate = false;       // the three fields
-    bool others = false;       // "Show geomtery", "Update", the slider, both trace buttons
+    bool translate = false;  // the three fields
+    bool rotate = false;     // the three fields
+    bool others = false;     // "Show geomtery", "Update", the slider, both trace buttons
 };
 // Step 1: everything follows `enable` (scale Y and Z only with "Non-uniform
 // scale" selected); step 2 (`uniformScaleOnly`) and step 3 (`noScale`)
@@ -131,5 +131,5 @@ std::shared_ptr<CObjMesh> LoadMeshShape(const std::string& path);
 // of the source in one or the other, each with its header). False with
 // `error` empty: the source could not be read (its reader said why). On
 // true, `existing` lists the outputs that would be replaced.
-bool CheckTraceExport(const std::string& sourcePath, RayFileType type, const std::string& hitPath,
-                      int64_t freeBytes, std::string& error, std::vector<std::string>& existing);
+bool CheckTraceExport(const std::string& sourcePath, RayFileType type, const std::string& hitPath, int64_t freeBytes,
+                      std::string& error, std::vector<std::string>& existing);

@@ -18,22 +18,21 @@ CommandSet Union(std::initializer_list<CommandSet> sets) {
     return all;
 }
 
-const CommandSet kAlways = {ID_Quit,         ID_CameraIsometric, ID_CameraTop,     ID_CameraBottom,
-                            ID_CameraLeft,   ID_CameraRight,     ID_CameraFront,   ID_CameraBack,
-                            ID_SaveUserCamera, ID_VideoLow,      ID_VideoMiddle,   ID_VideoHigh,
-                            ID_SelectOutputDir, ID_OpenOutputDir};
+const CommandSet kAlways = {ID_Quit,        ID_CameraIsometric, ID_CameraTop,       ID_CameraBottom,   ID_CameraLeft,
+                            ID_CameraRight, ID_CameraFront,     ID_CameraBack,      ID_SaveUserCamera, ID_VideoLow,
+                            ID_VideoMiddle, ID_VideoHigh,       ID_SelectOutputDir, ID_OpenOutputDir};
 // Usable without any file: load, list, about and the tools that pick their
 // own files.
-const CommandSet kNoFile = Union({kAlways,
-                                  {ID_LoadFile, ID_LoadFileTool, ID_CloseAll, ID_ListOpenedFiles, ID_About,
-                                   ID_TakeScreenshots, ID_RandomizeFile, ID_ExportRaySubset, ID_ConvertRayFile,
-                                   ID_ConvertUnits, ID_CompareFiles}});
+const CommandSet kNoFile = Union(
+    {kAlways,
+     {ID_LoadFile, ID_LoadFileTool, ID_CloseAll, ID_ListOpenedFiles, ID_About, ID_TakeScreenshots, ID_RandomizeFile,
+      ID_ExportRaySubset, ID_ConvertRayFile, ID_ConvertUnits, ID_CompareFiles}});
 const CommandSet kAnyDataSet = {ID_Reload, ID_ToggleGallery};
-const CommandSet kRayFileBase = {ID_RandomCheck,   ID_RaytraceOnGeometry, ID_TransformRays, ID_ShowHistogram,
-                                 ID_ShowFilterTools, ID_RaysView,         ID_PointsView,    ID_ColorPointsView};
+const CommandSet kRayFileBase = {ID_RandomCheck,     ID_RaytraceOnGeometry, ID_TransformRays, ID_ShowHistogram,
+                                 ID_ShowFilterTools, ID_RaysView,           ID_PointsView,    ID_ColorPointsView};
 const CommandSet kScaling = {ID_LinearScaling, ID_AnalyticalScaling};
-const CommandSet kFarFieldBase = {ID_View2DDiagram, ID_View3DWireframe, ID_View3DMesh, ID_LoadSecondFarField,
-                                  ID_ViewEulumdatInfo, ID_ExportVrml, ID_Export};
+const CommandSet kFarFieldBase = {ID_View2DDiagram,    ID_View3DWireframe, ID_View3DMesh, ID_LoadSecondFarField,
+                                  ID_ViewEulumdatInfo, ID_ExportVrml,      ID_Export};
 // The pressed tools right after the window is built.
 const CommandSet kStartToggles = {ID_LinearScaling, ID_View2DDiagram};
 
@@ -77,12 +76,18 @@ const StateCase kCases[] = {
          return s;
      }(),
      kStartToggles, kAlways, kStartToggles},
-    {"screenshot dialog shown",
-     RayFile([](auto& s) { s.screenshotDialogShown = true; }), kStartToggles, kAlways, kStartToggles},
-    {"batch of screenshots running",
-     FarField(2, [](auto& s) { s.batchScreenshotRunning = true; }), kStartToggles, kAlways, kStartToggles},
-    {"ray file at step 0", RayFile(), kStartToggles, Union({kNoFile, kAnyDataSet, kRayFileBase, kScaling}),
-     {ID_LinearScaling, ID_RaysView, ID_View2DDiagram}, WindowChange::Keep, false, true},
+    {"screenshot dialog shown", RayFile([](auto& s) { s.screenshotDialogShown = true; }), kStartToggles, kAlways,
+     kStartToggles},
+    {"batch of screenshots running", FarField(2, [](auto& s) { s.batchScreenshotRunning = true; }), kStartToggles,
+     kAlways, kStartToggles},
+    {"ray file at step 0",
+     RayFile(),
+     kStartToggles,
+     Union({kNoFile, kAnyDataSet, kRayFileBase, kScaling}),
+     {ID_LinearScaling, ID_RaysView, ID_View2DDiagram},
+     WindowChange::Keep,
+     false,
+     true},
     {"ray file after two filters, one undone, points, analytical lengths",
      RayFile([](auto& s) {
          s.canUndo = s.canRedo = s.hasFilterSteps = s.hasHistory = true;
@@ -90,9 +95,15 @@ const StateCase kCases[] = {
          s.linearRayLengths = false;
      }),
      kStartToggles,
-     Union({kNoFile, kAnyDataSet, kRayFileBase, kScaling,
+     Union({kNoFile,
+            kAnyDataSet,
+            kRayFileBase,
+            kScaling,
             {ID_Split, ID_Undo, ID_Redo, ID_Export, ID_History, ID_UndoList}}),
-     {ID_AnalyticalScaling, ID_PointsView, ID_View2DDiagram}, WindowChange::Keep, false, true},
+     {ID_AnalyticalScaling, ID_PointsView, ID_View2DDiagram},
+     WindowChange::Keep,
+     false,
+     true},
     {"ray file back at step 0 after undo: redo, undo list and history stay",
      RayFile([](auto& s) {
          s.canRedo = s.hasFilterSteps = s.hasHistory = true;
@@ -100,14 +111,21 @@ const StateCase kCases[] = {
      }),
      {ID_AnalyticalScaling, ID_PointsView},
      Union({kNoFile, kAnyDataSet, kRayFileBase, kScaling, {ID_Redo, ID_History, ID_UndoList}}),
-     {ID_LinearScaling, ID_ColorPointsView, ID_View2DDiagram}, WindowChange::Keep, false, true},
+     {ID_LinearScaling, ID_ColorPointsView, ID_View2DDiagram},
+     WindowChange::Keep,
+     false,
+     true},
     {"single-flux ray file: the scaling tools keep their state, disabled",
      RayFile([](auto& s) {
          s.singleFlux = true;
          s.linearRayLengths = true;
      }),
-     {ID_AnalyticalScaling, ID_PointsView}, Union({kNoFile, kAnyDataSet, kRayFileBase}),
-     {ID_AnalyticalScaling, ID_RaysView, ID_View2DDiagram}, WindowChange::Keep, false, true},
+     {ID_AnalyticalScaling, ID_PointsView},
+     Union({kNoFile, kAnyDataSet, kRayFileBase}),
+     {ID_AnalyticalScaling, ID_RaysView, ID_View2DDiagram},
+     WindowChange::Keep,
+     false,
+     true},
     {"ray file whose export runs: no second export, split or reload",
      RayFile([](auto& s) {
          s.exportRunning = true;
@@ -115,34 +133,55 @@ const StateCase kCases[] = {
      }),
      kStartToggles,
      Union({kNoFile, kRayFileBase, kScaling, {ID_ToggleGallery, ID_History, ID_UndoList}}),
-     {ID_LinearScaling, ID_RaysView, ID_View2DDiagram}, WindowChange::Keep, false, true},
+     {ID_LinearScaling, ID_RaysView, ID_View2DDiagram},
+     WindowChange::Keep,
+     false,
+     true},
     {"histogram and filter panel open: their tools are off",
-     RayFile([](auto& s) { s.histogramShown = s.filterPanelShown = true; }), kStartToggles,
+     RayFile([](auto& s) { s.histogramShown = s.filterPanelShown = true; }),
+     kStartToggles,
      [] {
          CommandSet e = Union({kNoFile, kAnyDataSet, kRayFileBase, kScaling});
          e.erase(ID_ShowHistogram);
          e.erase(ID_ShowFilterTools);
          return e;
      }(),
-     {ID_LinearScaling, ID_RaysView, ID_View2DDiagram}, WindowChange::Keep, false, true},
-    {"far field as polar diagram", FarField(1), {ID_LinearScaling, ID_View3DMesh},
-     Union({kNoFile, kAnyDataSet, kFarFieldBase}), {ID_LinearScaling, ID_View2DDiagram}, WindowChange::Show},
-    {"far field as wireframe, tools window closed", FarField(2), kStartToggles,
+     {ID_LinearScaling, ID_RaysView, ID_View2DDiagram},
+     WindowChange::Keep,
+     false,
+     true},
+    {"far field as polar diagram",
+     FarField(1),
+     {ID_LinearScaling, ID_View3DMesh},
+     Union({kNoFile, kAnyDataSet, kFarFieldBase}),
+     {ID_LinearScaling, ID_View2DDiagram},
+     WindowChange::Show},
+    {"far field as wireframe, tools window closed",
+     FarField(2),
+     kStartToggles,
      Union({kNoFile, kAnyDataSet, kFarFieldBase, {ID_ShowFarFieldTools, ID_ToggleIntensityReadout}}),
-     {ID_LinearScaling, ID_View3DWireframe}, WindowChange::Hide},
+     {ID_LinearScaling, ID_View3DWireframe},
+     WindowChange::Hide},
     {"far field as solid, tools window open, readout on, undo possible",
-     FarField(4, [](auto& s) {
-         s.farFieldToolsOpen = true;
-         s.intensityReadout = true;
-         s.canUndo = true;
-     }),
-     kStartToggles, Union({kNoFile, kAnyDataSet, kFarFieldBase, {ID_ToggleIntensityReadout, ID_Undo}}),
-     {ID_LinearScaling, ID_View3DMesh, ID_ToggleIntensityReadout}, WindowChange::Hide, true},
+     FarField(4,
+              [](auto& s) {
+                  s.farFieldToolsOpen = true;
+                  s.intensityReadout = true;
+                  s.canUndo = true;
+              }),
+     kStartToggles,
+     Union({kNoFile, kAnyDataSet, kFarFieldBase, {ID_ToggleIntensityReadout, ID_Undo}}),
+     {ID_LinearScaling, ID_View3DMesh, ID_ToggleIntensityReadout},
+     WindowChange::Hide,
+     true},
     {"far field open in 2D keeps the tools window away", FarField(1, [](auto& s) { s.farFieldToolsOpen = true; }),
      kStartToggles, Union({kNoFile, kAnyDataSet, kFarFieldBase}), kStartToggles, WindowChange::Show},
-    {"far field computed from rays, shown", FarField(4, [](auto& s) { s.hasRayFile = true; }), kStartToggles,
+    {"far field computed from rays, shown",
+     FarField(4, [](auto& s) { s.hasRayFile = true; }),
+     kStartToggles,
      Union({kNoFile, kAnyDataSet, kFarFieldBase, {ID_ShowFarFieldTools, ID_ToggleIntensityReadout}}),
-     {ID_LinearScaling, ID_View3DMesh}, WindowChange::Hide},
+     {ID_LinearScaling, ID_View3DMesh},
+     WindowChange::Hide},
     {"saved user camera can be applied, also in the gallery",
      [] {
          CommandSituation s;
@@ -150,11 +189,15 @@ const StateCase kCases[] = {
          s.userCameraSaved = true;
          return s;
      }(),
-     {}, Union({kAlways, {ID_ApplyUserCamera}}), {ID_View2DDiagram}},
+     {},
+     Union({kAlways, {ID_ApplyUserCamera}}),
+     {ID_View2DDiagram}},
     // The mode tools of a file that is closed, or not on show, are not left
     // pressed under their disabled tools; a file on show keeps its own.
-    {"no file left after a solid and points were shown", CommandSituation{},
-     {ID_AnalyticalScaling, ID_View3DMesh, ID_PointsView, ID_ToggleIntensityReadout}, kNoFile,
+    {"no file left after a solid and points were shown",
+     CommandSituation{},
+     {ID_AnalyticalScaling, ID_View3DMesh, ID_PointsView, ID_ToggleIntensityReadout},
+     kNoFile,
      {ID_AnalyticalScaling, ID_View2DDiagram}},
     {"gallery left after the solid was closed",
      [] {
@@ -162,15 +205,28 @@ const StateCase kCases[] = {
          s.galleryMode = true;
          return s;
      }(),
-     {ID_LinearScaling, ID_View3DWireframe}, kAlways, kStartToggles},
-    {"gallery over the solid keeps its tool", FarField(4, [](auto& s) { s.galleryMode = true; }),
-     {ID_LinearScaling, ID_View3DMesh}, kAlways, {ID_LinearScaling, ID_View3DMesh}},
-    {"ray file shown after a solid", RayFile(), {ID_LinearScaling, ID_View3DMesh},
-     Union({kNoFile, kAnyDataSet, kRayFileBase, kScaling}), {ID_LinearScaling, ID_RaysView, ID_View2DDiagram},
-     WindowChange::Keep, false, true},
-    {"wireframe shown after coloured points", FarField(2), {ID_LinearScaling, ID_ColorPointsView},
+     {ID_LinearScaling, ID_View3DWireframe},
+     kAlways,
+     kStartToggles},
+    {"gallery over the solid keeps its tool",
+     FarField(4, [](auto& s) { s.galleryMode = true; }),
+     {ID_LinearScaling, ID_View3DMesh},
+     kAlways,
+     {ID_LinearScaling, ID_View3DMesh}},
+    {"ray file shown after a solid",
+     RayFile(),
+     {ID_LinearScaling, ID_View3DMesh},
+     Union({kNoFile, kAnyDataSet, kRayFileBase, kScaling}),
+     {ID_LinearScaling, ID_RaysView, ID_View2DDiagram},
+     WindowChange::Keep,
+     false,
+     true},
+    {"wireframe shown after coloured points",
+     FarField(2),
+     {ID_LinearScaling, ID_ColorPointsView},
      Union({kNoFile, kAnyDataSet, kFarFieldBase, {ID_ShowFarFieldTools, ID_ToggleIntensityReadout}}),
-     {ID_LinearScaling, ID_View3DWireframe}, WindowChange::Hide},
+     {ID_LinearScaling, ID_View3DWireframe},
+     WindowChange::Hide},
 };
 
 TEST(CommandStates, Situations) {
@@ -212,10 +268,11 @@ TEST(CommandStates, HistoryPageAndSwitchLabel) {
         {"rays with their far field, rays shown", RayFile([](auto& s) { s.hasFarField = true; }), false, true,
          "Switch to far-field"},
         {"rays with their far field, far field shown",
-         FarField(4, [](auto& s) {
-             s.hasRayFile = true;
-             s.hasHistory = true;  // a history of the rays is not shown over the far field
-         }),
+         FarField(4,
+                  [](auto& s) {
+                      s.hasRayFile = true;
+                      s.hasHistory = true;  // a history of the rays is not shown over the far field
+                  }),
          false, true, "Switch back to near-field"},
         {"far-field file", FarField(4), false, true, ""},
     };

@@ -125,8 +125,8 @@ TEST(RaySubsetExport, FailureShowsOneMessageAndWritesNothing) {
         const std::string big = dir.File("big.dat");
         WriteSourceFile(RayFileZemax, big, NumberedRays(2000));
         RecordingMessages messages;
-        EXPECT_FALSE(WithFileSizeLimit(
-            4096, [&] { return RunSubsetExport(big, dir.File("cut.dat"), 2000, 2000, 1, nullptr); }));
+        EXPECT_FALSE(
+            WithFileSizeLimit(4096, [&] { return RunSubsetExport(big, dir.File("cut.dat"), 2000, 2000, 1, nullptr); }));
         EXPECT_EQ(messages.Texts().size(), 1u);
     }
     std::vector<std::string> names;

@@ -13,9 +13,8 @@ TEST(RaytraceGeometry, FieldsReadTheirLeadingNumber) {
         double value;
     };
     const Case cases[] = {
-        {"", 0},          {"-", 0},         {"--1", 0},       {"1.5.2", 1.5},   {"2", 2},
-        {"-0.25", -0.25}, {".5", 0.5},      {"3-4", 3},       {"1e3", 1000},    {"1e", 1},
-        {"inf", 0},       {"-nan", 0},      {"abc", 0},       {"1e-400", 0},    {"7mm", 7},
+        {"", 0},       {"-", 0},  {"--1", 0}, {"1.5.2", 1.5}, {"2", 2},   {"-0.25", -0.25}, {".5", 0.5}, {"3-4", 3},
+        {"1e3", 1000}, {"1e", 1}, {"inf", 0}, {"-nan", 0},    {"abc", 0}, {"1e-400", 0},    {"7mm", 7},
     };
     ScopedGermanLocale german;
     for (const Case& c : cases) {
@@ -69,9 +68,9 @@ TEST(RaytraceGeometry, EnableTable) {
 TEST(RaytraceGeometry, TextsAreWrittenWithoutTheLocale) {
     ScopedGermanLocale german;
     CSphere sphere({0, 0, 5}, 2);
-    EXPECT_EQ(ExtentLabels(&sphere), (std::array<std::string, 3>{"X := -2.0000   -   2.0000",
-                                                                  "Y := -2.0000   -   2.0000",
-                                                                  "Z := 3.0000   -   7.0000"}));
+    EXPECT_EQ(ExtentLabels(&sphere),
+              (std::array<std::string, 3>{"X := -2.0000   -   2.0000", "Y := -2.0000   -   2.0000",
+                                          "Z := 3.0000   -   7.0000"}));
     CPlane plane(10);
     const std::array<std::string, 3> empty{"X := ", "Y := ", "Z := "};
     EXPECT_EQ(ExtentLabels(&plane), empty);
@@ -259,7 +258,11 @@ TEST(RaytraceGeometry, ARefusedMeshIsNoShape) {
         {"face beyond the vertices", "v 0 0 0\nf 1 2 3\n", "Line 2"},
         {"missing", "", "could not be opened"},
         {"empty", "", MeshWithoutTrianglesText},
-        {"binary", std::string("\x7f" "ELF\0\0\x01\x02v 1 2\0\xff\xfe", 16), MeshWithoutTrianglesText},
+        {"binary",
+         std::string("\x7f"
+                     "ELF\0\0\x01\x02v 1 2\0\xff\xfe",
+                     16),
+         MeshWithoutTrianglesText},
         {"garbage text", "lorem ipsum\nnothing of a mesh\n", MeshWithoutTrianglesText},
         {"vertices but no face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n", MeshWithoutTrianglesText},
         {"only comments and groups", "# made by hand\ng part\no body\nusemtl steel\n", MeshWithoutTrianglesText},

@@ -32,7 +32,7 @@ public:
 
     wxStaticText* FirstLine = nullptr;
     wxStaticText* SecondLine = nullptr;
-    wxGauge* Gauge = nullptr;         // only with the gauge
+    wxGauge* Gauge = nullptr;          // only with the gauge
     wxButton* CancelButton = nullptr;  // only with the gauge
 
 private:

@@ -60,8 +60,8 @@ CRayConverterBase::CRayConverterBase(wxWindow* parent, const wxString& title, co
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_DIALOG_STYLE, "dialog") {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    InformationText = new wxStaticText(this, wxID_ANY, _(ConverterInformationText), wxDefaultPosition, wxDefaultSize,
-                                       0, "staticText");
+    InformationText = new wxStaticText(this, wxID_ANY, _(ConverterInformationText), wxDefaultPosition, wxDefaultSize, 0,
+                                       "staticText");
     InformationText->Wrap(-1);
     InformationText->SetFont(wxNORMAL_FONT->Bold());
     sizer->Add(InformationText, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
@@ -92,8 +92,7 @@ void FileConverter::SetPlatform(IConverterPlatform* platform) { platform_ = plat
 
 void FileConverter::UpdateButtons() {
     const DataSet* dataSet = host_.GetCurrentDataSet();
-    const RayFileType type =
-        dataSet && dataSet->RayFile ? DetectRayFileType(dataSet->GetFilePath()) : RayFileUnknown;
+    const RayFileType type = dataSet && dataSet->RayFile ? DetectRayFileType(dataSet->GetFilePath()) : RayFileUnknown;
     const auto states = ConverterButtonStates(type);
     for (int i = 0; i < kConverterButtons; ++i) Buttons[size_t(i)]->Enable(states[size_t(i)]);
 }

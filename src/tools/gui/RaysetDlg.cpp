@@ -53,19 +53,18 @@ CLichtstromDlgBase::CLichtstromDlgBase(wxWindow* parent, const wxString& title, 
     Gauge->Hide();
     sizer->Add(Gauge, 0, wxALL | wxEXPAND, 5);
 
-    auto* output = new wxStaticBoxSizer(
-        new wxStaticBox(this, wxID_ANY, _("Output file"), wxDefaultPosition, wxDefaultSize, 0, "groupBox"),
-        wxVERTICAL);
+    auto* output = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("Output file"), wxDefaultPosition,
+                                                        wxDefaultSize, 0, "groupBox"),
+                                        wxVERTICAL);
     OutputPicker = new wxFilePickerCtrl(output->GetStaticBox(), wxID_ANY, wxEmptyString, _("Select a file"),
                                         RaysetWildcard, wxDefaultPosition, wxDefaultSize,
                                         wxFLP_USE_TEXTCTRL | wxFLP_SAVE, wxDefaultValidator, "filepicker");
     output->Add(OutputPicker, 0, wxALL | wxEXPAND, 5);
     sizer->Add(output, 0, wxEXPAND);
 
-    auto* properties = new wxStaticBoxSizer(
-        new wxStaticBox(this, wxID_ANY, _("Selected File Properties"), wxDefaultPosition, wxDefaultSize, 0,
-                        "groupBox"),
-        wxHORIZONTAL);
+    auto* properties = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("Selected File Properties"),
+                                                            wxDefaultPosition, wxDefaultSize, 0, "groupBox"),
+                                            wxHORIZONTAL);
     wxWindow* box = properties->GetStaticBox();
     auto* grid = new wxFlexGridSizer(4, 2, 0, 0);
     // The four read-outs fill their cells and centre their text themselves:

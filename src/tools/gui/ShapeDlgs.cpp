@@ -16,8 +16,9 @@ wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
 std::string ToUtf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 wxStaticBoxSizer* AddGroup(wxWindow* parent, wxSizer* sizer, const wxString& title, int proportion = 0) {
-    auto* group = new wxStaticBoxSizer(
-        new wxStaticBox(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, 0, "groupBox"), wxHORIZONTAL);
+    auto* group = new wxStaticBoxSizer(new wxStaticBox(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, 0,
+                                                       "groupBox"),
+                                       wxHORIZONTAL);
     sizer->Add(group, proportion, wxEXPAND | wxALL, 5);
     return group;
 }
@@ -39,10 +40,8 @@ void Describe(wxDialog* dialog, wxStaticText* line, const std::string& text) {
 }
 
 void InstallOrLog(CGeometryDlg* geometry, std::shared_ptr<CGeometry> shape, const std::string& error) {
-    if (shape)
-        geometry->InstallShape(std::move(shape));
-    else
-        wxLogError("%s", FromUtf8(error));
+    if (shape) geometry->InstallShape(std::move(shape));
+    else wxLogError("%s", FromUtf8(error));
 }
 }  // namespace
 

@@ -21,8 +21,8 @@ wxStaticText* BoldLabel(wxWindow* parent, const wxString& text) {
     auto* label = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL,
                                    "staticText");
     label->Wrap(-1);
-    label->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
-                          wxFONTWEIGHT_BOLD, false, wxEmptyString));
+    label->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD,
+                          false, wxEmptyString));
     return label;
 }
 
@@ -98,8 +98,8 @@ CUnitConverterDlg::CUnitConverterDlg(wxWindow* parent, const wxString& title, co
     RecalculateButton = new wxButton(this, wxID_ANY, _("Recalculate"), wxDefaultPosition, wxDefaultSize, 0,
                                      wxDefaultValidator, "button");
     row->Add(RecalculateButton, 1, wxALL, 5);
-    NormalizeCheck = new wxCheckBox(this, wxID_ANY, _("Normalize watt"), wxDefaultPosition, wxDefaultSize,
-                                    wxCHK_2STATE, wxDefaultValidator, "check");
+    NormalizeCheck = new wxCheckBox(this, wxID_ANY, _("Normalize watt"), wxDefaultPosition, wxDefaultSize, wxCHK_2STATE,
+                                    wxDefaultValidator, "check");
     row->Add(NormalizeCheck, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     sizer->Add(row, 0, wxALIGN_CENTER_HORIZONTAL, 5);
     SetSizer(sizer);
@@ -198,8 +198,8 @@ CUnitDlgImp::CUnitDlgImp(CUnitConverterDlg* parent)
                "dialog"),
       converter_(parent) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(BoldLabel(this, _("Select the unit of measurement in the file")), 0,
-               wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+    sizer->Add(BoldLabel(this, _("Select the unit of measurement in the file")), 0, wxALL | wxALIGN_CENTER_HORIZONTAL,
+               5);
     const wxString choices[] = {_("Watt"), _("Lumen")};
     UnitBox = new wxRadioBox(this, wxID_ANY, _("Unit of measurement"), wxDefaultPosition, wxDefaultSize, 2, choices, 1,
                              wxRA_SPECIFY_COLS, wxDefaultValidator, "radioBox");

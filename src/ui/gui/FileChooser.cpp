@@ -11,8 +11,8 @@
 wxArrayString ChooseFilesToOpen(wxWindow* parent, const wxString& message, const wxString& wildcard) {
     // GTK matches the patterns case by case: "cu_1.IES" must be listed too.
     const wxString patterns = wxString::FromUTF8(CaseInsensitiveWildcard(std::string(wildcard.utf8_str())));
-    wxFileDialog dialog(parent, message, wxEmptyString, wxEmptyString, patterns,
-                        wxFD_OPEN | wxFD_MULTIPLE, wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxFileDialog dialog(parent, message, wxEmptyString, wxEmptyString, patterns, wxFD_OPEN | wxFD_MULTIPLE,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
     wxArrayString chosen;
     if (dialog.ShowModal() != wxID_OK) return chosen;
     dialog.GetPaths(chosen);

@@ -58,12 +58,14 @@ std::unique_ptr<IFile> NewRayDocument(CLoadingOverlayDriver& driver, RayFileType
 // ---- the overlays ------------------------------------------------------------------
 
 CViewOverlays::CViewOverlays(CViewFrame& view)
-    : driver(loading, view.LoadingOverlayShown, clock_, [&view] { view.Render(); }, [] {
-          // Only when no yield runs already: a nested one would process
-          // events out of order.
-          PassYieldScope pass;
-          if (wxTheApp) wxTheApp->Yield(true);
-      }),
+    : driver(
+          loading, view.LoadingOverlayShown, clock_, [&view] { view.Render(); },
+          [] {
+              // Only when no yield runs already: a nested one would process
+              // events out of order.
+              PassYieldScope pass;
+              if (wxTheApp) wxTheApp->Yield(true);
+          }),
       view_(view) {}
 
 CViewOverlays::~CViewOverlays() = default;
@@ -129,7 +131,7 @@ GalleryCardLabel CViewOverlays::CardLabel(int32_t id) {
     const DataSet* dataSet = Registered(id);
     if (!dataSet) return label;
     const std::string filter = dataSet->HasRaysAndFarField() ? dataSet->RayFile->GetFileDialogFilter()
-                                                              : dataSet->GetFileDialogFilter();
+                                                             : dataSet->GetFileDialogFilter();
     label.caption = GalleryCaption(filter);
     label.hasRayFile = dataSet->RayFile != nullptr;
     label.farFieldShown = dataSet->Kind == KindFarField;
@@ -156,8 +158,8 @@ void CViewOverlays::ShowFileInUse() {
 }
 
 bool CViewOverlays::ConfirmCloseUnsaved() {
-    wxMessageDialog question(view_.Host().DialogParent(), wxGetTranslation(UnsavedChangesText), wxGetTranslation(GalleryInfoCaption),
-                             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    wxMessageDialog question(view_.Host().DialogParent(), wxGetTranslation(UnsavedChangesText),
+                             wxGetTranslation(GalleryInfoCaption), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     return question.ShowModal() == wxID_YES;
 }
 
@@ -316,12 +318,9 @@ bool CViewFrame::LoadFile(const std::string& path, int budget) {
 
     bool loaded = false;
     const FileKind kind = ClassifyFile(path);
-    if (kind.kind == FileKind::RayFile)
-        loaded = OpenRayDataSet(path, kind.rayType, budget, width, height);
-    else if (kind.kind == FileKind::FarFieldFile)
-        loaded = OpenFarFieldDataSet(path, kind.extension, width, height);
-    else if (!kind.refusal.empty())
-        ShowError(kind.refusal);
+    if (kind.kind == FileKind::RayFile) loaded = OpenRayDataSet(path, kind.rayType, budget, width, height);
+    else if (kind.kind == FileKind::FarFieldFile) loaded = OpenFarFieldDataSet(path, kind.extension, width, height);
+    else if (!kind.refusal.empty()) ShowError(kind.refusal);
     host_.UpdateUI();
     return loaded;
 }
@@ -340,14 +339,16 @@ bool CViewFrame::OpenRayDataSet(const std::string& path, RayFileType type, int b
     // Its vertex buffer goes to the card when the card has buffer objects.
     dataSet->RayDisplay.useVbo = HasBufferObjects();
     RegisterDataSet(std::move(dataSet), width, height);
-    if (file->FarFieldToShow() && FarFieldView && FarFieldView->BuildFarField(file->FarFieldToShow())) file->FarFieldTaken();
+    if (file->FarFieldToShow() && FarFieldView && FarFieldView->BuildFarField(file->FarFieldToShow()))
+        file->FarFieldTaken();
     return true;
 }
 
 bool CViewFrame::OpenFarFieldDataSet(const std::string& path, const std::string& extension, int width, int height) {
     // The document builds its vertex buffer while it loads.
     MakeCurrent();
-    std::unique_ptr<IFernInterface> farField = LoadFarFieldFile(path, extension, &overlays_->driver, &overlays_->driver);
+    std::unique_ptr<IFernInterface> farField = LoadFarFieldFile(path, extension, &overlays_->driver,
+                                                                &overlays_->driver);
     MakeCurrent();
     if (!farField) return false;
     DataSet* dataSet = RegisterDataSet(std::make_unique<DataSet>(std::move(farField)), width, height);
@@ -402,8 +403,8 @@ std::unique_ptr<IFernInterface> CViewFrame::OpenFarFieldFile(const std::string& 
     const wxSize size = GetClientSize();
     MakeCurrent();
     LoadScope loading(overlays_->loadsRunning);
-    std::unique_ptr<IFernInterface> farField =
-        LoadFarFieldFile(path, UpperExtension(path), &overlays_->driver, &overlays_->driver);
+    std::unique_ptr<IFernInterface> farField = LoadFarFieldFile(path, UpperExtension(path), &overlays_->driver,
+                                                                &overlays_->driver);
     if (farField) farField->SetViewportSize(size.x, size.y);
     return farField;
 }

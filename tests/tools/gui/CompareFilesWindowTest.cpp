@@ -183,8 +183,7 @@ TEST_F(CompareFilesWindowTest, RealFilesComparedShownAndExported) {
             // and what the export writes stay those of the comparison.
             Pump(50);
             MouseDown(dialog.List, wxEVT_RIGHT_DOWN, PointOverItem(dialog.List, 1));
-            EXPECT_EQ(ListItems(dialog.List),
-                      (std::vector<wxString>{"1 - " + zemax, "2 - " + turned, "3 - " + notes}));
+            EXPECT_EQ(ListItems(dialog.List), (std::vector<wxString>{"1 - " + zemax, "2 - " + turned, "3 - " + notes}));
             EXPECT_EQ(dialog.Count(), 3);
             EXPECT_EQ(grid->GetNumberRows(), 4);
             Click(dialog.ExportButton);
@@ -200,9 +199,8 @@ TEST_F(CompareFilesWindowTest, RealFilesComparedShownAndExported) {
             dialog.Hide();
             return wxID_CANCEL;
         }),
-        ChooseFile(zemax, false), ChooseFile(speos, false),
-        ChooseFile(turned, false), ChooseFile(notes, false), ChooseFile(csv, true),
-        ChooseFile(dir + "/missing/table.csv", true),
+        ChooseFile(zemax, false), ChooseFile(speos, false), ChooseFile(turned, false), ChooseFile(notes, false),
+        ChooseFile(csv, true), ChooseFile(dir + "/missing/table.csv", true),
         ExpectMessageBox("Error", wxString::FromUTF8("Can not write file " + dir + "/missing/table.csv")));
 
     const auto line = [](const std::string& name, const char* numbers) { return name + numbers + "\r\n"; };

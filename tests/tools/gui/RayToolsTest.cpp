@@ -503,8 +503,7 @@ TEST_F(RayToolsTest, SubsetOfTheCylinderWithItsFluxAndReload) {
 TEST_F(RayToolsTest, SubsetOutputNameTypedWithItsExtensionIsKept) {
     const std::string source = Copy("tm25_Cyl10k.1.ray");
     Load(source);
-    wxTEST_DIALOG(Command(ID_ExportRaySubset),
-                  DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+    wxTEST_DIALOG(Command(ID_ExportRaySubset), DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
                       dialog.Show();
                       dialog.Raise();
                       wxTextCtrl* name = dialog.OutputPicker->GetTextCtrl();

@@ -58,7 +58,7 @@ public:
         return free >= 0 ? free : FreeDiskBytes(directory);
     }
     int seconds = 0;
-    int64_t free = -1;  // -1: the real disk
+    int64_t free = -1;                      // -1: the real disk
     std::function<void()> whileConverting;  // runs while the progress window is up
 };
 
@@ -186,7 +186,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
         frame = MainFrame;
         savedOutput = GetOutputDirectory();
-        out = std::string(TestTempDir().fn_str()) + "/out-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        out = std::string(TestTempDir().fn_str()) + "/out-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         fs::create_directories(out);
         SetOutputDirectory(out);
         converter = frame->FileConverterDialog;
@@ -315,7 +316,8 @@ TEST_F(RaytraceDialogsTest, ConverterAllWithAFailingTargetAndCancel) {
     ASSERT_EQ(converter->LastRun().plan.targets.size(), 1u);
     EXPECT_EQ(converter->LastRun().plan.targets[0].outcome, TConversionTarget::Outcome::Cancelled);
     EXPECT_FALSE(FileExists(converter->LastRun().plan.targets[0].path));
-    for (wxButton* button : converter->Buttons) EXPECT_EQ(button->IsEnabled(), button != converter->Buttons[ConvertToZemax]);
+    for (wxButton* button : converter->Buttons)
+        EXPECT_EQ(button->IsEnabled(), button != converter->Buttons[ConvertToZemax]);
 }
 
 TEST_F(RaytraceDialogsTest, ConverterRefusesWithoutRoomAndTheSourceAsTarget) {
@@ -369,7 +371,8 @@ TEST_F(RaytraceDialogsTest, PlaneOnTheZemaxFileHitsEveryRayAtZ10) {
     bool resultShown = false;
     wxTEST_DIALOG(geometry->TraceRays(), ExpectDialog<CRaytraceInfoDlg>([&](CRaytraceInfoDlg* dialog) {
                       resultShown = true;
-                      EXPECT_EQ(dialog->SecondLine->GetLabel(), "Number of rays, that hit the geometry := 11 / 11.0 lm");
+                      EXPECT_EQ(dialog->SecondLine->GetLabel(),
+                                "Number of rays, that hit the geometry := 11 / 11.0 lm");
                       EXPECT_EQ(dialog->ThirdLine->GetLabel(), "Number of dumped rays := 0 / 0.0 lm");
                       EXPECT_EQ(dialog->GetParent(), frame);
                       // Each line whole, as the user reads it (the second was

@@ -5,6 +5,9 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
+
+#include <chrono>
 
 #include "gui/GuiTest.h"
 #include "rayfile/gui/RaytraceInfoDlg.h"
@@ -83,4 +86,41 @@ TEST(RaytraceInfoDlg, InstalledViewShowsResultsModally) {
     ShowRaytraceResult(SomeResult());
     SetRaytraceResultView(mainWindowView);
     EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
+// Run modally as a trace runs it, with the counts of a large file: each line
+// stands whole on screen (the second was cut after its first number).
+TEST(RaytraceInfoDlg, ShownModallyEveryLineStandsWhole) {
+    RaytraceResult result;
+    result.seconds = 12.345;
+    result.hitCount = 11023456;
+    result.hitFlux = 123456.78;
+    result.dumpedCount = 9876543;
+    result.dumpedFlux = 98765.43;
+    auto* dialog = new CRaytraceInfoDlg(wxTheApp->GetTopWindow());
+    dialog->SetResult(result);
+    bool whole = false;
+    wxString widths;
+    const auto start = std::chrono::steady_clock::now();
+    wxTimer watcher;
+    watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!dialog->IsModal()) return;
+        whole = dialog->IsShownOnScreen();
+        widths.clear();
+        for (wxStaticText* line : {dialog->FirstLine, dialog->SecondLine, dialog->ThirdLine}) {
+            const int text = line->GetTextExtent(line->GetLabel()).x;
+            const wxRect rect = line->GetRect();
+            widths += wxString::Format("%d/%d ", rect.width, text);
+            whole = whole && rect.width >= text && rect.x >= 0 && rect.GetRight() < dialog->GetClientSize().x;
+        }
+        if (whole) SaveScreenScreenshot("raytrace_result_modal");
+        if (whole || std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) dialog->EndModal(wxID_OK);
+    });
+    watcher.Start(20);
+    dialog->ShowModal();
+    watcher.Stop();
+    EXPECT_TRUE(whole) << "label/text widths: " << widths;
+    EXPECT_EQ(dialog->SecondLine->GetLabel(), "Number of rays, that hit the geometry := 11023456 / 123456.8 lm");
+    dialog->Destroy();
+    Pump(20);
 }

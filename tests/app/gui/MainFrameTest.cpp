@@ -309,7 +309,7 @@ TEST_F(MainFrameTest, CommandStatesFollowTheCurrentFileAndItsSteps) {
         CommandSet s = kAlways;
         for (CommandId id :
              {ID_LoadFile, ID_LoadFileTool, ID_CloseAll, ID_ListOpenedFiles, ID_About, ID_TakeScreenshots,
-              ID_RandomizeFile, ID_ExportRaySubset, ID_ConvertRayFile, ID_ConvertUnits, ID_CompareFiles})
+              ID_RandomizeFile, ID_ExportRaySubset, ID_ConvertRayFile, ID_ConvertUnits})
             s.insert(id);
         return s;
     }();

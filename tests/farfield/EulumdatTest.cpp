@@ -371,7 +371,9 @@ TEST(WriteEulumdat, HalfSphereTablesAreWrittenOverTheirOwnGammaAngles) {
         const LdtReadResult again = ReadEulumdat(bytes);
         ASSERT_TRUE(again.record) << again.error;
         EXPECT_EQ(again.record->intensities, r.intensities);
-        if (!c.litOutside) EXPECT_FLOAT_EQ(again.integratedLor, read.integratedLor);
+        if (!c.litOutside) {
+            EXPECT_FLOAT_EQ(again.integratedLor, read.integratedLor);
+        }
     }
 }
 

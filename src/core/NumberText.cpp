@@ -1,6 +1,9 @@
 #include "core/NumberText.h"
 
 #include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
 #include <cmath>
 #include <string>
 
@@ -66,4 +69,35 @@ std::string GeneralText(double value) {
     char buffer[32];  // "-1.23457e-308" and the like need 13
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     return std::string(buffer, result.ptr);
+}
+
+namespace {
+// One C locale for the whole process: newlocale is not free and the handle is
+// never changed once made.
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return c;
+}
+}  // namespace
+
+std::string FormatInCLocaleV(const char* format, va_list args) {
+    if (!format) return {};
+    char buffer[kFormatInCLocaleBytes];
+    // uselocale changes this thread only, so another thread's labels are not
+    // disturbed while we format.
+    const locale_t c = CLocale();
+    const locale_t previous = c ? uselocale(c) : locale_t(nullptr);
+    const int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (c) uselocale(previous);
+    if (written < 0) return {};
+    const size_t length = size_t(written) < sizeof buffer ? size_t(written) : sizeof buffer - 1;
+    return std::string(buffer, length);
+}
+
+std::string FormatInCLocale(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatInCLocaleV(format, args);
+    va_end(args);
+    return text;
 }

@@ -2,6 +2,7 @@
 // The words every reader and writer of numbers in text shares: which
 // characters count as blanks, how a decimal number is spelt and read, how
 // one is written, and pi. None of it looks at the process locale.
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -129,3 +130,14 @@ DecimalPrefix ReadGeneralDecimal(std::string_view text, char point);
 // point dropped, an exponent from 1e-5 down and 1e6 up (5, 2.5, 1234.57,
 // 1.23457e+06). A float is written from its exact value, as printf does.
 std::string GeneralText(double value);
+
+// FormatInCLocale writes into a buffer of this size: longer results are cut
+// to kFormatInCLocaleBytes - 1 bytes, never written past it.
+constexpr int kFormatInCLocaleBytes = 256;
+
+// printf formatting with the C locale whatever the process locale is (a label
+// reads "1.50e+03" under a German locale too). Null format gives "". The
+// result holds at most kFormatInCLocaleBytes - 1 bytes: the bytes of a Latin-1
+// text, as the GL fonts draw it.
+std::string FormatInCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatInCLocaleV(const char* format, va_list args);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/FieldText.h"
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 #include "farfield/MaximumRotation.h"
 
 namespace {
@@ -48,7 +48,7 @@ float StepLastDecimal(float value, bool up) {
 }
 
 std::string SpinAngleText(std::string_view text, bool up) {
-    return FormatGlText("%.1f", double(StepLastDecimal(ReadFieldFloat(text), up)));
+    return FormatInCLocale("%.1f", double(StepLastDecimal(ReadFieldFloat(text), up)));
 }
 
 std::optional<std::string> PhiFieldCorrection(double phi) {
@@ -79,14 +79,14 @@ std::optional<RotationAngles> ReadRotationAngles(std::string_view x, std::string
 // ---- read-outs --------------------------------------------------------------
 
 std::string GlobalMaximumLabel(float maximum, double cAngle, double gamma) {
-    return FormatGlText("Global maximum := %.4f[cd/klm] at [PHI=%.1f\xC2\xB0][THETA=%.1f\xC2\xB0]", double(maximum),
+    return FormatInCLocale("Global maximum := %.4f[cd/klm] at [PHI=%.1f\xC2\xB0][THETA=%.1f\xC2\xB0]", double(maximum),
                         cAngle, gamma);
 }
 
-std::string ValueLabel(float value) { return FormatGlText("Value := %.2f[cd/klm]", double(value)); }
+std::string ValueLabel(float value) { return FormatInCLocale("Value := %.2f[cd/klm]", double(value)); }
 
 std::string PlaneMaximumLabel(float phi, float planeMaximum, float gammaOfMaximum) {
-    return FormatGlText("Maximum in Phi[%.1f\xC2\xB0] := %.4f[cd/klm] (Theta[%.1f\xC2\xB0])", double(phi),
+    return FormatInCLocale("Maximum in Phi[%.1f\xC2\xB0] := %.4f[cd/klm] (Theta[%.1f\xC2\xB0])", double(phi),
                         double(planeMaximum), double(gammaOfMaximum));
 }
 
@@ -102,7 +102,7 @@ ResolutionChoices ComputeResolutionChoices(double dC, double dG) {
     if (IsPositiveStep(dC)) {
         choices.phi.items = StepsNotFinerThan(kPhiSteps, dC);
         choices.phi.enabled = choices.phi.items.size() >= 2;
-        if (!choices.phi.enabled) choices.phi.items.push_back(FormatGlText("%.1f", dC));
+        if (!choices.phi.enabled) choices.phi.items.push_back(FormatInCLocale("%.1f", dC));
     }
     if (IsPositiveStep(dG)) {
         choices.theta.items = StepsNotFinerThan(kThetaSteps, dG);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/PathParts.h"
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 #include "farfield/Eulumdat.h"
 
 const char* const LdtEditTitle = "Eulumdat information";

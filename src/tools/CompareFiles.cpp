@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/FileCommit.h"
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 #include "core/UserInterface.h"
 #include "rayfile/RayFileTarget.h"
 
@@ -67,7 +67,7 @@ CompareCell CompareVectors(const std::array<float, 3>& a, const std::array<float
                                             : CompareColour::Green;
         }
     }
-    cell.text = FormatGlText("%.0f %%", double(cell.value));
+    cell.text = FormatInCLocale("%.0f %%", double(cell.value));
     return cell;
 }
 
@@ -80,7 +80,7 @@ std::vector<std::vector<CompareCell>> CompareTable(const std::vector<CompareEntr
 }
 
 std::string VectorInfoText(int number, const std::array<float, 3>& v) {
-    return FormatGlText("File (%d) vector = x[%.4f]   y[%.4f]   z[%.4f]", number, double(v[0]), double(v[1]),
+    return FormatInCLocale("File (%d) vector = x[%.4f]   y[%.4f]   z[%.4f]", number, double(v[0]), double(v[1]),
                         double(v[2]));
 }
 
@@ -88,8 +88,8 @@ std::string CompareCsv(const std::vector<CompareEntry>& entries, const std::vect
     std::string text = std::string(CompareCsvHeader) + "\r\n";
     for (const CompareEntry& e : entries) {
         text += e.name;
-        text += FormatGlText(e.flux < 1000.0 ? "; %.1f" : "; %.0f", e.flux);
-        text += FormatGlText("; %.3f; %.3f; %.3f; %.2f\r\n", double(e.vector[0]), double(e.vector[1]),
+        text += FormatInCLocale(e.flux < 1000.0 ? "; %.1f" : "; %.0f", e.flux);
+        text += FormatInCLocale("; %.3f; %.3f; %.3f; %.2f\r\n", double(e.vector[0]), double(e.vector[1]),
                              double(e.vector[2]), double(e.length));
     }
     text += "\r\nCompare table;";

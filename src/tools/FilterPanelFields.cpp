@@ -6,16 +6,15 @@
 #include <limits>
 
 #include "core/NumberText.h"
-#include "core/TextFormat.h"
 
 namespace {
 constexpr double kRadiansPerDegree = kPi / 180.0;
 
-std::string Fixed4(float value) { return FormatGlText("%.4f", double(value)); }
+std::string Fixed4(float value) { return FormatInCLocale("%.4f", double(value)); }
 
 // A value of the undo list's information pane: floats "%.2f".
-std::string Info(double value) { return FormatGlText("%.2f", value); }
-std::string Info(int32_t value) { return FormatGlText("%d", int(value)); }
+std::string Info(double value) { return FormatInCLocale("%.2f", value); }
+std::string Info(int32_t value) { return FormatInCLocale("%d", int(value)); }
 
 std::string InfoTriple(double a, double b, double c) { return Info(a) + " , " + Info(b) + " , " + Info(c) + ")\n"; }
 
@@ -69,7 +68,7 @@ WrappedAngle WrapTypedAngle(double degrees, double bound) {
 
 std::string AngleFieldText(double degrees) {
     const float value = float(degrees);
-    return FormatGlText("%.1f", std::isfinite(value) ? double(value) : 0.0);
+    return FormatInCLocale("%.1f", std::isfinite(value) ? double(value) : 0.0);
 }
 
 std::optional<std::string> DirectionHorizontalFieldText(double degrees) {
@@ -148,7 +147,7 @@ double ConeSolidAngle(double degrees) {
 }
 
 std::string SolidAngleText(double steradians) {
-    return FormatGlText("Solid angle = %.4f sr", std::isfinite(steradians) ? steradians : 0.0);
+    return FormatInCLocale("Solid angle = %.4f sr", std::isfinite(steradians) ? steradians : 0.0);
 }
 
 // ---- the panel's fields as texts ---------------------------------------------
@@ -230,14 +229,14 @@ FilterFieldTexts FieldsOfFilterState(const FilterState& s) {
     f.pyramidHorizontal = AngleFieldText(s.horizontalOffset);
     f.pyramidVertical = AngleFieldText(s.verticalOffset);
     f.coneAngle = AngleFieldText(s.coneAngle);
-    f.intensityFactor = FormatGlText("%d", int(s.decadeExponent));
-    f.intensityOffset = FormatGlText("%d", int(s.decadeOffset));
-    f.intervalStart = FormatGlText("%.2e", double(s.intervalStart));
-    f.intervalEnd = FormatGlText("%.2e", double(s.intervalEnd));
-    f.minFluxPercent = FormatGlText("%.1f", double(s.minPercent));
-    f.planePositionX = FormatGlText("%.2f", s.planePoint[0]);
-    f.planePositionY = FormatGlText("%.2f", s.planePoint[1]);
-    f.planePositionZ = FormatGlText("%.2f", s.planePoint[2]);
+    f.intensityFactor = FormatInCLocale("%d", int(s.decadeExponent));
+    f.intensityOffset = FormatInCLocale("%d", int(s.decadeOffset));
+    f.intervalStart = FormatInCLocale("%.2e", double(s.intervalStart));
+    f.intervalEnd = FormatInCLocale("%.2e", double(s.intervalEnd));
+    f.minFluxPercent = FormatInCLocale("%.1f", double(s.minPercent));
+    f.planePositionX = FormatInCLocale("%.2f", s.planePoint[0]);
+    f.planePositionY = FormatInCLocale("%.2f", s.planePoint[1]);
+    f.planePositionZ = FormatInCLocale("%.2f", s.planePoint[2]);
     const AnglePair plane = AnglesOfPlaneNormal(s.planeNormal[0], s.planeNormal[1], s.planeNormal[2]);
     f.planeHorizontal = AngleFieldText(plane.horizontal);
     f.planeVertical = AngleFieldText(plane.vertical);
@@ -315,12 +314,12 @@ std::vector<std::pair<int, bool>> TabMarks(int pageCount, const std::array<bool,
 
 BoundsTexts FormatBoundsTexts(const RayBounds& b) {
     BoundsTexts t;
-    t.x = FormatGlText("X [Min - Max] := [ %.7f ... %.7f ] ", double(b.minX), double(b.maxX));
-    t.y = FormatGlText("Y [Min - Max] := [ %.7f ... %.7f ] ", double(b.minY), double(b.maxY));
-    t.z = FormatGlText("Z [Min - Max] := [ %.7f ... %.7f ] ", double(b.minZ), double(b.maxZ));
+    t.x = FormatInCLocale("X [Min - Max] := [ %.7f ... %.7f ] ", double(b.minX), double(b.maxX));
+    t.y = FormatInCLocale("Y [Min - Max] := [ %.7f ... %.7f ] ", double(b.minY), double(b.maxY));
+    t.z = FormatInCLocale("Z [Min - Max] := [ %.7f ... %.7f ] ", double(b.minZ), double(b.maxZ));
     if (double(b.minFlux) == double(b.maxFlux))
-        t.intensity = FormatGlText("[Intensity] := [ %.2e ] ", double(b.minFlux));
-    else t.intensity = FormatGlText("[Min - Max] := [ %.2e - %.2e ] ", double(b.minFlux), double(b.maxFlux));
+        t.intensity = FormatInCLocale("[Intensity] := [ %.2e ] ", double(b.minFlux));
+    else t.intensity = FormatInCLocale("[Min - Max] := [ %.2e - %.2e ] ", double(b.minFlux), double(b.maxFlux));
     return t;
 }
 
@@ -383,16 +382,16 @@ int HistogramHit(const HistogramBin* bins, int x, int y, float radius, bool unse
 }
 
 std::string HistogramCountText(const HistogramBin& bin) {
-    return FormatGlText("Raycount : %u ( %.1f%% )", unsigned(bin.count), bin.countPercent);
+    return FormatInCLocale("Raycount : %u ( %.1f%% )", unsigned(bin.count), bin.countPercent);
 }
 
 std::string HistogramFluxText(const HistogramBin& bin) {
-    return FormatGlText("Luminous flux : %e lm ( %.1f%% )", bin.fluxSum, bin.fluxPercent);
+    return FormatInCLocale("Luminous flux : %e lm ( %.1f%% )", bin.fluxSum, bin.fluxPercent);
 }
 
-std::string CompactCountText(const HistogramBin& bin) { return FormatGlText("Raycount : %u ", unsigned(bin.count)); }
+std::string CompactCountText(const HistogramBin& bin) { return FormatInCLocale("Raycount : %u ", unsigned(bin.count)); }
 
-std::string CompactFluxText(const HistogramBin& bin) { return FormatGlText("Luminous flux : %e lm", bin.fluxSum); }
+std::string CompactFluxText(const HistogramBin& bin) { return FormatInCLocale("Luminous flux : %e lm", bin.fluxSum); }
 
 // ---- undo list ---------------------------------------------------------------------
 

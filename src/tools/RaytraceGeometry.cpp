@@ -9,7 +9,7 @@
 #include "rayfile/RayDetection.h"
 #include "rayfile/Raytrace.h"
 #include "tools/FilterPanelFields.h"
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 
 const char* const GeometryDialogTitle = "Raytrace geometry";
 const char* const PickGeometryFileText = "Pick a geometry file";
@@ -77,13 +77,13 @@ std::array<std::string, 3> ExtentLabels(const CGeometry* shape) {
     std::array<std::string, 3> labels;
     const char axes[] = {'X', 'Y', 'Z'};
     for (int i = 0; i < 3; ++i)
-        labels[size_t(i)] = FormatGlText("%c := %.4f   -   %.4f", axes[i], double(shape->boundsMin[i]),
+        labels[size_t(i)] = FormatInCLocale("%c := %.4f   -   %.4f", axes[i], double(shape->boundsMin[i]),
                                          double(shape->boundsMax[i]));
     return labels;
 }
 
 std::string DumpedRaysText(int64_t count, double flux) {
-    return FormatGlText("Dumped rays on last trace : %lld / %.2f (lm)", static_cast<long long>(count), flux);
+    return FormatInCLocale("Dumped rays on last trace : %lld / %.2f (lm)", static_cast<long long>(count), flux);
 }
 
 float AlphaFromSlider(int value) { return float(value / 100.0); }
@@ -148,7 +148,7 @@ bool ReadFields(const std::string* texts, double* values, int count, std::string
     return true;
 }
 
-std::string Fixed(double value, int digits) { return FormatGlText("%.*f", digits, value); }
+std::string Fixed(double value, int digits) { return FormatInCLocale("%.*f", digits, value); }
 }  // namespace
 
 bool ApplyTransformFields(CGeometry& shape, const TTransformFields& fields, std::string& error) {
@@ -218,16 +218,16 @@ TCylinderFields CylinderFieldsFor(const CGeometry* current) {
 }
 
 std::string SphereDescription(const TSphereFields& fields) {
-    return FormatGlText("Sphere with diameter := %.1f", 2 * ReadFieldDouble(fields.radius));
+    return FormatInCLocale("Sphere with diameter := %.1f", 2 * ReadFieldDouble(fields.radius));
 }
 
 std::string BoxDescription(const TBoxFields& fields) {
-    return FormatGlText("Box with sides x := %.1f y := %.1f z := %.1f", 2 * ReadFieldDouble(fields.halfExtent[0]),
+    return FormatInCLocale("Box with sides x := %.1f y := %.1f z := %.1f", 2 * ReadFieldDouble(fields.halfExtent[0]),
                         2 * ReadFieldDouble(fields.halfExtent[1]), 2 * ReadFieldDouble(fields.halfExtent[2]));
 }
 
 std::string CylinderDescription(const TCylinderFields& fields) {
-    return FormatGlText("Cylinder with height := %.1f and radius := %.1f", 2 * ReadFieldDouble(fields.halfHeight),
+    return FormatInCLocale("Cylinder with height := %.1f and radius := %.1f", 2 * ReadFieldDouble(fields.halfHeight),
                         ReadFieldDouble(fields.radius));
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/FileCommit.h"
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/SubsetExport.h"
 #include "tools/FilterPanelFields.h"
@@ -16,11 +16,11 @@ const char* const RepairNoDiskSpaceText = "Not enough disk space.";
 const char* const NoLongerRayFileText = "This file is no longer a ray file and can not be repaired: ";
 
 std::string RepairChoiceLabel(const char* label, double flux) {
-    return std::string(label) + FormatGlText(" (%.2e lm)", flux);
+    return std::string(label) + FormatInCLocale(" (%.2e lm)", flux);
 }
 
 std::string RepairOutputName(const std::string& path, double flux, int64_t count) {
-    const std::string tag = FormatGlText("[%.2e][%lld]", flux, static_cast<long long>(count));
+    const std::string tag = FormatInCLocale("[%.2e][%lld]", flux, static_cast<long long>(count));
     const size_t dot = ExtensionDot(path);
     if (dot == std::string::npos) return path + tag;
     return path.substr(0, dot) + tag + path.substr(dot);

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 #include "rayfile/TransformExport.h"
 #include "core/FieldText.h"
 
@@ -69,7 +69,7 @@ TransformStep KeepStepInRange(const TransformStep& step, const Matrix4d& modelMa
 }
 
 std::string TransformStepText(const std::array<double, 6>& values) {
-    return FormatGlText("([ %.2f, %.2f, %.2f ]  [ %.1f, %.1f, %.1f ])", values[0], values[1], values[2], values[3],
+    return FormatInCLocale("([ %.2f, %.2f, %.2f ]  [ %.1f, %.1f, %.1f ])", values[0], values[1], values[2], values[3],
                         values[4], values[5]);
 }
 

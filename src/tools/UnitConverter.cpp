@@ -2,7 +2,7 @@
 
 #include "core/FileCommit.h"
 #include "core/InputFile.h"
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 #include "rayfile/Ray.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFormat.h"
@@ -17,8 +17,8 @@ const char* const UnitSourceWildcard = "Speos files (*.ray)|*.ray|Zemax files (*
 const char* const NoInformationText = "No information";
 
 namespace {
-std::string Lumen(float value) { return FormatGlText("%.2e lm", double(value)); }
-std::string Watt(float value) { return FormatGlText("%.2e w", double(value)); }
+std::string Lumen(float value) { return FormatInCLocale("%.2e lm", double(value)); }
+std::string Watt(float value) { return FormatInCLocale("%.2e w", double(value)); }
 }  // namespace
 
 std::string UnitConverterDestination(const std::string& source, const std::string& output) {

@@ -6,7 +6,7 @@
 #include "farfield/FernInterface.h"
 #include "farfield/SphericalCoordinates.h"
 #include "core/Settings.h"
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 
 float FrameTime = 0;
 bool ScreenshotDialogShown = false;
@@ -99,7 +99,7 @@ std::vector<ReadoutLine> IntensityReadout(const IFernInterface& farField, const 
     double cAngle = 0, gamma = 0;
     if (!(farField.GetMaximum(cAngle, gamma) >= point.radius)) return {};
     const int baseY = clientHeight - mouseY;
-    return {{mouseX, baseY + 25, FormatGlText("%.4f[cd/klm]", double(point.radius))},
+    return {{mouseX, baseY + 25, FormatInCLocale("%.4f[cd/klm]", double(point.radius))},
             {mouseX, baseY + 5,
-             FormatGlText("[PHI = %.1f\xB0][THETA = %.1f\xB0]", double(point.azimuth), 180.0 - point.polar)}};
+             FormatInCLocale("[PHI = %.1f\xB0][THETA = %.1f\xB0]", double(point.azimuth), 180.0 - point.polar)}};
 }

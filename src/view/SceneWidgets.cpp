@@ -6,7 +6,6 @@
 #include "core/NumberText.h"
 #include "farfield/SphericalCoordinates.h"
 #include "view/FilterPanel.h"
-#include "core/TextFormat.h"
 
 PulseAnimation PulsingArrowState;
 
@@ -66,7 +65,7 @@ PolarGridLayout LayoutPolarGrid(float radius) {
     return grid;
 }
 
-std::string PolarGridLabelText(int degrees) { return FormatGlText("%d\xB0", degrees); }
+std::string PolarGridLabelText(int degrees) { return FormatInCLocale("%d\xB0", degrees); }
 
 std::vector<LineSegment3f> PyramidOutline(float h, float v, float a, float b, float radius) {
     std::vector<LineSegment3f> lines;
@@ -206,4 +205,4 @@ double DraggedRadius(double radius, const Vector3d& centre, int x, int y, int dx
     return radius;
 }
 
-std::string SphereRadiusText(double radius) { return FormatGlText("%.4f", radius); }
+std::string SphereRadiusText(double radius) { return FormatInCLocale("%.4f", radius); }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 
 const char* const ProcessingText = "Processing...";
 const char* const FarFieldStepTexts[5] = {"Smoothing", "Rotating", "Resampling", "Mirroring planes",
@@ -45,8 +45,8 @@ std::vector<OverlayText> LoadingOverlay::Lines() const {
     const int x = width / 2;
     const int stepY = int(float(height) / 2 + float(height) * 0.02f);
     if (text == ProcessingText || IsFarFieldStep()) return {{x, stepY, text}};
-    std::vector<OverlayText> lines{{x, stepY, FormatGlText("LOADING: %s", text.c_str())}};
-    if (!showBar) lines.push_back({x, height / 2, FormatGlText("Rays Processed: %.0f", double(progress))});
+    std::vector<OverlayText> lines{{x, stepY, FormatInCLocale("LOADING: %s", text.c_str())}};
+    if (!showBar) lines.push_back({x, height / 2, FormatInCLocale("Rays Processed: %.0f", double(progress))});
     return lines;
 }
 
@@ -84,7 +84,7 @@ std::vector<OverlayText> SaveIndicator::Lines(const std::vector<int32_t>& jobPer
     const int top = height - int(float(height) * 0.05f);
     std::vector<OverlayText> lines{{48, top + 12, "Saving file to Output directory"}};
     for (size_t k = 0; k < jobPercentages.size(); ++k)
-        lines.push_back({16, top - 16 - 8 * int(k), FormatGlText("Job %d - %d%%", int(k + 1), jobPercentages[k])});
+        lines.push_back({16, top - 16 - 8 * int(k), FormatInCLocale("Job %d - %d%%", int(k + 1), jobPercentages[k])});
     return lines;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/NumberText.h"
-#include "core/TextFormat.h"
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -64,8 +63,8 @@ bool AimAngles(const Vector3d& point, double& horizontal, double& vertical) {
 }
 
 std::string FilterViewTitle(const FilterState& step) {
-    return "[ " + FormatGlText("%g", step.resultPercent) +
-           " % luminous flux. Luminous flux = " + FormatGlText("%g", step.resultFlux) +
+    return "[ " + FormatInCLocale("%g", step.resultPercent) +
+           " % luminous flux. Luminous flux = " + FormatInCLocale("%g", step.resultFlux) +
            " ][ Ray count = " + std::to_string(step.resultRayCount) + "]";
 }
 

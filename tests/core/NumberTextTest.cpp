@@ -160,3 +160,19 @@ TEST(GeneralText, WritesWhatPrintfWritesInTheCLocale) {
     EXPECT_EQ(GeneralText(1234.5678), "1234.57");
     EXPECT_EQ(GeneralText(1234567.0), "1.23457e+06");
 }
+
+TEST(FormatInCLocale, NumbersUseAPointUnderAGermanLocale) {
+    ScopedGermanLocale german;
+    EXPECT_EQ(FormatInCLocale("%.2e", 1234.5), "1.23e+03");
+    EXPECT_EQ(FormatInCLocale("%g lm", 1.5), "1.5 lm");
+    EXPECT_EQ(FormatInCLocale("%d\xB0", 45), "45\xB0");  // Latin-1 degree sign passes through
+}
+
+TEST(FormatInCLocale, LongTextsAreCutToTheBufferNeverPastIt) {
+    const std::string longText(1000, 'x');
+    const std::string cut = FormatInCLocale("%s!", longText.c_str());
+    EXPECT_EQ(cut.size(), size_t(kFormatInCLocaleBytes - 1));
+    EXPECT_EQ(cut, std::string(kFormatInCLocaleBytes - 1, 'x'));
+    EXPECT_EQ(FormatInCLocale("%s", std::string(255, 'y').c_str()).size(), 255u);
+    EXPECT_EQ(FormatInCLocale(nullptr), "");
+}

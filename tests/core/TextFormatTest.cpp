@@ -5,22 +5,6 @@
 #include "support/Fakes.h"
 #include "core/TextFormat.h"
 
-TEST(FormatGlText, NumbersUseAPointUnderAGermanLocale) {
-    ScopedGermanLocale german;
-    EXPECT_EQ(FormatGlText("%.2e", 1234.5), "1.23e+03");
-    EXPECT_EQ(FormatGlText("%g lm", 1.5), "1.5 lm");
-    EXPECT_EQ(FormatGlText("%d\xB0", 45), "45\xB0");  // Latin-1 degree sign passes through
-}
-
-TEST(FormatGlText, LongTextsAreCutToTheBufferNeverPastIt) {
-    const std::string longText(1000, 'x');
-    const std::string cut = FormatGlText("%s!", longText.c_str());
-    EXPECT_EQ(cut.size(), size_t(kGlTextBufferSize - 1));
-    EXPECT_EQ(cut, std::string(kGlTextBufferSize - 1, 'x'));
-    EXPECT_EQ(FormatGlText("%s", std::string(255, 'y').c_str()).size(), 255u);
-    EXPECT_EQ(FormatGlText(nullptr), "");
-}
-
 TEST(BitmapTextStartX, CentringByEstimatedCharacterWidth) {
     struct Case {
         const char* name;

@@ -19,7 +19,7 @@
 #include "rayfile/RayFileDocument.h"
 #include "view/DataSet.h"
 #include "view/WindowHost.h"
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 #include "view/gl/SceneWidgetsGl.h"
 #include "view/gl/ViewScene.h"
 #include "view/gui/FilterViews.h"
@@ -336,7 +336,7 @@ void CRayFilter::FilterByDecade(int exponent) {
     EnableGroup(GroupRadius, true);
     EnableGroup(GroupInterval, false);
     EnableGroup(GroupMinFlux, false);
-    intensityFactorText->ChangeValue(wxString::FromUTF8(FormatGlText("%d", exponent)));
+    intensityFactorText->ChangeValue(wxString::FromUTF8(FormatInCLocale("%d", exponent)));
     intensityOffsetText->ChangeValue(_("0"));
     wxCommandEvent click(wxEVT_BUTTON, filterButton->GetId());
     click.SetEventObject(filterButton);
@@ -516,7 +516,7 @@ void CRayFilter::OnResetPlane(wxCommandEvent&) {
 void CRayFilter::MoveField(wxTextCtrl* field, double delta, bool notBelowZero) {
     const float sum = float(Value(field) + delta);
     if (!std::isfinite(sum) || (notBelowZero && sum < 0)) return;
-    SetText(field, FormatGlText("%.4f", double(sum)));
+    SetText(field, FormatInCLocale("%.4f", double(sum)));
 }
 
 void CRayFilter::GetDirectionAngles(double& horizontal, double& vertical) {

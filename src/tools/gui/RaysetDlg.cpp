@@ -10,7 +10,7 @@
 #include <wx/valtext.h>
 
 #include "core/Settings.h"
-#include "core/TextFormat.h"
+#include "core/NumberText.h"
 #include "rayfile/RayFileDocument.h"
 #include "rayfile/gui/RaytraceInfoDlg.h"
 #include "tools/RaySubset.h"
@@ -113,8 +113,8 @@ CRaysetDlg::CRaysetDlg(wxWindow* parent, IWindowHost& host)
     TargetCount->SetValidator(CharacterFilter("0123456789"));
     TargetFlux->SetValidator(CharacterFilter("0123456789.+-e"));
     if (const DataSet* dataSet = host_.GetCurrentDataSet(); dataSet && dataSet->RayFile) {
-        const wxString flux = FormatGlText("%e", dataSet->RayFile->TotalFlux());
-        const wxString rays = FormatGlText("%d", int(dataSet->RayFile->RayCount()));
+        const wxString flux = FormatInCLocale("%e", dataSet->RayFile->TotalFlux());
+        const wxString rays = FormatInCLocale("%d", int(dataSet->RayFile->RayCount()));
         FluxValue->SetLabel(flux);
         RayCountValue->SetLabel(rays);
         TargetFlux->ChangeValue(flux);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <vector>
 
+#include "core/NumberText.h"
 #include "core/TextFormat.h"
 #include "view/gl/Textures.h"
 
@@ -454,7 +455,7 @@ void BitmapFont::Printf(int x, int y, const char* format, ...) {
     if (!format) return;
     va_list args;
     va_start(args, format);
-    const std::string text = FormatGlTextV(format, args);
+    const std::string text = FormatInCLocaleV(format, args);
     va_end(args);
     Print(x, y, text);
 }
@@ -574,7 +575,7 @@ void DrawText3D(const OutlineFont& font, float x, float y, float z, float size, 
     if (!format || font.listBase == 0) return;
     va_list args;
     va_start(args, format);
-    const std::string text = FormatGlTextV(format, args);
+    const std::string text = FormatInCLocaleV(format, args);
     va_end(args);
 
     glMatrixMode(GL_MODELVIEW);

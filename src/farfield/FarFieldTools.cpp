@@ -146,7 +146,7 @@ std::optional<SmoothingParameters> ReadSmoothingParameters(int slider, int norma
     return SmoothingParameters{SmoothingThreshold(slider), normalIterations, vertexIterations};
 }
 
-std::string ThresholdLabel(int slider) { return FormatGlText("T := %.2f", double(SmoothingThreshold(slider))); }
+std::string ThresholdLabel(int slider) { return FormatInCLocale("T := %.2f", double(SmoothingThreshold(slider))); }
 
 std::vector<PanelLine> ThresholdPanelLines(int width, int height, int slider) {
     const float t = SmoothingThreshold(slider);

@@ -95,7 +95,7 @@ std::string LdtSymmetryText(int32_t isym) {
     }
 }
 
-std::string LdtFixedText(double value, int decimals) { return FormatGlText("%.*f", decimals, value); }
+std::string LdtFixedText(double value, int decimals) { return FormatInCLocale("%.*f", decimals, value); }
 
 bool IsTtlPath(const std::string& path) {
     const size_t dot = path.rfind('.');

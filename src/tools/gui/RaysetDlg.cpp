@@ -1,5 +1,7 @@
 #include "tools/gui/RaysetDlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/filepicker.h>
 #include <wx/gauge.h>
@@ -31,6 +33,14 @@ wxStaticText* Label(wxWindow* parent, const wxString& text, long style = 0) {
 
 wxButton* Button(wxWindow* parent, const wxString& label) {
     return new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+}
+
+// A GTK entry keeps the width it had for "0": the file's flux ("%e", twelve
+// characters) showed as "1.000000e+". Its padding is known only once it is
+// shown; measured before, the field came out a few pixels short.
+void WidenToShowValue(wxTextCtrl* field) {
+    const int whole = field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x).x;
+    field->SetMinSize(wxSize(std::max(field->GetBestSize().x, whole), -1));
 }
 
 wxTextValidator CharacterFilter(const char* characters) {
@@ -131,6 +141,13 @@ CRaysetDlg::CRaysetDlg(wxWindow* parent, IWindowHost& host)
     });
     WhenTypedPathLeft(*OutputPicker, [this] { NameOutputForSource(); });
     GrowToFit(this);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown()) return;
+        WidenToShowValue(TargetFlux);
+        WidenToShowValue(TargetCount);
+        GrowToFit(this);
+    });
 }
 
 void CRaysetDlg::SetBusy(bool busy) {

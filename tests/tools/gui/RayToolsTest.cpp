@@ -498,6 +498,26 @@ TEST_F(RayToolsTest, SubsetOfTheCylinderWithItsFluxAndReload) {
     EXPECT_EQ(view->CurrentDataSet->GetFilePath(), output);
 }
 
+// The flux of the file stands in the target field in full ("1.000000e+04",
+// not "1.000000e+"): a value cut at the field's edge reads as another number.
+TEST_F(RayToolsTest, SubsetFieldsShowTheirWholeNumbers) {
+    Load(Copy("tm25_Cyl10k.1.ray"));
+    wxTEST_DIALOG(Command(ID_ExportRaySubset), DriveDialog<CRaysetDlg>([&](CRaysetDlg& dialog) {
+                      dialog.Show();
+                      EXPECT_TRUE(PumpUntil([&] { return MappedByServer(&dialog); }));
+                      Pump(50);
+                      for (wxTextCtrl* field : {dialog.TargetFlux, dialog.TargetCount}) {
+                          const wxString text = field->GetValue();
+                          SCOPED_TRACE(text.utf8_string());
+                          EXPECT_FALSE(text.empty());
+                          const int needed = field->GetSizeFromTextSize(field->GetTextExtent(text).x).x;
+                          EXPECT_GE(field->GetSize().x, needed);
+                      }
+                      SaveScreenScreenshot("subset_whole_numbers");
+                      return wxID_CANCEL;
+                  }));
+}
+
 // An output name typed key by key with the format's extension is written
 // as typed; one typed without it gets it when the user moves on.
 TEST_F(RayToolsTest, SubsetOutputNameTypedWithItsExtensionIsKept) {

@@ -60,11 +60,13 @@ void ConvertFluxes(char* bytes, size_t n, size_t recordBytes, size_t fluxAt, dou
 }
 }  // namespace
 
+bool IsFluxRewriteFormat(RayFileType type) { return type == RayFileZemax || type == RayFileSpeos; }
+
 FluxRewriteResult RewriteRayFileFlux(const std::string& source, const std::string& destination, FluxRule rule,
                                      FluxUnit sourceUnit, IProgress* progress, IByteSource* records) {
     FluxRewriteResult result;
     const RayFileType type = DetectRayFileType(source);
-    if (type != RayFileZemax && type != RayFileSpeos) return result;
+    if (!IsFluxRewriteFormat(type)) return result;
     result.handled = true;
 
     RayFileLayout layout;

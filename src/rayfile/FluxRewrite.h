@@ -9,6 +9,7 @@
 
 #include "core/InputFile.h"
 #include "core/UserInterface.h"
+#include "rayfile/RayFormat.h"
 
 enum class FluxRule {
     LumenToWatt,            // f / 683; totals the new values
@@ -17,6 +18,11 @@ enum class FluxRule {
     Recount,                // f kept; totals the rays in the source's unit
 };
 enum class FluxUnit { Watt, Lumen };
+
+// The two formats whose headers the rewrite knows: Zemax, whose totals are
+// lumen, and Speos, which states watt beside them. The unit converter
+// takes no other.
+bool IsFluxRewriteFormat(RayFileType type);
 
 extern const char* const NoLumenTotalText;  // a normalisation without a usable header total
 

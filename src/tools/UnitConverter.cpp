@@ -39,7 +39,7 @@ std::optional<UnitMessage> CheckUnitConversion(const std::string& source, const 
 
 std::optional<UnitInfo> SourceUnitInfo(const std::string& path) {
     const RayFileType type = DetectRayFileType(path);
-    if (type != RayFileZemax && type != RayFileSpeos) return std::nullopt;
+    if (!IsFluxRewriteFormat(type)) return std::nullopt;
     CInputFile file(path);
     uint8_t bytes[DatHeader::Bytes] = {};
     const int64_t headerBytes = type == RayFileZemax ? DatHeader::Bytes : SpeosHeader::Bytes;

@@ -13,9 +13,7 @@
 
 const char* const ConvertingText = "Converting : ";
 
-std::string ConvertingLabel(const std::string& sourcePath) {
-    return ConvertingText + FileNameOf(sourcePath);
-}
+std::string ConvertingLabel(const std::string& sourcePath) { return ConvertingText + FileNameOf(sourcePath); }
 
 bool ConvertTo(RayFileType sourceType, const std::string& sourcePath, const std::string& targetPath,
                RayFileType targetType, IProgress* progress) {
@@ -40,17 +38,17 @@ bool ConvertTo(RayFileType sourceType, const std::string& sourcePath, const std:
         return target.Commit(TranslateHeader(PatchedHeader(source, target.RecordsWritten(), std::nullopt), targetType));
     }
     double fluxSum = 0;
-    const StreamResult result = StreamRayFile(source, sourcePath, progress, [&](const Ray* rays, size_t count, int64_t) {
-        if (!source.hasHeaderFlux)
-            for (size_t i = 0; i < count; ++i) fluxSum += rays[i].flux;
-        return target.Write(rays, count);
-    });
+    const StreamResult result = StreamRayFile(source, sourcePath, progress,
+                                              [&](const Ray* rays, size_t count, int64_t) {
+                                                  if (!source.hasHeaderFlux)
+                                                      for (size_t i = 0; i < count; ++i) fluxSum += rays[i].flux;
+                                                  return target.Write(rays, count);
+                                              });
     // A read error was shown by the reader, a write error by the target.
     if (result != StreamResult::Complete) return false;
 
     // Text has no header flux: its rays tell it.
-    const std::optional<double> flux =
-        source.hasHeaderFlux ? std::nullopt : std::optional<double>(fluxSum);
+    const std::optional<double> flux = source.hasHeaderFlux ? std::nullopt : std::optional<double>(fluxSum);
     return target.Commit(TranslateHeader(PatchedHeader(source, target.RecordsWritten(), flux), targetType));
 }
 
@@ -63,7 +61,7 @@ size_t LightToolsLongestLineBytes() {
 }
 
 int64_t RayCountBound(const RayFileLayout& layout, const std::string& path) {
-    if (layout.type != RayFileLightTools) return layout.rayCount;
+    if (!IsTextFormat(layout.type)) return layout.rayCount;
     CInputFile file;
     if (!file.Open(path) || !file.Seek(layout.dataOffset)) return -1;
     std::vector<char> buffer(size_t(4) << 20);
@@ -89,7 +87,7 @@ int64_t EstimateRayFileBytes(RayFileType type, int64_t rayCount, const std::stri
     if (!traits || rayCount < 0) return 0;
     int64_t fixed = traits->headerBytes;
     int64_t perRay = traits->recordBytes;
-    if (type == RayFileLightTools) {
+    if (IsTextFormat(type)) {
         fixed = int64_t(FormatLightToolsHeader(path, std::string(LightToolsFluxFieldBytes, ' ')).size() +
                         std::strlen(LightToolsEndMarker));
         perRay = int64_t(LightToolsLongestLineBytes());

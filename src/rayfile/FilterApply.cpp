@@ -51,7 +51,7 @@ void KeepSpareRays(std::unique_ptr<Ray[]> spare, int64_t capacity) {
 
 // A binary file streamed again is read by the measuring threads themselves;
 // LightTools text goes through the reader thread, which parses it.
-bool ReadsRecordsItself(RayFileType type) { return type != RayFileLightTools; }
+bool ReadsRecordsItself(RayFileType type) { return !IsTextFormat(type); }
 
 }  // namespace
 
@@ -131,8 +131,7 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     auto shownRays = TryAllocateUnsetRays(capacity);
     auto spare = TakeSpareRays(capacity);
     const FarFieldGrid grid = farField.cells ? farField.grid : FarFieldGrid::FromSettings();
-    if (!shownRays || !spare || !field.Allocate(grid) ||
-        (!force && !(histogram = CreateHistogram()))) {
+    if (!shownRays || !spare || !field.Allocate(grid) || (!force && !(histogram = CreateHistogram()))) {
         ShowError(NotEnoughMemoryText);
         return false;
     }
@@ -141,7 +140,8 @@ bool IFile::ShowStep(const FilterState& step, bool force) {
     std::optional<CWorkerPool> pool;
     // Rays streamed again that the measuring threads read themselves leave
     // the reader thread's core to one more of them.
-    const bool streamedRecords = !(loadedRays && rayCount == loadedRayCount) && ReadsRecordsItself(RayFileType(fileType));
+    const bool streamedRecords = !(loadedRays && rayCount == loadedRayCount) &&
+                                 ReadsRecordsItself(RayFileType(fileType));
     if (rayCount >= kRaysWorthThreads) pool.emplace(CWorkerPool::DefaultHelpers() + (streamedRecords ? 1 : 0));
     CFilterPass pass(predicate, std::max(decimationStep, 1), false, pool ? &*pool : nullptr);
     pass.GatherStatistics(&result, &field, histogram.get());

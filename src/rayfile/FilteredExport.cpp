@@ -256,7 +256,7 @@ bool RunFilteredExport(const TFilteredExport& job) {
 
     TSplitTotals totals;
     CRayFileTarget* rejectedTarget = job.split ? &rejected : nullptr;
-    const StreamResult result = job.type == RayFileSpeos
+    const StreamResult result = HasWavelengthRecords(job.type)
                                     ? SplitRecords<SpeosRay>(job, layout, passed, rejectedTarget, totals)
                                     : SplitRecords<Ray>(job, layout, passed, rejectedTarget, totals);
     if (result == StreamResult::Failed) ShowError(ErrorReadingRaysText + job.sourcePath);

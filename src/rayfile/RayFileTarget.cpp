@@ -147,7 +147,7 @@ bool CRayFileTarget::Write(const Ray* rays, size_t count) {
 
 bool CRayFileTarget::Write(const SpeosRay* records, size_t count) {
     if (!writer_ || reported_) return false;
-    if (type_ != RayFileSpeos) {
+    if (!HasWavelengthRecords(type_)) {
         std::vector<Ray> rays(count);
         for (size_t i = 0; i < count; ++i) SpeosRayToRay(records[i], rays[i]);
         return Write(rays.data(), count);
@@ -432,7 +432,7 @@ StreamResult StreamSourceRecords<Ray>(const RayFileLayout& layout, const std::st
 template <>
 StreamResult StreamSourceRecords<SpeosRay>(const RayFileLayout& layout, const std::string& path, IProgress* progress,
                                            const RecordConsumer<SpeosRay>& onRecords, int64_t firstRay) {
-    if (layout.type != RayFileSpeos) return StreamResult::Failed;
+    if (!HasWavelengthRecords(layout.type)) return StreamResult::Failed;
     CInputFile file;
     if (!file.Open(path)) {
         ShowError(CanNotOpenFileText);

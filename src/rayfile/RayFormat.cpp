@@ -67,16 +67,35 @@ void Decode(const uint8_t* bytes, Header& header) {
     Header::Fields(header, FieldDecoder{bytes});
 }
 
-// The table of formats. A seventh format needs a RayFileType code, a file
-// of its own with its row (how its files are told by their first bytes,
-// how its header is read, checked, turned into RayHeaderFacts and made
-// from them, how a header takes a new count and flux, its writer class and
-// its document class) and its place in this list and among the
-// converter's buttons (buttonPlace, convertAllPlace, kConverterButtons).
-// Conversions between it and every other format, detection, output names,
-// the open dialogs' filters and its documents then follow from the row; a
-// pair of formats whose headers tell each other more than the facts carry
-// gets a named exception beside TranslateHeader.
+// The table of formats. A seventh format is a row in a file of its own
+// (how its files are told by their first bytes, how its header is read,
+// checked, turned into RayHeaderFacts and made from them, how a header
+// takes a new count and flux and, where it has one, the source's flux, its
+// record size, its writer and its document class) and its place in this
+// list. The passes ask the row (IsTextFormat, HasWavelengthRecords,
+// SetSourceFlux, the row's functions) and name no format, so conversions
+// between it and every other format, detection, output names, the open
+// dialogs' filters, its documents, filtering, exports, transforms, subsets,
+// raytracing and repair follow from the row. In all a binary format with
+// a header of its own touches eleven files, one of them new:
+//   its row file (new)  the row
+//   RayFormat.h         its RayFileType code, its header struct with
+//                       EncodeHeader / DecodeHeader, the RayFileLayout
+//                       member that holds the decoded header
+//   RayFormat.cpp       those two overloads and its place in kFormats
+//   RayFormatRows.h     the row's declaration
+//   SaveFile.h, .cpp    its writer class (HeaderIn and CRecordSaveFile for
+//                       its header)
+//   RayFileDocument.h   its document class, a TRayFile of its code
+//   tools/RayConverter.h            its button's id, kConverterButtons
+//   tools/gui/FileConverter.h, .cpp  that button's handler
+//   RayDetection.cpp    its extension among those the batch screenshots'
+//                       folder scan collects
+// A format that shares a header (as TracePro shares Zemax's) or is text
+// touches fewer. A pair of formats whose headers tell each other more than
+// the facts carry gets a named exception beside TranslateHeader. Two tools
+// name their formats: the unit converter takes Zemax and Speos only, and
+// randomizing sends LightTools text through ASAP.
 const RayFormatTraits* const kFormats[] = {
     &AsapFormat, &ZemaxFormat, &TraceProFormat, &LucidShapeFormat, &SpeosFormat, &LightToolsFormat,
 };
@@ -130,6 +149,16 @@ const RayFormatTraits* FindRayFormat(RayFileType type) {
 bool IsTextFormat(RayFileType type) {
     const RayFormatTraits* traits = FindRayFormat(type);
     return traits && traits->recordBytes == 0;
+}
+
+bool HasWavelengthRecords(RayFileType type) {
+    const RayFormatTraits* traits = FindRayFormat(type);
+    return traits && traits->recordBytes == int32_t(sizeof(SpeosRay));
+}
+
+void SetSourceFlux(RayFileLayout& layout, double flux) {
+    const RayFormatTraits* traits = FindRayFormat(layout.type);
+    if (traits && traits->setSourceFlux) traits->setSourceFlux(layout, flux);
 }
 
 RayHeaderFacts FluxOnlyFacts(const RayFileLayout& layout) {

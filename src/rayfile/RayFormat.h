@@ -146,14 +146,18 @@ class IFile;
 
 // One ray-file format: what every pass over its files needs to know and
 // the code of its own. A row per format, each in a file of its own
-// (AsapFormat.cpp, ZemaxFormat.cpp, ...); the table is RayFormats().
+// (AsapFormat.cpp, ZemaxFormat.cpp, ...); the table is RayFormats(), and
+// beside it stands what a seventh format needs.
 struct RayFormatTraits {
     RayFileType type;
-    const char* name;           // "ASAP", "ZEMAX", ... (FormatTypeName)
-    const char* extension;      // written by MakeOutputName: ".dis", "_Speos.ray", ...
-    const char* dialogFilter;   // file-dialog wildcard, e.g. "Zemax files|*.dat"
-    int32_t headerBytes;        // 0 for text
-    int32_t recordBytes;        // 28 or 32; 0 for text
+    const char* name;          // "ASAP", "ZEMAX", ... (FormatTypeName)
+    const char* extension;     // written by MakeOutputName: ".dis", "_Speos.ray", ...
+    const char* dialogFilter;  // file-dialog wildcard, e.g. "Zemax files|*.dat"
+    int32_t headerBytes;       // 0 for text
+    // The records: 28 bytes for Ray, 32 for SpeosRay (which carries a
+    // wavelength), 0 for text lines. The passes ask IsTextFormat and
+    // HasWavelengthRecords rather than the size.
+    int32_t recordBytes;
     int32_t chunkBytes;         // bytes per streamed chunk (whole records)
     const char* badHeaderText;  // refusal text of the header check; null: no check
     const char* buttonLabel;    // its button in the converter: "ASAP", "Light tools", ...
@@ -179,6 +183,9 @@ struct RayFormatTraits {
     // Puts `count` and, when given, `flux` into the format's header in
     // `layout`, every other field as it is.
     void (*patchHeader)(RayFileLayout& layout, int64_t count, std::optional<double> flux);
+    // Puts `flux` where the format's header states the flux of the whole
+    // source its records were taken from; null for a header without one.
+    void (*setSourceFlux)(RayFileLayout& layout, double flux) = nullptr;
     // The format's writer (CSaveFile) on `path`.
     std::unique_ptr<CSaveFile> (*makeWriter)(const std::string& path, bool write);
     // The format's document class, not loaded.
@@ -191,6 +198,13 @@ std::span<const RayFormatTraits* const> RayFormats();
 const RayFormatTraits* FindRayFormat(RayFileType type);
 // True for a format of text lines rather than records.
 bool IsTextFormat(RayFileType type);
+// True for a format whose records carry a wavelength (SpeosRay): a pass
+// that keeps the records' own form reads and writes them as SpeosRay,
+// every other binary format as Ray.
+bool HasWavelengthRecords(RayFileType type);
+// Where the header in `layout` states the flux of the whole source (the
+// row's setSourceFlux), puts `flux` there; any other header stays as it is.
+void SetSourceFlux(RayFileLayout& layout, double flux);
 // The extension an export of `type` gets (".dat", ".ray", ...): the row's
 // extension without the tag that MakeOutputName puts before it; "" for no
 // format.

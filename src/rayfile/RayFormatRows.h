@@ -32,6 +32,7 @@ std::unique_ptr<IFile> MakeDocument() {
 void ReadDatHeader(const uint8_t* head, RayFileLayout& layout);
 RayHeaderFacts DatFacts(const RayFileLayout& layout);
 void PatchDatHeader(RayFileLayout& layout, int64_t count, std::optional<double> flux);
+void SetDatSourceFlux(RayFileLayout& layout, double flux);
 // The fields both formats write from the facts; the angle range and the
 // scale are Zemax's own.
 DatHeader DatHeaderFromFacts(int32_t magic, const RayHeaderFacts& facts);

@@ -25,7 +25,7 @@ CRayDecoder::CRayDecoder(const RayFileLayout& layout, RayBatchConsumer onRays, i
       rayLimit_(layout.rayCount),
       onRays_(std::move(onRays)),
       next_(firstIndex) {
-    if (type_ == RayFileLightTools) {
+    if (IsTextFormat(type_)) {
         text_ = std::make_unique<CLightToolsDecoder>(
             [this](const Ray* rays, size_t count, int64_t first) { return onRays_(rays, count, next_ + first); });
     } else if (recordBytes_ != int32_t(sizeof(Ray)) && recordBytes_ != int32_t(sizeof(SpeosRay))) {
@@ -100,8 +100,8 @@ void CRayDecoder::Report(int64_t firstLine, TStreamReport& report) const {
 StreamResult StreamRaySource(const RayFileLayout& layout, IByteSource& source, int64_t totalBytes, IProgress* progress,
                              const RayBatchConsumer& onRays, int64_t firstIndex, TStreamReport* report) {
     CRayDecoder decoder(layout, onRays, firstIndex);
-    const int32_t chunkBytes = StreamChunkBytes(layout.chunkBytes,
-                                                layout.type == RayFileLightTools ? 1 : layout.recordBytes, totalBytes);
+    const int32_t chunkBytes = StreamChunkBytes(layout.chunkBytes, IsTextFormat(layout.type) ? 1 : layout.recordBytes,
+                                                totalBytes);
     const StreamResult reading = StreamChunks(source, chunkBytes, totalBytes, progress, [&](const RayChunk& chunk) {
         return decoder.Feed(chunk.data.get(), size_t(chunk.bytes));
     });
@@ -122,7 +122,7 @@ StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path,
     }
     firstRay = std::max<int64_t>(0, firstRay);
     int64_t start = layout.dataOffset;
-    if (layout.type == RayFileLightTools) {
+    if (IsTextFormat(layout.type)) {
         if (firstRay > 0) {
             const int64_t offset = FindLineOffset(path, firstRay);
             if (offset < 0) {
@@ -141,7 +141,7 @@ StreamResult StreamRayFile(const RayFileLayout& layout, const std::string& path,
     // as the layout counted (text to its end marker).
     const int64_t fileBytes = file.Length();
     int64_t expected = fileBytes - start;
-    if (layout.type != RayFileLightTools) expected = (layout.rayCount - firstRay) * layout.recordBytes;
+    if (!IsTextFormat(layout.type)) expected = (layout.rayCount - firstRay) * layout.recordBytes;
     else if (layout.fileBytes > 0) expected = layout.fileBytes - start;
     if (expected <= 0) return StreamResult::Complete;
     if (!file.Seek(start)) {

@@ -77,7 +77,7 @@ bool TraceFileRecords(const RayFileLayout& layout, const std::string& sourcePath
     auto header = [&](int64_t count, double flux) {
         RayFileLayout patched = PatchedHeader(layout, count, flux);
         // A traced file's header states its own rays' flux as the source's too.
-        if (layout.type == RayFileZemax || layout.type == RayFileTracePro) patched.dat.sourceFlux = float(flux);
+        SetSourceFlux(patched, flux);
         return patched;
     };
     // The hits and the dumped rays come as one: a failure leaves neither,
@@ -206,10 +206,10 @@ bool TraceRayFile(RayFileType type, const std::string& sourcePath, const CGeomet
     const auto start = std::chrono::steady_clock::now();
     const std::unique_ptr<CWorkerPool> pool = StartTraceWorkers();
     if (!pool) return false;
-    const bool ok = type == RayFileSpeos ? TraceFileRecords<SpeosRay>(layout, sourcePath, *geometry, hitPath, dumpPath,
-                                                                      *pool, progress, result)
-                                         : TraceFileRecords<Ray>(layout, sourcePath, *geometry, hitPath, dumpPath,
-                                                                 *pool, progress, result);
+    const bool ok = HasWavelengthRecords(type) ? TraceFileRecords<SpeosRay>(layout, sourcePath, *geometry, hitPath,
+                                                                            dumpPath, *pool, progress, result)
+                                               : TraceFileRecords<Ray>(layout, sourcePath, *geometry, hitPath, dumpPath,
+                                                                       *pool, progress, result);
     result.seconds = SecondsSince(start);
     return ok;
 }

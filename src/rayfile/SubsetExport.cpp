@@ -62,8 +62,7 @@ bool WriteSubset(const RayFileLayout& layout, const std::string& sourcePath, con
     int64_t visited = 0;
     bool failed = false;
     const auto report = [&] {
-        if (gauge)
-            gauge->SetProgress((double(pass) + double(visited) / double(selection.count)) / double(passes));
+        if (gauge) gauge->SetProgress((double(pass) + double(visited) / double(selection.count)) / double(passes));
     };
 
     double scale = 1.0;
@@ -104,8 +103,7 @@ bool WriteSubset(const RayFileLayout& layout, const std::string& sourcePath, con
         },
         report);
     if (result == StreamResult::Failed || failed) return false;
-    return target.Commit(
-        TranslateHeader(PatchedHeader(layout, target.RecordsWritten(), writtenFlux), targetType));
+    return target.Commit(TranslateHeader(PatchedHeader(layout, target.RecordsWritten(), writtenFlux), targetType));
 }
 
 int64_t CountRays(const RayFileLayout& layout, const std::string& path, IProgress* gauge, bool& ok) {
@@ -126,9 +124,9 @@ bool ExportSubset(RayFileType sourceType, const std::string& sourcePath, int64_t
     if (!FindRayFormat(targetType)) return false;
     MakeOutputName(targetPath, targetType);
     RayFileLayout layout;
-    if (!ReadRayFileLayout(sourcePath, sourceType, layout, sourceType != RayFileLightTools)) return false;
+    if (!ReadRayFileLayout(sourcePath, sourceType, layout, !IsTextFormat(sourceType))) return false;
     int64_t rays = layout.rayCount;
-    if (sourceType == RayFileLightTools) {
+    if (IsTextFormat(sourceType)) {
         bool ok = true;
         rays = totalRays >= 0 ? totalRays : CountRays(layout, sourcePath, gauge, ok);
         if (!ok) return false;
@@ -152,7 +150,7 @@ bool ExportSubset(RayFileType sourceType, const std::string& sourcePath, int64_t
     selection.count = count;
     selection.first = start == 0 ? 0 : start - 1;
     selection.stride = start == 0 ? rays / count : 1;
-    if (sourceType == RayFileSpeos && targetType == RayFileSpeos)
+    if (HasWavelengthRecords(sourceType) && HasWavelengthRecords(targetType))
         return WriteSubset<SpeosRay>(layout, sourcePath, selection, targetPath, targetType, equalFlux, targetFlux,
                                      gauge);
     return WriteSubset<Ray>(layout, sourcePath, selection, targetPath, targetType, equalFlux, targetFlux, gauge);

@@ -39,6 +39,7 @@ const RayFormatTraits TraceProFormat = {
     .readFacts = DatFacts,
     .writeHeader = WriteHeader,
     .patchHeader = PatchDatHeader,
+    .setSourceFlux = SetDatSourceFlux,
     .makeWriter = MakeWriter<CSrcSaveFile>,
     .makeDocument = MakeDocument<SRCFile>,
 };

@@ -94,7 +94,7 @@ bool PrepareTransformedExport(const IFile& file, double a, double b, double c, T
     job.rayCount = file.rayCount;
     // Rays in memory lack the Speos wavelength, which the copy keeps.
     const bool allInMemory = file.loadedRays && file.loadedRayCount == file.rayCount;
-    job.loadedRays = allInMemory && job.type != RayFileSpeos ? file.loadedRays.get() : nullptr;
+    job.loadedRays = allInMemory && !HasWavelengthRecords(job.type) ? file.loadedRays.get() : nullptr;
     job.totalFlux = file.totalFlux;
     return true;
 }
@@ -104,7 +104,7 @@ namespace {
 // then their copies, or for text each line followed by its copy's.
 template <class Record>
 StreamResult WriteTransformed(const TTransformedExport& job, const RayFileLayout& layout, CRayFileTarget& target) {
-    const bool interleave = job.type == RayFileLightTools && job.symmetric;
+    const bool interleave = IsTextFormat(job.type) && job.symmetric;
     const int64_t total = job.loadedRays ? job.rayCount : layout.rayCount >= 0 ? layout.rayCount : job.rayCount;
     std::vector<Record> out;
     int64_t done = 0;
@@ -132,7 +132,8 @@ StreamResult WriteTransformed(const TTransformedExport& job, const RayFileLayout
     if constexpr (std::is_same_v<Record, Ray>) {
         if (job.loadedRays) {
             for (int64_t first = 0; first < job.rayCount; first += RecordsPerChunk)
-                if (!writeBlock(job.loadedRays + first, size_t(std::min<int64_t>(RecordsPerChunk, job.rayCount - first))))
+                if (!writeBlock(job.loadedRays + first,
+                                size_t(std::min<int64_t>(RecordsPerChunk, job.rayCount - first))))
                     return StreamResult::Stopped;
             return StreamResult::Complete;
         }
@@ -165,16 +166,16 @@ bool RunTransformedExport(const TTransformedExport& job) {
     target.SetFailureTexts(FailedToOpenText, FailedToWriteText, ExportErrorCaption);
     target.SetDataName(job.sourcePath);
     if (!target.Open()) return EndJob(job.jobId);
-    const StreamResult result = job.type == RayFileSpeos ? WriteTransformed<SpeosRay>(job, layout, target)
-                                                         : WriteTransformed<Ray>(job, layout, target);
+    const StreamResult result = HasWavelengthRecords(job.type) ? WriteTransformed<SpeosRay>(job, layout, target)
+                                                               : WriteTransformed<Ray>(job, layout, target);
     if (result == StreamResult::Failed) {
         ShowError(ErrorReadingRaysText + job.sourcePath);
         return EndJob(job.jobId);
     }
     // Stopped: a write failed, which the target has shown.
     if (result != StreamResult::Complete) return EndJob(job.jobId);
-    const std::optional<double> flux =
-        job.type == RayFileLightTools ? std::optional<double>(job.totalFlux) : std::nullopt;
+    // A header that states no flux of its own (text) states the rays' total.
+    const std::optional<double> flux = layout.hasHeaderFlux ? std::nullopt : std::optional<double>(job.totalFlux);
     if (!target.Commit(PatchedHeader(layout, target.RecordsWritten(), flux))) return EndJob(job.jobId);
     JobRegistry::FinishJob(job.jobId);
     return true;

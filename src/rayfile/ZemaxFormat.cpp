@@ -43,6 +43,8 @@ void PatchDatHeader(RayFileLayout& layout, int64_t count, std::optional<double> 
     layout.dat.rayCount = SaturatingCount(count);
 }
 
+void SetDatSourceFlux(RayFileLayout& layout, double flux) { layout.dat.sourceFlux = float(flux); }
+
 DatHeader DatHeaderFromFacts(int32_t magic, const RayHeaderFacts& facts) {
     DatHeader header;
     header.magic = magic;
@@ -70,6 +72,7 @@ const RayFormatTraits ZemaxFormat = {
     .readFacts = DatFacts,
     .writeHeader = WriteHeader,
     .patchHeader = PatchDatHeader,
+    .setSourceFlux = SetDatSourceFlux,
     .makeWriter = MakeWriter<CDatSaveFile>,
     .makeDocument = MakeDocument<DATFile>,
 };

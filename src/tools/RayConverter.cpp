@@ -166,9 +166,8 @@ TConversionRun RunConversion(const TConversionRequest& request, IConverterPlatfo
     if (!ReadRayFileLayout(source, type, layout, false)) return run;
     const int64_t rays = RayCountBound(layout, source);
     // A file cut short (or grown) since it was read is not the document any more.
-    const bool binaryChanged = type != RayFileLightTools && request.documentRayCount >= 0 &&
-                               rays != request.documentRayCount;
-    const bool textShort = type == RayFileLightTools && (rays < 0 || rays < request.documentRayCount);
+    const bool binaryChanged = !IsTextFormat(type) && request.documentRayCount >= 0 && rays != request.documentRayCount;
+    const bool textShort = IsTextFormat(type) && (rays < 0 || rays < request.documentRayCount);
     if (binaryChanged || textShort) {
         ShowError(SourceChangedText + source);
         return run;

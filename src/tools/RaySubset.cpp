@@ -71,9 +71,8 @@ bool RunSubsetExport(const std::string& source, const std::string& output, int64
     const RayFileType type = DetectRayFileType(source);
     CCountingMessages counting(UserMessages());
     IMessageSink* previous = SetUserMessages(&counting);
-    const bool ok = type != RayFileUnknown &&
-                    ExportSubset(type, source, count, output, gauge, 1, type, false, targetFlux,
-                                 type == RayFileLightTools ? raysInFile : -1);
+    const bool ok = type != RayFileUnknown && ExportSubset(type, source, count, output, gauge, 1, type, false,
+                                                           targetFlux, IsTextFormat(type) ? raysInFile : -1);
     SetUserMessages(previous);
     if (!ok && counting.shown == 0) ShowError(ExportRaysetErrorText);
     return ok;

@@ -37,8 +37,7 @@ bool RepairRayFile(const std::string& path, int64_t count, double flux, IProgres
         ShowError(RepairNoDiskSpaceText);
         return false;
     }
-    if (!ExportSubset(type, path, count, output, gauge, 1, type, false, flux,
-                      type == RayFileLightTools ? count : -1))
+    if (!ExportSubset(type, path, count, output, gauge, 1, type, false, flux, IsTextFormat(type) ? count : -1))
         return false;
     MakeOutputName(output, type);
     produced = output;

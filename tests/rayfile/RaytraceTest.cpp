@@ -148,6 +148,35 @@ TEST(Raytrace, AllHitDropsTheDumpFileNoneHitKeepsAnEmptyHitFile) {
     EXPECT_TRUE(messages.Texts().empty());
 }
 
+// The hits and the misses of a Zemax or TracePro file are sources of
+// their own: each header states its own rays' flux as the source's flux
+// too, not that of the file they were traced from.
+TEST(Raytrace, TracedZemaxAndTraceProHeadersStateTheirOwnFluxAsTheSources) {
+    RecordingMessages messages;
+    const CSphere sphere({0, 0, 0}, 1.0);
+    // Through the centre, beside it, through it again.
+    const std::vector<Ray> rays = {{-5, 0, 0, 1, 0, 0, 1}, {-5, 4, 0, 1, 0, 0, 2}, {0, 7, 0, 0, -1, 0, 0.25f}};
+    for (const RayFileType type : {RayFileZemax, RayFileTracePro}) {
+        SCOPED_TRACE(FormatName(type));
+        TempDir dir;
+        const std::string extension = FindRayFormat(type)->extension;
+        const std::string source = dir.File("source" + extension), hitPath = dir.File("traced" + extension);
+        WriteSourceFile(type, source, rays);
+        RaytraceResult result;
+        ASSERT_TRUE(TraceRayFile(type, source, &sphere, hitPath, nullptr, result));
+        const std::pair<std::string, float> outputs[] = {{hitPath, 1.25f},
+                                                         {RaytraceDumpPath(hitPath, source, type), 2.0f}};
+        for (const auto& [path, flux] : outputs) {
+            SCOPED_TRACE(path);
+            RayFileLayout layout;
+            ASSERT_TRUE(ReadRayFileLayout(path, type, layout));
+            EXPECT_EQ(layout.dat.flux, flux);
+            EXPECT_EQ(layout.dat.sourceFlux, flux);
+        }
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
 TEST(Raytrace, AnExitPointAtTheOriginIsAHit) {
     TempDir dir;
     const std::string source = dir.File("source.dat");

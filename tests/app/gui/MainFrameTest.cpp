@@ -802,6 +802,9 @@ TEST_F(MainFrameTest, BatchScreenshotsThroughTheDialog) {
     EXPECT_TRUE(ScreenshotDialogShown);
     EXPECT_EQ(EnabledCommands(), kAlways);
 
+    // The dialog lives as long as the main window and keeps the folder of
+    // its last batch; start from none, as a user's first batch does.
+    dialog.DirectoryPicker->SetPath("");
     dialog.AddPaths(files);
     ASSERT_TRUE(view->CurrentDataSet) << "the first file is shown for turning the camera";
     EXPECT_EQ(view->CurrentDataSet->GetFilePath(), files[0]);

@@ -25,6 +25,8 @@ Matrix4d Mat4Transpose(const Matrix4d& M) {
 Matrix4d Mat4FromEulerDeg(const Vector4d& translation, const Vector4d& scale, const Vector4d& angles) {
     const double a = angles.x * kDegToRad, b = angles.y * kDegToRad, g = angles.z * kDegToRad;
     Matrix4d rx = IdentityMatrix4d, ry = IdentityMatrix4d, rz = IdentityMatrix4d, s = IdentityMatrix4d;
+    // Each matrix's rows as they stand in it.
+    // clang-format off
     rx(1, 1) = std::cos(a); rx(1, 2) = -std::sin(a);
     rx(2, 1) = std::sin(a); rx(2, 2) = std::cos(a);
     ry(0, 0) = std::cos(b); ry(0, 2) = std::sin(b);
@@ -32,6 +34,7 @@ Matrix4d Mat4FromEulerDeg(const Vector4d& translation, const Vector4d& scale, co
     rz(0, 0) = std::cos(g); rz(0, 1) = -std::sin(g);
     rz(1, 0) = std::sin(g); rz(1, 1) = std::cos(g);
     s(0, 0) = scale.x; s(1, 1) = scale.y; s(2, 2) = scale.z;
+    // clang-format on
     Matrix4d result = Mat4Mul(s, Mat4Mul(rx, Mat4Mul(ry, rz)));
     result(0, 3) = translation.x;
     result(1, 3) = translation.y;
@@ -49,9 +52,11 @@ bool Mat4InverseAffine(const Matrix4d& M, Matrix4d& inverse) {
     if (det == 0 || !std::isfinite(det)) return false;
     const double k = 1.0 / det;
     Matrix4d r;
+    // clang-format off
     r(0, 0) = c00 * k; r(0, 1) = (c * h - b * i) * k; r(0, 2) = (b * f - c * e) * k;
     r(1, 0) = c01 * k; r(1, 1) = (a * i - c * g) * k; r(1, 2) = (c * d - a * f) * k;
     r(2, 0) = c02 * k; r(2, 1) = (b * g - a * h) * k; r(2, 2) = (a * e - b * d) * k;
+    // clang-format on
     for (int row = 0; row < 3; ++row)
         r(row, 3) = -(r(row, 0) * M(0, 3) + r(row, 1) * M(1, 3) + r(row, 2) * M(2, 3));
     inverse = r;

@@ -15,9 +15,15 @@ class wxTopLevelWindow;
 // window without a caption.
 int TitleFittingWidth(const wxTopLevelWindow& window);
 
+// The width inside the frame at which `title` fits beside the frame's
+// buttons (TitleFittingWidth less the frame's borders).
+int TitleFittingClientWidth(const wxString& title);
+
 // While it lives, every dialog with a caption is kept at least
 // TitleFittingWidth wide whenever it is sized, as it shows and after (a
-// wider one keeps its width).
+// wider one keeps its width). The toolkit's message boxes are GTK's own
+// dialogs, which no wx event reaches: each is given a width of at least
+// TitleFittingClientWidth of its caption as GTK realizes it, before it maps.
 // Made and destroyed on the GUI thread while the application object lives;
 // the application holds one from before its first window shows.
 class CWindowTitleKeeper final : public wxEventFilter {
@@ -28,4 +34,8 @@ public:
     CWindowTitleKeeper& operator=(const CWindowTitleKeeper&) = delete;
 
     int FilterEvent(wxEvent& event) override;
+
+private:
+    unsigned realizeSignal_ = 0;        // GTK's "realize" signal id, 0 without GTK
+    unsigned long messageBoxHook_ = 0;  // its emission hook that widens message boxes
 };

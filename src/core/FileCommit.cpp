@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/OutputFailure.h"
 #include "core/OutputFile.h"
 
 namespace {
@@ -38,8 +39,12 @@ void RemoveQuietly(const std::string& path) {
 }  // namespace
 
 bool CreateUniqueFile(const std::string& directory, const std::string& stem, const std::string& suffix,
-                      std::string& path) {
+                      std::string& path, int* error) {
     const std::string prefix = (directory.empty() ? std::string(".") : directory) + "/" + stem;
+    if (const int refused = NewFileRefusal(directory.empty() ? std::string(".") : directory)) {
+        if (error) *error = refused;
+        return false;
+    }
     for (int attempt = 0; attempt < 64; ++attempt) {
         const std::string candidate = prefix + RandomPart() + suffix;
         int fd;
@@ -51,9 +56,25 @@ bool CreateUniqueFile(const std::string& directory, const std::string& stem, con
             path = candidate;
             return true;
         }
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST) {
+            if (error) *error = errno;
+            return false;
+        }
     }
+    if (error) *error = EEXIST;
     return false;
+}
+
+bool MakeOutputFolder(const std::string& path, int* error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    const std::string parent = DirectoryOf(path);
+    int failure = NewFileRefusal(parent.empty() ? std::string(".") : parent);
+    if (failure == 0 && ::mkdir(path.c_str(), 0777) != 0) failure = errno;
+    // Another process may have made it since we looked.
+    if (failure == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) failure = 0;
+    if (error) *error = failure;
+    return failure == 0;
 }
 
 CFileCommit::CFileCommit(std::string path) : path_(std::move(path)) {}
@@ -63,14 +84,18 @@ CFileCommit::~CFileCommit() { Discard(); }
 bool CFileCommit::Create() {
     Discard();
     committed_ = false;
+    error_ = 0;
     const std::string name = FileNameOf(path_);
     // Hidden, so that a file manager or a directory scan does not offer it.
-    return CreateUniqueFile(DirectoryOf(path_), "." + name + ".", ".part", temp_);
+    return CreateUniqueFile(DirectoryOf(path_), "." + name + ".", ".part", temp_, &error_);
 }
+
+std::string CFileCommit::Reason() const { return ReasonOf(error_); }
 
 bool CFileCommit::Commit() {
     if (temp_.empty() || committed_) return false;
     if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+        error_ = errno;
         Discard();
         return false;
     }
@@ -102,14 +127,14 @@ std::string KeepPrevious(const std::string& path, bool& existed) {
 }
 }  // namespace
 
-bool CommitTogether(const std::vector<CFileCommit*>& commits, std::string* failedPath) {
+bool CommitTogether(const std::vector<CFileCommit*>& commits, std::string* failedPath, std::string* reason) {
     struct Done {
         CFileCommit* commit;
         std::string previous;
         bool existed;
     };
     std::vector<Done> done;
-    const CFileCommit* failed = nullptr;
+    CFileCommit* failed = nullptr;
     for (CFileCommit* commit : commits) {
         if (commit->temp_.empty() || commit->committed_) {
             failed = commit;
@@ -118,6 +143,7 @@ bool CommitTogether(const std::vector<CFileCommit*>& commits, std::string* faile
         bool existed = false;
         std::string previous = KeepPrevious(commit->path_, existed);
         if (std::rename(commit->temp_.c_str(), commit->path_.c_str()) != 0) {
+            commit->error_ = errno;
             RemoveQuietly(previous);
             failed = commit;
             break;
@@ -131,6 +157,7 @@ bool CommitTogether(const std::vector<CFileCommit*>& commits, std::string* faile
         return true;
     }
     if (failedPath) *failedPath = failed->path_;
+    if (reason) *reason = failed->Reason();
     // Back to how the directory was: what the group replaced comes back,
     // what it added goes. A replaced file that kept no second name cannot
     // come back; the whole new one then stays rather than nothing.
@@ -146,13 +173,33 @@ bool CommitTogether(const std::vector<CFileCommit*>& commits, std::string* faile
     return false;
 }
 
+bool CreateAndOpen(CFileCommit& commit, COutputFile& file, std::string* reason) {
+    if (!commit.Create()) {
+        if (reason) *reason = commit.Reason();
+        return false;
+    }
+    if (file.Open(commit.TempPath(), true)) return true;
+    if (reason) *reason = file.Reason();
+    commit.Discard();
+    return false;
+}
+
+bool CloseAndCommit(CFileCommit& commit, COutputFile& file, std::string* reason) {
+    if (!file.Close()) {
+        if (reason) *reason = file.Reason();
+        commit.Discard();
+        return false;
+    }
+    if (commit.Commit()) return true;
+    if (reason) *reason = commit.Reason();
+    return false;
+}
+
 bool WriteWholeFile(CFileCommit& commit, std::string_view bytes, std::string* reason) {
-    errno = 0;
     COutputFile file;
-    const bool written = commit.Create() && file.Open(commit.TempPath(), true) &&
-                         file.Write(bytes.data(), int64_t(bytes.size())) && file.Close();
-    if (written) return true;
-    if (reason) *reason = errno != 0 ? std::strerror(errno) : "the file could not be written whole";
+    if (!CreateAndOpen(commit, file, reason)) return false;
+    if (file.Write(bytes.data(), int64_t(bytes.size())) && file.Close()) return true;
+    if (reason) *reason = file.Reason();
     file.Close();
     commit.Discard();
     return false;
@@ -161,8 +208,7 @@ bool WriteWholeFile(CFileCommit& commit, std::string_view bytes, std::string* re
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* reason) {
     CFileCommit commit(path);
     if (!WriteWholeFile(commit, bytes, reason)) return false;
-    errno = 0;
     if (commit.Commit()) return true;
-    if (reason) *reason = errno != 0 ? std::strerror(errno) : "the file could not be put in place";
+    if (reason) *reason = commit.Reason();
     return false;
 }

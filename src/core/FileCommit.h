@@ -7,13 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "core/OutputFailure.h"
 #include "core/PathParts.h"
+
+class COutputFile;
 
 // Creates a new file with a name no other file has, in `directory`, made of
 // `stem`, a random part and `suffix`, exclusively (an existing file is never
-// opened). `path` gets its name. False when no such file can be made.
+// opened). `path` gets its name. False when no such file can be made;
+// `error` (may be null) then gets the errno that said why.
 bool CreateUniqueFile(const std::string& directory, const std::string& stem, const std::string& suffix,
-                      std::string& path);
+                      std::string& path, int* error = nullptr);
+
+// Makes the folder `path` for outputs (its parent must exist). True when
+// it was made or a folder of that name is there; false, `error` (may be
+// null) saying why, when a file holds the name or the directory takes no
+// new entry.
+bool MakeOutputFolder(const std::string& path, int* error = nullptr);
 
 class CFileCommit {
 public:
@@ -36,13 +46,17 @@ public:
     // Drops the temporary file now.
     void Discard();
     bool Committed() const { return committed_; }
+    // Why the last Create, Commit or CommitTogether of this file failed, in
+    // the system's words (ReasonOf).
+    std::string Reason() const;
 
 private:
-    friend bool CommitTogether(const std::vector<CFileCommit*>& commits, std::string* failedPath);
+    friend bool CommitTogether(const std::vector<CFileCommit*>& commits, std::string* failedPath, std::string* reason);
 
     std::string path_;
     std::string temp_;
     bool committed_ = false;
+    int error_ = 0;
 };
 
 // Puts the files of one output in place together, in order: either every
@@ -50,9 +64,19 @@ private:
 // files already renamed are taken back, each file they had replaced
 // restored (on a file system without hard links such a one keeps the new
 // file), and the temporaries of all are dropped; `failedPath` then names
-// the file that could not be put in place. Commits that were never created
-// fail the group.
-bool CommitTogether(const std::vector<CFileCommit*>& commits, std::string* failedPath = nullptr);
+// the file that could not be put in place and `reason` why. Commits that
+// were never created fail the group.
+bool CommitTogether(const std::vector<CFileCommit*>& commits, std::string* failedPath = nullptr,
+                    std::string* reason = nullptr);
+
+// Creates the commit's temporary file and opens it into `file` for
+// writing. False, the temporary dropped and `reason` (may be null) saying
+// why, when either fails.
+bool CreateAndOpen(CFileCommit& commit, COutputFile& file, std::string* reason = nullptr);
+// Closes `file`, the commit's temporary, and puts it in place. False, the
+// temporary dropped and `reason` (may be null) saying why, when a write
+// failed, the close reported a lost write or the rename failed.
+bool CloseAndCommit(CFileCommit& commit, COutputFile& file, std::string* reason = nullptr);
 
 // Creates the commit's temporary file and writes `bytes` as its whole
 // content; the file waits there for Commit or CommitTogether. False, the

@@ -6,11 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/OutputFailure.h"
+
 COutputFile::~COutputFile() { Close(); }
+
+void COutputFile::Fail(int error) {
+    if (!failed_ && !openFailed_) error_ = error;
+    failed_ = true;
+}
+
+std::string COutputFile::Reason() const { return ReasonOf(error_); }
 
 bool COutputFile::Open(const std::string& path, bool write) {
     Close();
-    failed_ = false;
+    failed_ = openFailed_ = false;
+    error_ = 0;
     // An empty file is not truncated: ext4 takes a truncation to zero for a
     // file being replaced in place and writes all of it out when it is
     // closed, which made closing a fresh temporary file of 280 MB take a
@@ -22,9 +32,15 @@ bool COutputFile::Open(const std::string& path, bool write) {
     if (fd_ >= 0 && write) {
         struct stat st {};
         if (::fstat(fd_, &st) != 0 || (st.st_size > 0 && ::ftruncate(fd_, 0) != 0)) {
+            const int error = errno;
             ::close(fd_);
             fd_ = -1;
+            errno = error;
         }
+    }
+    if (fd_ < 0) {
+        error_ = errno;
+        openFailed_ = true;
     }
     return fd_ >= 0;
 }
@@ -34,7 +50,7 @@ bool COutputFile::WriteAll(const char* data, int64_t bytes) {
         const ssize_t n = ::write(fd_, data, size_t(bytes));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            failed_ = true;
+            Fail(n < 0 ? errno : 0);
             return false;
         }
         data += n;
@@ -44,7 +60,7 @@ bool COutputFile::WriteAll(const char* data, int64_t bytes) {
 }
 
 bool COutputFile::Write(const void* data, int64_t bytes) {
-    if (fd_ < 0) failed_ = true;
+    if (fd_ < 0) Fail(EBADF);
     if (failed_ || bytes < 0) return false;
     const char* p = static_cast<const char*>(data);
     if (buffer_.size() + size_t(bytes) > BufferBytes && !Flush()) return false;
@@ -95,7 +111,7 @@ int64_t COutputFile::Length() const {
 bool COutputFile::Close() {
     if (fd_ < 0) return false;
     Flush();
-    if (::close(fd_) != 0) failed_ = true;  // NFS and friends report lost writes here
+    if (::close(fd_) != 0) Fail(errno);  // NFS and friends report lost writes here
     fd_ = -1;
     return !failed_;
 }

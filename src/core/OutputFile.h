@@ -39,13 +39,21 @@ public:
     // Flushes and closes. False when the file never opened or any write failed.
     bool Close();
     bool Failed() const { return failed_; }
+    // Why the first failure happened (a failed open included), in the
+    // system's words (ReasonOf); asked after a failure.
+    std::string Reason() const;
 
     static constexpr size_t BufferBytes = 1 << 20;
 
 private:
     bool WriteAll(const char* data, int64_t bytes);
 
+    // Marks the file failed; the first failure's errno is the one kept.
+    void Fail(int error);
+
     int fd_ = -1;
     bool failed_ = false;
+    bool openFailed_ = false;
+    int error_ = 0;
     std::vector<char> buffer_;
 };

@@ -306,7 +306,7 @@ bool LDTFile::Save(const std::string& filePath) {
     const bool written = WriteFileReplacing(filePath, bytes, &reason);
     JobRegistry::RemoveJob(id);
     if (!written) {
-        ShowError(LdtCanNotWriteText + filePath + ": " + reason);
+        ShowError(WithReason(LdtCanNotWriteText + filePath, reason));
         return false;
     }
     info->name = title;

@@ -23,11 +23,11 @@ bool ExportVrml(const LDTFile& document, const std::string& path) {
     corners.reserve(document.solid.triangles.size() * 3);
     for (const FernTriangle& triangle : document.solid.triangles)
         corners.insert(corners.end(), {triangle.corners[0], triangle.corners[1], triangle.corners[2]});
-    const std::string scene =
-        BuildVrmlScene(document.solid.vertices, corners, document.GetSceneExtent(), CurrentYear());
+    const std::string scene = BuildVrmlScene(document.solid.vertices, corners, document.GetSceneExtent(),
+                                             CurrentYear());
     std::string reason;
     if (!WriteFileReplacing(path, scene, &reason)) {
-        ShowError(LdtCanNotWriteText + path + ": " + reason);
+        ShowError(WithReason(LdtCanNotWriteText + path, reason));
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "core/PathParts.h"
 #include "rayfile/FilterSteps.h"
 #include "core/InputFile.h"
+#include "core/OutputFailure.h"
 #include "rayfile/RayFileTarget.h"
 #include "rayfile/RayStream.h"
 #include "rayfile/SessionReport.h"
@@ -276,9 +277,10 @@ bool RunFilteredExport(const TFilteredExport& job) {
     report.resultMinFlux = totals.passed > 0 ? totals.passedMinFlux : job.fileMinFlux;
     const std::string reportPath = SessionReportPath(job.outputDirectory, ExportStem(job.sourcePath), job.stamp);
     CFileCommit reportFile(reportPath);
-    if (!WriteSessionReport(report, job.sourcePath, job.historyHtml, job.split ? diffPath : std::string(),
-                            reportFile)) {
-        ShowError(FailedToWriteText + reportPath, ExportErrorCaption);
+    std::string reason;
+    if (!WriteSessionReport(report, job.sourcePath, job.historyHtml, job.split ? diffPath : std::string(), reportFile,
+                            &reason)) {
+        ShowError(WithReason(FailedToWriteText + reportPath, reason), ExportErrorCaption);
         return EndJob(id);
     }
     // The export, its DIFF companion and the report that tells of both come
@@ -286,8 +288,8 @@ bool RunFilteredExport(const TFilteredExport& job) {
     std::vector<CFileCommit*> group{&passed.CommitStep(), &reportFile};
     if (job.split) group.insert(group.begin() + 1, &rejected.CommitStep());
     std::string failedPath;
-    if (!CommitTogether(group, &failedPath)) {
-        ShowError(FailedToWriteText + failedPath, ExportErrorCaption);
+    if (!CommitTogether(group, &failedPath, &reason)) {
+        ShowError(WithReason(FailedToWriteText + failedPath, reason), ExportErrorCaption);
         return EndJob(id);
     }
     if (job.reload) JobRegistry::FinishJob(id);

@@ -6,6 +6,7 @@
 
 #include "rayfile/ChunkReader.h"
 #include "core/FileCommit.h"
+#include "core/OutputFailure.h"
 #include "core/OutputFile.h"
 #include "rayfile/Ray.h"
 #include "rayfile/RayDetection.h"
@@ -93,8 +94,9 @@ FluxRewriteResult RewriteRayFileFlux(const std::string& source, const std::strin
 
     CFileCommit commit(destination);
     COutputFile out;
-    if (!commit.Create() || !out.Open(commit.TempPath(), true)) {
-        ShowError(CanNotCreateFileText + destination);
+    std::string reason;
+    if (!CreateAndOpen(commit, out, &reason)) {
+        ShowError(WithReason(CanNotCreateFileText + destination, reason));
         return result;
     }
     bool writeFailed = !out.Write(header.data(), int64_t(header.size()));
@@ -156,9 +158,10 @@ FluxRewriteResult RewriteRayFileFlux(const std::string& source, const std::strin
         WriteFloat(header, 0, *result.watt);
         result.rayCount = whole;
     }
-    if (writeFailed || !out.Seek(0) || !out.Write(header.data(), int64_t(header.size())) || !out.Close() ||
-        !commit.Commit()) {
-        ShowError(CanNotWriteFileText + destination);
+    const bool written = !writeFailed && out.Seek(0) && out.Write(header.data(), int64_t(header.size()));
+    if (!written) reason = out.Reason();
+    if (!written || !CloseAndCommit(commit, out, &reason)) {
+        ShowError(WithReason(CanNotWriteFileText + destination, reason));
         return result;
     }
     result.written = true;

@@ -21,6 +21,7 @@
 #include "rayfile/ChunkReader.h"
 #include "core/InputFile.h"
 #include "core/OrderedBlocks.h"
+#include "core/OutputFailure.h"
 #include "core/OutputFile.h"
 #include "core/UserInterface.h"
 #include "core/WorkerPool.h"
@@ -120,27 +121,31 @@ CRayFileTarget::~CRayFileTarget() { writer_.reset(); }
 bool CRayFileTarget::Open() {
     writer_.reset();
     const RayFormatTraits* traits = FindRayFormat(type_);
-    if (traits && commit_.Create()) writer_ = traits->makeWriter(commit_.TempPath(), true);
+    const bool created = traits && commit_.Create();
+    if (created) writer_ = traits->makeWriter(commit_.TempPath(), true);
     if (!writer_ || !writer_->IsOpen()) {
+        const std::string reason = !traits ? std::string() : !created ? commit_.Reason() : WriterReason();
         writer_.reset();
         commit_.Discard();
-        ShowError(createText_ + path_, caption_);
+        ShowError(WithReason(createText_ + path_, reason), caption_);
         return false;
     }
     if (auto* text = dynamic_cast<CTxtSaveFile*>(writer_.get())) text->targetPath = dataName_;
     // A header now holds the place of the final one, which Commit writes.
-    return writer_->WriteHeader() > 0 || Failed();
+    return writer_->WriteHeader() > 0 || Failed(WriterReason());
 }
 
-bool CRayFileTarget::Failed() {
-    if (!reported_) ShowError(writeText_ + path_, caption_);
+bool CRayFileTarget::Failed(const std::string& reason) {
+    if (!reported_) ShowError(WithReason(writeText_ + path_, reason), caption_);
     reported_ = true;
     return false;
 }
 
+std::string CRayFileTarget::WriterReason() const { return writer_ ? writer_->Reason() : ReasonOf(0); }
+
 bool CRayFileTarget::Write(const Ray* rays, size_t count) {
     if (!writer_ || reported_) return false;
-    if (!writer_->WriteRays(rays, count)) return Failed();
+    if (!writer_->WriteRays(rays, count)) return Failed(WriterReason());
     written_ += int64_t(count);
     return true;
 }
@@ -157,7 +162,7 @@ bool CRayFileTarget::Write(const SpeosRay* records, size_t count) {
         const size_t n = std::min(count - done, size_t(RecordsPerChunk));
         std::memcpy(block_.data.get(), records + done, n * sizeof(SpeosRay));
         block_.bytes = int32_t(n * sizeof(SpeosRay));
-        if (!WriteRayChunk(block_, *writer_)) return Failed();
+        if (!WriteRayChunk(block_, *writer_)) return Failed(WriterReason());
         done += n;
         written_ += int64_t(n);
     }
@@ -165,12 +170,16 @@ bool CRayFileTarget::Write(const SpeosRay* records, size_t count) {
 }
 
 namespace {
-// Writes all of `size` bytes at `offset`.
-bool WriteAt(int fd, const char* bytes, int64_t size, int64_t offset) {
+// Writes all of `size` bytes at `offset`; `error` gets why not (0: the
+// system wrote less and gave no reason).
+bool WriteAt(int fd, const char* bytes, int64_t size, int64_t offset, int& error) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, bytes, size_t(size), off_t(offset));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            return false;
+        }
         bytes += n;
         size -= n;
         offset += n;
@@ -178,14 +187,14 @@ bool WriteAt(int fd, const char* bytes, int64_t size, int64_t offset) {
     return true;
 }
 
-// Gives the file `bytes` bytes of disk now. False only when the disk, a
-// quota or the file-size limit has no room for them: a file system that
+// Gives the file `bytes` bytes of disk now. 0, or the error when the disk,
+// a quota or the file-size limit has no room for them: a file system that
 // cannot reserve ahead gets its blocks as they are written.
-bool Reserve(int fd, int64_t bytes) {
+int Reserve(int fd, int64_t bytes) {
     int error;
     while ((error = ::fallocate(fd, 0, 0, off_t(bytes)) == 0 ? 0 : errno) == EINTR) {
     }
-    return error != ENOSPC && error != EDQUOT && error != EFBIG;
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? error : 0;
 }
 
 // Buffers lent to helper threads for one block at a time and kept for the
@@ -257,6 +266,7 @@ struct CCopyRun {
     int64_t written = 0;       // bytes of records in the target
     int64_t reserved = 0;      // bytes the target was given ahead, 0: none
     bool sourceEnded = false;  // the source ended during the copy
+    int error = 0;             // of the first failure, 0: none or no reason given
 
     // The whole records the source holds now: the copy never goes past the
     // source's length, looked at before and after.
@@ -278,7 +288,7 @@ struct CCopyRun {
         constexpr int64_t kInBytes = int64_t(sizeof(Ray));
         const int64_t blockRecords = int64_t(COutputFile::BufferBytes) / recordBytes;
         reserved = targetOffset + records * recordBytes;
-        if (!Reserve(target, reserved)) return Result::Failed;
+        if ((error = Reserve(target, reserved)) != 0) return Result::Failed;
         const size_t blocks = size_t((records + blockRecords - 1) / blockRecords);
         // The threads read their own records, so more of them than cores
         // still keep the disk cache busy on a small machine; beyond a few
@@ -297,6 +307,7 @@ struct CCopyRun {
         std::atomic<int64_t> firstMissing{records};
         std::atomic<int64_t> recordsDone{0};
         std::atomic<bool> stop{false}, failed{false};
+        std::atomic<int> firstError{0};
         std::mutex mutex;
         std::condition_variable allDone;
         size_t blocksDone = 0;
@@ -307,6 +318,7 @@ struct CCopyRun {
                 const CBufferShelf::Loan out(buffers);
                 char* const in = out.Bytes() + n * (recordBytes - kInBytes);
                 const int64_t got = ReadFullyAt(source, sourceOffset + start * kInBytes, in, n * kInBytes);
+                const int readError = got < 0 ? errno : 0;
                 const int64_t whole = std::max<int64_t>(got, 0) / kInBytes;
                 if (translate) translate(in, out.Bytes(), whole);
                 if (whole < n) {
@@ -314,8 +326,12 @@ struct CCopyRun {
                     while (start + whole < seen && !firstMissing.compare_exchange_weak(seen, start + whole)) {
                     }
                 }
-                if (got < 0 || !WriteAt(target, out.Bytes(), whole * recordBytes, targetOffset + start * recordBytes))
-                    failed = stop = true;
+                int blockError = readError;
+                if (got < 0 || !WriteAt(target, out.Bytes(), whole * recordBytes, targetOffset + start * recordBytes,
+                                        blockError)) {
+                    if (!failed.exchange(true)) firstError = blockError;
+                    stop = true;
+                }
                 recordsDone += whole;
             }
             if (pool) {
@@ -342,6 +358,7 @@ struct CCopyRun {
         // Blocks past the end of a source that shrank are cut off.
         written = std::min<int64_t>(firstMissing, records) * recordBytes;
         sourceEnded = sourceEnded || firstMissing < records;
+        error = firstError;
         if (failed) return Result::Failed;
         if (cancelled) return Result::Cancelled;
         if (progress)
@@ -362,11 +379,13 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
     // The target's header is on disk; the records go after it.
     RunSourceReadHook();
     const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int sourceError = source < 0 ? errno : 0;
     const int target = ::open(commit_.TempPath().c_str(), O_WRONLY | O_CLOEXEC);
+    const int targetError = target < 0 ? errno : 0;
     if (source < 0 || target < 0) {
         if (source >= 0) ::close(source);
         if (target >= 0) ::close(target);
-        Failed();
+        Failed(ReasonOf(source < 0 ? sourceError : targetError));
         return CopyResult::Failed;
     }
     CCopyRun run;
@@ -390,10 +409,16 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
     // A source cut inside a record leaves no part of that record behind,
     // and a target reserved for more records than came loses the rest.
     const int64_t end = traits->headerBytes + written / recordBytes * recordBytes;
+    int error = run.error;
     if ((sourceEnded || (run.reserved > 0 && run.reserved != end)) && result == CopyResult::Copied &&
-        ::ftruncate(target, end) != 0)
+        ::ftruncate(target, end) != 0) {
+        error = errno;
         result = CopyResult::Failed;
-    if (::close(target) != 0 && result == CopyResult::Copied) result = CopyResult::Failed;
+    }
+    if (::close(target) != 0 && result == CopyResult::Copied) {
+        error = errno;
+        result = CopyResult::Failed;
+    }
     written_ += written / recordBytes;
     // A source cut while it was copied is a failed read, as in every pass
     // that streams; the target is then never committed.
@@ -402,21 +427,22 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
         reported_ = true;
         return CopyResult::Failed;
     }
-    if (result == CopyResult::Failed) Failed();
+    if (result == CopyResult::Failed) Failed(ReasonOf(error));
     return result;
 }
 
 bool CRayFileTarget::Commit(const RayFileLayout& header) {
-    if (!Finish(header) || !commit_.Commit()) return Failed();
+    if (!Finish(header)) return false;
+    if (!commit_.Commit()) return Failed(commit_.Reason());
     committed_ = true;
     return true;
 }
 
 bool CRayFileTarget::Finish(const RayFileLayout& header) {
-    if (!writer_ || committed_ || reported_ || writer_->Failed()) return Failed();
+    if (!writer_ || committed_ || reported_ || writer_->Failed()) return Failed(WriterReason());
     bool ok = writer_->WriteFinalHeader(header);
     ok = writer_->Close() && ok;
-    if (!ok) return Failed();
+    if (!ok) return Failed(WriterReason());
     committed_ = true;
     return true;
 }

@@ -53,8 +53,9 @@ public:
     CRayFileTarget& operator=(const CRayFileTarget&) = delete;
 
     // The texts shown when the file cannot be created or written (the path
-    // follows them) and their caption; by default "Can not create file ",
-    // "Can not write file " and "Error".
+    // follows them, the system's reason stands on the next line) and their
+    // caption; by default "Can not create file ", "Can not write file " and
+    // "Error".
     void SetFailureTexts(const char* createText, const char* writeText, const char* caption);
     // The DATANAME of a LightTools target (by default its own path).
     void SetDataName(std::string name) { dataName_ = std::move(name); }
@@ -72,9 +73,7 @@ public:
     // yield every few milliseconds. A source that holds fewer than
     // `records` records, or is cut during the copy, fails it as a failed
     // read ("Error rays from").
-    enum class CopyResult { Copied,
-                            Failed,
-                            Cancelled };
+    enum class CopyResult { Copied, Failed, Cancelled };
     CopyResult CopyRecords(const std::string& sourcePath, int64_t offset, int64_t records, IProgress* progress);
     // `header` is a header of this target's format (TranslateHeader,
     // PatchedHeader). False, the file removed and the failure shown, when
@@ -91,7 +90,10 @@ public:
     int64_t RecordsWritten() const { return written_; }
 
 private:
-    bool Failed();
+    // Shows the write text with `reason` once; always false.
+    bool Failed(const std::string& reason);
+    // Why the writer failed (the system's words).
+    std::string WriterReason() const;
 
     RayFileType type_;
     std::string path_;
@@ -116,8 +118,8 @@ template <class Record>
 StreamResult StreamSourceRecords(const RayFileLayout& layout, const std::string& path, IProgress* progress,
                                  const RecordConsumer<Record>& onRecords, int64_t firstRay = 0);
 template <>
-StreamResult StreamSourceRecords<Ray>(const RayFileLayout&, const std::string&, IProgress*,
-                                      const RecordConsumer<Ray>&, int64_t);
+StreamResult StreamSourceRecords<Ray>(const RayFileLayout&, const std::string&, IProgress*, const RecordConsumer<Ray>&,
+                                      int64_t);
 template <>
 StreamResult StreamSourceRecords<SpeosRay>(const RayFileLayout&, const std::string&, IProgress*,
                                            const RecordConsumer<SpeosRay>&, int64_t);

@@ -9,6 +9,7 @@
 
 #include "core/FileCommit.h"
 #include "core/LargeArrays.h"
+#include "core/OutputFailure.h"
 #include "core/OutputFile.h"
 #include "core/WorkerPool.h"
 #include "rayfile/RayDetection.h"
@@ -194,10 +195,8 @@ bool RayBlockPool::NextRecord(char* out) {
     const ShuffleBlock& block = blocks_[size_t(b)];
     if (pick >= block.count) return false;
     const char* record = block.Bytes() + pick * layout_.recordBytes;
-    if (layout_.recordBytes == 28)
-        std::memcpy(out, record, 28);
-    else
-        std::memcpy(out, record, size_t(layout_.recordBytes));
+    if (layout_.recordBytes == 28) std::memcpy(out, record, 28);
+    else std::memcpy(out, record, size_t(layout_.recordBytes));
     --remaining_;
     return true;
 }
@@ -209,20 +208,20 @@ class RayShuffler::COutput {
 public:
     explicit COutput(const std::string& path) : commit_(path) {}
     bool Create() {
-        if (commit_.Create() && file_.Open(commit_.TempPath(), true)) return true;
-        commit_.Discard();
-        ShowError(CanNotCreateFileText + commit_.Path());
+        std::string reason;
+        if (CreateAndOpen(commit_, file_, &reason)) return true;
+        ShowError(WithReason(CanNotCreateFileText + commit_.Path(), reason));
         return false;
     }
-    bool Write(const char* bytes, int64_t count) { return file_.Write(bytes, count) || Fail(); }
+    bool Write(const char* bytes, int64_t count) { return file_.Write(bytes, count) || Fail(file_.Reason()); }
     bool Commit() {
-        if (!file_.Close()) return Fail();
-        return commit_.Commit() || Fail();
+        std::string reason;
+        return CloseAndCommit(commit_, file_, &reason) || Fail(reason);
     }
 
 private:
-    bool Fail() {
-        if (!reported_) ShowError(CanNotWriteFileText + commit_.Path());
+    bool Fail(const std::string& reason) {
+        if (!reported_) ShowError(WithReason(CanNotWriteFileText + commit_.Path(), reason));
         reported_ = true;
         return false;
     }
@@ -266,8 +265,7 @@ bool RayShuffler::Run(uint32_t seed, IProgress* progress) {
 
     const RayFormatTraits* traits = FindRayFormat(type_);
     if (!traits || traits->recordBytes == 0) {
-        ShowError((type_ == RayFileUnknown && !FileExists(input_) ? CanNotReadFileText : CanNotShuffleText) +
-                  input_);
+        ShowError((type_ == RayFileUnknown && !FileExists(input_) ? CanNotReadFileText : CanNotShuffleText) + input_);
         return false;
     }
     RayFileLayout layout;
@@ -291,8 +289,7 @@ bool RayShuffler::Run(uint32_t seed, IProgress* progress) {
     COutput out(output_);
     if (!out.Create() || !out.Write(header.data(), layout.dataOffset)) return false;
     Rand15Generator random(seed);
-    const bool ok = count_ <= sizes_.memoryLimit ? RunInMemory(layout, out, random)
-                                                 : RunInHalves(layout, out, random);
+    const bool ok = count_ <= sizes_.memoryLimit ? RunInMemory(layout, out, random) : RunInHalves(layout, out, random);
     return ok && out.Commit();
 }
 
@@ -334,8 +331,8 @@ bool RayShuffler::RunInMemory(const RayFileLayout& layout, COutput& out, Rand15G
             CInputFile in(input_);
             // Exactly the N records counted: stray bytes after them stay
             // behind, and a read that brings less than asked ends the run.
-            if (readFailed.load(std::memory_order_relaxed) || !in.ReadAt(layout.dataOffset + first * r,
-                                                                          data.get() + first * r, bytes))
+            if (readFailed.load(std::memory_order_relaxed) ||
+                !in.ReadAt(layout.dataOffset + first * r, data.get() + first * r, bytes))
                 readFailed.store(true, std::memory_order_relaxed);
         },
         [&] {
@@ -376,10 +373,8 @@ bool RayShuffler::RunInMemory(const RayFileLayout& layout, COutput& out, Rand15G
             [&](size_t slice) {
                 const int64_t begin = records * int64_t(slice) / slices;
                 const int64_t end = records * int64_t(slice + 1) / slices;
-                if (r == 28)
-                    GatherRecords<28>(target, data.get(), perm.get() + first, begin, end, n - first);
-                else
-                    GatherRecords<32>(target, data.get(), perm.get() + first, begin, end, n - first);
+                if (r == 28) GatherRecords<28>(target, data.get(), perm.get() + first, begin, end, n - first);
+                else GatherRecords<32>(target, data.get(), perm.get() + first, begin, end, n - first);
             },
             [&] {
                 if (index > 0) writeBuffer(index - 1);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/OutputFailure.h"
 #include "core/PathParts.h"
 #include "rayfile/RayFileTarget.h"
 #include "rayfile/RayStream.h"
@@ -88,9 +89,9 @@ bool TraceFileRecords(const RayFileLayout& layout, const std::string& sourcePath
         if (!dumps.Finish(header(result.dumpedCount, result.dumpedFlux))) return false;
         group.push_back(&dumps.CommitStep());
     }
-    std::string failedPath;
-    if (!CommitTogether(group, &failedPath)) {
-        ShowError(CanNotWriteFileText + failedPath);
+    std::string failedPath, reason;
+    if (!CommitTogether(group, &failedPath, &reason)) {
+        ShowError(WithReason(CanNotWriteFileText + failedPath, reason));
         return false;
     }
     // No ray missed: a dump file of that name from an earlier trace does

@@ -52,6 +52,8 @@ public:
     bool IsOpen() const { return file.IsOpen(); }
     // True once any write failed.
     bool Failed() const { return file.Failed(); }
+    // Why the file failed to open or to take a write (COutputFile::Reason).
+    std::string Reason() const { return file.Reason(); }
     // Flushes and closes; false when the file never opened or any write failed.
     bool Close();
 

@@ -129,10 +129,10 @@ std::string BuildSessionReport(const FilterState& f, const std::string& sourcePa
 }
 
 bool WriteSessionReport(const FilterState& step, const std::string& sourcePath, const std::string& historyHtml,
-                        const std::string& diffPath, CFileCommit& report) {
+                        const std::string& diffPath, CFileCommit& report, std::string* reason) {
     // The report that came with the source is repeated only while it is
     // still there: a user who deleted it meant to start afresh.
     const std::string earlier = FileExists(HistoryCompanionPath(sourcePath)) ? historyHtml : std::string();
     const std::string text = BuildSessionReport(step, sourcePath, earlier, diffPath);
-    return WriteWholeFile(report, text);
+    return WriteWholeFile(report, text, reason);
 }

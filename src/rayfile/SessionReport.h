@@ -22,7 +22,7 @@ std::string BuildSessionReport(const FilterState& step, const std::string& sourc
 // Writes the report whole under the temporary name of `report`, to be put
 // in place together with the files it tells of (CommitTogether). The
 // earlier report is `historyHtml` only while the report beside the source
-// (its name with ".html") still exists. False, nothing left, when the file
-// could not be written.
+// (its name with ".html") still exists. False, nothing left and `reason`
+// (may be null) saying why, when the file could not be written.
 bool WriteSessionReport(const FilterState& step, const std::string& sourcePath, const std::string& historyHtml,
-                        const std::string& diffPath, CFileCommit& report);
+                        const std::string& diffPath, CFileCommit& report, std::string* reason = nullptr);

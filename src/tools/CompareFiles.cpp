@@ -81,7 +81,7 @@ std::vector<std::vector<CompareCell>> CompareTable(const std::vector<CompareEntr
 
 std::string VectorInfoText(int number, const std::array<float, 3>& v) {
     return FormatInCLocale("File (%d) vector = x[%.4f]   y[%.4f]   z[%.4f]", number, double(v[0]), double(v[1]),
-                        double(v[2]));
+                           double(v[2]));
 }
 
 std::string CompareCsv(const std::vector<CompareEntry>& entries, const std::vector<std::vector<CompareCell>>& table) {
@@ -90,7 +90,7 @@ std::string CompareCsv(const std::vector<CompareEntry>& entries, const std::vect
         text += e.name;
         text += FormatInCLocale(e.flux < 1000.0 ? "; %.1f" : "; %.0f", e.flux);
         text += FormatInCLocale("; %.3f; %.3f; %.3f; %.2f\r\n", double(e.vector[0]), double(e.vector[1]),
-                             double(e.vector[2]), double(e.length));
+                                double(e.vector[2]), double(e.length));
     }
     text += "\r\nCompare table;";
     for (size_t i = 0; i < entries.size(); ++i) text += std::to_string(i + 1) + ";";
@@ -104,8 +104,9 @@ std::string CompareCsv(const std::vector<CompareEntry>& entries, const std::vect
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
-    if (!WriteFileReplacing(path, text)) {
-        ShowError(CanNotWriteFileText + path);
+    std::string reason;
+    if (!WriteFileReplacing(path, text, &reason)) {
+        ShowError(WithReason(CanNotWriteFileText + path, reason));
         return false;
     }
     return true;

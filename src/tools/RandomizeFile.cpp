@@ -68,9 +68,10 @@ bool RandomizeRayFile(RayShuffler& shuffler, const std::string& path, uint32_t s
     }
     const std::string directory = DirectoryOf(output);
     TemporaryFile unshuffled, shuffled;
-    if (!CreateUniqueFile(directory, ".shuffle-", ".dis", unshuffled.path) ||
-        !CreateUniqueFile(directory, ".shuffle-", ".dis", shuffled.path)) {
-        ShowError(CanNotCreateFileText + output);
+    int error = 0;
+    if (!CreateUniqueFile(directory, ".shuffle-", ".dis", unshuffled.path, &error) ||
+        !CreateUniqueFile(directory, ".shuffle-", ".dis", shuffled.path, &error)) {
+        ShowError(WithReason(CanNotCreateFileText + output, ReasonOf(error)));
         return false;
     }
     if (!ConvertTo(RayFileLightTools, path, unshuffled.path, RayFileAsap, progress)) return false;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/FileCommit.h"
 #include "core/InputFile.h"
 #include "rayfile/ChunkReader.h"
 #include "rayfile/Conversion.h"
@@ -41,7 +42,8 @@ int ButtonOf(RayFileType format) {
 bool LucidShapeBeforeSpeos(RayFileType source) { return source == RayFileAsap || source == RayFileZemax; }
 
 // Collects what the conversions of "All" would show, so that the user gets
-// one account at the end instead of a box per target.
+// one account at the end instead of a box per target, one line each: a
+// reason under a message's text follows it on that line.
 class CollectingMessages final : public IMessageSink {
 public:
     CollectingMessages() : previous_(SetUserMessages(this)) {}
@@ -51,7 +53,10 @@ public:
 
     void ShowMessage(const std::string& text, const std::string&, MessageIcon) override {
         if (!collected_.empty()) collected_ += ' ';
-        collected_ += text;
+        for (char c : text) {
+            if (c == '\n') collected_ += ": ";
+            else collected_ += c;
+        }
     }
     bool AskYesNo(const std::string& text, const std::string& caption) override {
         return (previous_ ? *previous_ : UserMessages()).AskYesNo(text, caption);
@@ -184,9 +189,9 @@ TConversionRun RunConversion(const TConversionRequest& request, IConverterPlatfo
     const bool folderExisted = DirectoryExists(run.plan.folder);
     // A folder of that name from an earlier click is fine; a file of that
     // name would fail every conversion into it.
-    if (!run.plan.folder.empty() && ::mkdir(run.plan.folder.c_str(), 0777) != 0 &&
-        !(errno == EEXIST && DirectoryExists(run.plan.folder))) {
-        ShowError(CanNotCreateFolderText + run.plan.folder);
+    int folderError = 0;
+    if (!run.plan.folder.empty() && !MakeOutputFolder(run.plan.folder, &folderError)) {
+        ShowError(WithReason(CanNotCreateFolderText + run.plan.folder, ReasonOf(folderError)));
         return run;
     }
 

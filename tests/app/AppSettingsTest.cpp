@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <set>
 
 #include "app/AppSettings.h"
@@ -157,16 +158,16 @@ TEST(WriteConfigFile, AFailedWriteKeepsThePreviousFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.readOnlyFolder && ::geteuid() == 0) continue;  // root writes into any folder
         TempDir dir;
         const std::string path = dir.File("Config.ini");
         WriteBytes(path, previous);
-        if (c.readOnlyFolder) ::chmod(dir.Path().c_str(), 0555);
+        std::optional<ReadOnlyFolder> readOnly;
+        if (c.readOnlyFolder) readOnly.emplace(dir.Path());
         const bool written = c.fileSizeLimit > 0
                                  ? WithFileSizeLimit(c.fileSizeLimit,
                                                      [&] { return WriteConfigFile(path, 500000, longDirectory); })
                                  : WriteConfigFile(path, 500000, longDirectory);
-        ::chmod(dir.Path().c_str(), 0755);
+        readOnly.reset();
         EXPECT_FALSE(written);
         EXPECT_EQ(ReadBytes(path), previous);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a temporary was left";

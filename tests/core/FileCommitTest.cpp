@@ -20,8 +20,6 @@ std::map<std::string, std::string> Contents(const std::string& directory) {
     }
     return found;
 }
-
-bool RunningAsRoot() { return ::geteuid() == 0; }
 }  // namespace
 
 // A group of files comes into being whole or not at all: a file it would
@@ -34,17 +32,19 @@ TEST(CommitTogether, EveryFileOrNone) {
         bool writeSecond;                            // the second file was written
         bool ok;
         const char* failed;  // the file named on failure
+        const char* reason;  // and why, in the system's words
     };
     const Case cases[] = {
-        {"three new files", [](const TempDir&) {}, true, true, ""},
-        {"replacing an older file", [](const TempDir& d) { WriteBytes(d.File("a"), "old a"); }, true, true, ""},
+        {"three new files", [](const TempDir&) {}, true, true, "", ""},
+        {"replacing an older file", [](const TempDir& d) { WriteBytes(d.File("a"), "old a"); }, true, true, "", ""},
         {"the last cannot be put in place",
          [](const TempDir& d) {
              WriteBytes(d.File("a"), "old a");
              std::filesystem::create_directories(d.File("c/inside"));
          },
-         true, false, "c"},
-        {"the second was never written", [](const TempDir& d) { WriteBytes(d.File("b"), "old b"); }, false, false, "b"},
+         true, false, "c", "Is a directory"},
+        {"the second was never written", [](const TempDir& d) { WriteBytes(d.File("b"), "old b"); }, false, false, "b",
+         "the file could not be written whole"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,13 +57,14 @@ TEST(CommitTogether, EveryFileOrNone) {
             ASSERT_TRUE(WriteWholeFile(b, "new b"));
         }
         ASSERT_TRUE(WriteWholeFile(cc, "new c"));
-        std::string failed;
-        EXPECT_EQ(CommitTogether({&a, &b, &cc}, &failed), c.ok);
+        std::string failed, reason;
+        EXPECT_EQ(CommitTogether({&a, &b, &cc}, &failed, &reason), c.ok);
         if (c.ok) {
             EXPECT_EQ(Contents(dir.Path()),
                       (std::map<std::string, std::string>{{"a", "new a"}, {"b", "new b"}, {"c", "new c"}}));
         } else {
             EXPECT_EQ(failed, dir.File(c.failed));
+            EXPECT_EQ(reason, c.reason);
             EXPECT_EQ(Contents(dir.Path()), before);
         }
     }
@@ -71,47 +72,43 @@ TEST(CommitTogether, EveryFileOrNone) {
 
 // A whole-file write that fails (a full disk, a read-only folder, a
 // directory of the name) leaves the file of that name as it was and no
-// temporary beside it, and says why.
+// temporary beside it, and says why in the system's words.
 TEST(WriteFileReplacing, AFailureKeepsThePreviousFile) {
     struct Case {
         const char* name;
         const char* target;
-        std::function<bool(const TempDir&, const std::string&)> write;
-        bool needsNonRoot;
+        std::function<bool(const TempDir&, const std::string&, std::string&)> write;
+        const char* reason;
     };
     const std::string bytes(5000, 'n');
     const Case cases[] = {
         {"full disk", "f",
-         [&](const TempDir&, const std::string& path) {
-             return WithFileSizeLimit(1000, [&] { return WriteFileReplacing(path, bytes); });
+         [&](const TempDir&, const std::string& path, std::string& reason) {
+             return WithFileSizeLimit(1000, [&] { return WriteFileReplacing(path, bytes, &reason); });
          },
-         false},
+         "File too large"},
         {"read-only folder", "f",
-         [&](const TempDir& d, const std::string& path) {
-             ::chmod(d.Path().c_str(), 0555);
-             const bool written = WriteFileReplacing(path, bytes);
-             ::chmod(d.Path().c_str(), 0755);
-             return written;
+         [&](const TempDir& d, const std::string& path, std::string& reason) {
+             ReadOnlyFolder readOnly(d.Path());
+             return WriteFileReplacing(path, bytes, &reason);
          },
-         true},
+         "Permission denied"},
         {"a directory of the name", "sub",
-         [&](const TempDir&, const std::string& path) {
-             std::string reason;
-             const bool written = WriteFileReplacing(path, bytes, &reason);
-             EXPECT_FALSE(reason.empty());
-             return written;
+         [&](const TempDir&, const std::string& path, std::string& reason) {
+             return WriteFileReplacing(path, bytes, &reason);
          },
-         false},
+         "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsNonRoot && RunningAsRoot()) continue;  // root writes into any folder
         TempDir dir;
         std::filesystem::create_directories(dir.File("sub/inside"));
         const std::string path = dir.File(c.target);
         if (c.target == std::string("f")) WriteBytes(path, "previous");
         const auto before = Contents(dir.Path());
-        EXPECT_FALSE(c.write(dir, path));
+        std::string reason;
+        EXPECT_FALSE(c.write(dir, path, reason));
+        EXPECT_EQ(reason, c.reason);
         EXPECT_EQ(Contents(dir.Path()), before);
     }
     TempDir dir;

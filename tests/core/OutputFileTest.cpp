@@ -21,3 +21,22 @@ TEST(COutputFile, WritingLeavesNoStaleTail) {
     EXPECT_FALSE(file.Open(dir.File("no/such/dir/file"), true));
     EXPECT_FALSE(file.IsOpen());
 }
+
+// A failure keeps the reason of the first thing that went wrong: later
+// failures of the same file (the writes refused after it, the close) do not
+// put their own in its place.
+TEST(COutputFile, KeepsTheReasonOfTheFirstFailure) {
+    TempDir dir;
+    COutputFile missing;
+    EXPECT_FALSE(missing.Open(dir.File("no/such/dir/file"), true));
+    EXPECT_FALSE(missing.Write("x", 1));
+    EXPECT_EQ(missing.Reason(), "No such file or directory");
+
+    COutputFile full;
+    ASSERT_TRUE(full.Open(dir.File("full"), true));
+    const std::string block(int64_t(COutputFile::BufferBytes) + 10, 'r');
+    EXPECT_FALSE(WithFileSizeLimit(4096, [&] { return full.Write(block.data(), int64_t(block.size())); }));
+    EXPECT_FALSE(full.Write("more", 4));
+    EXPECT_FALSE(full.Close());
+    EXPECT_EQ(full.Reason(), "File too large");
+}

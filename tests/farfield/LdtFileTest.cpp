@@ -251,7 +251,7 @@ TEST(LdtFile, FailingSaveKeepsTargetFlagAndName) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files, (void)entry;
     EXPECT_EQ(files, 1u) << "no temporary left behind";
     ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_EQ(messages.Messages()[0].text.rfind(LdtCanNotWriteText + target + ": ", 0), 0u);
+    EXPECT_EQ(messages.Messages()[0].text, LdtCanNotWriteText + target + "\nFile too large");
     EXPECT_EQ(messages.Messages()[0].icon, MessageIcon::Error);
 
     EXPECT_FALSE(doc.Save(dir.File("missing/lamp.ldt")));

@@ -267,7 +267,8 @@ TEST(ConvertTo, FailuresAreReportedAndLeaveNoPartialTarget) {
         RecordingMessages messages;
         const std::string target = dir.File("no/such/dir/out.dis");
         EXPECT_FALSE(ConvertTo(RayFileZemax, good, target, RayFileAsap));
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotCreateFileText + target});
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{CanNotCreateFileText + target + "\nNo such file or directory"});
     }
 }
 
@@ -284,7 +285,7 @@ TEST(ConvertTo, ShortWriteFailsAndKeepsAnEarlierTarget) {
         RecordingMessages messages;
         const bool ok = WithFileSizeLimit(100000, [&] { return ConvertTo(RayFileZemax, source, path, target); });
         EXPECT_FALSE(ok);
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + path});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + path + "\nFile too large"});
         EXPECT_EQ(ReadBytes(path), "earlier output");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
@@ -345,7 +346,7 @@ TEST(ConvertTo, SpeosTargetRefusedUpFrontOrCancelledLeavesNothing) {
         RecordingMessages messages;
         RecordingProgress progress;
         EXPECT_FALSE(noRoom([&] { return ConvertTo(RayFileZemax, source, path, RayFileSpeos, &progress); }));
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + path});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + path + "\nFile too large"});
         EXPECT_TRUE(progress.fractions.empty());
     }
     {
@@ -364,7 +365,7 @@ TEST(ConvertTo, SpeosTargetRefusedUpFrontOrCancelledLeavesNothing) {
                 EXPECT_EQ(entry.file_size(), uintmax_t(SpeosHeader::Bytes));
             }
         EXPECT_EQ(temporaries, 1);
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + path});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + path + "\nFile too large"});
     }
     {
         SCOPED_TRACE("cancelled");

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "FilterFixtures.h"
 #include "rayfile/FilteredExport.h"
@@ -457,7 +458,7 @@ TEST(FilteredExport, SessionReportNamesTheFilesWritten) {
 // The files of an export (the rays that pass, their DIFF companion and the
 // session report that names both) come whole or not at all: whichever of
 // them a full disk or a read-only folder stops, no file of the export is
-// left, one message names that file, and the job ends.
+// left, one message names that file and says why, and the job ends.
 TEST(FilteredExport, AFileThatFailsLeavesNoFileOfTheExport) {
     struct Case {
         const char* name;
@@ -466,18 +467,18 @@ TEST(FilteredExport, AFileThatFailsLeavesNoFileOfTheExport) {
         bool readOnly;        // the output folder takes no new file
         std::string message;  // the start of the one message ...
         std::string named;    // ... which also holds this
+        std::string reason;   // ... and ends in this line
     };
     // 3,000 rays make 84,208 bytes; the earlier report makes the session
     // report larger still.
     const Case cases[] = {
-        {"the export on a full disk", false, 50000, false, "Failed to write ", "Sec].dat"},
-        {"the DIFF companion on a full disk", true, 50000, false, "Failed to write ", "Sec]DIFF.dat"},
-        {"the session report on a full disk", false, 150000, false, "Failed to write ", "Sec].html"},
-        {"a read-only folder", false, 0, true, "Failed to open ", "Sec].dat"},
+        {"the export on a full disk", false, 50000, false, "Failed to write ", "Sec].dat", "File too large"},
+        {"the DIFF companion on a full disk", true, 50000, false, "Failed to write ", "Sec]DIFF.dat", "File too large"},
+        {"the session report on a full disk", false, 150000, false, "Failed to write ", "Sec].html", "File too large"},
+        {"a read-only folder", false, 0, true, "Failed to open ", "Sec].dat", "Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.readOnly && ::geteuid() == 0) continue;  // root writes into any folder
         JobRegistry::Clear();
         FilteredDocument doc(3000, 500, 0, 100.0f);
         doc.file.documentId = 9;
@@ -489,18 +490,20 @@ TEST(FilteredExport, AFileThatFailsLeavesNoFileOfTheExport) {
         ASSERT_TRUE(doc.file.ApplyFilter(&step, false));
         const std::string out = doc.dir.File("out");
         OutputDirectory output(out);
-        if (c.readOnly) ::chmod(out.c_str(), 0555);
+        std::optional<ReadOnlyFolder> readOnly;
+        if (c.readOnly) readOnly.emplace(out);
         RecordingMessages messages;
         const bool exported = c.limit > 0
                                   ? WithFileSizeLimit(c.limit, [&] { return doc.file.ExportFiltered(1, true, false); })
                                   : doc.file.ExportFiltered(1, true, false);
-        ::chmod(out.c_str(), 0755);
+        readOnly.reset();
         EXPECT_FALSE(exported);
         EXPECT_FALSE(doc.file.saved);
         ASSERT_EQ(messages.Messages().size(), 1u);
         const std::string text = messages.Messages()[0].text;
         EXPECT_EQ(text.rfind(c.message + out + "/lamp-=-", 0), 0u) << text;
-        EXPECT_NE(text.find(c.named), std::string::npos) << text;
+        EXPECT_NE(text.find(c.named + "\n" + c.reason), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.find('\n') + 1), c.reason);
         EXPECT_EQ(messages.Messages()[0].caption, "Export Error");
         EXPECT_TRUE(std::filesystem::is_empty(out));
         EXPECT_TRUE(JobRegistry::IsIdle(9));

@@ -210,7 +210,7 @@ TEST(RewriteRayFileFlux, FailuresLeaveTheDestinationAlone) {
          NoLumenTotalText + dir.File("nanlumen.dat")},
         {"real Speos without lumen", speosNoLumen, FluxRule::LumenToWattNormalised, NoLumenTotalText + speosNoLumen},
         {"reader fails", zemax, FluxRule::WattToLumen, "Error rays from", true},
-        {"full disk", zemax, FluxRule::WattToLumen, CanNotWriteFileText + target, false, true},
+        {"full disk", zemax, FluxRule::WattToLumen, CanNotWriteFileText + target + "\nFile too large", false, true},
         {"destination is the source", zemax, FluxRule::Recount, WriteOntoSourceText + zemax},
     };
     for (const Case& c : cases) {

@@ -126,10 +126,8 @@ TEST(RayShuffler, HeaderKeptRecordsPermutedInEveryPath) {
             EXPECT_EQ(log.fractions.back(), 1.0);
             if (c.halves && c.rays <= 5)  // an odd half without a block writes nothing
                 EXPECT_EQ(log.phases, (std::vector<int>{1, 2, 4, 2, 0}));
-            else if (c.halves)
-                EXPECT_EQ(log.phases, (std::vector<int>{1, 2, 4, 2, 4, 0}));
-            else
-                EXPECT_EQ(log.phases, (std::vector<int>{1, 2, 4, 0}));
+            else if (c.halves) EXPECT_EQ(log.phases, (std::vector<int>{1, 2, 4, 2, 4, 0}));
+            else EXPECT_EQ(log.phases, (std::vector<int>{1, 2, 4, 0}));
 
             const std::string out = ReadBytes(output);
             ASSERT_EQ(out.size(), header + size_t(c.rays) * record);
@@ -185,8 +183,12 @@ TEST(RayShuffler, SeedGivesTheSameOrderAsBefore) {
         std::vector<int> ids;
     };
     const Case cases[] = {
-        {100, {2, 36, 6, 33, 60, 52, 7, 31, 41, 63, 3, 51, 66, 62, 49, 4, 17, 14, 13, 47, 11, 40, 20, 12, 57, 53, 18, 46, 35, 37, 67, 44, 38, 22, 10, 27, 39, 32, 55, 1, 28, 34, 21, 43, 61, 48, 30, 23, 26, 58, 54, 8, 64, 25, 56, 0, 16, 24, 19, 15, 9, 42, 5, 45, 59, 65, 29, 50}},
-        {40, {0, 60, 11, 21, 40, 30, 20, 10, 50, 1, 31, 23, 43, 53, 3, 61, 51, 41, 13, 33, 63, 52, 4, 14, 32, 22, 12, 2, 42, 62, 44, 64, 34, 54, 24, 5, 66, 16, 26, 45, 35, 25, 15, 55, 6, 36, 28, 48, 58, 8, 67, 56, 46, 18, 38, 65, 57, 19, 29, 37, 27, 17, 7, 47, 9, 59, 39, 49}},
+        {100, {2,  36, 6,  33, 60, 52, 7,  31, 41, 63, 3,  51, 66, 62, 49, 4,  17, 14, 13, 47, 11, 40, 20,
+               12, 57, 53, 18, 46, 35, 37, 67, 44, 38, 22, 10, 27, 39, 32, 55, 1,  28, 34, 21, 43, 61, 48,
+               30, 23, 26, 58, 54, 8,  64, 25, 56, 0,  16, 24, 19, 15, 9,  42, 5,  45, 59, 65, 29, 50}},
+        {40, {0,  60, 11, 21, 40, 30, 20, 10, 50, 1,  31, 23, 43, 53, 3,  61, 51, 41, 13, 33, 63, 52, 4,
+              14, 32, 22, 12, 2,  42, 62, 44, 64, 34, 54, 24, 5,  66, 16, 26, 45, 35, 25, 15, 55, 6,  36,
+              28, 48, 58, 8,  67, 56, 46, 18, 38, 65, 57, 19, 29, 37, 27, 17, 7,  47, 9,  59, 39, 49}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
@@ -264,8 +266,9 @@ TEST(RayShuffler, FailuresLeaveNoOutput) {
         {"LightTools binary", powerOnly, existing, CanNotShuffleText + powerOnly},
         {"a directory as source", dir.File("adir"), existing, CanNotReadFileText + dir.File("adir")},
         {"output is the source", good, good, WriteOntoSourceText + good},
-        {"output directory missing", good, dir.File("no/such/out.dat"), CanNotCreateFileText + dir.File("no/such/out.dat")},
-        {"output is a directory", good, dir.File("adir"), CanNotWriteFileText + dir.File("adir")},
+        {"output directory missing", good, dir.File("no/such/out.dat"),
+         CanNotCreateFileText + dir.File("no/such/out.dat") + "\nNo such file or directory"},
+        {"output is a directory", good, dir.File("adir"), CanNotWriteFileText + dir.File("adir") + "\nIs a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,17 +309,18 @@ TEST(RayShuffler, ReadOnlyDirectoryAndFullDiskKeepTheOldOutput) {
         shuffler.SetFiles(source, output);
         const bool ok = WithFileSizeLimit(100000, [&] { return shuffler.Run(5, nullptr); });
         EXPECT_FALSE(ok);
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + output});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotWriteFileText + output + "\nFile too large"});
         EXPECT_EQ(ReadBytes(output), "old output");
     }
-    if (::geteuid() != 0) {
+    {
         RecordingMessages messages;
-        ::chmod(dir.Path().c_str(), 0555);
         RayShuffler shuffler;
         shuffler.SetFiles(source, output);
-        EXPECT_FALSE(shuffler.Run(5, nullptr));
-        ::chmod(dir.Path().c_str(), 0755);
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotCreateFileText + output});
+        {
+            ReadOnlyFolder readOnly(dir.Path());
+            EXPECT_FALSE(shuffler.Run(5, nullptr));
+        }
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{CanNotCreateFileText + output + "\nPermission denied"});
         EXPECT_EQ(ReadBytes(output), "old output");
     }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "ConversionFixtures.h"
@@ -268,7 +269,7 @@ TEST(Raytrace, RefusalsLeaveNoFilesBehind) {
         {"the dump path is the source", &sphere, dumpNamed, dir.File("s.dat"), WriteOntoSourceText + dumpNamed},
         {"a missing source", &sphere, dir.File("missing.dat"), dir.File("b.dat"), CanNotOpenFileText},
         {"an output that cannot be created", &sphere, source, dir.File("no/such/dir/c.dat"),
-         CanNotCreateFileText + dir.File("no/such/dir/c.dat")},
+         CanNotCreateFileText + dir.File("no/such/dir/c.dat") + "\nNo such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,7 +414,7 @@ TEST(DocumentRaytrace, TraceFileWritesAndShowsTheResultOrSaysWhatIsMissing) {
 // The hits and the dumped rays of a trace come together or not at all:
 // whichever of the two a full disk, a read-only folder or a name taken by a
 // folder stops, neither is left, a hit file of that name from before stays
-// as it was, and one message names the file.
+// as it was, and one message names the file and says why.
 TEST(Raytrace, AnOutputThatFailsLeavesNeitherFile) {
     struct Case {
         const char* name;
@@ -423,17 +424,19 @@ TEST(Raytrace, AnOutputThatFailsLeavesNeitherFile) {
         bool dumpNameTaken;
         const char* message;  // followed by the path of ...
         const char* named;    // ... this file
+        const char* reason;   // the line under them
     };
     const Case cases[] = {
-        {"the hits on a full disk", 1, 100000, false, false, CanNotWriteFileText, "hit.dat"},
-        {"the dumped rays on a full disk", 10, 100000, false, false, CanNotWriteFileText, "hit[DUMP].dat"},
-        {"the dumped rays cannot take their name", 2, 0, false, true, CanNotWriteFileText, "hit[DUMP].dat"},
-        {"a read-only folder", 2, 0, true, false, CanNotCreateFileText, "hit.dat"},
+        {"the hits on a full disk", 1, 100000, false, false, CanNotWriteFileText, "hit.dat", "File too large"},
+        {"the dumped rays on a full disk", 10, 100000, false, false, CanNotWriteFileText, "hit[DUMP].dat",
+         "File too large"},
+        {"the dumped rays cannot take their name", 2, 0, false, true, CanNotWriteFileText, "hit[DUMP].dat",
+         "Is a directory"},
+        {"a read-only folder", 2, 0, true, false, CanNotCreateFileText, "hit.dat", "Permission denied"},
     };
     const CSphere sphere({0, 0, 0}, 1.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.readOnly && geteuid() == 0) continue;  // root writes into any folder
         TempDir dir;
         std::vector<Ray> rays(20000, Ray{-5, 3, 0, 1, 0, 0, 1});
         for (size_t i = 0; i < rays.size(); i += size_t(c.hitEvery)) rays[i].y = 0;
@@ -446,14 +449,16 @@ TEST(Raytrace, AnOutputThatFailsLeavesNeitherFile) {
             mkdir((out + "/hit[DUMP].dat").c_str(), 0755);
             WriteBytes(out + "/hit[DUMP].dat/x", "");
         }
-        if (c.readOnly) chmod(out.c_str(), 0555);
+        std::optional<ReadOnlyFolder> readOnly;
+        if (c.readOnly) readOnly.emplace(out);
         RecordingMessages messages;
         RaytraceResult result;
         auto trace = [&] { return TraceRayFile(RayFileZemax, source, &sphere, out + "/hit.dat", nullptr, result); };
         const bool traced = c.limit > 0 ? WithFileSizeLimit(c.limit, trace) : trace();
-        chmod(out.c_str(), 0755);
+        readOnly.reset();
         EXPECT_FALSE(traced);
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message + out + "/" + c.named});
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{std::string(c.message) + out + "/" + c.named + "\n" + c.reason});
         EXPECT_EQ(ReadBytes(out + "/hit.dat"), "previous hits");
         size_t names = 0;
         for (const auto& entry : std::filesystem::directory_iterator(out)) {

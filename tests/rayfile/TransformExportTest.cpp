@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <limits>
 
 #include "ConversionFixtures.h"
@@ -264,8 +265,9 @@ TEST_F(TransformExport, BackgroundThreadWritesAndQueuesTheOutput) {
     EXPECT_EQ(written[rays.size()].x, -rays[0].x);
 }
 
-// Every failure is shown, ends the job without opening anything and leaves
-// no partial output.
+// Every failure is shown (an output's with the system's reason on a line of
+// its own), ends the job without opening anything and leaves no partial
+// output.
 TEST_F(TransformExport, FailuresEndTheJobAndLeaveNoOutput) {
     const std::vector<Ray> rays = DistinctRays(20000);
     const std::string source = in.File("f.dat");
@@ -274,26 +276,29 @@ TEST_F(TransformExport, FailuresEndTheJobAndLeaveNoOutput) {
         std::function<void(IFile&)> breakIt;
         std::function<std::string(IFile&)> message;
         bool limitFileSize;
+        bool readOnly;       // the output directory takes no new file
+        const char* reason;  // the message's last line; "": it has one line
     };
     const Case cases[] = {
         {"source gone", [](IFile& f) { std::filesystem::remove(f.path); },
-         [](IFile& f) { return FailedToOpenText + f.path; }, false},
+         [](IFile& f) { return FailedToOpenText + f.path; }, false, false, ""},
         {"source cut inside its header", [](IFile& f) { std::filesystem::resize_file(f.path, 100); },
-         [](IFile&) { return std::string("Bad file header. This is not DAT file."); }, false},
+         [](IFile&) { return std::string("Bad file header. This is not DAT file."); }, false, false, ""},
         {"output directory gone", [this](IFile&) { std::filesystem::remove_all(OutDir()); },
-         [this](IFile&) { return FailedToOpenText + OutDir() + "/f-=-"; }, false},
-        {"disk full", [](IFile&) {}, [this](IFile&) { return FailedToWriteText + OutDir() + "/f-=-"; }, true},
-        {"read-only output directory", [this](IFile&) { chmod(OutDir().c_str(), 0555); },
-         [this](IFile&) { return FailedToOpenText + OutDir() + "/f-=-"; }, false},
+         [this](IFile&) { return FailedToOpenText + OutDir() + "/f-=-"; }, false, false, "No such file or directory"},
+        {"disk full", [](IFile&) {}, [this](IFile&) { return FailedToWriteText + OutDir() + "/f-=-"; }, true, false,
+         "File too large"},
+        {"read-only output directory", [](IFile&) {}, [this](IFile&) { return FailedToOpenText + OutDir() + "/f-=-"; },
+         false, true, "Permission denied"},
     };
     for (const auto& c : cases) {
-        // Root writes into any folder.
-        if (std::string(c.name) == "read-only output directory" && geteuid() == 0) continue;
         SCOPED_TRACE(c.name);
         std::filesystem::create_directories(OutDir());
         WriteSourceFile(RayFileZemax, source, rays);
         auto file = LoadDocument(RayFileZemax, source, 10);
         c.breakIt(*file);
+        std::optional<ReadOnlyFolder> readOnly;
+        if (c.readOnly) readOnly.emplace(OutDir());
         RecordingMessages messages;
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -304,12 +309,15 @@ TEST_F(TransformExport, FailuresEndTheJobAndLeaveNoOutput) {
             setrlimit(RLIMIT_FSIZE, &small);
         }
         const bool ok = file->ExportTransformed(0, 0, 0, 0);
-        if (std::filesystem::exists(OutDir())) chmod(OutDir().c_str(), 0755);
+        readOnly.reset();
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, previousHandler);
         EXPECT_FALSE(ok);
         ASSERT_EQ(messages.Texts().size(), 1u);
-        EXPECT_EQ(messages.Texts()[0].rfind(c.message(*file), 0), 0u) << messages.Texts()[0];
+        const std::string text = messages.Texts()[0];
+        EXPECT_EQ(text.rfind(c.message(*file), 0), 0u) << text;
+        const size_t lineEnd = text.find('\n');
+        EXPECT_EQ(lineEnd == std::string::npos ? std::string() : text.substr(lineEnd + 1), c.reason);
         EXPECT_TRUE(JobRegistry::IsIdle(17));
         EXPECT_TRUE(TakeFinished().empty());
         if (std::filesystem::exists(OutDir())) {

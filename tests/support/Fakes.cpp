@@ -1,13 +1,18 @@
 #include "support/Fakes.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "core/OutputFailure.h"
 
 RecordingMessages::RecordingMessages() { previous_ = SetUserMessages(this); }
 RecordingMessages::~RecordingMessages() { SetUserMessages(previous_); }
@@ -73,6 +78,30 @@ ScopedGermanLocale::ScopedGermanLocale() {
 }
 
 ScopedGermanLocale::~ScopedGermanLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+namespace {
+std::string SameDirectory(const std::string& directory) {
+    std::error_code error;
+    const std::filesystem::path found = std::filesystem::weakly_canonical(directory.empty() ? "." : directory, error);
+    return error ? directory : found.string();
+}
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(std::string directory) : directory_(std::move(directory)) {
+    ::chmod(directory_.c_str(), 0555);
+    if (::geteuid() != 0) return;
+    const std::string refused = SameDirectory(directory_);
+    previous_ = SetNewFileHook(nullptr);
+    SetNewFileHook([refused, previous = previous_](const std::string& where) {
+        if (SameDirectory(where) == refused) return EACCES;
+        return previous ? previous(where) : 0;
+    });
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (::geteuid() == 0) SetNewFileHook(previous_);
+    ::chmod(directory_.c_str(), 0755);
+}
 
 bool WithFileSizeLimit(long bytes, const std::function<bool()>& body) {
     rlimit saved{};

@@ -100,6 +100,22 @@ private:
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 
+// Makes `directory` take no new file for its lifetime, as a read-only
+// folder does: its permissions drop the write bits, and since root writes
+// into any folder, the output step also refuses new files there with
+// EACCES ("Permission denied").
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::string directory);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    std::string directory_;
+    std::function<int(const std::string&)> previous_;
+};
+
 // Runs `body` with files limited to `bytes` (writes beyond it fail, as on a
 // full disk) and returns what it returned; the limit is lifted afterwards.
 bool WithFileSizeLimit(long bytes, const std::function<bool()>& body);

@@ -33,8 +33,11 @@ TEST(CompareVectors, AnglesAndColours) {
     const Case cases[] = {
         {"same direction", InXz(0), InXz(0), "100 %", CompareColour::Green},
         // A cosine rounded past 1 would give "nan".
-        {"nearly parallel, rounded", {0.57735026f, 0.57735026f, 0.57735026f}, {0.57735026f, 0.57735026f, 0.57735026f},
-         "100 %", CompareColour::Green},
+        {"nearly parallel, rounded",
+         {0.57735026f, 0.57735026f, 0.57735026f},
+         {0.57735026f, 0.57735026f, 0.57735026f},
+         "100 %",
+         CompareColour::Green},
         {"45 degrees", InXz(0), InXz(45), "55 %", CompareColour::Orange},
         {"70 degrees", InXz(0), InXz(70), "30 %", CompareColour::Red},
         {"20 degrees", InXz(10), InXz(30), "80 %", CompareColour::Green},
@@ -99,10 +102,10 @@ TEST(CompareFiles, RealFiles) {
     WriteSourceFile(RayFileZemax, dir.File("turned.dat"), rays);
     WriteBytes(dir.File("broken.dat"), "no ray file");
     RecordingMessages messages;
-    const std::vector<CompareEntry> entries = CompareFiles(
-        {CompareListItem(1, zemax), CompareListItem(2, speos), CompareListItem(3, dir.File("turned.dat")),
-         CompareListItem(4, dir.File("broken.dat"))},
-        ProbeRayFileInfo);
+    const std::vector<CompareEntry> entries = CompareFiles({CompareListItem(1, zemax), CompareListItem(2, speos),
+                                                            CompareListItem(3, dir.File("turned.dat")),
+                                                            CompareListItem(4, dir.File("broken.dat"))},
+                                                           ProbeRayFileInfo);
     const auto table = CompareTable(entries);
     EXPECT_EQ(table[0][1].text, "100 %");
     EXPECT_EQ(table[0][1].colour, CompareColour::Green);
@@ -123,7 +126,8 @@ TEST(WriteTextFile, CommitsOrKeepsTheOldFile) {
     std::filesystem::create_directory(dir.File("sub"));
     EXPECT_FALSE(WriteTextFile(dir.File("sub"), "z"));
     EXPECT_FALSE(WriteTextFile(dir.File("none/a.csv"), "z"));
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Can not write file " + dir.File("sub"),
-                                                          "Can not write file " + dir.File("none/a.csv")}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Can not write file " + dir.File("sub") + "\nIs a directory",
+                                                          "Can not write file " + dir.File("none/a.csv") +
+                                                              "\nNo such file or directory"}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }

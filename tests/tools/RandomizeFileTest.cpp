@@ -128,4 +128,20 @@ TEST(RandomizeRayFile, FailuresLeaveNothingBehind) {
         EXPECT_TRUE(produced.empty());
     }
     EXPECT_EQ(FileNames(dir), (std::vector<std::string>{"lamp.ldt", "lamp.txt"}));
+
+    // Text is shuffled through two ASAP files beside the output: a folder
+    // that takes none says so, with the system's reason, and keeps nothing.
+    TempDir folder;
+    const std::string lamp = folder.File("lamp.txt");
+    WriteBytes(lamp, LightToolsText(DistinctRays(20)));
+    RecordingMessages messages;
+    RayShuffler shuffler;
+    std::string produced;
+    {
+        const ReadOnlyFolder readOnly(folder.Path());
+        EXPECT_FALSE(RandomizeRayFile(shuffler, lamp, 1, nullptr, produced));
+    }
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Can not create file " + folder.File("lamp[RANDOM].txt") +
+                                                         "\nPermission denied"});
+    EXPECT_EQ(FileNames(folder), std::vector<std::string>{"lamp.txt"});
 }

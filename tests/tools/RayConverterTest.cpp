@@ -257,7 +257,10 @@ TEST(RayConverter, AllGoesOnPastAFailedTargetAndSaysWhich) {
     const std::string text = messages.Texts()[0];
     EXPECT_NE(text.find("4 of 5 files were written."), std::string::npos) << text;
     EXPECT_NE(text.find("ASAP: failed " + blocked), std::string::npos) << text;
-    EXPECT_NE(text.find("(Can not "), std::string::npos) << text;  // the conversion's own reason
+    // The conversion's own message and the system's reason, on the target's line.
+    EXPECT_NE(text.find("ASAP: failed " + blocked + " (Can not write file " + blocked + ": Is a directory)\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("Light tools: written"), std::string::npos) << text;
     EXPECT_NE(text.find("TracePro: written"), std::string::npos) << text;
     EXPECT_TRUE(fs::is_directory(blocked));
@@ -268,8 +271,7 @@ TEST(RayConverter, RefusalsBeforeAnythingIsWritten) {
     ASSERT_TRUE(WriteTestRayFile(RayFileZemax, dir.File("lamp.dat"), SpreadRays(40)));
     fs::create_directory(dir.File("out"));
     fs::create_directory(dir.File("readonly"));
-    ::chmod(dir.File("readonly").c_str(), 0555);
-    const bool asRoot = ::access(dir.File("readonly").c_str(), W_OK) == 0;
+    const ReadOnlyFolder readOnly(dir.File("readonly"));
     ASSERT_TRUE(WriteTestRayFile(RayFileZemax, dir.File("cut.dat"), SpreadRays(40)));
     fs::resize_file(dir.File("cut.dat"), 208 + 28 * 20);
     WriteBytes(dir.File("other.dat"), "LT_STARTOFDATA\n1 2 3 0 0 1 1\nLT_ENDOFDATA\n");
@@ -295,13 +297,12 @@ TEST(RayConverter, RefusalsBeforeAnythingIsWritten) {
         {"output directory missing", dir.File("lamp.dat"), 40, ConvertToAsap, dir.File("none/"),
          NoOutputDirectoryText + dir.File("none/")},
         {"Converted folder cannot be made", dir.File("lamp.dat"), 40, ConvertToAll, dir.File("readonly/"),
-         CanNotCreateFolderText + dir.File("readonly/") + "Converted " + kStamp},
+         CanNotCreateFolderText + dir.File("readonly/") + "Converted " + kStamp + "\nPermission denied"},
         {"a file holds the Converted folder's name", dir.File("lamp.dat"), 40, ConvertToAll, dir.File("taken/"),
-         CanNotCreateFolderText + takenName},
+         CanNotCreateFolderText + takenName + "\nFile exists"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (asRoot && c.out == dir.File("readonly/")) continue;
         RecordingMessages messages;
         CSystemConverterPlatform system;
         struct : IConverterPlatform {
@@ -318,7 +319,6 @@ TEST(RayConverter, RefusalsBeforeAnythingIsWritten) {
     }
     EXPECT_EQ(ReadBytes(takenName), "mine");
     EXPECT_EQ(FilesIn(dir.File("taken")), std::vector<std::string>{"Converted " + kStamp});
-    ::chmod(dir.File("readonly").c_str(), 0755);
 }
 
 TEST(RayConverter, ATargetThatIsTheSourceIsRefusedUntouched) {

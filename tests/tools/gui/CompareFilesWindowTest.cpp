@@ -201,7 +201,8 @@ TEST_F(CompareFilesWindowTest, RealFilesComparedShownAndExported) {
         }),
         ChooseFile(zemax, false), ChooseFile(speos, false), ChooseFile(turned, false), ChooseFile(notes, false),
         ChooseFile(csv, true), ChooseFile(dir + "/missing/table.csv", true),
-        ExpectMessageBox("Error", wxString::FromUTF8("Can not write file " + dir + "/missing/table.csv")));
+        ExpectMessageBox("Error", wxString::FromUTF8("Can not write file " + dir +
+                                                     "/missing/table.csv\nNo such file or directory")));
 
     const auto line = [](const std::string& name, const char* numbers) { return name + numbers + "\r\n"; };
     const std::string golden = "File;Luminous Flux;Vector X;Vector Y;Vector Z;Vector Intensity\r\n" +

@@ -4,6 +4,7 @@
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include "farfield/FernInterface.h"
 #include "view/gui/FernfeldVis.h"
 #include "view/gui/FilterViews.h"
+#include "rayfile/FilteredExport.h"
 #include "rayfile/RayDetection.h"
 #include "rayfile/RayFileDocument.h"
+#include "core/FileCommit.h"
 #include "core/Settings.h"
 #include "view/FilterPanel.h"
 #include "view/gl/GlSetup.h"
@@ -45,17 +48,12 @@ wxGLAttributes ViewCanvasAttributes() {
     return attributes;
 }
 
-wxBEGIN_EVENT_TABLE(CViewFrame, wxGLCanvas)
-    EVT_ERASE_BACKGROUND(CViewFrame::OnEraseBackground)
-    EVT_KEY_DOWN(CViewFrame::OnKeyDown)
-    EVT_MOUSE_EVENTS(CViewFrame::OnMouse)
-    EVT_SIZE(CViewFrame::OnSize)
-    EVT_IDLE(CViewFrame::OnIdle)
-    EVT_PAINT(CViewFrame::OnPaint)
-    EVT_TIMER(wxID_ANY, CViewFrame::OnWakeTimer)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CViewFrame, wxGLCanvas) EVT_ERASE_BACKGROUND(CViewFrame::OnEraseBackground)
+    EVT_KEY_DOWN(CViewFrame::OnKeyDown) EVT_MOUSE_EVENTS(CViewFrame::OnMouse) EVT_SIZE(CViewFrame::OnSize)
+        EVT_IDLE(CViewFrame::OnIdle) EVT_PAINT(CViewFrame::OnPaint) EVT_TIMER(wxID_ANY, CViewFrame::OnWakeTimer)
+            wxEND_EVENT_TABLE()
 
-CViewFrame::CViewFrame(wxWindow* parent, IWindowHost& host)
+                CViewFrame::CViewFrame(wxWindow* parent, IWindowHost& host)
     : wxGLCanvas(parent, ViewCanvasAttributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER,
                  "GLCanvasViewFrame"),
       host_(host),
@@ -223,20 +221,20 @@ void CViewFrame::UpdateFarFieldWindow() {
     if (CurrentDataSet && CurrentDataSet->Kind == KindNearField) {
         IFile* file = CurrentDataSet->RayFile.get();
         // Kept for a later frame while an edit of the old far field runs.
-        if (file && file->FarFieldToShow() && FarFieldView->BuildFarField(file->FarFieldToShow())) file->FarFieldTaken();
+        if (file && file->FarFieldToShow() && FarFieldView->BuildFarField(file->FarFieldToShow()))
+            file->FarFieldTaken();
     }
     // The window draws the far field of the current ray file's rays,
     // whatever replaced it; a far-field file has the view to itself.
     FarFieldView->ShowFarField(CurrentDataSet && CurrentDataSet->RayFile ? CurrentDataSet->FarField.get() : nullptr);
-    const bool wanted =
-        FarFieldWindowWanted(FarFieldView->HasContent(), CurrentDataSet != nullptr, GalleryMode, LoadingOverlayShown,
-                             ScreenshotDialogShown || BatchScreenshotRunning, host_.IsTransformDialogShown());
+    const bool wanted = FarFieldWindowWanted(FarFieldView->HasContent(), CurrentDataSet != nullptr, GalleryMode,
+                                             LoadingOverlayShown, ScreenshotDialogShown || BatchScreenshotRunning,
+                                             host_.IsTransformDialogShown());
     if (!wanted) {
         if (FarFieldView->IsShown()) FarFieldView->Hide();
         return;
     }
-    if (FarFieldView->IsShown())
-        FarFieldView->RenderCanvas();
+    if (FarFieldView->IsShown()) FarFieldView->RenderCanvas();
     else {
         // Into the view's bottom-right corner: left to itself the window lands
         // in the screen's top-left corner, over the menus and the toolbar.
@@ -253,9 +251,23 @@ void CViewFrame::CaptureBatchFrame(const std::vector<unsigned char>& pixels) {
     if (!pixels.empty() && CurrentDataSet) {
         const wxImage image = FrameImage(pixels, ClientWidth, ClientHeight);
         const bool png = wxString::FromUTF8(ScreenshotFormat) == _("PNG");
-        // A failed save is not reported: the batch goes on.
-        wxLogNull quiet;
-        image.SaveFile(wxString::FromUTF8(pendingScreenshotImage_), png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP);
+        // Encoded in memory and put in place whole, so that a full disk
+        // leaves no cut image; the batch goes on with its next file, as
+        // after a file it cannot load.
+        wxMemoryOutputStream encoded;
+        std::string reason = "the image could not be encoded";
+        bool saved = false;
+        {
+            wxLogNull quiet;
+            saved = image.SaveFile(encoded, png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP);
+        }
+        if (saved) {
+            std::string bytes(encoded.GetLength(), '\0');
+            encoded.CopyTo(bytes.data(), bytes.size());
+            saved = WriteFileReplacing(pendingScreenshotImage_, bytes, &reason);
+        }
+        if (!saved)
+            wxLogError("%s", wxString::FromUTF8(WithReason(FailedToWriteText + pendingScreenshotImage_, reason)));
     }
     pendingScreenshotImage_.clear();
     if (ScreenshotFiles.empty()) EndBatch();
@@ -322,10 +334,8 @@ void CViewFrame::CloseCurrentDataSet() {
     CurrentDataSet = nullptr;
     // A document its export thread still reads stays open, and so does its card.
     if (!dataSet->IsExporting() && registry_ && MakeCurrent()) {
-        if (overlays_->gallery.HasCardFor(dataSet->Id))
-            overlays_->gallery.CloseCard(dataSet->Id);
-        else
-            registry_->Release(dataSet->Id);
+        if (overlays_->gallery.HasCardFor(dataSet->Id)) overlays_->gallery.CloseCard(dataSet->Id);
+        else registry_->Release(dataSet->Id);
     }
     Invalidate();
 }
@@ -343,8 +353,9 @@ void CViewFrame::BatchStep() {
         }
         if (CurrentDataSet) CloseCurrentDataSet();
         const std::string path = ScreenshotFiles.front();
-        const std::string image =
-            nextScreenshotImage_ < screenshotImages_.size() ? screenshotImages_[nextScreenshotImage_] : std::string();
+        const std::string image = nextScreenshotImage_ < screenshotImages_.size()
+                                      ? screenshotImages_[nextScreenshotImage_]
+                                      : std::string();
         ++nextScreenshotImage_;
         if (LoadFile(path, RenderedRayBudget.load())) {
             pendingScreenshotImage_ = image;

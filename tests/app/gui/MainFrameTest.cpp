@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/dir.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -844,6 +845,35 @@ TEST_F(MainFrameTest, BatchScreenshotsThroughTheDialog) {
     const wxImage image(second);
     EXPECT_EQ(image.GetSize(), view->GetClientSize());
     EXPECT_TRUE(Enabled(ID_LoadFile)) << "the end of the batch updates the commands";
+}
+
+// An image the folder does not take (full disk, no rights) leaves no file,
+// says which image and why, and the batch still ends.
+TEST_F(MainFrameTest, ABatchImageThatCannotBeWrittenLeavesNothingAndSaysWhy) {
+    RecordingMessages messages;
+    const std::string shots = dir + "/refusing";
+    wxFileName::Mkdir(shots, 0700, wxPATH_MKDIR_FULL);
+    const std::string file = dir + "/lamp.dat";
+    ASSERT_TRUE(WriteTestRayFile(RayFileZemax, file, SpreadRays(300, 5)));
+
+    Command(ID_TakeScreenshots);
+    CScreenshotDialog& dialog = *frame->ScreenshotDialog;
+    dialog.AddPaths({file});
+    dialog.DirectoryPicker->SetPath(shots);
+    dialog.ImageType->SetStringSelection("PNG");
+    ReadOnlyFolder refusing(shots);
+    CollectingLog log;
+    wxCommandEvent take(wxEVT_BUTTON, dialog.TakeButton->GetId());
+    take.SetEventObject(dialog.TakeButton);
+    dialog.TakeButton->GetEventHandler()->ProcessEvent(take);
+    ASSERT_TRUE(BatchScreenshotRunning);
+    bool more = false;
+    for (int step = 0; step < 10 && BatchScreenshotRunning; ++step) view->IdleStep(more);
+    EXPECT_FALSE(BatchScreenshotRunning);
+    EXPECT_TRUE(wxDir(shots).IsOpened() && !wxDir(shots).HasFiles()) << "no image, whole or cut, and no temporary";
+    ASSERT_FALSE(log.texts.empty());
+    EXPECT_EQ(log.texts[0], "Failed to write " + shots + "/lamp.png\nPermission denied");
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 TEST_F(MainFrameTest, ScreenshotDialogListAndClose) {

@@ -217,6 +217,10 @@ TEST_F(ViewFrameTest, FramesOfAnOddWidthAreReadWithoutSkew) {
         EXPECT_TRUE(PumpUntil([&] { return view->GetSize().x == client.x; })) << "the view is not " << client.x
                                                                                 << " pixels wide";
     };
+    // The file is loaded first: the loader yields, and a late answer of
+    // the window manager would change the size between the choice of the
+    // width and the capture.
+    ASSERT_TRUE(Load(WriteDiscFile(dir + "/odd.dat", 300)));
     // A width whose rows of RGB bytes are no multiple of 4.
     for (int width = 641; width < 660; ++width) {
         resize(wxSize(width, 480));
@@ -225,7 +229,6 @@ TEST_F(ViewFrameTest, FramesOfAnOddWidthAreReadWithoutSkew) {
     const int w = view->GetClientSize().x;
     ASSERT_NE((w * 3) % 4, 0);
     view->LayoutOverlays();
-    ASSERT_TRUE(Load(WriteDiscFile(dir + "/odd.dat", 300)));
     const wxImage image = view->RenderAndCapture();
     ASSERT_EQ(image.GetWidth(), w);
     // The legend's left edge stands in the same column in every row.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/NumberText.h"
+#include "farfield/FarFieldTools.h"
 #include "rayfile/TransformExport.h"
 #include "core/FieldText.h"
 
@@ -34,6 +35,10 @@ TransformStep ReadTransformStep(const std::array<std::string, 6>& texts, bool ag
     step.mirror[1] = againstXZ ? -1 : 1;
     step.mirror[2] = againstXY ? -1 : 1;
     return step;
+}
+
+const char* CheckTransformAngles(const std::array<std::string, 6>& texts) {
+    return ReadRotationAngles(texts[3], texts[4], texts[5]) ? nullptr : RotationAnglesInvalidText;
 }
 
 namespace {
@@ -70,7 +75,7 @@ TransformStep KeepStepInRange(const TransformStep& step, const Matrix4d& modelMa
 
 std::string TransformStepText(const std::array<double, 6>& values) {
     return FormatInCLocale("([ %.2f, %.2f, %.2f ]  [ %.1f, %.1f, %.1f ])", values[0], values[1], values[2], values[3],
-                        values[4], values[5]);
+                           values[4], values[5]);
 }
 
 void TransformLog::AddPreview(const TransformStep& step) {

@@ -35,6 +35,13 @@ struct TransformStep {
 TransformStep ReadTransformStep(const std::array<std::string, 6>& texts, bool againstXY, bool againstXZ,
                                 bool againstYZ);
 
+// The rotation fields (the last three texts) hold angles the far field's
+// rotation takes too: RotationAnglesInvalidText when one lies beyond -360 ..
+// 360 degrees or beyond the double range, null otherwise. Turned by 1e39
+// degrees, the rays came out at whatever angle the rounding of its radians
+// left.
+const char* CheckTransformAngles(const std::array<std::string, 6>& texts);
+
 // A step is out of range when the file's rays, moved by the document's
 // transform after it, would leave the float range of the file's records.
 // Then its translation reads 0, and when that is not enough the whole step

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "farfield/FarFieldTools.h"
 #include "rayfile/TransformExport.h"
 #include "support/Fakes.h"
 #include "tools/TransformRays.h"
@@ -19,9 +20,9 @@ TEST(TransformStep, FieldsReadTheirLeadingDecimalNumberWhateverTheLocale) {
         const char* text;
         double value;
     };
-    const Case cases[] = {{"10", 10},   {"0.0", 0},   {"1,5", 1},   {"1.5.2", 1.5}, {"-2.5e1", -25},
-                          {"abc", 0},   {"-", 0},     {"e5", 0},    {"1e999", 0},   {"-1e999", 0},
-                          {"7mm", 7},   {"", 0},      {"nan", 0},   {"inf", 0},     {"  3", 3}};
+    const Case cases[] = {{"10", 10}, {"0.0", 0}, {"1,5", 1}, {"1.5.2", 1.5}, {"-2.5e1", -25},
+                          {"abc", 0}, {"-", 0},   {"e5", 0},  {"1e999", 0},   {"-1e999", 0},
+                          {"7mm", 7}, {"", 0},    {"nan", 0}, {"inf", 0},     {"  3", 3}};
     for (bool german : {false, true}) {
         std::unique_ptr<ScopedGermanLocale> locale;
         if (german) locale = std::make_unique<ScopedGermanLocale>();
@@ -29,6 +30,32 @@ TEST(TransformStep, FieldsReadTheirLeadingDecimalNumberWhateverTheLocale) {
             const TransformStep step = Step({c.text, "0", "0", "0", "0", c.text});
             EXPECT_EQ(step.values[0], c.value) << c.text;
             EXPECT_EQ(step.values[5], c.value) << c.text;
+        }
+    }
+}
+
+TEST(TransformStep, AnglesBeyondAFullTurnAreRefused) {
+    struct Case {
+        const char* name;
+        std::array<std::string, 6> texts;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"zeros", {"0", "0", "0", "0", "0", "0"}, false},
+        {"full turns both ways", {"0", "0", "0", "360", "-360", "90"}, false},
+        {"not a number counts 0", {"0", "0", "0", "abc", "", "-"}, false},
+        {"a huge translation is the range check's", {"1e39", "0", "0", "0", "0", "0"}, false},
+        {"1e39 about x", {"0", "0", "0", "1e39", "0", "0"}, true},
+        {"just past a turn about y", {"0", "0", "0", "0", "360.5", "0"}, true},
+        {"beyond the double range about z", {"0", "0", "0", "0", "0", "-1e400"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* message = CheckTransformAngles(c.texts);
+        if (c.refused) {
+            EXPECT_STREQ(message, RotationAnglesInvalidText);
+        } else {
+            EXPECT_EQ(message, nullptr);
         }
     }
 }

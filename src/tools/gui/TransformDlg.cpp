@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "core/UserInterface.h"
 #include "rayfile/RayFileDocument.h"
 #include "ui/gui/Validators.h"
 #include "view/DataSet.h"
@@ -74,9 +75,9 @@ CTransformDialog::CTransformDialog(wxWindow* parent, const wxString& title, cons
                         wxDefaultValidator, "listBox");
     sizer->Add(Log, 1, wxALL | wxEXPAND, 5);
 
-    auto* symmetry = new wxStaticBoxSizer(
-        new wxStaticBox(this, wxID_ANY, _("Symmetry tools"), wxDefaultPosition, wxDefaultSize, 0, "groupBox"),
-        wxHORIZONTAL);
+    auto* symmetry = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("Symmetry tools"), wxDefaultPosition,
+                                                          wxDefaultSize, 0, "groupBox"),
+                                          wxHORIZONTAL);
     SymmetryXYButton = AddButton(symmetry->GetStaticBox(), symmetry, _("Symmetry XY"), 1);
     SymmetryXZButton = AddButton(symmetry->GetStaticBox(), symmetry, _("Symmetry XZ"), 1);
     SymmetryYZButton = AddButton(symmetry->GetStaticBox(), symmetry, _("Symmetry YZ"), 1);
@@ -144,9 +145,13 @@ void CTransformDlg::OnMirrorYZ(wxCommandEvent& event) {
     event.Skip();
 }
 
-TransformStep CTransformDlg::ApplyStep() {
+std::optional<TransformStep> CTransformDlg::ApplyStep() {
     std::array<std::string, 6> texts;
     for (size_t i = 0; i < Fields.size(); ++i) texts[i] = Fields[i]->GetValue().utf8_string();
+    if (const char* refusal = CheckTransformAngles(texts)) {
+        ShowError(wxGetTranslation(refusal).utf8_string());
+        return std::nullopt;
+    }
     TransformStep step = ReadTransformStep(texts, MirrorXY->GetValue(), MirrorXZ->GetValue(), MirrorYZ->GetValue());
     for (wxTextCtrl* field : Fields) field->ChangeValue(_("0.0"));
     DataSet* dataSet = host_.GetCurrentDataSet();
@@ -164,12 +169,14 @@ TransformStep CTransformDlg::ApplyStep() {
 }
 
 void CTransformDlg::OnPreview(wxCommandEvent&) {
-    Previews.AddPreview(ApplyStep());
+    const std::optional<TransformStep> step = ApplyStep();
+    if (!step) return;
+    Previews.AddPreview(*step);
     ShowLog();
 }
 
 void CTransformDlg::Export(const double (&vector)[4]) {
-    ApplyStep();
+    if (!ApplyStep()) return;
     if (DataSet* dataSet = host_.GetCurrentDataSet()) {
         if (dataSet->IsExporting()) {
             UserMessages().ShowMessage(TransformBusyText, "Information", MessageIcon::Information);

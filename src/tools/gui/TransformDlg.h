@@ -3,6 +3,7 @@
 // file, previewed in the view and exported as a new file, alone or with
 // its mirror image through a coordinate plane.
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "tools/TransformRays.h"
@@ -79,8 +80,9 @@ protected:
 
 private:
     // Reads the fields and boxes (the fields go back to "0.0") and extends
-    // the current ray file's transform by the step.
-    TransformStep ApplyStep();
+    // the current ray file's transform by the step. Angles beyond a full
+    // turn are refused with a message: nothing then, the fields as typed.
+    std::optional<TransformStep> ApplyStep();
     // Starts the transformed export with the symmetry vector and hides;
     // while an export of the file runs it says so and stays.
     void Export(const double (&vector)[4]);

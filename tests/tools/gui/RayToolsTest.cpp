@@ -39,6 +39,7 @@
 #include "tools/gui/TransformDlg.h"
 #include "tools/RaySubset.h"
 #include "tools/TransformRays.h"
+#include "farfield/FarFieldTools.h"
 #include "core/JobRegistry.h"
 #include "view/gui/FilterViews.h"
 #include "tools/gui/UnitConverterDlg.h"
@@ -461,6 +462,35 @@ TEST_F(RayToolsTest, TransformRefusedWhileAnExportOfTheFileRuns) {
     EXPECT_EQ(file.modelMatrix(2, 3), 0);
     Command(ID_TransformRays);
     EXPECT_EQ(LogLines(dialog.Log), std::vector<std::string>{TransformLogHeader});
+}
+
+// An angle beyond a full turn (1e39 typed about Y) turned the rays by an
+// angle of its rounding: refused with a message, the rays, log and fields as
+// they were, no export started.
+TEST_F(RayToolsTest, TransformRefusesAnAngleBeyondAFullTurn) {
+    Load(Copy("ansys_test_08_dat.DAT"));
+    Command(ID_TransformRays);
+    CTransformDlg& dialog = *frame->TransformDialog;
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }));
+    IFile& file = *view->CurrentDataSet->RayFile;
+    const Matrix4d before = file.ModelMatrix();
+    dialog.Fields[0]->SetValue("5");
+    dialog.Fields[4]->SetValue("1e39");
+    wxTEST_DIALOG(Click(dialog.PreviewButton), ExpectMessageBox("Error", RotationAnglesInvalidText));
+    EXPECT_EQ(LogLines(dialog.Log), std::vector<std::string>{TransformLogHeader});
+    EXPECT_EQ(dialog.Fields[0]->GetValue(), "5");
+    EXPECT_EQ(dialog.Fields[4]->GetValue(), "1e39");
+    const size_t open = OpenDocuments->Count();
+    wxTEST_DIALOG(Click(dialog.TransformButton), ExpectMessageBox("Error", RotationAnglesInvalidText));
+    EXPECT_TRUE(dialog.IsShown());
+    EXPECT_FALSE(view->CurrentDataSet->IsExporting());
+    Pump(50);
+    EXPECT_EQ(OpenDocuments->Count(), open);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(file.ModelMatrix().m[i], before.m[i]) << i;
+    // A full turn is an angle like any other.
+    dialog.Fields[4]->SetValue("360");
+    Click(dialog.PreviewButton);
+    EXPECT_EQ(LogLines(dialog.Log).back(), "Final = ([ 5.00, 0.00, 0.00 ]  [ 0.0, 360.0, 0.0 ])");
 }
 
 // ---- ray-subset export ------------------------------------------------------------

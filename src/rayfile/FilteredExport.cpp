@@ -219,8 +219,9 @@ StreamResult SplitRecords(const TFilteredExport& job, const RayFileLayout& layou
                                                  return !writeFailed;
                                              });
         if (writeFailed) result = StreamResult::Stopped;
-        // The LightTools end marker ends the data before the file ends.
-        else if (result == StreamResult::Stopped) result = StreamResult::Complete;
+        // The LightTools end marker ends the data before the file ends; a
+        // pass stopped because the program closes is not done, though.
+        else if (result == StreamResult::Stopped && !progress.Cancelled()) result = StreamResult::Complete;
     }
     if (result == StreamResult::Complete && (!pass.Flush() || !reject.Flush())) result = StreamResult::Stopped;
     return result;

@@ -484,5 +484,8 @@ StreamResult StreamSourceRecords<SpeosRay>(const RayFileLayout& layout, const st
                                                             consumerStopped = !onRecords(records, count, first);
                                                             return !consumerStopped;
                                                         });
-    return result == StreamResult::Stopped && !consumerStopped ? StreamResult::Complete : result;
+    // Stopped by the record count is the end of the data; stopped by the
+    // progress (a cancel, the program closing) is a pass that did not end.
+    const bool cancelled = progress && progress->Cancelled();
+    return result == StreamResult::Stopped && !consumerStopped && !cancelled ? StreamResult::Complete : result;
 }

@@ -411,6 +411,36 @@ TEST(FilteredExport, WriteFailureIsShownAndLeavesNoFileThatLooksWhole) {
     EXPECT_TRUE(JobRegistry::IsIdle(8));
 }
 
+// An export running in the background when the program closes stops
+// where it is: whatever it read, it is no export and leaves no file.
+TEST(FilteredExport, AnExportStoppedByTheProgramClosingLeavesNothing) {
+    TempDir dir;
+    RecordingMessages messages;
+    JobRegistry::Clear();
+    const std::vector<Ray> source = SpreadRays(2500);
+    for (RayFileType type : kEveryFormat) {
+        SCOPED_TRACE(FindRayFormat(type)->name);
+        const std::string path = dir.File(std::string("lamp") + FindRayFormat(type)->extension);
+        WriteBytes(path, FormatFileBytes(type, source, 1000.0f));
+        auto file = CreateRayFileDocument(type);
+        // A budget below the file's rays: the export reads the file again.
+        ASSERT_TRUE(file->Load(path, 300));
+        file->documentId = 11;
+        const FilterState step = ConeStep();
+        ASSERT_TRUE(file->ApplyFilter(&step, false));
+        const std::string out = dir.File(std::string("out ") + FindRayFormat(type)->name);
+        OutputDirectory output(out);
+        StopAllPasses();
+        const bool exported = file->ExportFiltered(file->currentStep, true, false);
+        ResumePasses();
+        EXPECT_FALSE(exported);
+        EXPECT_FALSE(file->saved);
+        EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::is_empty(out));
+        EXPECT_TRUE(JobRegistry::IsIdle(11));
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
 // The report's DIFF name is the file the export wrote, also where the
 // export's extension is not the source's (a LightTools text named ".ray", an
 // upper-case ".DAT", a Speos file without its tag).

@@ -218,18 +218,23 @@ TEST(Raytrace, ChunksAreTracedInOrderAcrossTheirBoundaries) {
 
 TEST(Raytrace, ACancelledTraceLeavesNeitherHitNorDumpFile) {
     TempDir dir;
-    const std::string source = dir.File("big.dat");
     std::vector<Ray> rays(size_t(RecordsPerChunk) * 3, Ray{-5, 0, 0, 1, 0, 0, 1});
     for (size_t i = 0; i < rays.size(); i += 2) rays[i].y = 3;  // half miss
-    WriteSourceFile(RayFileZemax, source, rays);
-    const CSphere sphere({0, 0, 0}, 1.0);
-    CancelAfter progress(1, CancelAfter::Reports);  // after the first chunk
-    RecordingMessages messages;
-    RaytraceResult result;
-    EXPECT_FALSE(TraceRayFile(RayFileZemax, source, &sphere, dir.File("hit.dat"), &progress, result));
-    EXPECT_TRUE(messages.Texts().empty());
-    EXPECT_FALSE(Exists(dir.File("hit.dat")));
-    EXPECT_FALSE(Exists(dir.File("hit[DUMP].dat")));
+    // Speos records stream on a road of their own.
+    for (const RayFileType type : {RayFileZemax, RayFileSpeos}) {
+        SCOPED_TRACE(FindRayFormat(type)->name);
+        const std::string extension = FindRayFormat(type)->extension;
+        const std::string source = dir.File("big" + extension), hit = dir.File("hit" + extension);
+        WriteSourceFile(type, source, rays);
+        const CSphere sphere({0, 0, 0}, 1.0);
+        CancelAfter progress(1, CancelAfter::Reports);  // after the first chunk
+        RecordingMessages messages;
+        RaytraceResult result;
+        EXPECT_FALSE(TraceRayFile(type, source, &sphere, hit, &progress, result));
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_FALSE(Exists(hit));
+        EXPECT_FALSE(Exists(RaytraceDumpPath(hit, source, type)));
+    }
 }
 
 // A trace in which every ray hits leaves no dump file, also where an

@@ -75,7 +75,8 @@ bool WriteSubset(const RayFileLayout& layout, const std::string& sourcePath, con
                 return true;
             },
             report);
-        if (result == StreamResult::Failed) return false;
+        // Stopped before the last selected ray (the program closes): no subset.
+        if (result == StreamResult::Failed || visited < selection.count) return false;
         scale = targetFlux / sum;
         if (!std::isfinite(sum) || sum == 0 || !std::isfinite(scale)) {
             ShowError(NoFluxToRescaleText);
@@ -102,7 +103,7 @@ bool WriteSubset(const RayFileLayout& layout, const std::string& sourcePath, con
             return target.Write(block.data(), block.size());
         },
         report);
-    if (result == StreamResult::Failed || failed) return false;
+    if (result == StreamResult::Failed || failed || visited < selection.count) return false;
     return target.Commit(TranslateHeader(PatchedHeader(layout, target.RecordsWritten(), writtenFlux), targetType));
 }
 

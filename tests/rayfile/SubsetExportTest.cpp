@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "ConversionFixtures.h"
 #include "rayfile/ChunkReader.h"
@@ -102,9 +103,30 @@ TEST(ExportSubset, EvenSpreadCoversAFileOfSeveralChunks) {
     const int rays = 2 * RecordsPerChunk + 1000;
     const std::string source = dir.File("long.ray");
     WriteSourceFile(RayFileLucidShape, source, NumberedRays(rays));
-    ASSERT_TRUE(ExportSubset(RayFileLucidShape, source, 10, dir.File("spread.dis"), nullptr, 0, RayFileAsap, false,
-                             10.0));
+    ASSERT_TRUE(
+        ExportSubset(RayFileLucidShape, source, 10, dir.File("spread.dis"), nullptr, 0, RayFileAsap, false, 10.0));
     EXPECT_EQ(Xs(ReadRays(RayFileAsap, dir.File("spread.dis"))), Numbers(0, rays / 10, 10));
+}
+
+// A subset stopped before its last ray (the program closes while it is
+// written) is no subset: nothing is left under its name.
+TEST(ExportSubset, AStoppedSubsetLeavesNothing) {
+    TempDir dir;
+    const int rays = 2 * RecordsPerChunk + 1000;
+    for (const RayFileType type : {RayFileZemax, RayFileSpeos}) {
+        SCOPED_TRACE(FormatName(type));
+        const std::string source = dir.File(std::string("long_") + FormatName(type));
+        WriteSourceFile(type, source, NumberedRays(rays));
+        for (const bool equalFlux : {true, false}) {
+            const std::string output = OutputName(dir.File("spread.any"), type);
+            StopAllPasses();
+            const bool exported = ExportSubset(type, source, 10, dir.File("spread.any"), nullptr, 0, type, equalFlux,
+                                               10.0);
+            ResumePasses();
+            EXPECT_FALSE(exported);
+            EXPECT_FALSE(std::filesystem::exists(output));
+        }
+    }
 }
 
 TEST(ExportSubset, EqualFluxGivesEveryRayItsShare) {
@@ -123,14 +145,15 @@ TEST(ExportSubset, RescaledFluxesKeepTheirProportions) {
     TempDir dir;
     const std::vector<Ray> rays = DistinctRays(50);
     WriteSourceFile(RayFileSpeos, dir.File("a.ray"), rays);
-    ASSERT_TRUE(ExportSubset(RayFileSpeos, dir.File("a.ray"), 20, dir.File("b.ray"), nullptr, 11, RayFileSpeos, false,
-                             1000.0));
+    ASSERT_TRUE(
+        ExportSubset(RayFileSpeos, dir.File("a.ray"), 20, dir.File("b.ray"), nullptr, 11, RayFileSpeos, false, 1000.0));
     const std::string output = OutputName(dir.File("b.ray"), RayFileSpeos);
     const std::vector<Ray> written = ReadRays(RayFileSpeos, output);
     ASSERT_EQ(written.size(), 20u);
     double sum = 0;
     for (int i = 0; i < 20; ++i) sum += rays[size_t(10 + i)].flux;
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(written[size_t(i)].flux, float(double(rays[size_t(10 + i)].flux) * (1000.0 / sum)));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(written[size_t(i)].flux, float(double(rays[size_t(10 + i)].flux) * (1000.0 / sum)));
     const auto header = HeaderFromBytes<SpeosHeader>(ReadBytes(output));
     EXPECT_NEAR(header.flux, 1000.0f, 1e-3);
     EXPECT_NEAR(header.radiantFlux, 1000.0f / 683.0f, 1e-5);
@@ -175,7 +198,8 @@ TEST(ExportSubset, RefusalsAreShownAndWriteNothing) {
     const std::string out = dir.File("out.dis");
     const Case cases[] = {
         {"no ray", RayFileLucidShape, source, 0, 0, 1.0, false, RayFileAsap, out, InvalidRayCountText},
-        {"more rays than the file", RayFileLucidShape, source, 11, 0, 1.0, false, RayFileAsap, out, InvalidRayCountText},
+        {"more rays than the file", RayFileLucidShape, source, 11, 0, 1.0, false, RayFileAsap, out,
+         InvalidRayCountText},
         {"more rays than after the start", RayFileLucidShape, source, 3, 9, 1.0, false, RayFileAsap, out,
          InvalidRayCountText},
         {"start beyond the file", RayFileLucidShape, source, 1, 11, 1.0, false, RayFileAsap, out, InvalidRayCountText},
@@ -194,7 +218,8 @@ TEST(ExportSubset, RefusalsAreShownAndWriteNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingMessages messages;
-        EXPECT_FALSE(ExportSubset(c.type, c.source, c.count, c.target, nullptr, c.start, c.targetType, c.equal, c.flux));
+        EXPECT_FALSE(
+            ExportSubset(c.type, c.source, c.count, c.target, nullptr, c.start, c.targetType, c.equal, c.flux));
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(ReadBytes(out), "the user's file");
         EXPECT_EQ(ReadBytes(source), before);

@@ -133,9 +133,8 @@ inline void Row(const std::string& benchmark, const std::string& what, double se
                 const std::string& floorName, double floor, const std::string& note) {
     const bool timed = seconds >= 0;
     std::printf("@row\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", benchmark.c_str(), what.c_str(),
-                timed ? std::to_string(seconds).c_str() : "-",
-                cpu >= 0 ? std::to_string(cpu).c_str() : "-", floorName.empty() ? "-" : floorName.c_str(),
-                floor > 0 ? std::to_string(floor).c_str() : "-",
+                timed ? std::to_string(seconds).c_str() : "-", cpu >= 0 ? std::to_string(cpu).c_str() : "-",
+                floorName.empty() ? "-" : floorName.c_str(), floor > 0 ? std::to_string(floor).c_str() : "-",
                 floor > 0 && timed ? std::to_string(seconds / floor).c_str() : "-", note.empty() ? "-" : note.c_str());
     std::fflush(stdout);
 }

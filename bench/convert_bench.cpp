@@ -43,7 +43,12 @@ bool Generate(const std::string& path, int64_t rays) {
     auto unit = [&] { return float(double(rng() >> 11) * (1.0 / 9007199254740992.0)); };
     return bench::WriteZemaxFile(path, rays, [&](Ray* block, size_t n) {
         for (size_t i = 0; i < n; ++i)
-            block[i] = Ray{unit() * 10 - 5, unit() * 10 - 5, unit() * 2, unit() - 0.5f, unit() - 0.5f, unit(),
+            block[i] = Ray{unit() * 10 - 5,
+                           unit() * 10 - 5,
+                           unit() * 2,
+                           unit() - 0.5f,
+                           unit() - 0.5f,
+                           unit(),
                            std::pow(10.0f, unit() * 8 - 6)};
     });
 }
@@ -105,8 +110,11 @@ int main(int argc, char** argv) {
         RayFileType type;
         double limit;  // times the copy; 0: no bound
     };
-    const Target targets[] = {{RayFileAsap, 1.2},  {RayFileTracePro, 1.2},  {RayFileLucidShape, 1.2},
-                              {RayFileSpeos, 1.2}, {RayFileLightTools, 0}};
+    const Target targets[] = {{RayFileAsap, 1.2},
+                              {RayFileTracePro, 1.2},
+                              {RayFileLucidShape, 1.2},
+                              {RayFileSpeos, 1.2},
+                              {RayFileLightTools, 0}};
     bool sound = true;
     for (const Target& t : targets) {
         std::string output = folder.File("out");
@@ -141,11 +149,12 @@ int main(int argc, char** argv) {
         sound = sound && countOk;
         const char* name = FindRayFormat(t.type)->name;
         const double ratio = convert.wall / cp.wall;
-        std::printf("%-12s %8.3f s (cp beside it %6.3f s) %5.2f x cp  cpu %6.3f s  %6.1f Mrays/s  %5.0f MB written at "
-                    "%5.0f MB/s, read back at %5.0f MB/s: %lld rays%s",
-                    name, convert.wall, cp.wall, ratio, convert.cpu, double(rays) / convert.wall / 1e6, outputMb,
-                    outputMb / convert.wall, outputMb / read.wall, static_cast<long long>(readBack),
-                    countOk ? "" : " (WRONG COUNT)");
+        std::printf(
+            "%-12s %8.3f s (cp beside it %6.3f s) %5.2f x cp  cpu %6.3f s  %6.1f Mrays/s  %5.0f MB written at "
+            "%5.0f MB/s, read back at %5.0f MB/s: %lld rays%s",
+            name, convert.wall, cp.wall, ratio, convert.cpu, double(rays) / convert.wall / 1e6, outputMb,
+            outputMb / convert.wall, outputMb / read.wall, static_cast<long long>(readBack),
+            countOk ? "" : " (WRONG COUNT)");
         char note[128];
         if (t.limit > 0) {
             std::printf("  (bound %.1f x: %s)", t.limit, ratio <= t.limit ? "ok" : "EXCEEDED");

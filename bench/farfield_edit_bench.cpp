@@ -112,9 +112,10 @@ int main(int argc, char** argv) {
     Report("    plain loop, one thread", plain.wall, plain.cpu, true);
     const double speedUp = plain.wall / change.wall;
     std::printf("    %.1f times faster (target at least 10) %s\n", speedUp, speedUp >= 10 ? "ok" : "BELOW TARGET");
-    std::printf("    %zu of the inner values differ from the plain loop's: rays through corners and small\n"
-                "    triangles that the plain loop misses\n",
-                differing);
+    std::printf(
+        "    %zu of the inner values differ from the plain loop's: rays through corners and small\n"
+        "    triangles that the plain loop misses\n",
+        differing);
     allOk = allOk && change.wall < 1 && speedUp >= 10;
     bench::Row("farfield edit", "(a) ChangeResolution(1,1) of sample2", change.wall, change.cpu, "plain loop",
                plain.wall, "goal >= 10x faster, < 1 s");

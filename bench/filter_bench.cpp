@@ -37,11 +37,17 @@ bool WriteBenchFile(const std::string& path, int64_t rays) {
     const double toUnit = 1.0 / 9007199254740992.0;
     return bench::WriteZemaxFile(path, rays, [&](Ray* block, size_t n) {
         for (size_t i = 0; i < n; ++i) {
-            const double u[6] = {double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit,
-                                 double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit};
+            const double u[6] = {double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit,
+                                 double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit,
+                                 double(rng() >> 11) * toUnit, double(rng() >> 11) * toUnit};
             const double z = 2 * u[3] - 1, phi = 6.283185307179586 * u[4], s = std::sqrt(1 - z * z);
-            block[i] = Ray{float(20 * u[0] - 10), float(20 * u[1] - 10), float(20 * u[2] - 10), float(s * std::cos(phi)),
-                           float(s * std::sin(phi)), float(z), float(std::pow(10.0, 8 * u[5] - 4))};
+            block[i] = Ray{float(20 * u[0] - 10),
+                           float(20 * u[1] - 10),
+                           float(20 * u[2] - 10),
+                           float(s * std::cos(phi)),
+                           float(s * std::sin(phi)),
+                           float(z),
+                           float(std::pow(10.0, 8 * u[5] - 4))};
         }
     });
 }
@@ -148,10 +154,11 @@ int main(int argc, char** argv) {
         const double ratio = filter.wall / statisticsOnly.wall;
         worst = std::max(worst, ratio);
         const double share = 100.0 * double(passed) / double(file.rayCount);
-        std::printf("%-28s %7.3f s cpu %6.3f s %6.1f Mrays/s  statistics-only %7.3f s cpu %6.3f s  %5.2fx  "
-                    "(%d rays pass, %.1f %%)\n",
-                    named.name, filter.wall, filter.cpu, double(rays) / filter.wall / 1e6, statisticsOnly.wall,
-                    statisticsOnly.cpu, ratio, passed, share);
+        std::printf(
+            "%-28s %7.3f s cpu %6.3f s %6.1f Mrays/s  statistics-only %7.3f s cpu %6.3f s  %5.2fx  "
+            "(%d rays pass, %.1f %%)\n",
+            named.name, filter.wall, filter.cpu, double(rays) / filter.wall / 1e6, statisticsOnly.wall,
+            statisticsOnly.cpu, ratio, passed, share);
         char note[96];
         std::snprintf(note, sizeof note, "passes %.1f %%, goal <= 1.10x", share);
         bench::Row("filter", named.name, filter.wall, filter.cpu, "statistics-only load", statisticsOnly.wall, note);

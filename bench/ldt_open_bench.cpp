@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
     });
     const std::unique_ptr<TLdtInfo> info = ReadEulumdat(bytes).record;
     const double flux = Best(rounds, [&] { sink = sink + info->ComputeFlux(); });
-    const double solidTime =
-        Best(rounds, [&] { sink = sink + double(BuildPhotometricSolid(*info, false, &pool).triangles.size()); });
+    const double solidTime = Best(rounds, [&] {
+        sink = sink + double(BuildPhotometricSolid(*info, false, &pool).triangles.size());
+    });
     const PhotometricSolid solid = BuildPhotometricSolid(*info, false);
     const double buffer = Best(rounds, [&] { sink = sink + factory.Create(solid, true, &pool)->TriangleCount(); });
 

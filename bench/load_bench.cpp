@@ -38,8 +38,12 @@ bool Generate(const std::string& path, int64_t rays) {
     return bench::WriteZemaxFile(path, rays, [&](Ray* block, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             const double z = 2 * unit() - 1, phi = 6.283185307179586 * unit(), r = std::sqrt(1 - z * z);
-            block[i] = Ray{float(unit() * 10 - 5), float(unit() * 10 - 5), float(unit() * 2),
-                           float(r * std::cos(phi)), float(r * std::sin(phi)), float(z),
+            block[i] = Ray{float(unit() * 10 - 5),
+                           float(unit() * 10 - 5),
+                           float(unit() * 2),
+                           float(r * std::cos(phi)),
+                           float(r * std::sin(phi)),
+                           float(z),
                            float(std::pow(10.0, unit() * 8 - 6))};
         }
     });
@@ -108,7 +112,8 @@ int main(int argc, char** argv) {
             auto seconds = [](const timeval& a, const timeval& b) {
                 return double(b.tv_sec - a.tv_sec) + double(b.tv_usec - a.tv_usec) * 1e-6;
             };
-            const double user = seconds(before.ru_utime, after.ru_utime), sys = seconds(before.ru_stime, after.ru_stime);
+            const double user = seconds(before.ru_utime, after.ru_utime),
+                         sys = seconds(before.ru_stime, after.ru_stime);
             std::printf("statistics-only load %.3f s, cpu %.1f ns a ray (user %.1f, system %.1f)\n", wall,
                         (user + sys) / double(rays) * 1e9, user / double(rays) * 1e9, sys / double(rays) * 1e9);
         }

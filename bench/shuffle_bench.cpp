@@ -97,8 +97,8 @@ Measure TimeOnce(const std::string& output, Body&& body) {
 // `runs` pairs of a plain copy and a run of `body`, one right after the
 // other so that both see the same load of a shared machine; the pair of
 // the median ratio.
-Measure MedianAgainstCopy(int runs, const std::string& source, const std::string& copyPath,
-                          const std::string& output, const std::function<bool(YieldClock&)>& body) {
+Measure MedianAgainstCopy(int runs, const std::string& source, const std::string& copyPath, const std::string& output,
+                          const std::function<bool(YieldClock&)>& body) {
     std::vector<Measure> all;
     for (int i = 0; i < runs; ++i) {
         const Measure copy = TimeOnce(copyPath, [&](YieldClock&) {

@@ -30,9 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-double Uniform(std::mt19937_64& rng, double lo, double hi) {
-    return lo + (hi - lo) * double(rng() >> 11) * 0x1.0p-53;
-}
+double Uniform(std::mt19937_64& rng, double lo, double hi) { return lo + (hi - lo) * double(rng() >> 11) * 0x1.0p-53; }
 
 // A bumpy closed surface around the origin (a reflector-sized blob in mm),
 // as a latitude-longitude grid of about `triangles` triangles. With
@@ -103,8 +101,8 @@ std::vector<TraceRay> MakeRays(int count) {
             d = {Uniform(rng, -1, 1), Uniform(rng, -1, 1), Uniform(rng, -1, 1), 1};
             length = Vector4dLength(d);
         } while (length < 0.1 || length > 1);
-        ray = MakeTraceRay({Uniform(rng, -1, 1), Uniform(rng, -1, 1), 0, 1}, {d.x / length, d.y / length, d.z / length, 1},
-                           false);
+        ray = MakeTraceRay({Uniform(rng, -1, 1), Uniform(rng, -1, 1), 0, 1},
+                           {d.x / length, d.y / length, d.z / length, 1}, false);
     }
     return rays;
 }
@@ -141,8 +139,8 @@ Result TraceAll(const std::vector<TraceRay>& rays, int threads, Trace trace) {
 }
 
 void Report(const char* what, const Result& r, std::size_t rays) {
-    std::printf("%-40s %8.3f s  %8.3f s processor  %12.0f rays/s  %ld hits\n", what, r.seconds, r.cpu,
-                rays / r.seconds, r.hits);
+    std::printf("%-40s %8.3f s  %8.3f s processor  %12.0f rays/s  %ld hits\n", what, r.seconds, r.cpu, rays / r.seconds,
+                r.hits);
 }
 }  // namespace
 
@@ -205,8 +203,13 @@ int main(int argc, char** argv) {
     std::vector<Ray> records(rays.size()), traced(rays.size());
     for (std::size_t i = 0; i < rays.size(); ++i) {
         const TraceRay& r = rays[i];
-        records[i] = {float(r.origin.x), float(r.origin.y), float(r.origin.z), float(r.direction.x),
-                      float(r.direction.y), float(r.direction.z), 1.0f};
+        records[i] = {float(r.origin.x),
+                      float(r.origin.y),
+                      float(r.origin.z),
+                      float(r.direction.x),
+                      float(r.direction.y),
+                      float(r.direction.z),
+                      1.0f};
     }
     const std::unique_ptr<CWorkerPool> pool = StartTraceWorkers();
     if (!pool) return 1;
@@ -221,9 +224,9 @@ int main(int argc, char** argv) {
                 engine.wall, engine.cpu, rays.size() / engine.wall, static_cast<long long>(engineHits));
 
     const CSphere sphere({0, 0, 0}, 20.0);
-    Report("sphere", TraceAll(rays, threads, [&](Vector4d& exit, const TraceRay& ray) {
-               return sphere.Intersect(exit, ray);
-           }), rays.size());
+    Report("sphere",
+           TraceAll(rays, threads, [&](Vector4d& exit, const TraceRay& ray) { return sphere.Intersect(exit, ray); }),
+           rays.size());
 
     // The reference on a sample, extrapolated; and a check that both agree.
     const std::vector<TraceRay> sample(rays.begin(), rays.begin() + std::min<std::size_t>(rays.size(), 2000));
@@ -255,9 +258,10 @@ int main(int argc, char** argv) {
     std::printf("hierarchy and every-face results differ for %ld of 3 x %zu sample rays and %ld rays at the poles\n",
                 differ, sample.size(), poleRays);
     const bool fast = meshResult.seconds <= 0.2;
-    std::printf("mesh trace %s the 0.2 s target (processor time per thread %.3f s: what the wall time would be\n"
-                "with %d cores to spare)\n",
-                fast ? "meets" : "MISSES", meshResult.cpu / threads, threads);
+    std::printf(
+        "mesh trace %s the 0.2 s target (processor time per thread %.3f s: what the wall time would be\n"
+        "with %d cores to spare)\n",
+        fast ? "meets" : "MISSES", meshResult.cpu / threads, threads);
     char what[96], note[128];
     std::snprintf(what, sizeof what, "mesh, %dk rays vs %dk triangles, %d threads", rayCount / 1000,
                   mesh.FaceCount() / 1000, threads);

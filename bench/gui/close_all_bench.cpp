@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
         Print(what, closed, &before);
     }
     char note[128];
-    std::snprintf(note, sizeof note, "%+.1f MB resident after Close all against before the load, worst of %d (goal <= +20 MB)",
-                  worst, cycles);
+    std::snprintf(note, sizeof note,
+                  "%+.1f MB resident after Close all against before the load, worst of %d (goal <= +20 MB)", worst,
+                  cycles);
     bench::Row("close all (GUI)", "memory given back", -1, -1, "", 0, note);
     std::fflush(stdout);
     skipper.Unregister();

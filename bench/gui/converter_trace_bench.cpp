@@ -60,9 +60,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-using bench::Pump;
 using bench::Clock;
 using bench::CpuSeconds;
+using bench::Pump;
 using bench::Seconds;
 
 // Answers every modal dialog at once: the save dialog of "Trace and export"
@@ -193,8 +193,8 @@ bool WriteSource(const std::string& path, int64_t rays) {
                 x = uniform(-1, 1), y = uniform(-1, 1), z = uniform(-1, 1);
                 length = std::sqrt(x * x + y * y + z * z);
             } while (length < 0.1 || length > 1);
-            block[i] = Ray{float(uniform(-1, 1)), float(uniform(-1, 1)), 0, float(x / length), float(y / length),
-                           float(z / length), 1.0f};
+            block[i] = Ray{float(uniform(-1, 1)), float(uniform(-1, 1)), 0,   float(x / length),
+                           float(y / length),     float(z / length),     1.0f};
         }
     });
 }
@@ -335,12 +335,13 @@ void Report(const Case& c) {
                 *std::min_element(engine.begin(), engine.end()), *std::max_element(engine.begin(), engine.end()),
                 Median(window), *std::min_element(window.begin(), window.end()),
                 *std::max_element(window.begin(), window.end()));
-    std::printf("%-20s window/engine: median of rounds %.3f x (%.3f-%.3f), best against best %.3f x, "
-                "processor time %.3f x; longest loop gap %.3f s (median %.3f s)\n",
-                "", Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()),
-                *std::min_element(window.begin(), window.end()) / *std::min_element(engine.begin(), engine.end()),
-                Median(cpuRatios), *std::max_element(gaps.begin(), gaps.end()), Median(gaps));
+    std::printf(
+        "%-20s window/engine: median of rounds %.3f x (%.3f-%.3f), best against best %.3f x, "
+        "processor time %.3f x; longest loop gap %.3f s (median %.3f s)\n",
+        "", Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()),
+        *std::min_element(window.begin(), window.end()) / *std::min_element(engine.begin(), engine.end()),
+        Median(cpuRatios), *std::max_element(gaps.begin(), gaps.end()), Median(gaps));
 }
 
 }  // namespace
@@ -369,10 +370,9 @@ int main(int argc, char** argv) {
     if (!view->LoadFile(source, shown > 0 ? shown : RenderedRayBudget.load())) return 1;
     Pump(100);
     LoopGapMeter gaps;
-    std::printf("%lld rays, %.0f MB, %d shown, %u cores, %d rounds, load average %.2f\n",
-                static_cast<long long>(rays), double(FileLength(source)) / 1e6,
-                shown > 0 ? shown : RenderedRayBudget.load(), std::thread::hardware_concurrency(), rounds,
-                LoadAverage());
+    std::printf("%lld rays, %.0f MB, %d shown, %u cores, %d rounds, load average %.2f\n", static_cast<long long>(rays),
+                double(FileLength(source)) / 1e6, shown > 0 ? shown : RenderedRayBudget.load(),
+                std::thread::hardware_concurrency(), rounds, LoadAverage());
 
     // The converter: the engine on the targets the click plans, and the click.
     FileConverter* converter = MainFrame->FileConverterDialog;
@@ -412,7 +412,9 @@ int main(int argc, char** argv) {
     RaytraceResult traced;
     answers.savePath = outputs + "hits.dat";
     Case trace{"\"Trace and export\"", {}, {}, {}, {}, {}};
-    trace.engine = [&] { return TraceRayFile(RayFileZemax, source, mesh.get(), outputs + "hits.dat", nullptr, traced); };
+    trace.engine = [&] {
+        return TraceRayFile(RayFileZemax, source, mesh.get(), outputs + "hits.dat", nullptr, traced);
+    };
     trace.window = [&] {
         geometry->TraceAndExport();
         return fs::exists(answers.savePath);

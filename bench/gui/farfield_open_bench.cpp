@@ -34,7 +34,6 @@ namespace {
 using bench::Pump;
 using Clock = std::chrono::steady_clock;
 
-
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // One frame of the view, finished on the card.
@@ -149,8 +148,8 @@ int main(int argc, char** argv) {
     row("Load file to the first solid, first time", first);
     row("  again after Close all (new GL context)", afterCloseAll);
     row("  again beside another open file", again);
-    std::printf("frames after: empty view %.2f ms; polar %.2f ms, wireframe %.2f ms, solid %.2f ms%s\n",
-                ms(emptyFrame), ms(frame[1]), ms(frame[2]), ms(frame[4]),
+    std::printf("frames after: empty view %.2f ms; polar %.2f ms, wireframe %.2f ms, solid %.2f ms%s\n", ms(emptyFrame),
+                ms(frame[1]), ms(frame[2]), ms(frame[4]),
                 rebuilt ? " (THE SOLID WAS BUILT AGAIN)" : ", the solid never built again");
     std::printf("a solid frame alone is %.2f x the parse; the floor of the target without it: %.2f ms\n",
                 frame[4] / parseBest, ms(3 * parseBest - frame[4]));

@@ -44,9 +44,13 @@ bool WriteRays(const std::string& path, int count) {
             const double angle = i * 2.399963229728653;
             const double r = 5.0 * std::sqrt((i + 0.5) / count);
             const double tilt = 0.6 * std::sqrt((i % 997) / 997.0);
-            block[k] = Ray{float(r * std::cos(angle)), float(r * std::sin(angle)), 0,
-                           float(std::sin(tilt) * std::cos(angle)), float(std::sin(tilt) * std::sin(angle)),
-                           float(std::cos(tilt)), float(0.01 + 0.99 * (i % 1000) / 999.0)};
+            block[k] = Ray{float(r * std::cos(angle)),
+                           float(r * std::sin(angle)),
+                           0,
+                           float(std::sin(tilt) * std::cos(angle)),
+                           float(std::sin(tilt) * std::sin(angle)),
+                           float(std::cos(tilt)),
+                           float(0.01 + 0.99 * (i % 1000) / 999.0)};
         }
     });
 }
@@ -129,8 +133,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const wxSize size = view->GetClientSize();
-    std::printf("%d rays, %d x %d pixels, %s, OpenGL %s (%s)\n", view->CurrentDataSet->RayFile->shownRayCount,
-                size.x, size.y, HasBufferObjects() ? "buffer objects" : "client arrays",
+    std::printf("%d rays, %d x %d pixels, %s, OpenGL %s (%s)\n", view->CurrentDataSet->RayFile->shownRayCount, size.x,
+                size.y, HasBufferObjects() ? "buffer objects" : "client arrays",
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     const struct {

@@ -29,7 +29,7 @@ const std::vector<MenuDef>& MainMenus();
 
 struct ToolDef {
     CommandId id;
-    ItemKind kind;  // Normal, Check or Separator
+    ItemKind kind;          // Normal, Check or Separator
     const char* shortHelp;  // the tooltip, mostly empty
     bool toggledAtStart;
     bool enabledAtStart;

@@ -41,8 +41,7 @@ CColorScheme::CColorScheme(float min, float max, bool grey) {
     }
 }
 
-int CColorScheme::AddSegment(float lo, float hi, const ColorLine& red, const ColorLine& green,
-                             const ColorLine& blue) {
+int CColorScheme::AddSegment(float lo, float hi, const ColorLine& red, const ColorLine& green, const ColorLine& blue) {
     ColorSegment segment{lo, hi, red, green, blue};
     int passed = 0;
     auto it = segments_.begin();
@@ -50,10 +49,8 @@ int CColorScheme::AddSegment(float lo, float hi, const ColorLine& red, const Col
         ++it;
         ++passed;
     }
-    if (it == segments_.end())
-        segments_.push_back(segment);
-    else
-        segments_.insert(it + 1, segment);
+    if (it == segments_.end()) segments_.push_back(segment);
+    else segments_.insert(it + 1, segment);
     return passed;
 }
 

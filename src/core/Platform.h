@@ -49,8 +49,7 @@ public:
 class CSteadyFrameClock final : public IFrameClock {
 public:
     int64_t Ticks() override {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     int64_t TicksPerSecond() override { return 1000000000; }

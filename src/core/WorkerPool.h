@@ -24,8 +24,7 @@ public:
     // they are handed out in order of i. Not re-entrant. `thenOnCaller` (may
     // be empty) runs on the calling thread once no task is left to hand out,
     // while the helpers finish theirs.
-    void Run(size_t count, const std::function<void(size_t)>& task,
-             const std::function<void()>& thenOnCaller = {});
+    void Run(size_t count, const std::function<void(size_t)>& task, const std::function<void()>& thenOnCaller = {});
     // Like Run, but the caller runs `callerWork` meanwhile instead of taking
     // tasks (without helpers it runs every task first). `callerWork` must not
     // wait for a task that no helper can take: with helpers, every task is

@@ -71,8 +71,8 @@ public:
         const bool mNegative = m < 0.0, odd = mNegative != (l < 0.0);
         // (odd ? al : am) by the bits: random directions would mispredict a branch.
         const uint64_t pick = uint64_t(0) - uint64_t(odd);
-        const double grows =
-            std::bit_cast<double>((std::bit_cast<uint64_t>(al) & pick) | (std::bit_cast<uint64_t>(am) & ~pick));
+        const double grows = std::bit_cast<double>((std::bit_cast<uint64_t>(al) & pick) |
+                                                   (std::bit_cast<uint64_t>(am) & ~pick));
         const double elevation = n * azimuthBelow * reciprocal;
         const double azimuth = double(2 * int(mNegative) + int(odd)) + grows * elevationBelow * reciprocal;
         bool nearEdge = false;
@@ -172,14 +172,10 @@ struct FarField {
     bool Allocate(const FarFieldGrid& grid);
     void Clear();
     void Add(int32_t target, float rayFlux) {
-        if (target >= 0)
-            cells[size_t(target)] += rayFlux;
-        else if (target == FarFieldBottomCap)
-            bottomCap += rayFlux;
-        else if (target == FarFieldTopCap)
-            topCap += rayFlux;
-        else
-            return;
+        if (target >= 0) cells[size_t(target)] += rayFlux;
+        else if (target == FarFieldBottomCap) bottomCap += rayFlux;
+        else if (target == FarFieldTopCap) topCap += rayFlux;
+        else return;
         flux += rayFlux;
     }
     // One ray; a pass over many uses a CFarFieldMapper and Add.

@@ -18,14 +18,16 @@ std::vector<FarFieldTextLine> FarFieldOverlayLines(const FarFieldOverlayValues& 
                          viewportHeight - 22, false});
     lines.push_back({FormatInCLocale("File(lamp) name: %s", values.name.c_str()), 110, false});
     lines.push_back({FormatInCLocale("Maximum: %.2f[cd/klm] @ Phi: %.2f\xB0, Theta: %.2f\xB0", values.maximum,
-                                  values.maximumCAngle, std::fabs(values.maximumGamma)),
+                                     values.maximumCAngle, std::fabs(values.maximumGamma)),
                      88, false});
     // The record's steps: a one-plane or one-row grid has no second angle to
     // take a step from.
-    lines.push_back({FormatInCLocale("Phi: %.2f\xB0 step, Theta: %.2f\xB0 step", values.cStep, std::fabs(values.gammaStep)),
-                     66, false});
+    lines.push_back(
+        {FormatInCLocale("Phi: %.2f\xB0 step, Theta: %.2f\xB0 step", values.cStep, std::fabs(values.gammaStep)), 66,
+         false});
     const bool fluxChanged = !(values.fluxPercentage > 99 && values.fluxPercentage < 101);
-    lines.push_back({FormatInCLocale("Total luminous flux of lamps (lumens): %.1f lm", values.lampFlux), 44, fluxChanged});
+    lines.push_back(
+        {FormatInCLocale("Total luminous flux of lamps (lumens): %.1f lm", values.lampFlux), 44, fluxChanged});
     lines.push_back({FormatInCLocale("Output ratio luminaire: %.1f %%", values.outputRatio), 22, false});
     return lines;
 }

@@ -80,14 +80,14 @@ std::optional<RotationAngles> ReadRotationAngles(std::string_view x, std::string
 
 std::string GlobalMaximumLabel(float maximum, double cAngle, double gamma) {
     return FormatInCLocale("Global maximum := %.4f[cd/klm] at [PHI=%.1f\xC2\xB0][THETA=%.1f\xC2\xB0]", double(maximum),
-                        cAngle, gamma);
+                           cAngle, gamma);
 }
 
 std::string ValueLabel(float value) { return FormatInCLocale("Value := %.2f[cd/klm]", double(value)); }
 
 std::string PlaneMaximumLabel(float phi, float planeMaximum, float gammaOfMaximum) {
     return FormatInCLocale("Maximum in Phi[%.1f\xC2\xB0] := %.4f[cd/klm] (Theta[%.1f\xC2\xB0])", double(phi),
-                        double(planeMaximum), double(gammaOfMaximum));
+                           double(planeMaximum), double(gammaOfMaximum));
 }
 
 Quaternion MaximumViewRotation(float cAngle, float gamma) {

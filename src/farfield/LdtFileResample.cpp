@@ -170,8 +170,7 @@ bool LDTFile::ChangeResolution(double dC, double dG) {
     if (smoothMesh) {
         if (smoothMesh->width == r.Mc && smoothMesh->height == r.Ng)
             RebindSmoothMesh(*smoothMesh, solid.vertices.data());
-        else
-            smoothMesh.reset();
+        else smoothMesh.reset();
     }
     cuttingPlaneIndex = 0;
     cuttingPlaneAngle = 0;

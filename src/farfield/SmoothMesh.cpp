@@ -54,7 +54,8 @@ bool AreGridNeighbours(const SmoothNode& a, const SmoothNode& b, const SmoothMes
     return (m == w - 1 && a.column == 0) || (m == 0 && a.column == w - 1);
 }
 
-std::unique_ptr<SmoothMesh> BuildSmoothMesh(const FernVertex* vertices, int32_t width, int32_t height, float threshold) {
+std::unique_ptr<SmoothMesh> BuildSmoothMesh(const FernVertex* vertices, int32_t width, int32_t height,
+                                            float threshold) {
     auto mesh = std::make_unique<SmoothMesh>();
     mesh->width = std::max(width, 0);
     mesh->height = std::max(height, 0);
@@ -103,7 +104,7 @@ std::unique_ptr<SmoothMesh> BuildSmoothMesh(const FernVertex* vertices, int32_t 
         for (uint32_t v = 0; v < vertexCount; ++v) named[v] = first.try_emplace(KeyOf(vertices[v]), v).first->second;
     }
     const uint32_t faceCount32 = uint32_t(mesh->faces.size());
-    auto cornersOf = [&](const SmoothFace& face, uint32_t (&out)[3]) {
+    auto cornersOf = [&](const SmoothFace& face, uint32_t(&out)[3]) {
         int count = 0;
         for (uint32_t node : {face.P, face.Q, face.R}) {
             const uint32_t name = named[node];

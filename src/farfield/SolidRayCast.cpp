@@ -95,9 +95,7 @@ TraceRay SolidRay(float cAngle, float gamma) {
     return MakeTraceRay({0, 0, 0, 1}, {d.x, d.y, d.z, 1}, true);
 }
 
-double SolidHit::Distance() const {
-    return std::sqrt(point[0] * point[0] + point[1] * point[1] + point[2] * point[2]);
-}
+double SolidHit::Distance() const { return std::sqrt(point[0] * point[0] + point[1] * point[1] + point[2] * point[2]); }
 
 SolidHit PlainSolidHit(const PhotometricSolid& solid, const TraceRay& ray) {
     SolidHit result;
@@ -133,8 +131,8 @@ void CSolidRayCaster::Prepare(const PhotometricSolid& solid) {
     for (size_t i = 0; i < triangles.size(); ++i) {
         const uint32_t* corners = solid.triangles[i].corners;
         for (int k = 0; k < 3; ++k) triangles[i].corners[k] = Corner(solid.vertices[corners[k]]);
-        triangles[i].epsilon =
-            TriangleEpsilon(solid.vertices[corners[0]], solid.vertices[corners[1]], solid.vertices[corners[2]]);
+        triangles[i].epsilon = TriangleEpsilon(solid.vertices[corners[0]], solid.vertices[corners[1]],
+                                               solid.vertices[corners[2]]);
         triangles[i].index = uint32_t(i);
     }
     bvh_.Build(std::move(triangles));
@@ -153,8 +151,9 @@ void CSolidRayCaster::Prepare(const PhotometricSolid& solid) {
         if (!(length > 0) || !std::isfinite(length)) continue;
         cells_.push_back({CellKey(CellIndex(v.x / length), CellIndex(v.y / length), CellIndex(v.z / length)), i});
     }
-    std::sort(cells_.begin(), cells_.end(),
-              [](const CellEntry& a, const CellEntry& b) { return a.cell != b.cell ? a.cell < b.cell : a.vertex < b.vertex; });
+    std::sort(cells_.begin(), cells_.end(), [](const CellEntry& a, const CellEntry& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.vertex < b.vertex;
+    });
     prepared_ = true;
 }
 

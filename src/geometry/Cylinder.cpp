@@ -79,8 +79,8 @@ void CCylinder::UpdateCaps() {
     // centre (the rim points alone fall short once the axis is tilted).
     const double axisK[3] = {axis.x, axis.y, axis.z}, centreK[3] = {center.x, center.y, center.z};
     for (int k = 0; k < 3; ++k) {
-        const double reach =
-            std::fabs(halfHeight * axisK[k]) + std::fabs(radius) * std::sqrt(std::max(0.0, 1 - axisK[k] * axisK[k]));
+        const double reach = std::fabs(halfHeight * axisK[k]) +
+                             std::fabs(radius) * std::sqrt(std::max(0.0, 1 - axisK[k] * axisK[k]));
         boundsMin[k] = static_cast<float>(centreK[k] - reach);
         boundsMax[k] = static_cast<float>(centreK[k] + reach);
     }

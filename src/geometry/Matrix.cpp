@@ -57,8 +57,7 @@ bool Mat4InverseAffine(const Matrix4d& M, Matrix4d& inverse) {
     r(1, 0) = c01 * k; r(1, 1) = (a * i - c * g) * k; r(1, 2) = (c * d - a * f) * k;
     r(2, 0) = c02 * k; r(2, 1) = (b * g - a * h) * k; r(2, 2) = (a * e - b * d) * k;
     // clang-format on
-    for (int row = 0; row < 3; ++row)
-        r(row, 3) = -(r(row, 0) * M(0, 3) + r(row, 1) * M(1, 3) + r(row, 2) * M(2, 3));
+    for (int row = 0; row < 3; ++row) r(row, 3) = -(r(row, 0) * M(0, 3) + r(row, 1) * M(1, 3) + r(row, 2) * M(2, 3));
     inverse = r;
     return true;
 }

@@ -26,8 +26,7 @@ Matrix4d Mat4Mul(const Matrix4d& first, const Matrix4d& second);
 inline Vector4d Mat4TransformVec4(const Vector4d& v, const Matrix4d& M) {
     const double* m = M.m;
     return {m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3] * v.w, m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7] * v.w,
-            m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11] * v.w,
-            m[12] * v.x + m[13] * v.y + m[14] * v.z + m[15] * v.w};
+            m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11] * v.w, m[12] * v.x + m[13] * v.y + m[14] * v.z + m[15] * v.w};
 }
 
 Matrix4d Mat4Transpose(const Matrix4d& M);

@@ -65,8 +65,8 @@ void CObjMesh::ApplyTransform() {
     }
 }
 
-void CObjMesh::Assign(std::vector<Vector3f> vertices, std::vector<Vector3f> normals,
-                      std::vector<Vector3f> texCoords, std::vector<ObjFace> faces) {
+void CObjMesh::Assign(std::vector<Vector3f> vertices, std::vector<Vector3f> normals, std::vector<Vector3f> texCoords,
+                      std::vector<ObjFace> faces) {
     CTriangleBvh index;
     index.Build(TrianglesOf(faces));
     // Nothing below allocates: the mesh changes all at once or not at all.

@@ -38,9 +38,15 @@ void QuatRotateAxisAngle(double angle, Quaternion& q, const Vector3d& axis) {
     const double c = std::cos(th), s = std::sin(th), k = 1 - c;
     const double x = axis.x, y = axis.y, z = axis.z;
     Matrix4d R;
-    R(0, 0) = x * x * k + c;     R(0, 1) = x * y * k - z * s; R(0, 2) = x * z * k + y * s;
-    R(1, 0) = x * y * k + z * s; R(1, 1) = y * y * k + c;     R(1, 2) = y * z * k - x * s;
-    R(2, 0) = x * z * k - y * s; R(2, 1) = y * z * k + x * s; R(2, 2) = z * z * k + c;
+    R(0, 0) = x * x * k + c;
+    R(0, 1) = x * y * k - z * s;
+    R(0, 2) = x * z * k + y * s;
+    R(1, 0) = x * y * k + z * s;
+    R(1, 1) = y * y * k + c;
+    R(1, 2) = y * z * k - x * s;
+    R(2, 0) = x * z * k - y * s;
+    R(2, 1) = y * z * k + x * s;
+    R(2, 2) = z * z * k + c;
     const Vector4d turned = Mat4TransformVec4({q.x, q.y, q.z, q.w}, R);
     q = {turned.x, turned.y, turned.z, turned.w};
 }

@@ -248,11 +248,8 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
             int tier = 0;
             classes[i] = -1;
             switch (Classify(t, conditionings[i], tier)) {
-                case Kind::NeverHit:
-                    break;
-                case Kind::Exposed:
-                    exposed.push_back(t);
-                    break;
+                case Kind::NeverHit: break;
+                case Kind::Exposed: exposed.push_back(t); break;
                 case Kind::Indexed:
                     classes[i] = static_cast<signed char>(tier);
                     reaches[i] = 0;
@@ -270,10 +267,8 @@ void CTriangleBvh::Build(std::vector<BvhTriangle> triangles) {
             const int tier = classes[i] * kReaches + reach;
             worst[tier] = std::max(worst[tier], conditionings[i]);
             // The first tier in place: a mesh's faces mostly fall in it.
-            if (tier == 0)
-                triangles[kept++] = triangles[i];
-            else
-                tiered[tier].push_back(triangles[i]);
+            if (tier == 0) triangles[kept++] = triangles[i];
+            else tiered[tier].push_back(triangles[i]);
         }
         triangles.resize(kept);
         tiered[0] = std::move(triangles);
@@ -472,10 +467,8 @@ void CTriangleBvh::BuildTier(std::vector<BvhTriangle> triangles, double worst, T
     std::vector<std::uint32_t> indices(n);
     for (std::size_t i = 0; i < n; ++i) {
         const BvhTriangle& t = triangles[order[i]];
-        if (single)
-            singles[i] = PackTriangle<Vector3f>(t);
-        else
-            doubles[i] = PackTriangle<Vector3d>(t);
+        if (single) singles[i] = PackTriangle<Vector3f>(t);
+        else doubles[i] = PackTriangle<Vector3d>(t);
         indices[i] = t.index;
     }
     for (int k = 0; k < 3; ++k) {
@@ -521,8 +514,9 @@ bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t
     typedef double Pair __attribute__((vector_size(16)));
     typedef long long PairMask __attribute__((vector_size(16)));
     const Pair O2[3] = {{ray.origin.x, ray.origin.x}, {ray.origin.y, ray.origin.y}, {ray.origin.z, ray.origin.z}};
-    const Pair D2[3] = {
-        {ray.direction.x, ray.direction.x}, {ray.direction.y, ray.direction.y}, {ray.direction.z, ray.direction.z}};
+    const Pair D2[3] = {{ray.direction.x, ray.direction.x},
+                        {ray.direction.y, ray.direction.y},
+                        {ray.direction.z, ray.direction.z}};
 #endif
     auto test = [&](const auto* triangles, const std::uint32_t* indices, std::uint32_t count) {
         std::uint32_t i = 0;
@@ -609,10 +603,8 @@ bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t
         test(&indexed[first], &tier.indices[first], count);
     };
     auto testLeaf = [&](const Tier& tier, std::uint32_t first, std::uint32_t count) {
-        if (!tier.singles.empty())
-            testRun(tier, tier.singles, first, count);
-        else
-            testRun(tier, tier.doubles, first, count);
+        if (!tier.singles.empty()) testRun(tier, tier.singles, first, count);
+        else testRun(tier, tier.doubles, first, count);
     };
     struct Entry {
         std::uint32_t first, count;
@@ -643,8 +635,7 @@ bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t
             continue;
         }
         const double margin = 20 * share * (2 * distance + 2 * tier.radius) +
-                              1e-14 * (originNorm + tier.centreNorm + distance + tier.radius) +
-                              1e-40 * directionNorm;
+                              1e-14 * (originNorm + tier.centreNorm + distance + tier.radius) + 1e-40 * directionNorm;
         for (int k = 0; k < 3; ++k) {
             const bool back = enter[k] == 1;
             shifted[t].enter[k] = back ? O[k] - margin : O[k] + margin;
@@ -680,12 +671,9 @@ bool CTriangleBvh::Farthest(const TraceRay& ray, TriangleHit& hit, std::uint32_t
                 const std::uint32_t tierIndex = oneTier ? 0 : current.tier;
                 const Tier& tier = tiers_[tierIndex];
                 if (current.count > 0) {
-                    if constexpr (kForm == 1)
-                        testRun(tier, tier.singles, current.first, current.count);
-                    else if constexpr (kForm == 2)
-                        testRun(tier, tier.doubles, current.first, current.count);
-                    else
-                        testLeaf(tier, current.first, current.count);
+                    if constexpr (kForm == 1) testRun(tier, tier.singles, current.first, current.count);
+                    else if constexpr (kForm == 2) testRun(tier, tier.doubles, current.first, current.count);
+                    else testLeaf(tier, current.first, current.count);
                     break;
                 }
                 const Node& node = tier.nodes[current.first];

@@ -31,10 +31,8 @@ public:
     void Hide() {
         if (hidden_) return;
         hidden_ = true;
-        if (overlay_)
-            overlay_->HideLoadingOverlay();
-        else if (progress_)
-            HideRaytraceNotice();
+        if (overlay_) overlay_->HideLoadingOverlay();
+        else if (progress_) HideRaytraceNotice();
     }
 
 private:

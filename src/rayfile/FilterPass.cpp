@@ -125,8 +125,7 @@ template <bool kFarField, bool kHistogram>
             const HistogramBinade& b = binades[bits >> 23];
             if (!b.usable) [[unlikely]]
                 bins[j] = int16_t(HistogramBinIndexByDecade(rayFlux));
-            else
-                bins[j] = bits >= b.firstAbove ? b.above : b.below;
+            else bins[j] = bits >= b.firstAbove ? b.above : b.below;
         }
     }
     double flux = s.flux, farFieldFlux = s.farFieldFlux;
@@ -187,10 +186,8 @@ void CFilterPass::Measure(const Ray* rays, const TSegment& segment, TSliceSums& 
                 }
                 mapper_->CellsOf(directions, 4, count, cells);
             }
-            if (histogram_)
-                MeasurePassing<true, true>(rays, passing + first, count, cells, *sliced_, s, sink);
-            else
-                MeasurePassing<true, false>(rays, passing + first, count, cells, *sliced_, s, sink);
+            if (histogram_) MeasurePassing<true, true>(rays, passing + first, count, cells, *sliced_, s, sink);
+            else MeasurePassing<true, false>(rays, passing + first, count, cells, *sliced_, s, sink);
         } else if (histogram_) {
             MeasurePassing<false, true>(rays, passing + first, count, cells, *sliced_, s, sink);
         } else {
@@ -212,8 +209,8 @@ bool CFilterPass::Place(const TSegment& segment, TDisplayCursor& at) const {
         const int64_t begin = batchFirst_ + int64_t(segment.begin), end = batchFirst_ + int64_t(segment.end);
         for (int64_t restart = (begin + restartEvery_ - 1) / restartEvery_ * restartEvery_; restart < end;
              restart += restartEvery_) {
-            const size_t split =
-                size_t(std::lower_bound(passing + from, passing + count, uint32_t(restart - begin)) - passing);
+            const size_t split = size_t(std::lower_bound(passing + from, passing + count, uint32_t(restart - begin)) -
+                                        passing);
             if (!PlaceRange<kCopy>(segment, from, split, at)) return false;
             at.counter = period_ - 1;
             from = split;
@@ -343,10 +340,8 @@ bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const
         // (it stops at the next passing ray).
         if (preview_ || !saturated) {
             display = [&](const TSegment& segment) {
-                if (more)
-                    more = Display(segment);
-                else
-                    cursors_[segment.index].placed = false;
+                if (more) more = Display(segment);
+                else cursors_[segment.index].placed = false;
             };
             copy = [this](const TSegment& segment) { CopyDisplayed(segment); };
         }
@@ -356,10 +351,8 @@ bool CFilterPass::RunSegments(size_t count, const std::function<const Ray*(const
         [&](const Ray*, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
             const Ray* rays = raysOf(segment);
             segmentRays_[segment.index] = rays;
-            if (rays)
-                Measure(rays, segment, sums, sink);
-            else
-                passingCount_[segment.index] = 0;
+            if (rays) Measure(rays, segment, sums, sink);
+            else passingCount_[segment.index] = 0;
         },
         display, copy, whileWaiting);
     if (results_) WriteResults();

@@ -31,10 +31,10 @@ struct TFilterDisplay {
         : rays(rays), capacity(capacity), spare(spare), spareCapacity(capacity) {}
 
     Ray* rays = nullptr;
-    int32_t capacity = 0;      // rays the display holds at most
-    Ray* spare = nullptr;      // may be null
+    int32_t capacity = 0;  // rays the display holds at most
+    Ray* spare = nullptr;  // may be null
     int32_t spareCapacity = 0;
-    int32_t shown = 0;         // rays placed so far
+    int32_t shown = 0;  // rays placed so far
     int32_t spareCount = 0;
 
     // Appends `ray`; the caller checks room.

@@ -78,8 +78,7 @@ bool FilterStatesEqual(const FilterState& a, const FilterState& b) {
         !SameFloats(a.sphereCenter, b.sphereCenter, 3) || !(a.sphereRadius == b.sphereRadius))
         return false;
     if (a.decadeExponent != b.decadeExponent || a.decadeOffset != b.decadeOffset) return false;
-    if (!(a.intervalStart == b.intervalStart) || !(a.intervalEnd == b.intervalEnd) ||
-        !(a.minPercent == b.minPercent))
+    if (!(a.intervalStart == b.intervalStart) || !(a.intervalEnd == b.intervalEnd) || !(a.minPercent == b.minPercent))
         return false;
     const float anglesA[5] = {a.horizontalAngle, a.verticalAngle, a.horizontalOffset, a.verticalOffset, a.coneAngle};
     const float anglesB[5] = {b.horizontalAngle, b.verticalAngle, b.horizontalOffset, b.verticalOffset, b.coneAngle};

@@ -29,7 +29,8 @@ public:
             // All three compared, without a branch for each.
             inside = (int(InRange(ray.x, 0)) & int(InRange(ray.y, 1)) & int(InRange(ray.z, 2))) != 0;
         } else if (mode_ == Mode::Sphere) {
-            const double dx = double(ray.x) - center_[0], dy = double(ray.y) - center_[1], dz = double(ray.z) - center_[2];
+            const double dx = double(ray.x) - center_[0], dy = double(ray.y) - center_[1],
+                         dz = double(ray.z) - center_[2];
             inside = dx * dx + dy * dy + dz * dz <= radiusSquared_;
         } else {
             return false;
@@ -112,7 +113,8 @@ private:
     friend class CFilterPredicate;
     enum class Mode : uint8_t { Off, Cone, Pyramid, Never, Always };
     bool InsideCone(const Ray& ray) const {
-        const double dot = double(ray.l) * direction_[0] + double(ray.m) * direction_[1] + double(ray.n) * direction_[2];
+        const double dot = double(ray.l) * direction_[0] + double(ray.m) * direction_[1] +
+                           double(ray.n) * direction_[2];
         // Far from the rim the cosine decides alone; near it the angle is
         // measured as the definition says, so the rim stays inclusive.
         if (dot > coneCosine_ + kRimMargin) return true;

@@ -25,17 +25,17 @@
 
 // The sizes the engine works in, in records; tests lower them.
 struct ShuffleSizes {
-    int64_t memoryLimit = 30'000'000;  // rays shuffled in memory at most
-    int64_t bufferRecords = 290'000;   // one read or write; a multiple of batchRecords
-    int32_t blockRecords = 5'000;      // block of the two-half path
-    int32_t batchRecords = 10'000;     // scatter batch of the two-half path
+    int64_t memoryLimit = 30'000'000;    // rays shuffled in memory at most
+    int64_t bufferRecords = 290'000;     // one read or write; a multiple of batchRecords
+    int32_t blockRecords = 5'000;        // block of the two-half path
+    int32_t batchRecords = 10'000;       // scatter batch of the two-half path
     int64_t raysWorthHelpers = 1 << 16;  // from here on helper threads read and gather
 };
 
 // Texts of the shuffle's failures; the file's path follows each.
-extern const char* const CanNotReadFileText;     // "Can not read file "
-extern const char* const NotEnoughMemoryForText; // "Not enough memory to shuffle "
-extern const char* const CanNotShuffleText;      // a file that is not of fixed-size records
+extern const char* const CanNotReadFileText;      // "Can not read file "
+extern const char* const NotEnoughMemoryForText;  // "Not enough memory to shuffle "
+extern const char* const CanNotShuffleText;       // a file that is not of fixed-size records
 
 // Fills out[0..n-1] with a random permutation of 0..n-1: each place takes
 // r mod remaining of the places left, r made of two 15-bit draws.
@@ -145,8 +145,7 @@ private:
     class COutput;
     bool RunInMemory(const RayFileLayout& layout, COutput& out, Rand15Generator& random);
     bool RunInHalves(const RayFileLayout& layout, COutput& out, Rand15Generator& random);
-    bool ShuffleHalf(RayBlockPool& pool, COutput& out, const std::vector<uint32_t>& scatter,
-                     Rand15Generator& random);
+    bool ShuffleHalf(RayBlockPool& pool, COutput& out, const std::vector<uint32_t>& scatter, Rand15Generator& random);
     void Refresh();
     void SetPhase(Phase phase);
 

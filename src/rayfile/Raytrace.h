@@ -24,7 +24,7 @@ struct RaytraceResult {
     double dumpedFlux = 0;
 };
 
-extern const char* const RaytraceResultCaption;  // "Raytracing result"
+extern const char* const RaytraceResultCaption;   // "Raytracing result"
 extern const char* const NoGeometryText;          // a trace without a shape
 extern const char* const TraceWorkersFailedText;  // the tracing threads could not be started
 
@@ -86,8 +86,8 @@ bool TraceRecord(const CGeometry& geometry, const Record& in, Record& out) {
 // (may be null) gets 1 for each hit and 0 for each miss. Totals are summed
 // in record order, so they do not depend on the threads' timing.
 template <class Record>
-RaytraceResult TraceRecords(const CGeometry& geometry, const Record* source, Record* traced, uint8_t* hit,
-                            size_t count, CWorkerPool& pool, IProgress* progress);
+RaytraceResult TraceRecords(const CGeometry& geometry, const Record* source, Record* traced, uint8_t* hit, size_t count,
+                            CWorkerPool& pool, IProgress* progress);
 
 // The companion file of the rays that missed: the hit path with the format's
 // dump suffix in place of its extension ("traced.dat" gives

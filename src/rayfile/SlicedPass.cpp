@@ -62,8 +62,7 @@ void CSlicedPass::GatherSegment(const Segment& segment) {
         const uint32_t slot = entries[i].slot;
         if (slot < cellCount) [[likely]]
             cells[slot] += entries[i].flux;
-        else
-            caps_[slot - cellCount] += entries[i].flux;
+        else caps_[slot - cellCount] += entries[i].flux;
     }
 }
 
@@ -183,9 +182,8 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
         pool_->RunBeside(tasks, task, [&] {
             const auto interval = std::chrono::milliseconds(kWaitingCallMs);
             std::unique_lock<std::mutex> lock(waitMutex_);
-            while (!batchDone_.wait_for(lock, interval, [&] {
-                return inOrder.load(std::memory_order_acquire) == segmentCount;
-            })) {
+            while (!batchDone_.wait_for(lock, interval,
+                                        [&] { return inOrder.load(std::memory_order_acquire) == segmentCount; })) {
                 lock.unlock();
                 whileWaiting();
                 lock.lock();
@@ -202,10 +200,8 @@ void CSlicedPass::Run(const Ray* rays, size_t count, const MeasureRays& measure,
     }
 
     for (size_t s = 0; s < segments_.size(); ++s) {
-        if (segments_[s].closesSlice)
-            closed_.Append(segmentSums_[s]);
-        else
-            open_ = segmentSums_[s];  // only the last segment can be left open
+        if (segments_[s].closesSlice) closed_.Append(segmentSums_[s]);
+        else open_ = segmentSums_[s];  // only the last segment can be left open
     }
     next_ += int64_t(count);
 }

@@ -151,9 +151,9 @@ private:
     FarField* farField_;
     CWorkerPool* pool_;
     uint32_t cells_ = 0;
-    int64_t next_ = 0;       // file index of the next ray
-    TSliceSums closed_;      // every finished slice, in order
-    TSliceSums open_;        // the slice the last batch ended in
+    int64_t next_ = 0;   // file index of the next ray
+    TSliceSums closed_;  // every finished slice, in order
+    TSliceSums open_;    // the slice the last batch ended in
     std::vector<Segment> segments_;
     std::vector<TSliceSums> segmentSums_;
     // As measured, each segment's from its first ray's place on. Not zeroed

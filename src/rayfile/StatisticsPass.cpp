@@ -77,9 +77,9 @@ template <bool kFull, bool kFarField>
 // A term that must not count is -0, which adds nothing to any sum (x + -0 is
 // x for every x, +0 and -0 included).
 __attribute__((target("avx2"))) void MeasureFarFieldBlockOfEights(const Ray* rays, size_t first, size_t count,
-                                                                   const int32_t* cells, const CSlicedPass& sliced,
-                                                                   int64_t batchFirst, TSliceSums& s,
-                                                                   TFarFieldSink& sink) {
+                                                                  const int32_t* cells, const CSlicedPass& sliced,
+                                                                  int64_t batchFirst, TSliceSums& s,
+                                                                  TFarFieldSink& sink) {
     const uint32_t cellCount = sliced.SlotOf(FarFieldBottomCap);
     double flux = s.flux, farFieldFlux = s.farFieldFlux;
     float vector0 = s.fluxVector[0], vector1 = s.fluxVector[1], vector2 = s.fluxVector[2];
@@ -100,8 +100,8 @@ __attribute__((target("avx2"))) void MeasureFarFieldBlockOfEights(const Ray* ray
         const __m256 cap = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_sub_epi32(capBase, cell)),
                                             _mm256_castsi256_ps(noSlot),
                                             _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(-2), cell)));
-        const __m256i slot =
-            _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(cell), cap, _mm256_castsi256_ps(cell)));
+        const __m256i slot = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(cell), cap, _mm256_castsi256_ps(cell)));
         const __m256 reaches = _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(slot, noSlot)), finite);
         const __m256 fluxTerm = _mm256_blendv_ps(negativeZero, rayFlux, finite);
         const __m256 farFieldTerm = _mm256_blendv_ps(negativeZero, rayFlux, reaches);
@@ -126,7 +126,8 @@ __attribute__((target("avx2"))) void MeasureFarFieldBlockOfEights(const Ray* ray
             for (size_t j = 0; j < 8; ++j)
                 if (reached & (1 << j)) *entry++ = {slotOf[j], rays[k + j].flux};
             if (const int invalid = ~_mm256_movemask_ps(finite) & 0xFF) {
-                if (s.invalidRays == 0) s.firstInvalid = batchFirst + int64_t(first + k) + std::countr_zero(unsigned(invalid));
+                if (s.invalidRays == 0)
+                    s.firstInvalid = batchFirst + int64_t(first + k) + std::countr_zero(unsigned(invalid));
                 s.invalidRays += std::popcount(unsigned(invalid));
             }
         }
@@ -143,7 +144,8 @@ __attribute__((target("avx2"))) void MeasureFarFieldBlockOfEights(const Ray* ray
     s.farFieldFlux = farFieldFlux;
     s.fluxVector[0] = vector0, s.fluxVector[1] = vector1, s.fluxVector[2] = vector2;
     // The last few the plain way, which goes on from these sums.
-    if (k < count) MeasureBlock<false, true>(rays + k, first + k, count - k, cells + k, sliced, false, batchFirst, s, sink);
+    if (k < count)
+        MeasureBlock<false, true>(rays + k, first + k, count - k, cells + k, sliced, false, batchFirst, s, sink);
 }
 #endif
 }  // namespace
@@ -173,8 +175,7 @@ void CStatisticsPass::Measure(const Ray* rays, const TSegment& segment, TSliceSu
 #endif
         else if (farField)
             MeasureBlock<false, true>(blockRays, block, count, cells, sliced_, histogram, batchFirst_, s, sink);
-        else
-            MeasureBlock<false, false>(blockRays, block, count, cells, sliced_, histogram, batchFirst_, s, sink);
+        else MeasureBlock<false, false>(blockRays, block, count, cells, sliced_, histogram, batchFirst_, s, sink);
     }
     s.rays += int64_t(segment.end - segment.begin);
     sums = s;
@@ -219,17 +220,20 @@ void GiveSliceBuffer(std::unique_ptr<char[]> buffer) {
 bool CStatisticsPass::AddRead(const CRecordReader& reader, size_t count) {
     if (count == 0) return true;
     batchFirst_ = sliced_.RaysSeen();
-    sliced_.Run(nullptr, count, [&](const Ray*, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
-        // One slice's rays at most, read into a small buffer of the measuring
-        // thread's own: the copy out of the page cache lands in its cache,
-        // where the measuring finds it.
-        std::unique_ptr<char[]> buffer = TakeSliceBuffer();
-        const size_t rays = segment.end - segment.begin;
-        // A segment that cannot be read adds nothing: the pass fails.
-        if (const Ray* read = reader.Read(batchFirst_ + int64_t(segment.begin), rays, buffer.get()))
-            Measure(read, segment, sums, sink);
-        GiveSliceBuffer(std::move(buffer));
-    }, {}, {}, [&reader] { reader.YieldWhileWaiting(); });
+    sliced_.Run(
+        nullptr, count,
+        [&](const Ray*, const TSegment& segment, TSliceSums& sums, TFarFieldSink& sink) {
+            // One slice's rays at most, read into a small buffer of the measuring
+            // thread's own: the copy out of the page cache lands in its cache,
+            // where the measuring finds it.
+            std::unique_ptr<char[]> buffer = TakeSliceBuffer();
+            const size_t rays = segment.end - segment.begin;
+            // A segment that cannot be read adds nothing: the pass fails.
+            if (const Ray* read = reader.Read(batchFirst_ + int64_t(segment.begin), rays, buffer.get()))
+                Measure(read, segment, sums, sink);
+            GiveSliceBuffer(std::move(buffer));
+        },
+        {}, {}, [&reader] { reader.YieldWhileWaiting(); });
     TakeTotals();
     return !reader.Failed();
 }

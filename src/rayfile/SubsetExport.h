@@ -10,8 +10,8 @@
 #include "rayfile/RayFormat.h"
 #include "core/UserInterface.h"
 
-extern const char* const InvalidRayCountText;   // "Please enter a valid target rays count."
-extern const char* const InvalidTargetFluxText; // "Please enter a valid target lightflux."
+extern const char* const InvalidRayCountText;    // "Please enter a valid target rays count."
+extern const char* const InvalidTargetFluxText;  // "Please enter a valid target lightflux."
 extern const char* const NoFluxToRescaleText;
 
 // Writes `count` rays of the `sourceType` file at `sourcePath`:

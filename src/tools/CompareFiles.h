@@ -21,10 +21,10 @@ std::vector<std::string> RenumberCompareList(const std::vector<std::string>& ite
 
 // One file at a comparison.
 struct CompareEntry {
-    std::string name;                     // the list item, number included
-    double flux = 0;                      // lumen
+    std::string name;                      // the list item, number included
+    double flux = 0;                       // lumen
     std::array<float, 3> vector{0, 0, 0};  // flux vector, length 1 (or 0 when it had none)
-    float length = 0;                     // its length before normalising
+    float length = 0;                      // its length before normalising
 };
 
 enum class CompareColour { None, Red, Orange, Green };

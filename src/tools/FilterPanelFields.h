@@ -159,8 +159,8 @@ bool IsCompactHistogram(const HistogramBin* bins);
 
 struct HistogramMarker {
     int bin = 0;
-    int tickX = 0;            // tick from (tickX, 140) to (tickX, 135)
-    int left = 0, top = 0;    // 6 x 6 marker
+    int tickX = 0;          // tick from (tickX, 140) to (tickX, 135)
+    int left = 0, top = 0;  // 6 x 6 marker
     bool selected = false;
 };
 // The markers of the non-empty decades, the first at x 30, each further

@@ -8,9 +8,9 @@
 
 #include "rayfile/RayShuffle.h"
 
-extern const char* const FileShuffledText;      // "File shuffled"
-extern const char* const ShuffleDialogTitle;    // "Randomize ray file"
-extern const char* const ShuffleDoneTitle;      // "Shuffle ray files"
+extern const char* const FileShuffledText;    // "File shuffled"
+extern const char* const ShuffleDialogTitle;  // "Randomize ray file"
+extern const char* const ShuffleDoneTitle;    // "Shuffle ray files"
 extern const char* const NoRayFileToShuffleText;
 
 // lamp.dat -> lamp[RANDOM].dat, in the same directory. Only the file name is

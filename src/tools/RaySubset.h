@@ -9,17 +9,17 @@
 #include "core/UserInterface.h"
 #include "rayfile/RayFormat.h"
 
-extern const char* const RaysetTitle;             // "Export ray-subset"
-extern const char* const RaysetDoneTitle;         // "Extract Rayset"
-extern const char* const RaysetWarningText;       // "Warning! Make sure the ray file is already randomized!"
+extern const char* const RaysetTitle;            // "Export ray-subset"
+extern const char* const RaysetDoneTitle;        // "Extract Rayset"
+extern const char* const RaysetWarningText;      // "Warning! Make sure the ray file is already randomized!"
 extern const std::string RaysetWildcard;         // the picker's file types
-extern const char* const EnterValidRayFileText;   // "Please enter a valid ray file."
-extern const char* const EnterOutputFileText;     // "Please enter an output file."
-extern const char* const OutputFileExistsText;    // "Please enter an output file that does not exists."
-extern const char* const EnterValidPathText;      // "Please enter a valid path. Hint: click on the browse button."
-extern const char* const SubsetDiskSpaceText;     // "There is not enough disk space to store the output file."
-extern const char* const ExportRaysetErrorText;   // "Error exporting rayset from file."
-extern const char* const NoRayFileToExportText;   // the current data set holds no ray file
+extern const char* const EnterValidRayFileText;  // "Please enter a valid ray file."
+extern const char* const EnterOutputFileText;    // "Please enter an output file."
+extern const char* const OutputFileExistsText;   // "Please enter an output file that does not exists."
+extern const char* const EnterValidPathText;     // "Please enter a valid path. Hint: click on the browse button."
+extern const char* const SubsetDiskSpaceText;    // "There is not enough disk space to store the output file."
+extern const char* const ExportRaysetErrorText;  // "Error exporting rayset from file."
+extern const char* const NoRayFileToExportText;  // the current data set holds no ray file
 
 // "Extracting from " and the source's file name.
 std::string ExtractingTitle(const std::string& source);

@@ -78,7 +78,7 @@ std::array<std::string, 3> ExtentLabels(const CGeometry* shape) {
     const char axes[] = {'X', 'Y', 'Z'};
     for (int i = 0; i < 3; ++i)
         labels[size_t(i)] = FormatInCLocale("%c := %.4f   -   %.4f", axes[i], double(shape->boundsMin[i]),
-                                         double(shape->boundsMax[i]));
+                                            double(shape->boundsMax[i]));
     return labels;
 }
 
@@ -223,12 +223,12 @@ std::string SphereDescription(const TSphereFields& fields) {
 
 std::string BoxDescription(const TBoxFields& fields) {
     return FormatInCLocale("Box with sides x := %.1f y := %.1f z := %.1f", 2 * ReadFieldDouble(fields.halfExtent[0]),
-                        2 * ReadFieldDouble(fields.halfExtent[1]), 2 * ReadFieldDouble(fields.halfExtent[2]));
+                           2 * ReadFieldDouble(fields.halfExtent[1]), 2 * ReadFieldDouble(fields.halfExtent[2]));
 }
 
 std::string CylinderDescription(const TCylinderFields& fields) {
     return FormatInCLocale("Cylinder with height := %.1f and radius := %.1f", 2 * ReadFieldDouble(fields.halfHeight),
-                        ReadFieldDouble(fields.radius));
+                           ReadFieldDouble(fields.radius));
 }
 
 namespace {

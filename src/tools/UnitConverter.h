@@ -7,13 +7,13 @@
 
 #include "rayfile/FluxRewrite.h"
 
-extern const char* const UnitConverterTitle;       // "Units converter"
-extern const char* const UnitQuestionTitle;        // "Select unit of measurement in source file"
-extern const char* const SelectValidRayFileText;   // "Select a valid ray file."
-extern const char* const SelectValidFilesText;     // "Select valid source and destination files."
-extern const char* const DestinationDiffersText;   // "Destination file must be different than source file."
-extern const char* const UnitSourceWildcard;       // "Speos files (*.ray)|*.ray|Zemax files (*.dat)|*.dat"
-extern const char* const NoInformationText;        // "No information"
+extern const char* const UnitConverterTitle;      // "Units converter"
+extern const char* const UnitQuestionTitle;       // "Select unit of measurement in source file"
+extern const char* const SelectValidRayFileText;  // "Select a valid ray file."
+extern const char* const SelectValidFilesText;    // "Select valid source and destination files."
+extern const char* const DestinationDiffersText;  // "Destination file must be different than source file."
+extern const char* const UnitSourceWildcard;      // "Speos files (*.ray)|*.ray|Zemax files (*.dat)|*.dat"
+extern const char* const NoInformationText;       // "No information"
 
 // The output's path with the source file's extension in place of its own
 // extension: only file names are cut (at their last '.'), and a source

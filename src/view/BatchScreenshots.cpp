@@ -14,8 +14,7 @@ std::string NumberedPath(const std::string& path, int n) {
     return path.substr(0, cut) + "_" + std::to_string(n) + path.substr(cut);
 }
 
-std::vector<std::string> BatchScreenshotImagePaths(const std::string& directory,
-                                                   const std::vector<std::string>& files,
+std::vector<std::string> BatchScreenshotImagePaths(const std::string& directory, const std::vector<std::string>& files,
                                                    const std::string& format) {
     std::vector<std::string> plain;
     plain.reserve(files.size());

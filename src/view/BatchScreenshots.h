@@ -14,8 +14,7 @@ std::string NumberedPath(const std::string& path, int n);
 // "PNG", else ".bmp". Files of the same name from different directories
 // would overwrite each other's image: a repeated name gets "_2", "_3", ...
 // before its extension, skipping names another file of the batch takes.
-std::vector<std::string> BatchScreenshotImagePaths(const std::string& directory,
-                                                   const std::vector<std::string>& files,
+std::vector<std::string> BatchScreenshotImagePaths(const std::string& directory, const std::vector<std::string>& files,
                                                    const std::string& format);
 
 // Why "Take screenshots" cannot start, checked in this order; null when it can.

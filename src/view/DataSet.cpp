@@ -30,7 +30,6 @@ public:
     }
 };
 
-
 CRegistryJobs registryJobs;
 ServiceSlot<IDataSetJobs> jobSlot(registryJobs);
 
@@ -92,7 +91,8 @@ bool DataSet::CanUndo() const {
 }
 
 bool DataSet::CanRedo() const {
-    if (const IFile* file = Rays()) return uint32_t(file->CurrentStep()) < uint32_t(file->History().size()) && !IsExporting();
+    if (const IFile* file = Rays())
+        return uint32_t(file->CurrentStep()) < uint32_t(file->History().size()) && !IsExporting();
     if (const IFernInterface* far = Far()) return far->CanRedo();
     return false;
 }
@@ -150,9 +150,7 @@ int DataSet::GetDisplayMode() const {
     return 1;
 }
 
-bool DataSet::IsGeometryShown() const {
-    return Rays() && RayDisplay.showGeometry;
-}
+bool DataSet::IsGeometryShown() const { return Rays() && RayDisplay.showGeometry; }
 
 // Export threads read the document without a lock, so its rays, steps and
 // transform must stay as they are until the job ends.
@@ -179,10 +177,8 @@ void DataSet::SetViewportSize(int32_t width, int32_t height) {
 }
 
 void DataSet::SetDisplayMode(int32_t mode) {
-    if (Rays())
-        RayDisplay.displayMode = mode;
-    else if (IFernInterface* far = Far())
-        far->SetViewMode(mode);
+    if (Rays()) RayDisplay.displayMode = mode;
+    else if (IFernInterface* far = Far()) far->SetViewMode(mode);
 }
 
 void DataSet::ApplyFilter(const FilterState* filter) {
@@ -190,24 +186,18 @@ void DataSet::ApplyFilter(const FilterState* filter) {
 }
 
 void DataSet::Reload() {
-    if (CanChangeRays())
-        Rays()->Reload(true);
-    else if (IFernInterface* far = Far())
-        far->Revert();
+    if (CanChangeRays()) Rays()->Reload(true);
+    else if (IFernInterface* far = Far()) far->Revert();
 }
 
 void DataSet::Undo() {
-    if (CanChangeRays())
-        Rays()->Undo();
-    else if (IFernInterface* far = Far())
-        far->Undo();
+    if (CanChangeRays()) Rays()->Undo();
+    else if (IFernInterface* far = Far()) far->Undo();
 }
 
 void DataSet::Redo() {
-    if (CanChangeRays())
-        Rays()->Redo();
-    else if (IFernInterface* far = Far())
-        far->Redo();
+    if (CanChangeRays()) Rays()->Redo();
+    else if (IFernInterface* far = Far()) far->Redo();
 }
 
 void DataSet::ToggleNearFarField() {

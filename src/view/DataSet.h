@@ -148,7 +148,7 @@ public:
     std::unique_ptr<IFernInterface> FarField;
 
 private:
-    IFile* Rays() const;      // the ray file when it is shown, else null
+    IFile* Rays() const;          // the ray file when it is shown, else null
     IFernInterface* Far() const;  // the far field when it is shown, else null
 };
 

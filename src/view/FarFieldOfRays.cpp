@@ -74,10 +74,8 @@ bool ChangeFarFieldResolution(DataSet& dataSet, double phi, double theta) {
     if (gathered) {
         far->PushUndo();
         changed = far->SetGrid(field);
-        if (changed)
-            far->ClearRedo();
-        else
-            far->PopUndo();
+        if (changed) far->ClearRedo();
+        else far->PopUndo();
     }
     // Going back to the rays gathers the far field at the usual steps: that
     // loses this one, which the switch asks about first.

@@ -18,9 +18,9 @@
 
 class BitmapFont;
 
-extern const char* const FileInUseText;        // "Can not close file. File is in use."
-extern const char* const UnsavedChangesText;   // the question before closing an unsaved file
-extern const char* const GalleryInfoCaption;   // "Information"
+extern const char* const FileInUseText;       // "Can not close file. File is in use."
+extern const char* const UnsavedChangesText;  // the question before closing an unsaved file
+extern const char* const GalleryInfoCaption;  // "Information"
 
 // What a card shows about its data set.
 struct GalleryCardLabel {

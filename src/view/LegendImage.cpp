@@ -7,9 +7,7 @@
 namespace {
 // Truncated, as the ramp's bytes always were; the clamp only keeps a rounding
 // stray from turning into an out-of-range conversion.
-unsigned char ChannelByte(float channel) {
-    return static_cast<unsigned char>(std::clamp(channel * 255.0, 0.0, 255.0));
-}
+unsigned char ChannelByte(float channel) { return static_cast<unsigned char>(std::clamp(channel * 255.0, 0.0, 255.0)); }
 }  // namespace
 
 std::vector<unsigned char> BuildLegendImage(bool grey) {

@@ -57,15 +57,15 @@ void RayDisplayModel::Update(const IFile& file) {
     vertexBuffer.reset();
     if (file.ShownRayCount() <= 0 || !file.DisplayRays()) return;
     vertexBuffer = BuildRayVertexData(file.Appearance(), file.DisplayRays(), size_t(file.ShownRayCount()),
-                                      size_t(std::max(file.ChosenRuleRayCount(), 0)), linearRayLengths, 1.0f,
-                                      Factory(), useVbo);
+                                      size_t(std::max(file.ChosenRuleRayCount(), 0)), linearRayLengths, 1.0f, Factory(),
+                                      useVbo);
 }
 
 void RayDisplayModel::SetRayLengthMode(const IFile& file, bool linear) {
     if (linear == linearRayLengths || file.ShownRayCount() <= 0 || !file.DisplayRays() || file.IsPassRunning()) return;
     const size_t count = size_t(file.ShownRayCount());
-    auto rebuilt = BuildRayVertexData(file.Appearance(), file.DisplayRays(), count, count, linear, 1.0f,
-                                      Factory(), useVbo);
+    auto rebuilt = BuildRayVertexData(file.Appearance(), file.DisplayRays(), count, count, linear, 1.0f, Factory(),
+                                      useVbo);
     if (!rebuilt) return;
     linearRayLengths = linear;
     vertexBuffer = std::move(rebuilt);
@@ -78,8 +78,8 @@ void RayDisplayModel::AdjustRayLengthScale(const IFile& file, float delta) {
     if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
     // Scaled lengths always follow the linear rule, whatever rule is chosen.
     const size_t count = size_t(file.ShownRayCount());
-    auto rebuilt =
-        BuildRayVertexData(file.Appearance(), file.DisplayRays(), count, count, true, scale, Factory(), useVbo);
+    auto rebuilt = BuildRayVertexData(file.Appearance(), file.DisplayRays(), count, count, true, scale, Factory(),
+                                      useVbo);
     if (!rebuilt) return;
     rayLengthScale = scale;
     vertexBuffer = std::move(rebuilt);

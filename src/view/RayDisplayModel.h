@@ -23,8 +23,7 @@ struct RayDisplayModel {
     int32_t displayMode = 1;  // 1 rays as lines, 2 points, 4 coloured points
     int32_t viewportWidth = 0, viewportHeight = 0;
     // The filter panel's page on show: its handles or outlines are drawn.
-    bool positionPageActive = false, directionPageActive = false, intensityPageActive = false,
-         planePageActive = false;
+    bool positionPageActive = false, directionPageActive = false, intensityPageActive = false, planePageActive = false;
     // The raytrace geometry is drawn with the rays.
     bool showGeometry = false;
     // How far the view stands from the rays: the document's scene radius

@@ -27,14 +27,18 @@ std::vector<OverlayLine> RayOverlayLines(const IFile& file) {
 
     const char* unit = file.UnitText().c_str();
     std::vector<OverlayLine> lines;
-    lines.push_back({10, FormatInCLocale("Visualizing %d from %d rays. Filtered rays - luminous flux %.2e [lm] (%.2f%%)",
-                                      file.ShownRayCount(), file.RayCount(), flux, percent)});
-    lines.push_back({30, file.IsSingleFlux()
-                             ? FormatInCLocale("Light Intensity: %.2e [lm]", double(minFlux))
-                             : FormatInCLocale("Min - Max Light Intensity: %.2e - %.2e [lm]", double(minFlux), double(maxFlux))});
-    lines.push_back({50, FormatInCLocale("Z Range (Min - Max): %0.4f - %0.4f [%s]", double(low[2]), double(high[2]), unit)});
-    lines.push_back({70, FormatInCLocale("Y Range (Min - Max): %0.4f - %0.4f [%s]", double(low[1]), double(high[1]), unit)});
-    lines.push_back({90, FormatInCLocale("X Range (Min - Max): %0.4f - %0.4f [%s]", double(low[0]), double(high[0]), unit)});
+    lines.push_back(
+        {10, FormatInCLocale("Visualizing %d from %d rays. Filtered rays - luminous flux %.2e [lm] (%.2f%%)",
+                             file.ShownRayCount(), file.RayCount(), flux, percent)});
+    lines.push_back({30, file.IsSingleFlux() ? FormatInCLocale("Light Intensity: %.2e [lm]", double(minFlux))
+                                             : FormatInCLocale("Min - Max Light Intensity: %.2e - %.2e [lm]",
+                                                               double(minFlux), double(maxFlux))});
+    lines.push_back(
+        {50, FormatInCLocale("Z Range (Min - Max): %0.4f - %0.4f [%s]", double(low[2]), double(high[2]), unit)});
+    lines.push_back(
+        {70, FormatInCLocale("Y Range (Min - Max): %0.4f - %0.4f [%s]", double(low[1]), double(high[1]), unit)});
+    lines.push_back(
+        {90, FormatInCLocale("X Range (Min - Max): %0.4f - %0.4f [%s]", double(low[0]), double(high[0]), unit)});
     return lines;
 }
 

@@ -52,11 +52,11 @@ enum FilterPageCode : int { PositionPage = 1, DirectionPage = 2, IntensityPage =
 
 // What the panel writes for the outline of the direction or plane filter.
 struct FilterRegionState {
-    float size = 0;    // 1.5 times the scene extent of the data set
-    int pageCode = 0;  // FilterPageCode of the panel's selected page
-    double horizontalAngle = 0, verticalAngle = 0;          // degrees
+    float size = 0;                                                 // 1.5 times the scene extent of the data set
+    int pageCode = 0;                                               // FilterPageCode of the panel's selected page
+    double horizontalAngle = 0, verticalAngle = 0;                  // degrees
     double pyramidHorizontalOffset = 0, pyramidVerticalOffset = 0;  // degrees
-    double coneAngle = 0;                                   // degrees
+    double coneAngle = 0;                                           // degrees
 };
 
 // The outline of a pyramid filter of direction (H, V) and offsets (a, b) on

@@ -7,8 +7,7 @@
 #include "core/NumberText.h"
 
 const char* const ProcessingText = "Processing...";
-const char* const FarFieldStepTexts[5] = {"Smoothing", "Rotating", "Resampling", "Mirroring planes",
-                                          "Making symmetry"};
+const char* const FarFieldStepTexts[5] = {"Smoothing", "Rotating", "Resampling", "Mirroring planes", "Making symmetry"};
 
 // ---- loading overlay -----------------------------------------------------------
 
@@ -72,10 +71,8 @@ void SaveIndicator::Layout(int w, int h) {
 
 void SaveIndicator::Animate(float seconds) {
     alpha += fadingOut ? -2 * seconds : 2 * seconds;
-    if (alpha < 0.2f)
-        fadingOut = false;
-    else if (alpha > 1.0f)
-        fadingOut = true;
+    if (alpha < 0.2f) fadingOut = false;
+    else if (alpha > 1.0f) fadingOut = true;
     quad.SetColor({1, 1, 1, alpha});
 }
 

@@ -56,7 +56,6 @@ struct LoadingOverlay {
     // Centred texts: the step (with "LOADING: " for a file) above the
     // middle, and without a bar the count of rays processed at the middle.
     std::vector<OverlayText> Lines() const;
-
 };
 
 struct CloseButton {

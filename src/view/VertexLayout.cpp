@@ -52,8 +52,7 @@ std::vector<MeshCardVertex> InterleaveMesh(const FernVertex* vertices, const Fer
 void InterleaveMeshInto(MeshCardVertex* out, const FernVertex* vertices, const FernVertex* normals,
                         uint32_t vertexCount, CWorkerPool* pool) {
     if (!vertices) return;
-    InPieces(vertexCount, pool,
-             [&](size_t first, size_t end) { InterleaveRange(out, vertices, normals, first, end); });
+    InPieces(vertexCount, pool, [&](size_t first, size_t end) { InterleaveRange(out, vertices, normals, first, end); });
 }
 
 bool WriteMeshIndices(uint32_t* out, uint32_t vertexCount, const FernTriangle* triangles, uint32_t triangleCount,

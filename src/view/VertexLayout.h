@@ -27,8 +27,7 @@ static_assert(sizeof(MeshCardVertex) == 40, "the card's mesh records are 40 byte
 
 // Interleaves `vertexCount` vertices and their normals (normals may be null:
 // then (0, 0, 0)). The z of positions and normals is negated.
-std::vector<MeshCardVertex> InterleaveMesh(const FernVertex* vertices, const FernVertex* normals,
-                                           uint32_t vertexCount);
+std::vector<MeshCardVertex> InterleaveMesh(const FernVertex* vertices, const FernVertex* normals, uint32_t vertexCount);
 // The same records written to `out`, room for `vertexCount` of them (the
 // card's own store, mapped): nothing is built first. With a pool, a large
 // mesh is written in pieces on its helpers.

@@ -31,7 +31,7 @@ TEST(MainMenus, VideoItemFollowsTheBudgetReadAtStartUp) {
     const struct {
         int budget;
         CommandId item;
-    } cases[] = {{100000, ID_VideoLow},    {250000, ID_VideoLow},     {250001, ID_VideoMiddle},
+    } cases[] = {{100000, ID_VideoLow},    {250000, ID_VideoLow},    {250001, ID_VideoMiddle},
                  {500000, ID_VideoMiddle}, {999999, ID_VideoMiddle}, {1000000, ID_VideoHigh}};
     for (const auto& c : cases) EXPECT_EQ(VideoItemForBudget(c.budget), c.item) << c.budget;
     // What each item writes selects that item again after a restart.

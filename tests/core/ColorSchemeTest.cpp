@@ -22,9 +22,14 @@ TEST(ColorScheme, HeatRampPassesThroughItsColours) {
         float r, g, b;
     };
     const Case cases[] = {
-        {"min is black", 0, 0, 0, 0},       {"b1 is blue", 102.2f, 0, 0, 1},  {"b2 is green", 204.4f, 0, 1, 0},
-        {"b3 is red", 306.6f, 1, 0, 0},      {"b4 is yellow", 408.8f, 1, 1, 0}, {"max is white", 511, 1, 1, 1},
-        {"mid of segment 1", 51.1f, 0, 0, 0.5f}, {"mid of segment 3", 255.5f, 0.5f, 0.5f, 0},
+        {"min is black", 0, 0, 0, 0},
+        {"b1 is blue", 102.2f, 0, 0, 1},
+        {"b2 is green", 204.4f, 0, 1, 0},
+        {"b3 is red", 306.6f, 1, 0, 0},
+        {"b4 is yellow", 408.8f, 1, 1, 0},
+        {"max is white", 511, 1, 1, 1},
+        {"mid of segment 1", 51.1f, 0, 0, 0.5f},
+        {"mid of segment 3", 255.5f, 0.5f, 0.5f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

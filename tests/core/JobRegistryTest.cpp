@@ -154,10 +154,8 @@ TEST(JobRegistry, StressOfExportersAndTheGuiThread) {
                 JobRegistry::SetProgress(id, float(step) / 200.0f);
                 if (rng() % 16 == 0) std::this_thread::yield();
             }
-            if (id % 2)
-                JobRegistry::FinishJob(id);
-            else
-                JobRegistry::RemoveJob(id);
+            if (id % 2) JobRegistry::FinishJob(id);
+            else JobRegistry::RemoveJob(id);
             JobRegistry::MarkSaved(id);
             ++finishedJobs;
         };

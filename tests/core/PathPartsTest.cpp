@@ -11,8 +11,7 @@ TEST(PathParts, WildcardPatternsMatchAnyLetterCase) {
     };
     const Case cases[] = {
         {"patterns only, not the descriptions", "IES files (*.ies)|*.ies", "IES files (*.ies)|*.[iI][eE][sS]"},
-        {"several patterns and filters",
-         "All|*.ldt;*.ies|TTL|*.ttl",
+        {"several patterns and filters", "All|*.ldt;*.ies|TTL|*.ttl",
          "All|*.[lL][dD][tT];*.[iI][eE][sS]|TTL|*.[tT][tT][lL]"},
         {"digits and wildcards stay", "Any|*.*|Mp|*.mp4", "Any|*.*|Mp|*.[mM][pP]4"},
         {"no filter", "", ""},
@@ -51,9 +50,8 @@ TEST(PathParts, NameStemAndDirectory) {
 
 TEST(UpperExtension, IsTheFileNamesLastExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/data/a.ldt", "LDT"},        {"/data/a.b.Ies", "IES"}, {"/data/noext", ""},
-        {"/data.v2/noext", ""},        {"/data/a.", ""},         {"relative.ttl", "TTL"},
-        {"/data/ä.DAT", "DAT"},
+        {"/data/a.ldt", "LDT"}, {"/data/a.b.Ies", "IES"}, {"/data/noext", ""},    {"/data.v2/noext", ""},
+        {"/data/a.", ""},       {"relative.ttl", "TTL"},  {"/data/ä.DAT", "DAT"},
     };
     for (const auto& [path, extension] : cases) {
         SCOPED_TRACE(path);

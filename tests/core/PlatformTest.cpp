@@ -3,7 +3,11 @@
 #include "core/Platform.h"
 
 TEST(MemAvailable, Table) {
-    struct Case { const char* name; const char* text; int64_t bytes; };
+    struct Case {
+        const char* name;
+        const char* text;
+        int64_t bytes;
+    };
     const Case cases[] = {
         {"MemAvailable wins", "MemTotal: 100 kB\nMemFree: 10 kB\nMemAvailable:   80 kB\nCached: 60 kB\n", 80 * 1024},
         {"older kernels: free + buffers + cached", "MemFree: 10 kB\nBuffers: 5 kB\nCached: 60 kB\nSwapCached: 7 kB\n",

@@ -51,8 +51,12 @@ TEST(FarFieldOverlay, LampFluxTurnsRedOutsideOnePercent) {
         bool red;
     };
     const Case cases[] = {
-        {"unchanged", 100, false}, {"2 % less", 98, true},    {"2 % more", 102, true},
-        {"just inside", 99.5f, false}, {"at 99 exactly", 99, true}, {"at 101 exactly", 101, true},
+        {"unchanged", 100, false},
+        {"2 % less", 98, true},
+        {"2 % more", 102, true},
+        {"just inside", 99.5f, false},
+        {"at 99 exactly", 99, true},
+        {"at 101 exactly", 101, true},
         {"NaN", std::numeric_limits<float>::quiet_NaN(), true},
     };
     for (const Case& c : cases) {

@@ -45,7 +45,8 @@ TEST(Smooth, OneEditWithPolesTogetherAndEveryValueFinite) {
         EXPECT_TRUE(AllFinite(doc));
         for (const int32_t row : {0, nG - 1})
             for (int32_t c = 1; c < nC; ++c)
-                ASSERT_TRUE(SamePosition(doc.solid.vertices[size_t(row * nC + c)], doc.solid.vertices[size_t(row * nC)]))
+                ASSERT_TRUE(
+                    SamePosition(doc.solid.vertices[size_t(row * nC + c)], doc.solid.vertices[size_t(row * nC)]))
                     << "row " << row << " plane " << c;
         EXPECT_FLOAT_EQ(doc.GetInfo()->fluxPercentage, FluxPercentage(doc.GetInfo()->ComputeFlux(), doc.fluxAtLoad));
         // Smoothing keeps the light near where it was.

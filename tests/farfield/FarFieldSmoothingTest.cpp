@@ -108,14 +108,16 @@ TEST(Smoothing, NoisySolidGetsSmoother) {
     FitVerticesToNormals(*mesh, solid.vertices.data());
     const double after = RadiusSpread(solid.vertices, 36, 19);
     EXPECT_LT(after, 0.6 * spread);
-    for (const FernVertex& p : solid.vertices) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    for (const FernVertex& p : solid.vertices)
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
 
 TEST(Smoothing, PoleRowsCollapseToTheirMeans) {
     std::mt19937_64 rng(3);
     const int32_t width = 8, height = 5;
     std::vector<FernVertex> v(size_t(width * height));
-    for (FernVertex& p : v) p.x = float(rng() % 100), p.y = float(rng() % 100), p.z = float(rng() % 100), p.r = float(rng() % 7);
+    for (FernVertex& p : v)
+        p.x = float(rng() % 100), p.y = float(rng() % 100), p.z = float(rng() % 100), p.r = float(rng() % 7);
     const std::vector<FernVertex> before = v;
     CollapsePoleRows(v.data(), width, height);
     for (const int32_t row : {0, height - 1}) {
@@ -147,10 +149,10 @@ TEST(Smoothing, RowRescaleTakesTheTableAndSparesDarkRows) {
     PhotometricSolid solid = BuildPhotometricSolid(info, false);
     const std::vector<FernVertex> before = solid.vertices;
     std::vector<float> reference = fromTable;
-    reference[1] *= 8;                                         // scaled by 2
-    reference[2] = 0;                                          // nothing to scale to
-    reference[4] = std::numeric_limits<float>::quiet_NaN();    // not a flux
-    reference[5] = -1;                                         // not a flux either
+    reference[1] *= 8;                                       // scaled by 2
+    reference[2] = 0;                                        // nothing to scale to
+    reference[4] = std::numeric_limits<float>::quiet_NaN();  // not a flux
+    reference[5] = -1;                                       // not a flux either
     RescaleRowsTowardsFlux(solid.vertices.data(), 12, 7, reference, info);
     for (int32_t r = 0; r < 7; ++r)
         for (int32_t c = 0; c < 12; ++c) {

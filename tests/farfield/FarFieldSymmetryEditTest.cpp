@@ -36,7 +36,8 @@ void PickAt(LDTFile& doc, int32_t mode, int32_t plane) {
 void ExpectSolidOfTable(LDTFile& doc) {
     const PhotometricSolid fresh = BuildPhotometricSolid(*doc.GetInfo(), false);
     ASSERT_EQ(doc.solid.vertices.size(), fresh.vertices.size());
-    for (size_t i = 0; i < fresh.vertices.size(); ++i) ASSERT_TRUE(SamePosition(doc.solid.vertices[i], fresh.vertices[i])) << i;
+    for (size_t i = 0; i < fresh.vertices.size(); ++i)
+        ASSERT_TRUE(SamePosition(doc.solid.vertices[i], fresh.vertices[i])) << i;
 }
 }  // namespace
 

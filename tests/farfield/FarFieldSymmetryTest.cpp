@@ -133,7 +133,8 @@ TEST(Symmetry, OperationsAreIdempotentAndLeaveSymmetricTablesAlone) {
         AverageGammaRows(roundTwice);
         // Up to the rounding of a float sum of Mc equal values.
         for (size_t k = 0; k < round.intensities.size(); ++k)
-            EXPECT_NEAR(roundTwice.intensities[k], round.intensities[k], 1e-6 * mc * round.intensities[k]) << "seed " << seed;
+            EXPECT_NEAR(roundTwice.intensities[k], round.intensities[k], 1e-6 * mc * round.intensities[k])
+                << "seed " << seed;
     }
     // The mean of a row, summed in float in plane order.
     TLdtInfo rows = Table(4, 2, [](int32_t c, int32_t g) { return g == 0 ? float(c) : 10.0f; });

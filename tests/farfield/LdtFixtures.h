@@ -14,9 +14,11 @@ struct LdtFixture {
     bool finalEol = true;
 
     std::vector<std::string> Lines() const {
-        std::vector<std::string> lines = {"Maker", ityp, isym, mc, dc, ng, dg, "R1", "Lamp", "L1", "name", "2024-01-01 me",
-                                          "100", "50", "20", "90", "40", "0", "0", "0", "0", dff, lorl, "1", "0",
-                                          lampSetCount};
+        std::vector<std::string> lines = {"Maker", ityp,        isym,   mc,   dc,     ng,
+                                          dg,      "R1",        "Lamp", "L1", "name", "2024-01-01 me",
+                                          "100",   "50",        "20",   "90", "40",   "0",
+                                          "0",     "0",         "0",    dff,  lorl,   "1",
+                                          "0",     lampSetCount};
         const int sets = std::atoi(lampSetCount.c_str());
         for (int s = 0; s < sets; ++s) lines.insert(lines.end(), lampSet.begin(), lampSet.end());
         for (int i = 0; i < 10; ++i) lines.push_back("0.5");

@@ -12,10 +12,14 @@ TEST(SphericalCoordinates, AzimuthRunsFromAboveZeroToFullCircle) {
         float radius, polar, azimuth;
     };
     const Case cases[] = {
-        {"+x", 2, 0, 0, 2, 90, 360},         {"+y", 0, 3, 0, 3, 90, 90},
-        {"-x", -1, 0, 0, 1, 90, 180},        {"-y", 0, -1, 0, 1, 90, 270},
-        {"+z has azimuth 270", 0, 0, 5, 5, 0, 270}, {"-z", 0, 0, -1, 1, 180, 270},
-        {"origin", 0, 0, 0, 0, 0, 0},         {"diagonal", 1, 1, 0, std::sqrt(2.0f), 90, 45},
+        {"+x", 2, 0, 0, 2, 90, 360},
+        {"+y", 0, 3, 0, 3, 90, 90},
+        {"-x", -1, 0, 0, 1, 90, 180},
+        {"-y", 0, -1, 0, 1, 90, 270},
+        {"+z has azimuth 270", 0, 0, 5, 5, 0, 270},
+        {"-z", 0, 0, -1, 1, 180, 270},
+        {"origin", 0, 0, 0, 0, 0, 0},
+        {"diagonal", 1, 1, 0, std::sqrt(2.0f), 90, 45},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

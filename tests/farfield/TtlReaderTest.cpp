@@ -150,18 +150,27 @@ TEST(TtlReader, RefusesBrokenFilesWithAReason) {
         {"gammas disagree with the step", with([](TtlText& t) { t.gammas = "4"; }), "make 4 x 3"},
         {"zero step", with([](TtlText& t) { t.cStep = "0"; }), "span no far field"},
         {"NaN step", with([](TtlText& t) { t.gammaStep = "nan"; }), "\"nan\""},
-        {"huge counts", with([](TtlText& t) { t.planes = "360000000"; t.cStep = "0.000001"; }), "too short"},
+        {"huge counts", with([](TtlText& t) {
+             t.planes = "360000000";
+             t.cStep = "0.000001";
+         }),
+         "too short"},
         {"fewer lines", good.substr(0, good.rfind("C270")), "holds 3 lines instead of 4"},
         {"section cuts the table", good.substr(0, good.rfind("C270")) + "[Other]\nC270=1 2 3\n", "3 lines"},
         {"fewer values", with([](TtlText& t) { t.data = "C0=1 2\nC90=1 2 3\nC180=1 2 3\nC270=1 2 3\n"; }),
          "holds 2 values instead of 3"},
         {"line without =", with([](TtlText& t) { t.data = "C0 1 2 3\nC90=1 2 3\nC180=1 2 3\nC270=1 2 3\n"; }),
          "has no \"=\""},
-        {"NaN value", with([](TtlText& t) { t.data = "C0=1 nan 3\nC90=1 2 3\nC180=1 2 3\nC270=1 2 3\n"; }),
-         "\"nan\""},
-        {"no flux at all", with([](TtlText& t) { t.measured = "0"; t.lampe = "[Lampe]\nAnzahl=1\n"; }),
+        {"NaN value", with([](TtlText& t) { t.data = "C0=1 nan 3\nC90=1 2 3\nC180=1 2 3\nC270=1 2 3\n"; }), "\"nan\""},
+        {"no flux at all", with([](TtlText& t) {
+             t.measured = "0";
+             t.lampe = "[Lampe]\nAnzahl=1\n";
+         }),
          "neither a total lamp flux"},
-        {"negative fluxes", with([](TtlText& t) { t.measured = "-5"; t.lampe = "[Lampe]\nAnzahl=1\nN=\nL=\nGesamtlichtstrom=-1\n"; }),
+        {"negative fluxes", with([](TtlText& t) {
+             t.measured = "-5";
+             t.lampe = "[Lampe]\nAnzahl=1\nN=\nL=\nGesamtlichtstrom=-1\n";
+         }),
          "neither a total lamp flux"},
         {"lamp count not whole", with([](TtlText& t) { t.lampe = "[Lampe]\nAnzahl=1.5\n"; }), "number of lamps"},
     };
@@ -181,9 +190,7 @@ TEST(TtlReader, EveryPrefixIsReadOrRefused) {
     for (std::size_t n = 0; n <= bytes.size(); ++n) {
         TtlFile file;
         std::string reason;
-        if (ParseTtl(std::string_view(bytes).substr(0, n), file, reason))
-            EXPECT_EQ(file.field.grid.Cells(), 12u);
-        else
-            EXPECT_FALSE(reason.empty()) << n;
+        if (ParseTtl(std::string_view(bytes).substr(0, n), file, reason)) EXPECT_EQ(file.field.grid.Cells(), 12u);
+        else EXPECT_FALSE(reason.empty()) << n;
     }
 }

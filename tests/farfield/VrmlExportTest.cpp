@@ -11,8 +11,8 @@
 TEST(VrmlExport, WritesTheSolidAtTheUnzoomedExtentAndFailsCleanly) {
     RecordingMessages messages;
     TempDir dir;
-    const std::unique_ptr<IFernInterface> far =
-        LoadFarFieldFile(std::string(LS_SHARED_DATA_DIR) + "/ies/cu_3.IES", "IES");
+    const std::unique_ptr<IFernInterface> far = LoadFarFieldFile(std::string(LS_SHARED_DATA_DIR) + "/ies/cu_3.IES",
+                                                                 "IES");
     auto* ldt = dynamic_cast<LDTFile*>(far.get());
     ASSERT_TRUE(ldt);
     const float extent = ldt->GetSceneExtent();

@@ -47,8 +47,12 @@ TEST(VrmlScene, SizesFollowTheSceneExtent) {
     EXPECT_TRUE(Contains(scene, "2026"));
     EXPECT_TRUE(Contains(scene, "position 0 0.250000 3.000000"));
     EXPECT_TRUE(Contains(scene, "scale 0.200000 0.200000 0.200000"));
-    EXPECT_TRUE(Contains(scene, "DEF Z Transform {\n\tscale 0.200000 0.200000 0.200000\n\ttranslation 0.000000 0.050000 1.400000"));
-    EXPECT_TRUE(Contains(scene, "DEF X Transform {\n\tscale 0.200000 0.200000 0.200000\n\ttranslation 1.400000 0.050000 0.000000"));
+    EXPECT_TRUE(
+        Contains(scene,
+                 "DEF Z Transform {\n\tscale 0.200000 0.200000 0.200000\n\ttranslation 0.000000 0.050000 1.400000"));
+    EXPECT_TRUE(
+        Contains(scene,
+                 "DEF X Transform {\n\tscale 0.200000 0.200000 0.200000\n\ttranslation 1.400000 0.050000 0.000000"));
     EXPECT_TRUE(Contains(scene, "translation 0.200000 1.400000 0.000000"));
     EXPECT_TRUE(Contains(scene, "scale 0.019624 0.984487 0.019624"));
     EXPECT_TRUE(Contains(scene, "string \"+Y\""));

@@ -12,11 +12,14 @@
 namespace {
 std::vector<Ray> Decode(const RayFileLayout& layout, const char* data, size_t size, size_t step, int64_t first) {
     std::vector<Ray> rays;
-    CRayDecoder decoder(layout, [&](const Ray* r, size_t n, int64_t index) {
-        Require(index == first + int64_t(rays.size()));
-        rays.insert(rays.end(), r, r + n);
-        return true;
-    }, first);
+    CRayDecoder decoder(
+        layout,
+        [&](const Ray* r, size_t n, int64_t index) {
+            Require(index == first + int64_t(rays.size()));
+            rays.insert(rays.end(), r, r + n);
+            return true;
+        },
+        first);
     for (size_t at = 0; at < size; at += step) {
         // Each piece in its own allocation, so a read past it is caught.
         const std::vector<char> piece(data + at, data + std::min(size, at + step));

@@ -35,14 +35,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     FilterFieldTexts fields;
-    std::string* all[] = {&fields.boxX, &fields.boxY, &fields.boxZ, &fields.boxXOffset, &fields.boxYOffset,
-                          &fields.boxZOffset, &fields.sphereX, &fields.sphereY, &fields.sphereZ, &fields.sphereRadius,
-                          &fields.intensityFactor, &fields.intensityOffset, &fields.intervalStart, &fields.intervalEnd,
-                          &fields.minFluxPercent, &fields.directionCosX, &fields.directionCosY, &fields.directionCosZ,
-                          &fields.directionHorizontal, &fields.directionVertical, &fields.pyramidHorizontal,
-                          &fields.pyramidVertical, &fields.coneAngle, &fields.planeCosX, &fields.planeCosY,
-                          &fields.planeCosZ, &fields.planeHorizontal, &fields.planeVertical, &fields.planePositionX,
-                          &fields.planePositionY, &fields.planePositionZ};
+    std::string* all[] = {&fields.boxX,
+                          &fields.boxY,
+                          &fields.boxZ,
+                          &fields.boxXOffset,
+                          &fields.boxYOffset,
+                          &fields.boxZOffset,
+                          &fields.sphereX,
+                          &fields.sphereY,
+                          &fields.sphereZ,
+                          &fields.sphereRadius,
+                          &fields.intensityFactor,
+                          &fields.intensityOffset,
+                          &fields.intervalStart,
+                          &fields.intervalEnd,
+                          &fields.minFluxPercent,
+                          &fields.directionCosX,
+                          &fields.directionCosY,
+                          &fields.directionCosZ,
+                          &fields.directionHorizontal,
+                          &fields.directionVertical,
+                          &fields.pyramidHorizontal,
+                          &fields.pyramidVertical,
+                          &fields.coneAngle,
+                          &fields.planeCosX,
+                          &fields.planeCosY,
+                          &fields.planeCosZ,
+                          &fields.planeHorizontal,
+                          &fields.planeVertical,
+                          &fields.planePositionX,
+                          &fields.planePositionY,
+                          &fields.planePositionZ};
     for (size_t i = 0; i < texts.size() && i < std::size(all); ++i) *all[i] = texts[i];
     for (int g = 0; g < FilterGroupCount; ++g) {
         fields.checked[size_t(g)] = (flags & GroupFlag(FilterGroup(g))) != 0;
@@ -52,19 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(step.flags == (flags & 0xFFFF));
     for (double c : step.direction) Require(std::isfinite(c));
     for (double c : step.planeNormal) Require(std::isfinite(c));
-    const float floats[] = {step.boxCenter[0], step.boxHalfSize[1], step.sphereRadius, step.intervalStart,
-                            step.intervalEnd,  step.minPercent,     step.horizontalAngle, step.verticalAngle,
+    const float floats[] = {step.boxCenter[0],   step.boxHalfSize[1],   step.sphereRadius,    step.intervalStart,
+                            step.intervalEnd,    step.minPercent,       step.horizontalAngle, step.verticalAngle,
                             step.verticalOffset, step.horizontalOffset, step.coneAngle};
     for (float f : floats) Require(std::isfinite(f));
 
     const FilterFieldTexts shown = FieldsOfFilterState(step);
-    for (const std::string* text : {&shown.boxX, &shown.sphereRadius, &shown.intervalEnd, &shown.directionCosX,
-                                    &shown.directionHorizontal, &shown.planeCosZ, &shown.planeVertical,
-                                    &shown.planePositionZ, &shown.coneAngle})
+    for (const std::string* text :
+         {&shown.boxX, &shown.sphereRadius, &shown.intervalEnd, &shown.directionCosX, &shown.directionHorizontal,
+          &shown.planeCosZ, &shown.planeVertical, &shown.planePositionZ, &shown.coneAngle})
         Require(Printable(*text));
     Require(FilterFlagsOf(shown) == step.flags);
-    Require(Printable(SolidAngleText(PyramidSolidAngle(step.verticalAngle, step.horizontalOffset,
-                                                       step.verticalOffset))));
+    Require(
+        Printable(SolidAngleText(PyramidSolidAngle(step.verticalAngle, step.horizontalOffset, step.verticalOffset))));
     Require(Printable(SolidAngleText(ConeSolidAngle(step.coneAngle))));
     StepInformationText(step);
     return 0;

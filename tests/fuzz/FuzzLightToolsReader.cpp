@@ -11,8 +11,7 @@
 #include "rayfile/RayStream.h"
 
 namespace {
-std::vector<Ray> Decode(const char* data, const std::vector<size_t>& cuts, int64_t& stopOffset,
-                        int64_t stopBefore) {
+std::vector<Ray> Decode(const char* data, const std::vector<size_t>& cuts, int64_t& stopOffset, int64_t stopBefore) {
     std::vector<Ray> rays;
     CLightToolsDecoder decoder([&](const Ray* r, size_t n, int64_t first) {
         Require(first == int64_t(rays.size()));

@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const auto rule = static_cast<FluxRule>(hash / 2 % 4);
-    const FluxRewriteResult result =
-        RewriteRayFileFlux(path, rewritten, rule, hash % 8 < 4 ? FluxUnit::Watt : FluxUnit::Lumen, nullptr);
+    const FluxRewriteResult result = RewriteRayFileFlux(path, rewritten, rule,
+                                                        hash % 8 < 4 ? FluxUnit::Watt : FluxUnit::Lumen, nullptr);
     if (result.written) {
         RayFileLayout rewriteLayout;
         Require(ReadRayFileLayout(path, DetectRayFileType(path), rewriteLayout, false));

@@ -100,8 +100,8 @@ TEST(Matrices, FromEulerDegTurnsAboutXThenYThenZ) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectPoint(Mat4TransformVec4(c.in, RotationDeg(float(c.angles.x), float(c.angles.y), float(c.angles.z))), c.out.x, c.out.y,
-                    c.out.z);
+        ExpectPoint(Mat4TransformVec4(c.in, RotationDeg(float(c.angles.x), float(c.angles.y), float(c.angles.z))),
+                    c.out.x, c.out.y, c.out.z);
     }
 }
 
@@ -133,7 +133,8 @@ TEST(MatricesProperty, TransformThenInverseIsIdentity) {
         Matrix4d inverse;
         ASSERT_TRUE(Mat4InverseAffine(m, inverse)) << "seed " << seed;
         const Matrix4d both = Mat4Mul(m, inverse);
-        for (int i = 0; i < 16; ++i) ASSERT_NEAR(both.m[i], IdentityMatrix4d.m[i], 1e-9) << "seed " << seed << " i " << i;
+        for (int i = 0; i < 16; ++i)
+            ASSERT_NEAR(both.m[i], IdentityMatrix4d.m[i], 1e-9) << "seed " << seed << " i " << i;
     }
 }
 
@@ -319,7 +320,8 @@ TEST(TrianglesProperty, RayAimedInsideHitsThatPoint) {
         std::mt19937_64 rng(seed);
         const Vector4d v0 = RandomPoint(rng, 10), v1 = RandomPoint(rng, 10), v2 = RandomPoint(rng, 10);
         const double u = Uniform(rng, 0.01, 0.98), v = Uniform(rng, 0.01, 0.99 - u);
-        const Vector4d target{v0.x + u * (v1.x - v0.x) + v * (v2.x - v0.x), v0.y + u * (v1.y - v0.y) + v * (v2.y - v0.y),
+        const Vector4d target{v0.x + u * (v1.x - v0.x) + v * (v2.x - v0.x),
+                              v0.y + u * (v1.y - v0.y) + v * (v2.y - v0.y),
                               v0.z + u * (v1.z - v0.z) + v * (v2.z - v0.z), 1};
         const Vector4d origin = RandomPoint(rng, 50);
         const TraceRay ray = RayTowards(origin, target);
@@ -368,8 +370,8 @@ TEST(SpheresProperty, PickLandsOnTheNearSide) {
         const Vector4d surface{centre.x + radius * direction.x, centre.y + radius * direction.y,
                                centre.z + radius * direction.z, 1};
         // Start outside, looking at a point of the near half.
-        const Vector4d origin{surface.x + 20 * direction.x, surface.y + 20 * direction.y,
-                              surface.z + 20 * direction.z, 1};
+        const Vector4d origin{surface.x + 20 * direction.x, surface.y + 20 * direction.y, surface.z + 20 * direction.z,
+                              1};
         Vector3d point;
         ASSERT_TRUE(IntersectRaySphere(RayTowards(origin, centre), centre, radius, point)) << "seed " << seed;
         const Vector4d p{point.x, point.y, point.z, 1};

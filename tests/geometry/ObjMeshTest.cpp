@@ -63,9 +63,10 @@ TEST(ObjReader, TriplesPairsAndPolygons) {
     {
         SCOPED_TRACE("vertex/texture/normal triples");
         CObjMesh mesh;
-        ASSERT_TRUE(Read("# made by hand\no thing\nv 1 2 3\nv 4 5 6\nv 7 8 9\nvt 0.5 0.25\nvt 1 1\nvt 0 0\n"
-                         "vn 0 0 1\nvn 0 1 0\nvn 1 0 0\ng part\nusemtl white\ns off\nf 1/1/1 2/2/2 3/3/3\n",
-                         mesh));
+        ASSERT_TRUE(
+            Read("# made by hand\no thing\nv 1 2 3\nv 4 5 6\nv 7 8 9\nvt 0.5 0.25\nvt 1 1\nvt 0 0\n"
+                 "vn 0 0 1\nvn 0 1 0\nvn 1 0 0\ng part\nusemtl white\ns off\nf 1/1/1 2/2/2 3/3/3\n",
+                 mesh));
         EXPECT_EQ(mesh.VertexCount(), 3);
         EXPECT_EQ(mesh.TexCoordCount(), 3);
         EXPECT_EQ(mesh.NormalCount(), 3);
@@ -122,8 +123,9 @@ TEST(ObjReader, LineEndsEncodingsAndLocale) {
         {"UTF-16 one byte per read", Utf16Le("v 0.5 0 0\r\nv 1 0 0\r\nv 0 1.5 0\r\nf 1 2 3\r\n"), 1},
         {"UTF-8 mark and CRLF one byte per read", "\xEF\xBB\xBFv 0.5 0 0\r\nv 1 0 0\r\nv 0 1.5 0\r\nf 1 2 3", 1},
         {"exponents and plus signs", "v 5e-1 0 0\nv +1 0 0\nv 0 1.5E0 0\nf +1 2 3\n"},
-        {"a long comment and blank-led lines", "#" + std::string(200000, 'x') + "\n v 9 9 9\nv 0.5 0 0\n"
-                                                "v 1 0 0\nv 0 1.5 0\n\tf 1 1 1\nf 1 2 3\n"},
+        {"a long comment and blank-led lines", "#" + std::string(200000, 'x') +
+                                                   "\n v 9 9 9\nv 0.5 0 0\n"
+                                                   "v 1 0 0\nv 0 1.5 0\n\tf 1 1 1\nf 1 2 3\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,9 +218,15 @@ TEST(ObjReader, UnreadableAndMissingFilesAreReported) {
 TEST(ObjMesh, FarthestCrossingWinsAndCarriesT) {
     CObjMesh mesh;
     // Two parallel triangles at z = 1 and z = 3, and one at z = -2 behind a ray from z = 0.
-    AssignTriangles(mesh, {{0, 0, 1, 1}, {4, 0, 1, 1}, {0, 4, 1, 1},
-                           {0, 0, 3, 1}, {4, 0, 3, 1}, {0, 4, 3, 1},
-                           {0, 0, -2, 1}, {4, 0, -2, 1}, {0, 4, -2, 1}});
+    AssignTriangles(mesh, {{0, 0, 1, 1},
+                           {4, 0, 1, 1},
+                           {0, 4, 1, 1},
+                           {0, 0, 3, 1},
+                           {4, 0, 3, 1},
+                           {0, 4, 3, 1},
+                           {0, 0, -2, 1},
+                           {4, 0, -2, 1},
+                           {0, 4, -2, 1}});
     Vector4d exit;
     ASSERT_TRUE(mesh.Intersect(exit, {{1, 1, 0, 1}, {0, 0, 1, 1}}));
     EXPECT_EQ(exit.z, 3.0);
@@ -335,8 +343,8 @@ TEST(ObjMeshProperty, HierarchyMatchesEveryFaceOnGridsWithSharedEdges) {
         CObjMesh mesh;
         AssignTriangles(mesh, corners);
         for (int r = 0; r < 100; ++r) {
-            const Vector4d origin{double(SmallInt(rng, n + 4)), double(SmallInt(rng, n + 4)),
-                                  double(SmallInt(rng, 6)), 1};
+            const Vector4d origin{double(SmallInt(rng, n + 4)), double(SmallInt(rng, n + 4)), double(SmallInt(rng, 6)),
+                                  1};
             Vector4d direction{double(SmallInt(rng, 2)), double(SmallInt(rng, 2)), double(SmallInt(rng, 2)), 1};
             if (direction.x == 0 && direction.y == 0 && direction.z == 0) direction.z = 1;
             ExpectSameAsEveryFace(mesh, {origin, direction}, seed);

@@ -39,18 +39,30 @@ std::unique_ptr<CGeometry> Can() { return std::make_unique<CCylinder>(Vector3d{0
 
 TEST(Shapes, ExitPointTable) {
     const ShapeCase cases[] = {
-        {"sphere: from the centre along +x", [] { return UnitSphereAt(0); }, Ray({0, 0, 0}, {1, 0, 0}), true, {1, 0, 0}},
-        {"sphere: wholly behind the origin is still hit", [] { return UnitSphereAt(0); }, Ray({5, 0, 0}, {1, 0, 0}),
-         true, {1, 0, 0}},
-        {"sphere: an exit point at (0, 0, 0) is a hit", [] { return UnitSphereAt(1); }, Ray({3, 0, 0}, {-1, 0, 0}),
-         true, {0, 0, 0}},
-        {"sphere: a direction of length 2 still exits on the surface", [] { return UnitSphereAt(0); },
-         Ray({-5, 0, 0}, {2, 0, 0}), true, {1, 0, 0}},
+        {"sphere: from the centre along +x",
+         [] { return UnitSphereAt(0); },
+         Ray({0, 0, 0}, {1, 0, 0}),
+         true,
+         {1, 0, 0}},
+        {"sphere: wholly behind the origin is still hit",
+         [] { return UnitSphereAt(0); },
+         Ray({5, 0, 0}, {1, 0, 0}),
+         true,
+         {1, 0, 0}},
+        {"sphere: an exit point at (0, 0, 0) is a hit",
+         [] { return UnitSphereAt(1); },
+         Ray({3, 0, 0}, {-1, 0, 0}),
+         true,
+         {0, 0, 0}},
+        {"sphere: a direction of length 2 still exits on the surface",
+         [] { return UnitSphereAt(0); },
+         Ray({-5, 0, 0}, {2, 0, 0}),
+         true,
+         {1, 0, 0}},
         {"sphere: passing beside", [] { return UnitSphereAt(0); }, Ray({-5, 2, 0}, {1, 0, 0}), false, {}},
         {"sphere: NaN origin", [] { return UnitSphereAt(0); }, Ray({kNaN, 0, 0}, {1, 0, 0}), false, {}},
         {"plane: parallel misses", Ground, Ray({0, 1, 0}, {1, 0, 0}), false, {}},
-        {"plane: starting on the plane hits at the origin", Ground, Ray({0.5, 0, 0.5}, {0, 1, 0}), true,
-         {0.5, 0, 0.5}},
+        {"plane: starting on the plane hits at the origin", Ground, Ray({0.5, 0, 0.5}, {0, 1, 0}), true, {0.5, 0, 0.5}},
         {"plane: far outside the drawn square", Ground, Ray({1000, 5, -700}, {0, -1, 0}), true, {1000, 0, -700}},
         {"plane: crossing behind the origin", Ground, Ray({0, 5, 0}, {0, 1, 0}), true, {0, 0, 0}},
         {"box: along an axis through the inside", Cube, Ray({0.5, 1, -10}, {0, 0, 1}), true, {0.5, 1, 3}},
@@ -62,8 +74,11 @@ TEST(Shapes, ExitPointTable) {
         {"box: NaN direction", Cube, Ray({0, 0, 0}, {kNaN, 0, 1}), false, {}},
         {"cylinder: in through the side, out through the top", Can, Ray({-2, 0, 0}, {1, 0, 1}), true, {0, 0, 2}},
         {"cylinder: out through the side", Can, Ray({-2, 0, 0}, {1, 0, 0}), true, {1, 0, 0}},
-        {"cylinder: side exit beyond the cap, cap point outside the radius", Can, Ray({-2, 0, 3}, {1, 0, 0.1}),
-         false, {}},
+        {"cylinder: side exit beyond the cap, cap point outside the radius",
+         Can,
+         Ray({-2, 0, 3}, {1, 0, 0.1}),
+         false,
+         {}},
         {"cylinder: parallel to the axis, upwards", Can, Ray({0.5, 0, -9}, {0, 0, 1}), true, {0.5, 0, 2}},
         {"cylinder: parallel to the axis, downwards", Can, Ray({0.5, 0.5, 9}, {0, 0, -1}), true, {0.5, 0.5, -2}},
         {"cylinder: parallel to the axis outside the radius", Can, Ray({1.5, 0, -9}, {0, 0, 1}), false, {}},
@@ -130,7 +145,6 @@ TEST(Shapes, BoundsOfATiltedCylinderHoldTheRim) {
 }
 
 // --- Property tests over random shapes -------------------------------------
-
 
 TEST(ShapesProperty, ExitPointsLieOnTheSurfaceAndNothingLiesBeyond) {
     for (int kind = 0; kind < kShapeKinds; ++kind) {

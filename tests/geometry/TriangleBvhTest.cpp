@@ -256,8 +256,8 @@ TEST(TriangleBvhProperty, MatchesEveryTriangleAtPolesOfNeedles) {
                 const std::vector<BvhTriangle> triangles = Indexable(faces, areaOnly);
                 CTriangleBvh bvh;
                 bvh.Build(triangles);
-                SCOPED_TRACE(testing::Message() << "printed " << printed << ", turned " << turned << ", area only "
-                                                << areaOnly);
+                SCOPED_TRACE(testing::Message()
+                             << "printed " << printed << ", turned " << turned << ", area only " << areaOnly);
                 if (!areaOnly) {
                     EXPECT_EQ(bvh.TestedForEveryRay(), 0u);
                 } else {

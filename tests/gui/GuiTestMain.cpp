@@ -45,8 +45,8 @@ public:
 };
 
 void AssertToGtest(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
-    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " "
-                                          << msg.utf8_str();
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " " << msg.utf8_str();
 }
 
 // GTK and GLib report what went wrong inside them (a control squeezed below
@@ -81,8 +81,9 @@ std::string GLogFieldText(const GLogFieldAbi* fields, size_t count, const char* 
 // in GtkFileChooserWidget, from any later yield). A shown chooser lives far
 // longer than its load. Those six criticals are printed but fail nothing.
 bool LateCallbackOfADestroyedFileChooser(const std::string& message) {
-    for (const char* call : {"gtk_tree_view_get_selection", "gtk_tree_view_get_model", "gtk_tree_selection_unselect_all",
-                             "gtk_tree_selection_get_mode", "gtk_tree_selection_get_selected"})
+    for (const char* call :
+         {"gtk_tree_view_get_selection", "gtk_tree_view_get_model", "gtk_tree_selection_unselect_all",
+          "gtk_tree_selection_get_mode", "gtk_tree_selection_get_selected"})
         for (const char* check : {"assertion 'GTK_IS_TREE_VIEW (tree_view)' failed",
                                   "assertion 'GTK_IS_TREE_SELECTION (selection)' failed"})
             if (message == std::string(call) + ": " + check) return true;
@@ -155,7 +156,7 @@ namespace {
 // once a map event came after its latest map or unmap. No GTK headers here:
 // the few functions of GObject's stable interface are looked up by name.
 std::map<void*, bool> serverMapped;  // GTK widget -> its map event came; GUI thread only
-bool watchingServerMaps = false;      // set up before the first window
+bool watchingServerMaps = false;     // set up before the first window
 
 using SignalHookAbi = int (*)(void* hint, unsigned count, const void* values, void* data);
 
@@ -173,8 +174,8 @@ int NoteMapState(void*, unsigned count, const void* values, void* data) {
 bool WatchServerMaps() {
     const auto widgetType = Lookup<size_t (*)()>("gtk_widget_get_type");
     const auto lookupSignal = Lookup<unsigned (*)(const char*, size_t)>("g_signal_lookup");
-    const auto addHook =
-        Lookup<unsigned long (*)(unsigned, unsigned, SignalHookAbi, void*, void (*)(void*))>("g_signal_add_emission_hook");
+    const auto addHook = Lookup<unsigned long (*)(unsigned, unsigned, SignalHookAbi, void*, void (*)(void*))>(
+        "g_signal_add_emission_hook");
     if (!widgetType || !lookupSignal || !addHook) return false;
     static int mappedTag = 0;
     const struct {
@@ -243,7 +244,8 @@ int main(int argc, char** argv) {
     }
     wxInitAllImageHandlers();
     watchingServerMaps = WatchServerMaps();
-    if (!watchingServerMaps) fprintf(stderr, "GTK's map events cannot be watched: tests wait for the toolkit's map only\n");
+    if (!watchingServerMaps)
+        fprintf(stderr, "GTK's map events cannot be watched: tests wait for the toolkit's map only\n");
     wxSetAssertHandler(AssertToGtest);
     // Tests pump events themselves, so an event loop must be active.
     wxEventLoop loop;

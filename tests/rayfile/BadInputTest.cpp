@@ -37,7 +37,7 @@ TEST(TruncatedRayFiles, EveryBinaryFormat) {
     struct Case {
         const char* name;
         int announced, records, stray;
-        const char* counted;  // the message of a format whose header has a count; "" none
+        const char* counted;    // the message of a format whose header has a count; "" none
         const char* uncounted;  // the same for Speos, which has no count
     };
     const Case cases[] = {
@@ -117,8 +117,8 @@ TEST(TruncatedRayFiles, RealZemaxFileCutInARecord) {
     auto file = CreateRayFileDocument(RayFileZemax);
     ASSERT_TRUE(file->Load(path, 1000));
     EXPECT_EQ(file->rayCount, 5);
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"The header announces 11 rays; the file holds 5 whole rays and 12 stray bytes."});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "The header announces 11 rays; the file holds 5 whole rays and 12 stray bytes."});
 }
 
 namespace {
@@ -146,15 +146,25 @@ TEST(GarbageRayFiles, LightToolsLinesThatAreNoRays) {
     const Case cases[] = {
         {"clean", {kGood, kOther}, 2, ""},
         {"eighth column and blank lines", {kGood + "\t550", "", "   ", kOther}, 2, ""},
-        {"words", {kGood, "x y z l m n flux", kOther}, 2,
+        {"words",
+         {kGood, "x y z l m n flux", kOther},
+         2,
          "1 data line is not a ray (seven numbers) and was left out: line 9."},
-        {"broken numbers", {"1.2.3 2 3 0 0 1 1", kGood, "1 2 3 0 0 1 4e", "1 2 3 0 0 1 7mm", kOther}, 2,
+        {"broken numbers",
+         {"1.2.3 2 3 0 0 1 1", kGood, "1 2 3 0 0 1 4e", "1 2 3 0 0 1 7mm", kOther},
+         2,
          "3 data lines are not rays (seven numbers) and were left out; the first is line 8."},
-        {"too few numbers", {kGood, "1 2 3 0 0 1", kOther}, 2,
+        {"too few numbers",
+         {kGood, "1 2 3 0 0 1", kOther},
+         2,
          "1 data line is not a ray (seven numbers) and was left out: line 9."},
-        {"beyond the float range", {kGood, "1e999 0 0 0 0 1 1", "1 2 3 0 0 1 -1e40", kOther}, 2,
+        {"beyond the float range",
+         {kGood, "1e999 0 0 0 0 1 1", "1 2 3 0 0 1 -1e40", kOther},
+         2,
          "2 data lines are not rays (seven numbers) and were left out; the first is line 9."},
-        {"a word that starts with an l does not end the data", {kGood, "lamp", kOther}, 2,
+        {"a word that starts with an l does not end the data",
+         {kGood, "lamp", kOther},
+         2,
          "1 data line is not a ray (seven numbers) and was left out: line 9."},
         {"signs and commas", {"+1.0, -2.0, 3, 0, 0, 1, +0.25", kGood}, 2, ""},
     };
@@ -187,12 +197,17 @@ TEST(GarbageRayFiles, LightToolsLinesThatAreNoRaysInALaterChunk) {
         const char* message;
     };
     const Case cases[] = {
-        {"one line in the last chunk", {560000}, "1 data line is not a ray (seven numbers) and was left out: line 560008."},
-        {"across the end of the first chunk", {270600},
+        {"one line in the last chunk",
+         {560000},
+         "1 data line is not a ray (seven numbers) and was left out: line 560008."},
+        {"across the end of the first chunk",
+         {270600},
          "1 data line is not a ray (seven numbers) and was left out: line 270608."},
-        {"lines in every chunk", {300001, 30, 300000, 599999},
+        {"lines in every chunk",
+         {300001, 30, 300000, 599999},
          "4 data lines are not rays (seven numbers) and were left out; the first is line 38."},
-        {"the first in the second chunk", {299999, 400000},
+        {"the first in the second chunk",
+         {299999, 400000},
          "2 data lines are not rays (seven numbers) and were left out; the first is line 300007."},
     };
     for (const Case& c : cases) {
@@ -225,8 +240,10 @@ TEST(GarbageRayFiles, NoValidRayIsRefused) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"words only", RayFileLightTools, LightToolsText({"x y z l m n flux", "nothing here"}),
-         std::string(NoValidRayText) + "\n2 data lines are not rays (seven numbers) and were left out; the first is line 8."},
-        {"every record NaN", RayFileZemax, FormatFileBytes(RayFileZemax, std::vector<Ray>(3, Ray{nan, 0, 0, 0, 0, 1, 1}), 1),
+         std::string(NoValidRayText) +
+             "\n2 data lines are not rays (seven numbers) and were left out; the first is line 8."},
+        {"every record NaN", RayFileZemax,
+         FormatFileBytes(RayFileZemax, std::vector<Ray>(3, Ray{nan, 0, 0, 0, 0, 1, 1}), 1),
          std::string(NoValidRayText) +
              "\n3 rays hold a value that is not a finite number and take no part in the statistics, the view or the "
              "filters; the first is ray index 0."},
@@ -257,10 +274,8 @@ TEST(GarbageRayFiles, NonFiniteRecordsTakeNoPart) {
         Ray ray;
     };
     const Case cases[] = {
-        {"NaN position", 3, Ray{nan, 0, 0, 0, 0, 1, 1}},
-        {"infinite x", 0, Ray{inf, 0, 0, 0, 0, 1, 1}},
-        {"infinite direction", 7, Ray{0, 0, 0, 0, -inf, 0, 1}},
-        {"NaN flux", 250, Ray{0, 0, 0, 0, 0, 1, nan}},
+        {"NaN position", 3, Ray{nan, 0, 0, 0, 0, 1, 1}},        {"infinite x", 0, Ray{inf, 0, 0, 0, 0, 1, 1}},
+        {"infinite direction", 7, Ray{0, 0, 0, 0, -inf, 0, 1}}, {"NaN flux", 250, Ray{0, 0, 0, 0, 0, 1, nan}},
         {"infinite flux", 499, Ray{0, 0, 0, 0, 0, 1, inf}},
     };
     const std::vector<Ray> valid = SpreadRays(500);
@@ -291,10 +306,14 @@ TEST(GarbageRayFiles, NonFiniteRecordsTakeNoPart) {
             EXPECT_EQ(file->displayRayCount, 500);
             for (int k = 0; k < file->displayRayCount; ++k) ASSERT_TRUE(IsFiniteRay(file->displayRays[size_t(k)]));
             EXPECT_DOUBLE_EQ(file->HistogramFluxTotal(), reference->HistogramFluxTotal());
-            for (auto [a, b] : {std::pair{file->minX, reference->minX}, {file->maxX, reference->maxX},
-                                {file->minY, reference->minY}, {file->maxY, reference->maxY},
-                                {file->minZ, reference->minZ}, {file->maxZ, reference->maxZ},
-                                {file->minFlux, reference->minFlux}, {file->maxFlux, reference->maxFlux},
+            for (auto [a, b] : {std::pair{file->minX, reference->minX},
+                                {file->maxX, reference->maxX},
+                                {file->minY, reference->minY},
+                                {file->maxY, reference->maxY},
+                                {file->minZ, reference->minZ},
+                                {file->maxZ, reference->maxZ},
+                                {file->minFlux, reference->minFlux},
+                                {file->maxFlux, reference->maxFlux},
                                 {file->sceneRadius, reference->sceneRadius}})
                 EXPECT_EQ(a, b);
             for (int bin = 0; bin < kHistogramBins; ++bin)

@@ -148,14 +148,13 @@ inline std::vector<float> SpeosWavelengths(const std::string& path) {
 inline void ExpectSameRays(const std::vector<Ray>& actual, const std::vector<Ray>& expected, bool throughText) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
-        const float a[7] = {actual[i].x, actual[i].y, actual[i].z, actual[i].l, actual[i].m, actual[i].n, actual[i].flux};
-        const float e[7] = {expected[i].x, expected[i].y, expected[i].z, expected[i].l, expected[i].m, expected[i].n,
-                            expected[i].flux};
+        const float a[7] = {actual[i].x, actual[i].y, actual[i].z,   actual[i].l,
+                            actual[i].m, actual[i].n, actual[i].flux};
+        const float e[7] = {expected[i].x, expected[i].y, expected[i].z,   expected[i].l,
+                            expected[i].m, expected[i].n, expected[i].flux};
         for (int k = 0; k < 7; ++k) {
-            if (throughText)
-                ASSERT_NEAR(a[k], e[k], 6e-7 * std::fabs(e[k])) << "ray " << i << " value " << k;
-            else
-                ASSERT_EQ(a[k], e[k]) << "ray " << i << " value " << k;
+            if (throughText) ASSERT_NEAR(a[k], e[k], 6e-7 * std::fabs(e[k])) << "ray " << i << " value " << k;
+            else ASSERT_EQ(a[k], e[k]) << "ray " << i << " value " << k;
         }
     }
 }

@@ -229,8 +229,9 @@ TEST(FilterApply, RefusalsLeaveTheDocumentAsItWas) {
         float minPercent;
         const char* message;
     };
-    for (const Case& c : {Case{"0 %", 0.0f, "Invalid min procent nummer"}, Case{"150 %", 150.0f, "Invalid min procent nummer"},
-                          Case{"NaN %", std::nanf(""), "Invalid min procent nummer"}}) {
+    for (const Case& c :
+         {Case{"0 %", 0.0f, "Invalid min procent nummer"}, Case{"150 %", 150.0f, "Invalid min procent nummer"},
+          Case{"NaN %", std::nanf(""), "Invalid min procent nummer"}}) {
         SCOPED_TRACE(c.name);
         RecordingMessages messages;
         FilterState step;
@@ -473,8 +474,8 @@ TEST(FilterApply, PassResultsDoNotDependOnThreadsOrBatches) {
             ExpectSameResults(alone.results, other.results);
             EXPECT_EQ(alone.field.flux, other.field.flux);
             EXPECT_EQ(0, std::memcmp(alone.field.cells.get(), other.field.cells.get(), grid.Cells() * sizeof(double)));
-            for (int i = 0; i < kHistogramBins; ++i) EXPECT_EQ((*alone.histogram)[size_t(i)].fluxSum,
-                                                               (*other.histogram)[size_t(i)].fluxSum);
+            for (int i = 0; i < kHistogramBins; ++i)
+                EXPECT_EQ((*alone.histogram)[size_t(i)].fluxSum, (*other.histogram)[size_t(i)].fluxSum);
             EXPECT_EQ(alone.shown, other.shown);
         }
     }
@@ -646,9 +647,9 @@ TEST(FilterApply, PassSumsAndBoundsAreThoseOfTheRaysOneByOne) {
             EXPECT_EQ(std::bit_cast<uint64_t>(field.flux), std::bit_cast<uint64_t>(farFieldFlux));
             const float expected[8] = {bounds.minX, bounds.minY, bounds.minZ, bounds.minFlux,
                                        bounds.maxX, bounds.maxY, bounds.maxZ, bounds.maxFlux};
-            const float got[8] = {results.resultMin[0], results.resultMin[1], results.resultMin[2],
-                                  results.resultMinFlux,  results.resultMax[0], results.resultMax[1],
-                                  results.resultMax[2],   results.resultMaxFlux};
+            const float got[8] = {results.resultMin[0],  results.resultMin[1], results.resultMin[2],
+                                  results.resultMinFlux, results.resultMax[0], results.resultMax[1],
+                                  results.resultMax[2],  results.resultMaxFlux};
             for (int k = 0; k < 8; ++k)
                 EXPECT_EQ(std::bit_cast<uint32_t>(got[k]), std::bit_cast<uint32_t>(expected[k])) << "bound " << k;
             for (int b = 0; b < kHistogramBins; ++b) {

@@ -57,9 +57,9 @@ TEST(FilterHistory, UndoAndRedoShowStoredStepsWithoutChangingThem) {
     ExpectSameStep(view.panel[0], stored[1]);
     ExpectSameStep(view.panel[1], stored[0]);
     ExpectSameStep(view.panel[2], stored[1]);
-    EXPECT_EQ(view.histograms, (std::vector<const FluxHistogram*>{doc.file.histograms[2].get(),
-                                                                       doc.file.histograms[1].get(),
-                                                                       doc.file.histograms[2].get()}));
+    EXPECT_EQ(view.histograms,
+              (std::vector<const FluxHistogram*>{doc.file.histograms[2].get(), doc.file.histograms[1].get(),
+                                                 doc.file.histograms[2].get()}));
     EXPECT_EQ(view.types[0], int32_t(RayFileZemax));
 }
 

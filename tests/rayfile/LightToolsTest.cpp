@@ -72,7 +72,9 @@ TEST(LightToolsNumbers, NthFloatAndLinesTakeSevenNumbersAndFillMissingWithZero) 
     EXPECT_EQ(value, 0.0f);
 
     Ray ray;
-    const std::string eight = "    -0.6668399     -0.3333333         0.0001     -0.8660254   1.060575e-16            0.5    0.003106601            550\r";
+    const std::string eight =
+        "    -0.6668399     -0.3333333         0.0001     -0.8660254   1.060575e-16            0.5    0.003106601      "
+        "      550\r";
     EXPECT_EQ(ParseLightToolsLine(eight.data(), eight.data() + eight.size(), ray), 7);
     EXPECT_EQ(ray.x, -0.6668399f);
     EXPECT_EQ(ray.m, 1.060575e-16f);
@@ -100,9 +102,10 @@ TEST(LightToolsWriting, NumbersAreThoseOfToCharsForAnyFloat) {
         const std::string text(line, FormatLightToolsRay(ray, line));
         return text.substr(0, text.find('\t')) == std::string(expected, size_t(end - expected));
     };
-    const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1048576.5f, 1048577.5f, 8388607.5f, 9999999.0f,
-                           9999999.5e-3f, 0.99999994f, 1e-15f, 9.99999e-16f, 1e28f, 9.9999e27f, 1e-45f,
-                           3.4028235e38f, 1.1754944e-38f, 123456.75f, 0.1f, 1e7f, 999999.94f};
+    const float edges[] = {0.0f,         -0.0f,      1.0f,       -1.0f,         0.5f,          1048576.5f,
+                           1048577.5f,   8388607.5f, 9999999.0f, 9999999.5e-3f, 0.99999994f,   1e-15f,
+                           9.99999e-16f, 1e28f,      9.9999e27f, 1e-45f,        3.4028235e38f, 1.1754944e-38f,
+                           123456.75f,   0.1f,       1e7f,       999999.94f};
     for (float value : edges) EXPECT_TRUE(expect(value)) << value;
     std::mt19937 random(2024);
     int wrong = 0;
@@ -123,17 +126,18 @@ TEST(LightToolsWriting, FormatsExactTextWhateverTheLocale) {
     const size_t n = FormatLightToolsRay(ray, line);
     EXPECT_EQ(std::string(line, n),
               "1.500000e+01\t-5.000000e-01\t0.000000e+00\t1.000000e-20\t-3.500000e+30\t1.000000e+00\t1.234560e+02\r\n");
-    const Ray widest{-3.4028235e38f, -1.1754944e-38f, -3.4028235e38f, -3.4028235e38f, -3.4028235e38f,
-                     -3.4028235e38f, -3.4028235e38f};
+    const Ray widest{-3.4028235e38f, -1.1754944e-38f, -3.4028235e38f, -3.4028235e38f,
+                     -3.4028235e38f, -3.4028235e38f,  -3.4028235e38f};
     EXPECT_LE(FormatLightToolsRay(widest, line), LightToolsMaxLineBytes);
 
     struct FluxCase {
         double flux;
         const char* text;
     };
-    for (const auto& c : {FluxCase{123.456, "1.2346e+02"}, FluxCase{0.0, "0.0000e+00"}, FluxCase{1e-5, "1.0000e-05"},
-                          FluxCase{-1234.5, "-1.234e+03"}, FluxCase{2e150, "9.9999e+99"}, FluxCase{1e-150, "0.0000e+00"},
-                          FluxCase{std::nan(""), "nan       "}, FluxCase{-HUGE_VAL, "-inf      "}}) {
+    for (const auto& c :
+         {FluxCase{123.456, "1.2346e+02"}, FluxCase{0.0, "0.0000e+00"}, FluxCase{1e-5, "1.0000e-05"},
+          FluxCase{-1234.5, "-1.234e+03"}, FluxCase{2e150, "9.9999e+99"}, FluxCase{1e-150, "0.0000e+00"},
+          FluxCase{std::nan(""), "nan       "}, FluxCase{-HUGE_VAL, "-inf      "}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatLightToolsFlux(c.flux), c.text);
     }
@@ -233,7 +237,8 @@ TEST(LightToolsDecoder, EveryCutPositionGivesTheSameRays) {
     // Varied line shapes: ours, an indented eight-column line, a line with a
     // three-digit exponent and LF only, a blank line, then the end marker.
     const std::string data = RaysAsText({rays[0], rays[1]}) + "   2  -1  2.25   0   0.6   0.8   0.375  550\r\n" +
-                             "3\t-1.5\t2.25e+000\t0\t6e-001\t8.0e-001\t0.5\n\r\n" + "lt_endofdata\r\ntrailing 1 2 3\r\n";
+                             "3\t-1.5\t2.25e+000\t0\t6e-001\t8.0e-001\t0.5\n\r\n" +
+                             "lt_endofdata\r\ntrailing 1 2 3\r\n";
     const std::vector<Ray> whole = Decode(data, {data.size()});
     ASSERT_EQ(whole.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(SameRay(whole[i], rays[i])) << i;
@@ -284,7 +289,9 @@ Decoded DecodeAll(const std::string& data, const std::vector<size_t>& cuts, size
 // wherever in the runs these lines fall.
 TEST(LightToolsDecoder, RunsOfLinesParsedOnHelperThreadsGiveWhatOneThreadGives) {
     const auto rays = NumberedRays(5000);
-    auto text = [&](size_t from, size_t to) { return RaysAsText(std::vector<Ray>(rays.begin() + from, rays.begin() + to)); };
+    auto text = [&](size_t from, size_t to) {
+        return RaysAsText(std::vector<Ray>(rays.begin() + from, rays.begin() + to));
+    };
     struct Case {
         const char* name;
         std::string data;
@@ -297,8 +304,8 @@ TEST(LightToolsDecoder, RunsOfLinesParsedOnHelperThreadsGiveWhatOneThreadGives) 
          text(0, 3000) + "x y z\r\n\r\n   \r\n" + text(3000, 4000) + "1 2 3 4 5 6\r\n1 2 3 4 5 6 7 550\r\n" +
              text(4000, 5000),
          5001, 2, 3000},
-        {"the first no ray line early, more late", "words\r\n" + text(0, 4990) + "1.2.3 1 1 1 1 1 1\n" + text(4990, 5000),
-         5000, 2, 0},
+        {"the first no ray line early, more late",
+         "words\r\n" + text(0, 4990) + "1.2.3 1 1 1 1 1 1\n" + text(4990, 5000), 5000, 2, 0},
         {"end marker midway, lines after it unread",
          text(0, 2500) + "  Lt_EndOfData\r\n" + "garbage\r\n" + text(2500, 5000), 2500, 0, -1},
         {"last line without line end", text(0, 5000) + "1 2 3 4 5 6 7", 5001, 0, -1},
@@ -389,7 +396,8 @@ TEST(LightToolsFiles, RealExportsAreReadLineByLine) {
         Ray first;
     };
     const Case cases[] = {
-        {"tm25_Cyl10k.1.ray", 10000, 10000.0, Ray{-5.912486f, 7.240707e-16f, 1.935107f, -0.5f, 6.123234e-17f, -0.8660254f, 0.9998736f}},
+        {"tm25_Cyl10k.1.ray", 10000, 10000.0,
+         Ray{-5.912486f, 7.240707e-16f, 1.935107f, -0.5f, 6.123234e-17f, -0.8660254f, 0.9998736f}},
         {"tm25_ThreeRays_Wavelength.1.txt", 3, 0.009319804,
          Ray{-0.6668399f, -0.3333333f, 0.0001f, -0.8660254f, 1.060575e-16f, 0.5f, 0.003106601f}},
     };

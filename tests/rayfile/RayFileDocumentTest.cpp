@@ -34,12 +34,9 @@ TEST(RayFileDocument, DisplaySetFollowsTheBudget) {
     // Budget 10: up to 15 rays all shown, up to 20 all kept but every second
     // shown, beyond 20 thinned to one ray per block of k = N / 10.
     const Case cases[] = {
-        {"1.5 budget shows all", 15, 15, 15, 1},
-        {"one more shows every second", 16, 16, 8, 2},
-        {"odd count keeps the last ray", 17, 17, 9, 2},
-        {"twice the budget is still kept whole", 20, 20, 10, 2},
-        {"one more is thinned", 21, 10, 10, 2},
-        {"thinned with k = 3", 35, 11, 11, 3},
+        {"1.5 budget shows all", 15, 15, 15, 1},        {"one more shows every second", 16, 16, 8, 2},
+        {"odd count keeps the last ray", 17, 17, 9, 2}, {"twice the budget is still kept whole", 20, 20, 10, 2},
+        {"one more is thinned", 21, 10, 10, 2},         {"thinned with k = 3", 35, 11, 11, 3},
     };
     TempDir dir;
     RecordingMessages messages;
@@ -172,7 +169,8 @@ TEST(RayFileDocument, FullLoadMeasuresTheFile) {
     RecordingOverlay overlay;
     file.SetLoadingOverlay(&overlay);
     ASSERT_TRUE(file.Load(path, 100));
-    EXPECT_EQ(overlay.shown, (std::vector<std::string>{"Finding min max values [bar]", "Reading data from lamp.dat [bar]"}));
+    EXPECT_EQ(overlay.shown,
+              (std::vector<std::string>{"Finding min max values [bar]", "Reading data from lamp.dat [bar]"}));
     EXPECT_FALSE(overlay.visible);
     EXPECT_EQ(file.path, path);
     EXPECT_EQ(file.rayCount, 3);
@@ -404,8 +402,8 @@ TEST(RayFileDocument, RealFilesLoadWithTheirCountsAndFluxes) {
         {"Speos", RayFileSpeos, "ansys_test_08_ray.ray", 11, 686.415, 11.0, false},
         {"Speos reference", RayFileSpeos, "ansys_test_08_dat_reference.ray", 11, 679.551, 11.0, false},
         {"LightTools, 10k rays", RayFileLightTools, "tm25_Cyl10k.1.ray", 10000, 10000.0, 10000.0, true},
-        {"LightTools, three rays", RayFileLightTools, "tm25_ThreeRays_Wavelength.1.txt", 3, 0.009319804,
-         0.009319804, true},
+        {"LightTools, three rays", RayFileLightTools, "tm25_ThreeRays_Wavelength.1.txt", 3, 0.009319804, 0.009319804,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

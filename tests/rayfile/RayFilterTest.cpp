@@ -168,7 +168,12 @@ TEST(RayFilter, NegationKeepsExactlyWhatThePlainTestDrops) {
         std::mt19937_64 rng(seed);
         auto unit = [&] { return double(rng() >> 11) * (1.0 / 9007199254740992.0); };
         const Ray ray = Towards(unit() * 360, unit() * 180);
-        const Ray placed{float(unit() * 4 - 2), float(unit() * 4 - 2), float(unit() * 4 - 2), ray.l, ray.m, ray.n,
+        const Ray placed{float(unit() * 4 - 2),
+                         float(unit() * 4 - 2),
+                         float(unit() * 4 - 2),
+                         ray.l,
+                         ray.m,
+                         ray.n,
                          float(std::pow(10.0, unit() * 6 - 3))};
         const FilterState steps[][2] = {
             {Box(0, 0, 0, 1), Negated(Box(0, 0, 0, 1), BoxFilterNegated)},
@@ -180,7 +185,8 @@ TEST(RayFilter, NegationKeepsExactlyWhatThePlainTestDrops) {
             {Plane(0.6, 0, 0.8, 0.1), Negated(Plane(0.6, 0, 0.8, 0.1), PlaneFilterNegated)},
         };
         for (const auto& pair : steps)
-            ASSERT_NE(CFilterPredicate(pair[0], nullptr).Passes(placed), CFilterPredicate(pair[1], nullptr).Passes(placed))
+            ASSERT_NE(CFilterPredicate(pair[0], nullptr).Passes(placed),
+                      CFilterPredicate(pair[1], nullptr).Passes(placed))
                 << "seed " << seed << ", flags " << pair[0].flags;
     }
 }
@@ -279,7 +285,8 @@ TEST(RayFilter, PyramidBandDecidesAsItsAnglesDo) {
         // Rays at the edges' cosines and a few floats to either side, then
         // rays anywhere.
         std::vector<double> cosines;
-        for (double edge : {directionPolar - v, directionPolar + v, v - directionPolar, 2.0 * M_PI - directionPolar - v})
+        for (double edge :
+             {directionPolar - v, directionPolar + v, v - directionPolar, 2.0 * M_PI - directionPolar - v})
             cosines.push_back(std::cos(edge));
         for (int i = 0; i < 50; ++i) cosines.push_back(2.0 * unit() - 1.0);
         for (double c : cosines) {
@@ -367,7 +374,12 @@ std::vector<Ray> RaysAtEveryEdge() {
     auto unit = [&] { return double(rng() >> 11) * (1.0 / 9007199254740992.0); };
     auto randomRay = [&] {
         const Ray d = Towards(unit() * 360, unit() * 180);
-        return Ray{float(unit() * 4 - 2), float(unit() * 4 - 2), float(unit() * 4 - 2), d.l, d.m, d.n,
+        return Ray{float(unit() * 4 - 2),
+                   float(unit() * 4 - 2),
+                   float(unit() * 4 - 2),
+                   d.l,
+                   d.m,
+                   d.n,
                    float(std::pow(10.0, unit() * 6 - 3))};
     };
     for (int i = 0; i < 600; ++i) rays.push_back(randomRay());
@@ -480,9 +492,8 @@ TEST(RayFilter, SelectingRaysTogetherFindsTheRaysEachPasses) {
     };
     // Pyramids (azimuth, polar angle, offsets) whose window wraps, whose
     // band reaches over a pole, that take a full turn or hold nothing.
-    const float pyramids[][4] = {{30, 90, 30, 20},   {0, 85, 30, 10},   {330, 120, 60, 35},
-                                 {90, 10, 20, 25},   {270, 170, 45, 15}, {180, 60, 200, 30},
-                                 {60, 40, 20, 0}};
+    const float pyramids[][4] = {{30, 90, 30, 20},   {0, 85, 30, 10},    {330, 120, 60, 35}, {90, 10, 20, 25},
+                                 {270, 170, 45, 15}, {180, 60, 200, 30}, {60, 40, 20, 0}};
     for (const auto& p : pyramids) steps.push_back(Pyramid(p[0], p[1], p[2], p[3]));
     for (const FilterState& step : steps) {
         FilterState s = step;

@@ -49,7 +49,12 @@ TEST(FilterStatesEqual, Table) {
         {"two defaults", [](FilterState&) {}, true},
         {"direction cosines are not compared", [](FilterState& s) { s.direction[0] = 0.7; }, true},
         {"result flux is not compared", [](FilterState& s) { s.resultFlux = 9; }, true},
-        {"result extrema are not compared", [](FilterState& s) { s.resultMin[2] = 1; s.resultMaxFlux = 3; }, true},
+        {"result extrema are not compared",
+         [](FilterState& s) {
+             s.resultMin[2] = 1;
+             s.resultMaxFlux = 3;
+         },
+         true},
         {"result count is not compared", [](FilterState& s) { s.resultRayCount = 5; }, true},
         {"cone angle", [](FilterState& s) { s.coneAngle = 1; }, false},
         {"plane negated bit", [](FilterState& s) { s.flags |= PlaneFilterNegated; }, false},

@@ -23,8 +23,8 @@ struct GoldenBytes {
     }
 };
 
-constexpr uint32_t kOne = 0x3F800000;    // 1.0f
-constexpr uint32_t kTwo = 0x40000000;    // 2.0f
+constexpr uint32_t kOne = 0x3F800000;  // 1.0f
+constexpr uint32_t kTwo = 0x40000000;  // 2.0f
 constexpr uint32_t kTwoAndHalf = 0x40200000;
 
 std::unique_ptr<CSaveFile> MakeWriter(RayFileType type, const std::string& path, bool write = true) {
@@ -39,8 +39,8 @@ std::unique_ptr<CSaveFile> MakeWriter(RayFileType type, const std::string& path,
     }
 }
 
-const RayFileType kAllTypes[] = {RayFileZemax, RayFileTracePro, RayFileAsap, RayFileLucidShape, RayFileSpeos,
-                                 RayFileLightTools};
+const RayFileType kAllTypes[] = {RayFileZemax,      RayFileTracePro, RayFileAsap,
+                                 RayFileLucidShape, RayFileSpeos,    RayFileLightTools};
 
 // The usual life of a writer: header, records, final count and flux, header again.
 bool WriteWholeFile(CSaveFile& writer, const std::vector<Ray>& rays, double flux) {
@@ -72,14 +72,26 @@ TEST(SaveFileHeaders, GoldenBytesOfEveryRecordWriter) {
         std::string golden;
     };
     const Case cases[] = {
-        {"zemax", RayFileZemax, 3, 2.5, GoldenBytes(208).Word(0, 8675309).Word(4, 3).Word(108, kTwoAndHalf).Word(112, kTwoAndHalf).bytes},
-        {"tracepro", RayFileTracePro, 3, 2.5, GoldenBytes(208).Word(0, 0x754D7A).Word(4, 3).Word(108, kTwoAndHalf).Word(112, kTwoAndHalf).bytes},
+        {"zemax", RayFileZemax, 3, 2.5,
+         GoldenBytes(208).Word(0, 8675309).Word(4, 3).Word(108, kTwoAndHalf).Word(112, kTwoAndHalf).bytes},
+        {"tracepro", RayFileTracePro, 3, 2.5,
+         GoldenBytes(208).Word(0, 0x754D7A).Word(4, 3).Word(108, kTwoAndHalf).Word(112, kTwoAndHalf).bytes},
         // 2^24 + 1 records: the float count is 2^24, the negative count exact.
-        {"asap", RayFileAsap, big, 1.0, GoldenBytes(140).Word(52, 7).Word(64, kOne).Word(104, 0x4B800000).Word(108, uint32_t(-big)).bytes},
-        {"lucidshape", RayFileLucidShape, 5, 2.0, GoldenBytes(28).Word(16, kTwo).Word(20, 5).Word(24, 0xBF800000).bytes},
+        {"asap", RayFileAsap, big, 1.0,
+         GoldenBytes(140).Word(52, 7).Word(64, kOne).Word(104, 0x4B800000).Word(108, uint32_t(-big)).bytes},
+        {"lucidshape", RayFileLucidShape, 5, 2.0,
+         GoldenBytes(28).Word(16, kTwo).Word(20, 5).Word(24, 0xBF800000).bytes},
         // 683 lm is 1 W; the count is not stored.
         {"speos", RayFileSpeos, 99, 683.0,
-         GoldenBytes(28).Word(0, kOne).Word(4, kTwo).Word(8, kTwo).Word(12, kTwo).Word(16, kTwo).Word(20, kTwo).Word(24, 0x442AC000).bytes},
+         GoldenBytes(28)
+             .Word(0, kOne)
+             .Word(4, kTwo)
+             .Word(8, kTwo)
+             .Word(12, kTwo)
+             .Word(16, kTwo)
+             .Word(20, kTwo)
+             .Word(24, 0x442AC000)
+             .bytes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +211,9 @@ TEST(SaveFileText, ExactBytesOfAWrittenFileInAGermanLocale) {
     const std::string expected =
         "# LightTools Ray Source File\r\n"
         "# Exported with KORVA LumaScope, https://korva.example/lumascope \r\n"
-        "DATANAME: " + path + "\r\n"
+        "DATANAME: " +
+        path +
+        "\r\n"
         "LT_FAR_FIELD_DATA: NO\r\n"
         "LT_DATA_ORIGIN: 0\t0\t0\r\n"
         "LT_RADIANT_FLUX: 1.2346e+02\r\n"

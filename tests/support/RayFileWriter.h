@@ -11,8 +11,7 @@
 // Writes `rays` as a file of `type` with the count and the flux in its
 // header: the sum of the rays' flux, or `headerFlux` when it is given (a
 // file whose header disagrees with its rays). False when a write failed.
-bool WriteTestRayFile(RayFileType type, const std::string& path, const std::vector<Ray>& rays,
-                      double headerFlux = -1);
+bool WriteTestRayFile(RayFileType type, const std::string& path, const std::vector<Ray>& rays, double headerFlux = -1);
 
 // `count` rays starting around the origin in a cone about +z, with flux
 // spread over a few decades; the same rays for the same seed.

@@ -56,14 +56,10 @@ TEST(FilterPanelFields, TypedAngleWraps) {
         double bound;
         const char* shown;  // null: the field keeps what was typed
     } cases[] = {
-        {"horizontal beyond two turns", "725", 360, "5.0"},
-        {"horizontal two whole turns", "720", 360, "360.0"},
-        {"horizontal one turn stays", "360", 360, nullptr},
-        {"vertical beyond 180", "200", 180, "20.0"},
-        {"pyramid vertical beyond 90", "100", 90, "10.0"},
-        {"huge value ends", "9e99", 360, nullptr},
-        {"infinite double reads as 0", "1e999999", 360, nullptr},
-        {"negative stays", "-30", 360, nullptr},
+        {"horizontal beyond two turns", "725", 360, "5.0"},       {"horizontal two whole turns", "720", 360, "360.0"},
+        {"horizontal one turn stays", "360", 360, nullptr},       {"vertical beyond 180", "200", 180, "20.0"},
+        {"pyramid vertical beyond 90", "100", 90, "10.0"},        {"huge value ends", "9e99", 360, nullptr},
+        {"infinite double reads as 0", "1e999999", 360, nullptr}, {"negative stays", "-30", 360, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,10 +117,8 @@ TEST(FilterPanelFields, CosinesAndAngles) {
         const char* y;
         const char* z;
     } cases[] = {
-        {"straight up", 0, 0, "0.0000", "0.0000", "1.0000"},
-        {"along x", 0, 90, "1.0000", "0.0000", "0.0000"},
-        {"along y", 90, 90, "0.0000", "1.0000", "0.0000"},
-        {"down", 0, 180, "0.0000", "0.0000", "-1.0000"},
+        {"straight up", 0, 0, "0.0000", "0.0000", "1.0000"}, {"along x", 0, 90, "1.0000", "0.0000", "0.0000"},
+        {"along y", 90, 90, "0.0000", "1.0000", "0.0000"},   {"down", 0, 180, "0.0000", "0.0000", "-1.0000"},
         {"oblique", 45, 60, "0.6124", "0.6124", "0.5000"},
     };
     for (const auto& c : cases) {
@@ -326,7 +320,7 @@ TEST(FilterPanelFields, PageCodesAndTabMarks) {
     const struct {
         int selection, pages, code;
     } cases[] = {
-        {0, 4, 4}, {1, 4, 1}, {2, 4, 2}, {3, 4, 8}, {-1, 4, 0}, {4, 4, 0},
+        {0, 4, 4}, {1, 4, 1}, {2, 4, 2}, {3, 4, 8},  {-1, 4, 0}, {4, 4, 0},
         {0, 3, 1}, {1, 3, 2}, {2, 3, 8}, {-1, 3, 4}, {3, 3, 0},
     };
     for (const auto& c : cases) {
@@ -419,14 +413,10 @@ TEST(FilterPanelFields, HistogramLayout) {
         float radius;
         int bin;
     } hits[] = {
-        {"hover on the centre", 70, 81, 3, 7},
-        {"hover three pixels off", 73, 81, 3, 7},
-        {"hover four pixels off", 74, 81, 3, -1},
-        {"hover diagonal 2,2", 72, 83, 3, 7},
-        {"click four pixels off", 70, 85, 5, 7},
-        {"click six pixels off", 70, 87, 5, -1},
-        {"between markers", 50, 120, 5, -1},
-        {"first marker", 30, 100, 3, 3},
+        {"hover on the centre", 70, 81, 3, 7},    {"hover three pixels off", 73, 81, 3, 7},
+        {"hover four pixels off", 74, 81, 3, -1}, {"hover diagonal 2,2", 72, 83, 3, 7},
+        {"click four pixels off", 70, 85, 5, 7},  {"click six pixels off", 70, 87, 5, -1},
+        {"between markers", 50, 120, 5, -1},      {"first marker", 30, 100, 3, 3},
     };
     for (const auto& h : hits) {
         SCOPED_TRACE(h.name);
@@ -531,6 +521,5 @@ TEST(FilterPanelFields, StepInformationGolden) {
     FilterState nothing;
     nothing.resultRayCount = 7;
     nothing.flags = SphereFilterNegated;
-    EXPECT_EQ(StepInformationText(nothing),
-              " Filter info \n<Luminous flux> = 0.00(0.00 %)\n<Ray count> = 7\n\n");
+    EXPECT_EQ(StepInformationText(nothing), " Filter info \n<Luminous flux> = 0.00(0.00 %)\n<Ray count> = 7\n\n");
 }

@@ -70,10 +70,10 @@ TEST(RepairRayFile, RefusalsWriteNothing) {
         double flux;
         std::string message;
     };
-    for (const Case& c : {Case{"rays sum to 0", dir.File("dark.dat"), 1.0, NoFluxToRescaleText},
-                          Case{"no longer a ray file", dir.File("notrays.dat"), 1.0,
-                               NoLongerRayFileText + dir.File("notrays.dat")},
-                          Case{"removed", dir.File("gone.dat"), 1.0, NoLongerRayFileText + dir.File("gone.dat")}}) {
+    for (const Case& c :
+         {Case{"rays sum to 0", dir.File("dark.dat"), 1.0, NoFluxToRescaleText},
+          Case{"no longer a ray file", dir.File("notrays.dat"), 1.0, NoLongerRayFileText + dir.File("notrays.dat")},
+          Case{"removed", dir.File("gone.dat"), 1.0, NoLongerRayFileText + dir.File("gone.dat")}}) {
         SCOPED_TRACE(c.name);
         RecordingMessages messages;
         std::string produced;

@@ -17,10 +17,8 @@ TEST(UnitConverterDestination, TakesTheSourceExtension) {
         const char* destination;
     };
     const Case cases[] = {
-        {"/rays/lamp.ray", "/out/new.txt", "/out/new.ray"},
-        {"/rays/lamp.ray", "/out/new", "/out/new.ray"},
-        {"/rays/lamp.dat", "/out.d/new", "/out.d/new.dat"},
-        {"/rays.v1/lamp", "/out/new.txt", "/out/new"},
+        {"/rays/lamp.ray", "/out/new.txt", "/out/new.ray"},     {"/rays/lamp.ray", "/out/new", "/out/new.ray"},
+        {"/rays/lamp.dat", "/out.d/new", "/out.d/new.dat"},     {"/rays.v1/lamp", "/out/new.txt", "/out/new"},
         {"/rays/lamp.ray", "/rays/lamp.dat", "/rays/lamp.ray"},
     };
     for (const Case& c : cases) EXPECT_EQ(UnitConverterDestination(c.source, c.output), c.destination) << c.output;

@@ -14,7 +14,9 @@ TEST(BatchScreenshots, ImageNamesAreUniqueWithinABatch) {
     } cases[] = {
         {"last extension only", {"/d/a.b.dat"}, "PNG", {"/out/a.b.png"}},
         {"BMP for anything but PNG", {"/d/x.dis"}, "BMP", {"/out/x.bmp"}},
-        {"same stem in two directories", {"/d1/rays.dat", "/d2/rays.dat", "/d3/rays.dis"}, "PNG",
+        {"same stem in two directories",
+         {"/d1/rays.dat", "/d2/rays.dat", "/d3/rays.dis"},
+         "PNG",
          {"/out/rays.png", "/out/rays_2.png", "/out/rays_3.png"}},
         {"a numbered name does not take another file's own name",
          {"/d1/a.dat", "/d2/a.dat", "/d3/a_2.dat"},

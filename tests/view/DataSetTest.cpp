@@ -431,10 +431,8 @@ TEST(DataSet, FarFieldSaveMarksRequiredFieldsAndUndoesAnAbandonedEdit) {
         bool marked;
     };
     const Case cases[] = {
-        {"EULUMDAT", "/data/lamp.ldt", false, false},
-        {"IES", "/data/lamp.ies", false, true},
-        {"TTL in upper case", "/data/LAMP.TTL", false, true},
-        {"computed from rays", "/data/lamp.dat", true, true},
+        {"EULUMDAT", "/data/lamp.ldt", false, false},         {"IES", "/data/lamp.ies", false, true},
+        {"TTL in upper case", "/data/LAMP.TTL", false, true}, {"computed from rays", "/data/lamp.dat", true, true},
         {"no extension", "/data/lamp", false, false},
     };
     for (const Case& c : cases) {

@@ -110,7 +110,8 @@ TEST(FarFieldOfRays, ChangeResolutionGathersTheRaysAgainAtTheNewSteps) {
     rays.dataSet->Undo();
     EXPECT_EQ(far.GetCPlaneCount(), 72);
     EXPECT_EQ(far.GetGammaCount(), 37);
-    EXPECT_FLOAT_EQ(far.GetInfo()->Intensity(10, 20), float(rays.Rays().farField.cells[FarFieldGrid::FromSteps(5, 5).Index(10, 20)]));
+    EXPECT_FLOAT_EQ(far.GetInfo()->Intensity(10, 20),
+                    float(rays.Rays().farField.cells[FarFieldGrid::FromSteps(5, 5).Index(10, 20)]));
     rays.dataSet->Redo();
     EXPECT_EQ(far.GetCPlaneCount(), 144);
     EXPECT_TRUE(messages.Texts().empty());

@@ -140,7 +140,7 @@ TEST_F(GalleryTest, CardsFadeInAndSlideWhileHovered) {
     EXPECT_EQ(card.slideX, float(limit));
     EXPECT_EQ(card.picture.offsetX, float(limit));
     EXPECT_EQ(card.reflection.offsetY, -float(limit));  // right and down
-    Frames(60, 5, kHeight - 5);  // away from every card
+    Frames(60, 5, kHeight - 5);                         // away from every card
     EXPECT_FALSE(card.raised);
     EXPECT_EQ(card.slideX, 0.0f);
     EXPECT_EQ(card.picture.offsetX, 0.0f);

@@ -37,11 +37,9 @@ TEST(QuadWidget, ContainsIncludesEveryEdge) {
         bool inside;
     };
     const Case cases[] = {
-        {"centre", 25, 40, true},         {"lower-left corner", 10, 20, true},
-        {"right edge", 40, 30, true},     {"top edge", 15, 60, true},
-        {"upper-right corner", 40, 60, true}, {"one beyond right", 41, 30, false},
-        {"one beyond top", 15, 61, false},  {"one left of left", 9, 30, false},
-        {"one below bottom", 15, 19, false},
+        {"centre", 25, 40, true},          {"lower-left corner", 10, 20, true},  {"right edge", 40, 30, true},
+        {"top edge", 15, 60, true},        {"upper-right corner", 40, 60, true}, {"one beyond right", 41, 30, false},
+        {"one beyond top", 15, 61, false}, {"one left of left", 9, 30, false},   {"one below bottom", 15, 19, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,12 +52,12 @@ TEST(QuadWidget, ContainsFollowsOffsetsAndShiftButNotScale) {
     QuadWidget quad(10, 20, 30, 40);
     quad.offsetX = 5.5f;
     quad.offsetY = -10;
-    quad.scaleX = 3;  // ignored by the hit test
-    EXPECT_FALSE(quad.Contains(15, 25));   // left of 15.5
-    EXPECT_TRUE(quad.Contains(16, 10));    // bottom moved to 10
-    EXPECT_TRUE(quad.Contains(45, 50));    // right edge at 45.5, top at 50
+    quad.scaleX = 3;                      // ignored by the hit test
+    EXPECT_FALSE(quad.Contains(15, 25));  // left of 15.5
+    EXPECT_TRUE(quad.Contains(16, 10));   // bottom moved to 10
+    EXPECT_TRUE(quad.Contains(45, 50));   // right edge at 45.5, top at 50
     EXPECT_FALSE(quad.Contains(46, 50));
-    EXPECT_FALSE(quad.Contains(60, 30));   // scale does not widen it
+    EXPECT_FALSE(quad.Contains(60, 30));  // scale does not widen it
     EXPECT_TRUE(quad.ContainsShifted(116, 30, 100));
     EXPECT_FALSE(quad.ContainsShifted(16, 30, 100));
     EXPECT_TRUE(quad.ContainsShifted(0, 30, -20));

@@ -23,8 +23,7 @@ double PairLength(const CMemoryVertexData& data, size_t i) {
 // Rays along +z from (0, 0, 0) with fluxes over three decades, plus one
 // ray at (3, 4, 0) so that maxRayLength (|(maxX, maxY, maxZ)|) is 5.
 std::vector<Ray> DecadeRays() {
-    return {{0, 0, 0, 0, 0, 1, 0.002f}, {0, 0, 0, 0, 0, 1, 0.05f}, {0, 0, 0, 0, 0, 1, 0.5f},
-            {3, 4, 0, 0, 0, 1, 2.0f}};
+    return {{0, 0, 0, 0, 0, 1, 0.002f}, {0, 0, 0, 0, 0, 1, 0.05f}, {0, 0, 0, 0, 0, 1, 0.5f}, {3, 4, 0, 0, 0, 1, 2.0f}};
 }
 
 // A Zemax file of `rays` in a fresh directory, loaded with a budget of 100,
@@ -203,9 +202,10 @@ TEST(RayDisplayModel, ScaleStepsBelowOneLandOnOne) {
         float scale;
     };
     const Case cases[] = {
-        {"one step up", 1, 2},         {"another", 1, 3},         {"down again", -1, 2},
-        {"down to one", -1, 1},        {"below one gives one", -1, 1}, {"NaN gives one", std::nanf(""), 1},
-        {"fraction", 0.5f, 1.5f},      {"large drop", -100, 1},
+        {"one step up", 1, 2},          {"another", 1, 3},
+        {"down again", -1, 2},          {"down to one", -1, 1},
+        {"below one gives one", -1, 1}, {"NaN gives one", std::nanf(""), 1},
+        {"fraction", 0.5f, 1.5f},       {"large drop", -100, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

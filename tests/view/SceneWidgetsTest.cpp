@@ -26,7 +26,9 @@ public:
     std::vector<std::string> edits;
 
 private:
-    void Add(const char* name, double d) { edits.push_back(std::string(name) + (d >= 0 ? " +" : " -") + std::to_string(std::fabs(d)).substr(0, 4)); }
+    void Add(const char* name, double d) {
+        edits.push_back(std::string(name) + (d >= 0 ? " +" : " -") + std::to_string(std::fabs(d)).substr(0, 4));
+    }
 };
 
 Vector4d Point(double x, double y, double z) { return {x, y, z, 1}; }
@@ -191,10 +193,8 @@ TEST(SceneWidgets, RadiusFollowsTheDistanceToTheCentreAndStopsAtZero) {
         double expected;
     };
     const Case cases[] = {
-        {"moving away grows", 2, 150, 100, -10, 0, 2.5},
-        {"moving closer shrinks", 2, 120, 100, 10, 0, 1.5},
-        {"no movement keeps it", 2, 120, 100, 0, 0, 2},
-        {"sideways on a circle keeps it", 2, 100, 150, 50, -50, 2},
+        {"moving away grows", 2, 150, 100, -10, 0, 2.5},   {"moving closer shrinks", 2, 120, 100, 10, 0, 1.5},
+        {"no movement keeps it", 2, 120, 100, 0, 0, 2},    {"sideways on a circle keeps it", 2, 100, 150, 50, -50, 2},
         {"shrinking stops at 0", 0.2, 120, 100, 10, 0, 0},
     };
     for (const Case& c : cases) {

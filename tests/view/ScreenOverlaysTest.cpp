@@ -146,9 +146,9 @@ TEST(SaveIndicator, BlinksBetweenAFifthAndFullAlpha) {
 }
 
 TEST(OverlayPictures, AreColourKeyedSquares) {
-    for (const auto& [name, picture] : {std::pair{"close mark", CloseMarkPicture()},
-                                        std::pair{"close button", CloseButtonPicture()},
-                                        std::pair{"save", SavePicture()}}) {
+    for (const auto& [name, picture] :
+         {std::pair{"close mark", CloseMarkPicture()}, std::pair{"close button", CloseButtonPicture()},
+          std::pair{"save", SavePicture()}}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(picture.size(), size_t(32 * 32 * 3));
         int keyed = 0;

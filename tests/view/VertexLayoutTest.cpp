@@ -35,8 +35,8 @@ TEST(VertexLayout, MeshIndicesAreCornerIndicesAndSkipStrayCorners) {
     const FernTriangle triangles[] = {
         {{0, 1, 2}},
         {{3, 2, 1}},
-        {{0, 4, 1}},           // one past the end
-        {{0, 0xFFFFFFFFu, 1}}, // far outside
+        {{0, 4, 1}},            // one past the end
+        {{0, 0xFFFFFFFFu, 1}},  // far outside
     };
     EXPECT_EQ(MeshIndices(vertices, 4, triangles, 4), (std::vector<uint32_t>{0, 1, 2, 3, 2, 1}));
     EXPECT_EQ(MeshIndices(vertices, 4, triangles, 2), (std::vector<uint32_t>{0, 1, 2, 3, 2, 1})) << "all inside";

@@ -26,12 +26,11 @@ std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 }  // namespace
 
 CScreenshotsDlg::CScreenshotsDlg(wxWindow* parent, const wxString& title, const wxSize& size)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
-               "dialog") {
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog") {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    FileList = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                             wxLB_EXTENDED | wxLB_HSCROLL, wxDefaultValidator, "listBox");
+    FileList = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_EXTENDED | wxLB_HSCROLL,
+                             wxDefaultValidator, "listBox");
     sizer->Add(FileList, 1, wxALL | wxEXPAND, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     AddDirectoryButton = new wxButton(this, wxID_ANY, _("Add directory"));
@@ -41,8 +40,7 @@ CScreenshotsDlg::CScreenshotsDlg(wxWindow* parent, const wxString& title, const 
     sizer->Add(row, 0, wxEXPAND, 5);
     DirectoryPicker = new wxDirPickerCtrl(this, wxID_ANY, _("Output directory for screenshots"),
                                           _("Select a output folder"), wxDefaultPosition, wxDefaultSize,
-                                          wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST, wxDefaultValidator,
-                                          "dirpicker");
+                                          wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST, wxDefaultValidator, "dirpicker");
     sizer->Add(DirectoryPicker, 0, wxEXPAND | wxALL, 5);
     const wxString choices[] = {"BMP", "PNG"};
     ImageType = new wxRadioBox(this, wxID_ANY, _("Image Type"), wxDefaultPosition, wxDefaultSize, 2, choices, 1,
@@ -60,10 +58,8 @@ CScreenshotsDlg::~CScreenshotsDlg() { Connect(false); }
 
 void CScreenshotsDlg::Connect(bool on) {
     auto link = [on](wxEvtHandler* source, const auto& type, auto method, CScreenshotsDlg* self) {
-        if (on)
-            source->Bind(type, method, self);
-        else
-            source->Unbind(type, method, self);
+        if (on) source->Bind(type, method, self);
+        else source->Unbind(type, method, self);
     };
     link(this, wxEVT_CLOSE_WINDOW, &CScreenshotsDlg::OnClose, this);
     link(FileList, wxEVT_KEY_DOWN, &CScreenshotsDlg::OnListKeyDown, this);
@@ -98,8 +94,7 @@ void CScreenshotDialog::AddPaths(const std::vector<std::string>& paths) {
         EnableButtons(false);
         CViewFrame* view = View();
         if (!view || !view->LoadFile(paths.front(), RenderedRayBudget.load()))
-            ShowError(Utf8(_("Failed to Load ") + wxString::FromUTF8(paths.front()) +
-                           _(". File type not supported.")));
+            ShowError(Utf8(_("Failed to Load ") + wxString::FromUTF8(paths.front()) + _(". File type not supported.")));
         EnableButtons(true);
     }
     for (const std::string& path : paths) FileList->Append(wxString::FromUTF8(path));
@@ -107,7 +102,8 @@ void CScreenshotDialog::AddPaths(const std::vector<std::string>& paths) {
 
 void CScreenshotDialog::OnAddFiles(wxCommandEvent&) {
     std::vector<std::string> paths;
-    for (const wxString& path : ChooseFilesToOpen(this, _(OpenFileMessage), _(OpenFileWildcard))) paths.push_back(Utf8(path));
+    for (const wxString& path : ChooseFilesToOpen(this, _(OpenFileMessage), _(OpenFileWildcard)))
+        paths.push_back(Utf8(path));
     if (!paths.empty()) AddPaths(paths);
 }
 
@@ -129,10 +125,8 @@ void CScreenshotDialog::RemoveSelected() {
 }
 
 void CScreenshotDialog::OnListKeyDown(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_DELETE || event.GetKeyCode() == WXK_NUMPAD_DELETE)
-        RemoveSelected();
-    else
-        event.Skip();
+    if (event.GetKeyCode() == WXK_DELETE || event.GetKeyCode() == WXK_NUMPAD_DELETE) RemoveSelected();
+    else event.Skip();
 }
 
 void CScreenshotDialog::OnListDoubleClick(wxCommandEvent&) { RemoveSelected(); }
@@ -140,8 +134,8 @@ void CScreenshotDialog::OnListDoubleClick(wxCommandEvent&) { RemoveSelected(); }
 void CScreenshotDialog::OnTakeScreenshots(wxCommandEvent&) {
     CViewFrame* view = View();
     const std::string directory = Utf8(DirectoryPicker->GetPath());
-    if (const char* refusal =
-            BatchStartRefusal(DirectoryExists(directory), FileList->IsEmpty(), view && view->CurrentDataSet)) {
+    if (const char* refusal = BatchStartRefusal(DirectoryExists(directory), FileList->IsEmpty(),
+                                                view && view->CurrentDataSet)) {
         UserMessages().ShowMessage(Utf8(_(refusal)), "Information", MessageIcon::Information);
         return;
     }

@@ -10,8 +10,7 @@
 
 namespace {
 
-void DrawPolarPictures(std::span<FarFieldPicture> chain, IFarFieldView& view, int width, int height,
-                       bool withTexts) {
+void DrawPolarPictures(std::span<FarFieldPicture> chain, IFarFieldView& view, int width, int height, bool withTexts) {
     view.BeginOverlay2D(width, height);
     // Every list is in place before the scale is taken, so that the first
     // frame already draws all diagrams over one scale.
@@ -51,8 +50,7 @@ bool DrawSolidPictures(std::span<FarFieldPicture> chain, IFarFieldView& view, bo
     if (document.cuttingPlaneShown)
         mirrorSide = DrawCuttingPlane(document.cuttingPlaneAngle, 0.7f * document.cuttingPlaneExtent,
                                       forImage ? 0 : document.pickMode, view);
-    if (!forImage && document.pickMode == 1)
-        DrawMirrorPrompt(view);
+    if (!forImage && document.pickMode == 1) DrawMirrorPrompt(view);
     else if (texts && !view.ScreenshotDialogShown())
         DrawOverlayLines(FarFieldOverlayLines(document.overlay, view.ClientHeight()), view);
     return mirrorSide;
@@ -167,7 +165,8 @@ FarFieldPicture PictureOf(LDTFile& document) {
     picture.pickMode = document.pickMode;
     picture.cuttingPlaneShown = document.mirrorMode == 1;
     picture.cuttingPlaneAngle = document.cuttingPlaneAngle;
-    if (ISolidBuffer* buffer = document.vertexBuffer.get()) picture.drawTriangles = [buffer] { buffer->DrawTriangles(); };
+    if (ISolidBuffer* buffer = document.vertexBuffer.get())
+        picture.drawTriangles = [buffer] { buffer->DrawTriangles(); };
     picture.diagram = &document.polarDiagram;
     picture.curves = &document.planeCurves;
 

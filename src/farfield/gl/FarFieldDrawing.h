@@ -75,15 +75,15 @@ void DrawFarFieldForImage(IFernInterface& document, IFarFieldView& view);
 
 // One far field as a frame draws it, gathered from its document.
 struct FarFieldPicture {
-    int32_t viewMode = 1;             // 1 polar diagram, 2 wireframe, 4 solid
-    int32_t width = 0, height = 0;    // the document's viewport
-    float sceneExtent = 0;            // half-size of the drawing volume (zoomed)
-    float cuttingPlaneExtent = 0;     // 1.85 x the maximum: the plane is 0.7 times it
-    float maximum = 0;                // cd/klm, the top of the legend
+    int32_t viewMode = 1;           // 1 polar diagram, 2 wireframe, 4 solid
+    int32_t width = 0, height = 0;  // the document's viewport
+    float sceneExtent = 0;          // half-size of the drawing volume (zoomed)
+    float cuttingPlaneExtent = 0;   // 1.85 x the maximum: the plane is 0.7 times it
+    float maximum = 0;              // cd/klm, the top of the legend
     bool textsShown = true;
-    int32_t pickMode = 0;             // 1 while the mirror command waits for its click
+    int32_t pickMode = 0;  // 1 while the mirror command waits for its click
     bool cuttingPlaneShown = false;
-    float cuttingPlaneAngle = 0;      // degrees
+    float cuttingPlaneAngle = 0;          // degrees
     std::function<void()> drawTriangles;  // the uploaded solid; empty draws none
     CPolarDiagram* diagram = nullptr;     // the document's diagram and curves
     const std::vector<PlaneCurve>* curves = nullptr;

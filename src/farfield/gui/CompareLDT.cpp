@@ -76,8 +76,6 @@ void CCompareLDT::OnClearSecondFile(wxCommandEvent&) {
 }
 
 void CCompareLDT::Finish() {
-    if (IsModal())
-        EndModal(wxID_OK);
-    else
-        Hide();
+    if (IsModal()) EndModal(wxID_OK);
+    else Hide();
 }

@@ -39,8 +39,8 @@ CRaytracingDlg::CRaytracingDlg(wxWindow* parent, const wxString& title, const wx
     FirstLine = AddRedLine(this, sizer, _("Tracing rays ..."));
     SecondLine = AddRedLine(this, sizer, _("Note : This may take some time."));
     if (withGauge) {
-        Gauge = new wxGauge(this, wxID_ANY, 1000, wxDefaultPosition, wxSize(300, -1), wxGA_HORIZONTAL, wxDefaultValidator,
-                            "gauge");
+        Gauge = new wxGauge(this, wxID_ANY, 1000, wxDefaultPosition, wxSize(300, -1), wxGA_HORIZONTAL,
+                            wxDefaultValidator, "gauge");
         sizer->Add(Gauge, 0, wxEXPAND | wxALL, 5);
         CancelButton = new wxButton(this, wxID_CANCEL, _("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
                                     wxDefaultValidator, "button");
@@ -100,10 +100,8 @@ void CRaytraceInfoDlg::SetResult(const RaytraceResult& result) {
 void CRaytraceInfoDlg::OnOk(wxCommandEvent&) {
     // Not forced: a modal run ends with it (EndModal through the default
     // close handler).
-    if (IsModal())
-        EndModal(wxID_OK);
-    else
-        Close(false);
+    if (IsModal()) EndModal(wxID_OK);
+    else Close(false);
 }
 
 // ---- the view -----------------------------------------------------------------

@@ -38,8 +38,8 @@ CCmpFilesDlg::CCmpFilesDlg(wxWindow* parent, const wxString& title, const wxSize
     sizer->Add(List, 1, wxALL | wxEXPAND, 5);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    CompareButton = new wxButton(this, wxID_ANY, _("Compare"), wxDefaultPosition, wxDefaultSize, 0,
-                                 wxDefaultValidator, "button");
+    CompareButton = new wxButton(this, wxID_ANY, _("Compare"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                 "button");
     row->Add(CompareButton, 1, wxALL | wxEXPAND, 5);
     ExportButton = new wxButton(this, wxID_ANY, _("Export"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                                 "button");

@@ -19,13 +19,14 @@
 
 CCorrectRayFileDlg::CCorrectRayFileDlg(wxWindow* parent, IFile& file, IWindowHost& host)
     : wxDialog(parent, wxID_ANY, _(RepairTitle), wxDefaultPosition, wxSize(397, 185), wxCAPTION, "dialog"),
-      File(file), host_(host) {
+      File(file),
+      host_(host) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* warning = new wxStaticText(this, wxID_ANY, _(RepairWarningText), wxDefaultPosition, wxDefaultSize, 0,
                                      "staticText");
     warning->Wrap(-1);
-    warning->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
-                            wxFONTWEIGHT_BOLD, false, wxEmptyString));
+    warning->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD,
+                            false, wxEmptyString));
     warning->SetForegroundColour(wxColour(255, 0, 0));
     sizer->Add(warning, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
@@ -33,16 +34,17 @@ CCorrectRayFileDlg::CCorrectRayFileDlg(wxWindow* parent, IFile& file, IWindowHos
                                                      wxDefaultSize, 0, "groupBox"),
                                      wxVERTICAL);
     wxWindow* inBox = box->GetStaticBox();
-    HeaderChoice = new wxRadioButton(inBox, wxID_ANY, wxString::FromUTF8(RepairChoiceLabel(RepairHeaderChoiceText,
-                                                                                            file.TotalFlux())),
+    HeaderChoice = new wxRadioButton(inBox, wxID_ANY,
+                                     wxString::FromUTF8(RepairChoiceLabel(RepairHeaderChoiceText, file.TotalFlux())),
                                      wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "radioButton");
     box->Add(HeaderChoice, 0, wxALL, 5);
     RaysChoice = new wxRadioButton(inBox, wxID_ANY,
-                                   wxString::FromUTF8(RepairChoiceLabel(RepairRaysChoiceText, file.HistogramFluxTotal())),
+                                   wxString::FromUTF8(
+                                       RepairChoiceLabel(RepairRaysChoiceText, file.HistogramFluxTotal())),
                                    wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "radioButton");
     box->Add(RaysChoice, 0, wxALL, 5);
-    RepairButton = new wxButton(inBox, wxID_ANY, _("Repair"), wxDefaultPosition, wxDefaultSize, 0,
-                                wxDefaultValidator, "button");
+    RepairButton = new wxButton(inBox, wxID_ANY, _("Repair"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                "button");
     box->Add(RepairButton, 0, wxEXPAND | wxALL, 5);
     Gauge = new wxGauge(inBox, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH,
                         wxDefaultValidator, "gauge");
@@ -79,10 +81,8 @@ void CCorrectRayFileDlg::OnOk(wxCommandEvent&) {
     RepairButton->Enable();
     CancelButton->Enable();
     if (!ok) return;
-    if (IsModal())
-        EndModal(wxID_OK);
-    else
-        Hide();
+    if (IsModal()) EndModal(wxID_OK);
+    else Hide();
     if (host_.GetView()) host_.GetView()->LoadFile(produced, RenderedRayBudget.load());
 }
 

@@ -30,8 +30,8 @@ private:
 }  // namespace
 
 CDisShuffleDlg::CDisShuffleDlg(wxWindow* parent, IWindowHost& host)
-    : wxDialog(parent, wxID_ANY, _(ShuffleDialogTitle), wxDefaultPosition, wxSize(392, 135),
-               wxDEFAULT_DIALOG_STYLE, "dialog"),
+    : wxDialog(parent, wxID_ANY, _(ShuffleDialogTitle), wxDefaultPosition, wxSize(392, 135), wxDEFAULT_DIALOG_STYLE,
+               "dialog"),
       host_(host) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     PhaseLabel = new wxStaticText(this, wxID_ANY, _("Progress"), wxDefaultPosition, wxDefaultSize, 0, "staticText");
@@ -100,9 +100,7 @@ void CDisShuffleDlg::Run(bool reload) {
     RandomizeButton->Enable();
     ReloadButton->Enable();
     if (ok && !reload) UserMessages().ShowMessage(FileShuffledText, "LumaScope", MessageIcon::Information);
-    if (IsModal())
-        EndModal(ok ? wxID_OK : wxID_CANCEL);
-    else
-        Hide();
+    if (IsModal()) EndModal(ok ? wxID_OK : wxID_CANCEL);
+    else Hide();
     if (ok && reload && host_.GetView()) host_.GetView()->LoadFile(produced, RenderedRayBudget.load());
 }

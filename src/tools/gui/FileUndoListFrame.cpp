@@ -26,8 +26,8 @@ CUndoListFrame::CUndoListFrame(wxWindow* parent, const wxString& title, const wx
                             wxTAB_TRAVERSAL,
                         "frame") {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    Tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT | wxTR_NO_LINES | wxRAISED_BORDER,
-                          wxDefaultValidator, "treeCtrl");
+    Tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                          wxTR_HIDE_ROOT | wxTR_NO_LINES | wxRAISED_BORDER, wxDefaultValidator, "treeCtrl");
     sizer->Add(Tree, 3, wxEXPAND, 5);
     Text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH | wxTE_CENTRE, wxDefaultValidator, "text");

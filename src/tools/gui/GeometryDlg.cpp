@@ -86,7 +86,8 @@ GeometryDlg::GeometryDlg(wxWindow* parent, const wxString& title, const wxSize& 
         MakeRedBold(ExtentLabels[i]);
         group->Add(ExtentLabels[i], 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     }
-    DumpedLabel = new wxStaticText(box, wxID_ANY, _(DumpedRaysLabel), wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    DumpedLabel = new wxStaticText(box, wxID_ANY, _(DumpedRaysLabel), wxDefaultPosition, wxDefaultSize, 0,
+                                   "staticText");
     MakeRedBold(DumpedLabel);
     group->Add(DumpedLabel, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
@@ -198,8 +199,8 @@ std::shared_ptr<CGeometry> CGeometryDlg::CurrentShape() const {
 }
 
 void CGeometryDlg::EnableTransformControls(bool enable, bool uniformScaleOnly, bool noScale) {
-    const TTransformControls s =
-        TransformControlStates(enable, uniformScaleOnly, noScale, ScalingMode->GetSelection() == 1);
+    const TTransformControls s = TransformControlStates(enable, uniformScaleOnly, noScale,
+                                                        ScalingMode->GetSelection() == 1);
     if (s.forceUniform) ScalingMode->SetSelection(0);
     ScalingMode->Enable(s.scalingMode);
     for (size_t i = 0; i < 3; ++i) {
@@ -221,10 +222,10 @@ void CGeometryDlg::ResetTransformFields() {
 }
 
 std::array<wxWindow*, 20> CGeometryDlg::TraceControls() const {
-    return {SphereButton,       BoxButton,          PlaneButton,        CylinderButton,    FilePicker,
-            ScalingMode,        ScaleFields[0],     ScaleFields[1],     ScaleFields[2],    TranslateFields[0],
-            TranslateFields[1], TranslateFields[2], RotateFields[0],    RotateFields[1],   RotateFields[2],
-            UpdateButton,       TransparencySlider, TraceRaysButton,    TraceExportButton, ShowGeometryToggle};
+    return {SphereButton,       BoxButton,          PlaneButton,     CylinderButton,    FilePicker,
+            ScalingMode,        ScaleFields[0],     ScaleFields[1],  ScaleFields[2],    TranslateFields[0],
+            TranslateFields[1], TranslateFields[2], RotateFields[0], RotateFields[1],   RotateFields[2],
+            UpdateButton,       TransparencySlider, TraceRaysButton, TraceExportButton, ShowGeometryToggle};
 }
 
 void CGeometryDlg::SetTraceControlsEnabled(bool enable) {
@@ -406,9 +407,8 @@ void CGeometryDlg::OnTraceRays(wxCommandEvent&) {
 void CGeometryDlg::OnTraceAndExport(wxCommandEvent&) {
     DataSet* dataSet = host_.GetCurrentDataSet();
     if (!dataSet || busy_) return;
-    wxFileDialog chooser(this, _("Save file"), wxEmptyString, wxEmptyString,
-                         FromUtf8(dataSet->GetFileDialogFilter()), wxFD_SAVE, wxDefaultPosition, wxDefaultSize,
-                         "filedlg");
+    wxFileDialog chooser(this, _("Save file"), wxEmptyString, wxEmptyString, FromUtf8(dataSet->GetFileDialogFilter()),
+                         wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (chooser.ShowModal() != wxID_OK) return;
     wxString chosen = chooser.GetPath();
     // A chooser answered without being shown keeps the path in its base.
@@ -421,8 +421,8 @@ void CGeometryDlg::OnTraceAndExport(wxCommandEvent&) {
     const std::string source = dataSet->GetFilePath();
     std::string error;
     std::vector<std::string> existing;
-    if (!CheckTraceExport(source, RayFileType(dataSet->GetRayFileType()), hitPath,
-                          FreeDiskBytes(DirectoryOf(hitPath)), error, existing)) {
+    if (!CheckTraceExport(source, RayFileType(dataSet->GetRayFileType()), hitPath, FreeDiskBytes(DirectoryOf(hitPath)),
+                          error, existing)) {
         if (!error.empty()) wxLogError("%s", FromUtf8(error));
         return;
     }

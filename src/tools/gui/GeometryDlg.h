@@ -82,15 +82,39 @@ public:
     bool Busy() const { return busy_; }
 
     // For tests: the handlers as the widgets call them.
-    void Sphere() { wxCommandEvent e; OnSphere(e); }
-    void Box() { wxCommandEvent e; OnBox(e); }
-    void Plane() { wxCommandEvent e; OnPlane(e); }
-    void Cylinder() { wxCommandEvent e; OnCylinder(e); }
+    void Sphere() {
+        wxCommandEvent e;
+        OnSphere(e);
+    }
+    void Box() {
+        wxCommandEvent e;
+        OnBox(e);
+    }
+    void Plane() {
+        wxCommandEvent e;
+        OnPlane(e);
+    }
+    void Cylinder() {
+        wxCommandEvent e;
+        OnCylinder(e);
+    }
     void PickObjFile(const wxString& path);
-    void UpdateTransform() { wxCommandEvent e; OnUpdateTransform(e); }
-    void TraceRays() { wxCommandEvent e; OnTraceRays(e); }
-    void TraceAndExport() { wxCommandEvent e; OnTraceAndExport(e); }
-    void Activate() { wxActivateEvent e; OnActivate(e); }
+    void UpdateTransform() {
+        wxCommandEvent e;
+        OnUpdateTransform(e);
+    }
+    void TraceRays() {
+        wxCommandEvent e;
+        OnTraceRays(e);
+    }
+    void TraceAndExport() {
+        wxCommandEvent e;
+        OnTraceAndExport(e);
+    }
+    void Activate() {
+        wxActivateEvent e;
+        OnActivate(e);
+    }
 
 protected:
     void OnActivate(wxActivateEvent& event) override;

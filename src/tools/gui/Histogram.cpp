@@ -8,7 +8,8 @@
 
 CHistogram::CHistogram(wxWindow* parent, const wxString& title)
     : CHidingToolWindow(parent, title, wxDefaultSize,
-                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR, "frame") {
+                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR,
+                        "frame") {
     SetSize(kHistogramWidth, kHistogramHeight);
     SetBackgroundColour(wxColour("LIGHT GREY"));
     // The paint clears the background itself.

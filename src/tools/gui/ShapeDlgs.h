@@ -78,7 +78,10 @@ class CSphereDlgImp final : public CSphereDlg {
 public:
     explicit CSphereDlgImp(CGeometryDlg* geometryDialog);
     TSphereFields Fields() const;
-    void Ok() { wxCommandEvent e; OnOk(e); }
+    void Ok() {
+        wxCommandEvent e;
+        OnOk(e);
+    }
 
 protected:
     void OnRadiusText(wxCommandEvent& event) override;
@@ -92,7 +95,10 @@ class CBoxDlgImp final : public CBoxDlg {
 public:
     explicit CBoxDlgImp(CGeometryDlg* geometryDialog);
     TBoxFields Fields() const;
-    void Ok() { wxCommandEvent e; OnOk(e); }
+    void Ok() {
+        wxCommandEvent e;
+        OnOk(e);
+    }
 
 protected:
     void OnSizeXText(wxCommandEvent& event) override { OnSizeText(event); }
@@ -109,7 +115,10 @@ class CCylinderDlgImp final : public CCylinderDlg {
 public:
     explicit CCylinderDlgImp(CGeometryDlg* geometryDialog);
     TCylinderFields Fields() const;
-    void Ok() { wxCommandEvent e; OnOk(e); }
+    void Ok() {
+        wxCommandEvent e;
+        OnOk(e);
+    }
 
 protected:
     void OnHeightText(wxCommandEvent& event) override { OnSizeText(event); }

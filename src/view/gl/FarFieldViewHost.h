@@ -42,8 +42,7 @@ public:
     void DrawAxisTriad(float length) override;
     void DrawColorLegend(float minimum, float step) override;
     void DrawPulsingArrows(float offset, float size) override;
-    void DrawText(Font font, int x, int y, float r, float g, float b, bool centred,
-                  const std::string& latin1) override;
+    void DrawText(Font font, int x, int y, float r, float g, float b, bool centred, const std::string& latin1) override;
     void DrawSceneText(float x, float y, float z, float size, const std::string& latin1) override;
 
     // Off for a canvas beside the view: the point under the view's own

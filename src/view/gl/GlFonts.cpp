@@ -270,7 +270,7 @@ int CubicTo(const FT_Vector* control1, const FT_Vector* control2, const FT_Vecto
 
 struct Tessellation {
     std::vector<std::array<double, 3>> triangles;  // three corners a triangle
-    std::deque<std::array<double, 3>> combined;     // new points at crossings; stable addresses
+    std::deque<std::array<double, 3>> combined;    // new points at crossings; stable addresses
     bool failed = false;
 };
 
@@ -279,7 +279,7 @@ void GLAPIENTRY TessEdgeFlag(GLboolean, void*) {}  // its presence makes GLU emi
 void GLAPIENTRY TessVertex(void* vertex, void* data) {
     static_cast<Tessellation*>(data)->triangles.push_back(*static_cast<const std::array<double, 3>*>(vertex));
 }
-void GLAPIENTRY TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+void GLAPIENTRY TessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
     auto* tess = static_cast<Tessellation*>(data);
     tess->combined.push_back({coords[0], coords[1], coords[2]});
     *out = tess->combined.back().data();
@@ -439,10 +439,8 @@ void BitmapFont::Begin(bool centredText, float r, float g, float b, bool useOwnV
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     GLint box[4] = {0, 0, width, height};
-    if (useOwnViewport)
-        glViewport(0, 0, width, height);
-    else
-        glGetIntegerv(GL_VIEWPORT, box);
+    if (useOwnViewport) glViewport(0, 0, width, height);
+    else glGetIntegerv(GL_VIEWPORT, box);
     glLoadIdentity();
     glOrtho(0, box[2], 0, box[3], -100, 100);
     glMatrixMode(GL_MODELVIEW);
@@ -555,11 +553,13 @@ std::unique_ptr<OutlineFont> CreateOutlineFont() {
             const FT_GlyphSlot slot = f->glyph;
             const FT_Glyph_Metrics& m = slot->metrics;
             advance = float(m.horiAdvance * scale);
-            font->metrics[size_t(c)] = {float(m.width * scale),        float(m.height * scale),
-                                        float(m.horiBearingX * scale), float(m.horiBearingY * scale),
-                                        advance,                       0.0f};
-            if (slot->format == FT_GLYPH_FORMAT_OUTLINE &&
-                FT_Outline_Decompose(&slot->outline, &funcs, &walk) == 0) {
+            font->metrics[size_t(c)] = {float(m.width * scale),
+                                        float(m.height * scale),
+                                        float(m.horiBearingX * scale),
+                                        float(m.horiBearingY * scale),
+                                        advance,
+                                        0.0f};
+            if (slot->format == FT_GLYPH_FORMAT_OUTLINE && FT_Outline_Decompose(&slot->outline, &funcs, &walk) == 0) {
                 fillOnRight = FT_Outline_Get_Orientation(&slot->outline) == FT_ORIENTATION_FILL_RIGHT;
                 triangles = Tessellate(walk.contours);
             }
@@ -580,10 +580,8 @@ void DrawText3D(const OutlineFont& font, float x, float y, float z, float size, 
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    if (font.centred)
-        glTranslatef(x - Text3DWidth(size, text.size()) / 1.8f, y, z);
-    else
-        glTranslatef(x, y, z);
+    if (font.centred) glTranslatef(x - Text3DWidth(size, text.size()) / 1.8f, y, z);
+    else glTranslatef(x, y, z);
     // Keep only the translation: the text faces the viewer, unturned and
     // unscaled by the camera.
     GLdouble m[16];

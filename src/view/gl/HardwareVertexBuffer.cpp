@@ -165,9 +165,8 @@ CHardwareVertexBuffer::CHardwareVertexBuffer(const FernVertex* vertices, const F
             return t.corners[0] < vertexCount && t.corners[1] < vertexCount && t.corners[2] < vertexCount;
         })) {
         primitiveCount_ = triangleCount;
-        UploadIndices(size_t(triangleCount) * 3, [&](uint32_t* out) {
-            WriteMeshIndices(out, vertexCount, triangles, triangleCount, pool);
-        });
+        UploadIndices(size_t(triangleCount) * 3,
+                      [&](uint32_t* out) { WriteMeshIndices(out, vertexCount, triangles, triangleCount, pool); });
         return;
     }
     const std::vector<uint32_t> indices = MeshIndices(vertices, vertexCount, triangles, triangleCount);
@@ -276,10 +275,9 @@ void CHardwareVertexBuffer::DrawTriangles() {
 }
 
 std::unique_ptr<IVertexData> CGlVertexDataFactory::CreateRayBuffer(std::unique_ptr<float[]> positions,
-                                                                   std::unique_ptr<float[]> colors,
-                                                                   uint32_t rayCount, bool useBufferObjects) {
-    return std::make_unique<CHardwareVertexBuffer>(std::move(positions), std::move(colors), rayCount,
-                                                   useBufferObjects);
+                                                                   std::unique_ptr<float[]> colors, uint32_t rayCount,
+                                                                   bool useBufferObjects) {
+    return std::make_unique<CHardwareVertexBuffer>(std::move(positions), std::move(colors), rayCount, useBufferObjects);
 }
 
 namespace {
@@ -297,6 +295,6 @@ private:
 }  // namespace
 
 std::unique_ptr<ISolidBuffer> CGlSolidBufferFactory::Create(const PhotometricSolid& solid, bool useBufferObjects,
-                                                           CWorkerPool* pool) {
+                                                            CWorkerPool* pool) {
     return std::make_unique<CGlSolidBuffer>(solid, useBufferObjects, pool);
 }

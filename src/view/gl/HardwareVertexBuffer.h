@@ -56,8 +56,8 @@ private:
     bool clientVertices_ = false;
     std::unique_ptr<float[]> positions_;  // ray form, client mode
     std::unique_ptr<float[]> colors_;
-    std::vector<uint32_t> indices_;  // client indices
-    size_t indexCount_ = 0;          // indices drawn, wherever they are
+    std::vector<uint32_t> indices_;             // client indices
+    size_t indexCount_ = 0;                     // indices drawn, wherever they are
     const FernVertex* meshVertices_ = nullptr;  // mesh form, client mode; not owned
     const FernVertex* meshNormals_ = nullptr;
 };

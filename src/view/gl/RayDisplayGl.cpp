@@ -28,10 +28,8 @@ void SetUpCameraAndTriad(const RayDisplayModel& display, CAxisTriad* axisTriad) 
 
 void DrawRays(const RayDisplayModel& display) {
     if (!display.vertexBuffer) return;
-    if (display.displayMode == 1)
-        display.vertexBuffer->DrawLines();
-    else
-        display.vertexBuffer->DrawPoints(display.displayMode != 2);
+    if (display.displayMode == 1) display.vertexBuffer->DrawLines();
+    else display.vertexBuffer->DrawPoints(display.displayMode != 2);
 }
 
 void DrawPositionHandles(const RayFileGizmos& gizmos, IFilterPanel& panel, bool withSphere) {

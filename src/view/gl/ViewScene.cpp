@@ -57,10 +57,8 @@ bool CViewScene::Init() {
     smallFont = BitmapFont::Create(11);
     CreateColorLegend(colorLegend, smallFont.get());
     // The widgets hold no GL object: after a Release they keep their state.
-    if (axisTriad)
-        axisTriad->font = outlineFont.get();
-    else
-        axisTriad = std::make_unique<CAxisTriad>(outlineFont.get());
+    if (axisTriad) axisTriad->font = outlineFont.get();
+    else axisTriad = std::make_unique<CAxisTriad>(outlineFont.get());
     if (!filterRegionGizmo) filterRegionGizmo = std::make_unique<FilterRegionGizmo>();
     if (!sphereGizmo) sphereGizmo = std::make_unique<SphereGizmo>();
     if (!moveGizmo) moveGizmo = std::make_unique<MoveGizmo>();
@@ -98,8 +96,8 @@ void CViewScene::Clear() {
 }
 
 FarFieldViewParts CViewScene::FarFieldParts() {
-    return {largeFont.get(), smallFont.get(), outlineFont.get(), axisTriad.get(), &colorLegend,
-            filterRegionGizmo.get()};
+    return {largeFont.get(), smallFont.get(), outlineFont.get(),
+            axisTriad.get(), &colorLegend,    filterRegionGizmo.get()};
 }
 
 void CViewScene::DrawDataSet(DataSet& dataSet, IFilterPanel& panel, int mouseX, int mouseY) {
@@ -139,17 +137,15 @@ void CViewScene::DrawScreenshotHint(int width, int height) {
 void CViewScene::DrawGalleryHint(int cards, int width, int height) {
     if (!largeFont || cards < 1) return;
     largeFont->Begin(true, 0, 0, 0, true);
-    if (cards == 1)
-        largeFont->Print(width / 2, height / 2, "There is one loaded file in the gallery.");
-    else
-        largeFont->Printf(width / 2, height / 2, "There are %d loaded files in the gallery.", cards);
+    if (cards == 1) largeFont->Print(width / 2, height / 2, "There is one loaded file in the gallery.");
+    else largeFont->Printf(width / 2, height / 2, "There are %d loaded files in the gallery.", cards);
     largeFont->End();
 }
 
 void CViewScene::DrawIntensityReadout(DataSet& dataSet, int mouseX, int mouseY, int clientHeight) {
     if (dataSet.Kind != KindFarField || !dataSet.FarField || !smallFont) return;
-    const std::vector<ReadoutLine> lines =
-        IntensityReadout(*dataSet.FarField, FarFieldCursorPoint, mouseX, mouseY, clientHeight);
+    const std::vector<ReadoutLine> lines = IntensityReadout(*dataSet.FarField, FarFieldCursorPoint, mouseX, mouseY,
+                                                            clientHeight);
     if (lines.empty()) return;
     glDisable(GL_DEPTH_TEST);
     smallFont->Begin(true, 0, 0, 0, false);

@@ -69,7 +69,8 @@ public:
     std::unique_ptr<MoveGizmo> moveGizmo;
 
     RayFileGizmos Gizmos() {
-        return {moveGizmo.get(), sphereGizmo.get(), filterRegionGizmo.get(), axisTriad.get(), &colorLegend, largeFont.get()};
+        return {moveGizmo.get(), sphereGizmo.get(), filterRegionGizmo.get(),
+                axisTriad.get(), &colorLegend,      largeFont.get()};
     }
     // What a far field draws with: the fonts, the triad, the legend and the arrows.
     FarFieldViewParts FarFieldParts();

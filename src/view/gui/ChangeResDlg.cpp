@@ -48,7 +48,8 @@ CChangeResDlg::CChangeResDlg(wxWindow* parent, CViewFrame* view)
 
 void CChangeResDlg::OnUpdate(wxCommandEvent&) {
     double phi = 0, theta = 0;
-    if (!ReadFarFieldSteps(std::string(PhiText->GetValue().utf8_str()), std::string(ThetaText->GetValue().utf8_str()), phi, theta)) {
+    if (!ReadFarFieldSteps(std::string(PhiText->GetValue().utf8_str()), std::string(ThetaText->GetValue().utf8_str()),
+                           phi, theta)) {
         ShowError(FarFieldStepsInvalidText);
         return;
     }
@@ -56,10 +57,8 @@ void CChangeResDlg::OnUpdate(wxCommandEvent&) {
     host.FocusMainWindow();
     // Ends the modal loop once this handler returns; the main window's
     // other windows stay disabled until then.
-    if (IsModal())
-        EndModal(wxID_OK);
-    else
-        Hide();
+    if (IsModal()) EndModal(wxID_OK);
+    else Hide();
     host.HideToolWindows();
     host.DisableAllCommands();
     if (view_) {

@@ -155,7 +155,8 @@ void FilterGLCanvas::DrawFarFieldAsGuest() {
     // Beside a far field in the main view, this canvas shows the other
     // presentation of it.
     const DataSet* current = mainView_->CurrentDataSet;
-    if (current && current->Kind == KindFarField) far.SetViewMode(mode == FarFieldPolarDiagram ? FarFieldSolid : FarFieldPolarDiagram);
+    if (current && current->Kind == KindFarField)
+        far.SetViewMode(mode == FarFieldPolarDiagram ? FarFieldSolid : FarFieldPolarDiagram);
     const CanvasSize size = ViewportSizeOf(Width, Height);
     far.SetViewportSize(size.width, size.height);
     far.textOverlay = false;

@@ -46,10 +46,8 @@ void CViewFrame::PickHover() {
     glFlush();
     const int hits = glRenderMode(GL_RENDER);
     const uint32_t name = hits > 0 ? NearestPickName(hits, PickBuffer) : 0;
-    if (name >= PickBoxArrowX && name <= PickBoxSquareXZ)
-        scene_.moveGizmo->SelectHandle(int(name));
-    else if (name >= PickSphereArrowX && name <= PickSphereArrowZ)
-        scene_.sphereGizmo->SelectHandle(int(name));
+    if (name >= PickBoxArrowX && name <= PickBoxSquareXZ) scene_.moveGizmo->SelectHandle(int(name));
+    else if (name >= PickSphereArrowX && name <= PickSphereArrowZ) scene_.sphereGizmo->SelectHandle(int(name));
     if (wasSelected || name != 0) Invalidate();  // the highlight moved
 }
 
@@ -83,10 +81,8 @@ bool CViewFrame::DragSelectedGizmo(int x, int y, int dx, int dy) {
     if (!box && !scene_.sphereGizmo->HasSelection()) return false;
     if (!PrepareScenePick()) return true;
     const float extent = CurrentDataSet->GetSceneExtent();
-    if (box)
-        scene_.moveGizmo->Drag(x, y, dx, dy, extent, FilterPanel());
-    else
-        scene_.sphereGizmo->Drag(x, y, dx, dy, extent, FilterPanel());
+    if (box) scene_.moveGizmo->Drag(x, y, dx, dy, extent, FilterPanel());
+    else scene_.sphereGizmo->Drag(x, y, dx, dy, extent, FilterPanel());
     Invalidate();
     return true;
 }
@@ -122,10 +118,8 @@ void CViewFrame::OnMouse(wxMouseEvent& event) {
     MouseY = event.GetY();
     overlays_->closeButton.UpdateHover(MouseX, MouseY);
     if (event.LeftDown()) {
-        if (GalleryMode)
-            overlays_->gallery.HandleClick(MouseX, ClientHeight - MouseY);
-        else if (overlays_->closeButton.Contains(MouseX, MouseY))
-            ClickCloseButton();
+        if (GalleryMode) overlays_->gallery.HandleClick(MouseX, ClientHeight - MouseY);
+        else if (overlays_->closeButton.Contains(MouseX, MouseY)) ClickCloseButton();
     }
     // The gallery fills the view: the data set behind it is not steered.
     const bool steering = CurrentDataSet && !GalleryMode;

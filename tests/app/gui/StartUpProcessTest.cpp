@@ -30,8 +30,8 @@ int CountWindowsOf(pid_t pid, const wxString& title) {
     wxString error;
     for (int attempt = 0; attempt < 100; ++attempt) {
         wxArrayString out, err;
-        wxExecute(wxString::Format("xdotool search --all --onlyvisible --pid %d --name \"^%s$\"", int(pid), title),
-                  out, err, wxEXEC_SYNC | wxEXEC_NODISABLE);
+        wxExecute(wxString::Format("xdotool search --all --onlyvisible --pid %d --name \"^%s$\"", int(pid), title), out,
+                  err, wxEXEC_SYNC | wxEXEC_NODISABLE);
         error = wxJoin(err, '\n');
         if (!error.Contains("X Error")) return int(out.size());
     }

@@ -93,7 +93,8 @@ int ColourPixels(const wxImage& image, int r, int g, int b, int x0, int y0, int 
     for (int y = std::max(y0, 0); y < std::min(y1, image.GetHeight()); ++y)
         for (int x = std::max(x0, 0); x < std::min(x1, image.GetWidth()); ++x) {
             const int row = image.GetHeight() - 1 - y;
-            count += std::abs(image.GetRed(x, row) - r) < tolerance && std::abs(image.GetGreen(x, row) - g) < tolerance &&
+            count += std::abs(image.GetRed(x, row) - r) < tolerance &&
+                     std::abs(image.GetGreen(x, row) - g) < tolerance &&
                      std::abs(image.GetBlue(x, row) - b) < tolerance;
         }
     return count;

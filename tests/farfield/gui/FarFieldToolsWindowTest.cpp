@@ -166,10 +166,10 @@ TEST_F(FarFieldToolsWindowTest, ANewWindowShowsItsDefaults) {
     EXPECT_EQ(w.EdgesPanel->GetBackgroundColour(), wxColour(192, 192, 192));
     EXPECT_TRUE(w.ShowSmoothCheck->IsShown());
     EXPECT_EQ(w.ShowSmoothCheck->GetLabel(), "Show");
-    for (wxWindow* control : {(wxWindow*)w.ThresholdText, (wxWindow*)w.ThresholdSlider,
-                              (wxWindow*)w.NormalIterationsLabel, (wxWindow*)w.NormalIterations,
-                              (wxWindow*)w.VertexIterationsLabel, (wxWindow*)w.VertexIterations,
-                              (wxWindow*)w.EdgesLabel, (wxWindow*)w.EdgesPanel, (wxWindow*)w.SmoothButton})
+    for (wxWindow* control :
+         {(wxWindow*)w.ThresholdText, (wxWindow*)w.ThresholdSlider, (wxWindow*)w.NormalIterationsLabel,
+          (wxWindow*)w.NormalIterations, (wxWindow*)w.VertexIterationsLabel, (wxWindow*)w.VertexIterations,
+          (wxWindow*)w.EdgesLabel, (wxWindow*)w.EdgesPanel, (wxWindow*)w.SmoothButton})
         EXPECT_FALSE(control->IsShown()) << control->GetName();
     // The typed angles take only the characters of a signed real.
     const auto* validator = dynamic_cast<wxTextValidator*>(w.PhiText->GetValidator());
@@ -327,9 +327,8 @@ TEST_F(FarFieldToolsWindowTest, SmoothingToolsShowAndHide) {
     CFernfeldToolsImp& w = *window;
     const int closedHeight = w.GetSize().y;
     Check(w.ShowSmoothCheck, true);
-    for (wxWindow* control : {(wxWindow*)w.ThresholdText, (wxWindow*)w.ThresholdSlider,
-                              (wxWindow*)w.NormalIterations, (wxWindow*)w.VertexIterations,
-                              (wxWindow*)w.EdgesPanel, (wxWindow*)w.SmoothButton})
+    for (wxWindow* control : {(wxWindow*)w.ThresholdText, (wxWindow*)w.ThresholdSlider, (wxWindow*)w.NormalIterations,
+                              (wxWindow*)w.VertexIterations, (wxWindow*)w.EdgesPanel, (wxWindow*)w.SmoothButton})
         EXPECT_TRUE(control->IsShown()) << control->GetName();
     EXPECT_GT(w.GetSize().y, closedHeight + 50) << "the window grows to show them";
     EXPECT_GE(w.EdgesPanel->GetClientSize().x, 40);
@@ -412,8 +411,8 @@ TEST_F(FarFieldToolsWindowTest, CommandsDuringAnotherEditAreDropped) {
     int clicks = 0;
     editHost.onYield = [&] {
         if (clicks++) return;
-        for (wxButton* button :
-             {w.RotateButton, w.UpdateButton, w.MaximumToZButton, w.SmoothButton, w.MirrorFind, w.RotationSymmetryButton})
+        for (wxButton* button : {w.RotateButton, w.UpdateButton, w.MaximumToZButton, w.SmoothButton, w.MirrorFind,
+                                 w.RotationSymmetryButton})
             ClickButton(button);
     };
     {

@@ -126,22 +126,43 @@ std::unique_ptr<CGeometry> Turned(std::unique_ptr<CGeometry> shape, float a, flo
 
 TEST_F(GeometryDrawing, EachShapeDrawsWhereItIs) {
     const DrawCase cases[] = {
-        {"sphere", [] { return std::make_unique<CSphere>(Vector3d{1, 0, 0}, 1.0); },
-         {{1, 0}, {1.5, 0.5}}, {}, {{-1.5, 0}, {1, 1.5}, {2.5, 0}}},
+        {"sphere",
+         [] {
+             return std::make_unique<CSphere>(Vector3d{1, 0, 0}, 1.0);
+         },
+         {{1, 0}, {1.5, 0.5}},
+         {},
+         {{-1.5, 0}, {1, 1.5}, {2.5, 0}}},
         // The plane starts as y = 0; turned about x it faces the viewer.
-        {"plane", [] { return Turned(std::make_unique<CPlane>(1.0f), 90, 0, 0); },
-         {{0, 0}, {0.9, -0.9}}, {}, {{1.5, 0}, {0, 1.5}}},
-        {"box", [] { return std::make_unique<CBox>(Vector3d{-2, 0, 0}, Vector3d{0.5, 1, 0.5}); },
-         {{-2, 0}, {-2.3, 0.7}}, {{-2, 1}, {-2.5, 0}, {-1.5, -0.5}}, {{-2, 1.3}, {-1.2, 0}}},
-        {"cylinder along the view", [] { return std::make_unique<CCylinder>(Vector3d{0, 0, 0}, 1.0, 1.0); },
-         {{0, 0}, {0.5, 0.5}}, {{1, 0}, {0, -1}}, {{1.3, 0}, {0, 1.3}}},
-        {"mesh", [] {
+        {"plane",
+         [] { return Turned(std::make_unique<CPlane>(1.0f), 90, 0, 0); },
+         {{0, 0}, {0.9, -0.9}},
+         {},
+         {{1.5, 0}, {0, 1.5}}},
+        {"box",
+         [] {
+             return std::make_unique<CBox>(Vector3d{-2, 0, 0}, Vector3d{0.5, 1, 0.5});
+         },
+         {{-2, 0}, {-2.3, 0.7}},
+         {{-2, 1}, {-2.5, 0}, {-1.5, -0.5}},
+         {{-2, 1.3}, {-1.2, 0}}},
+        {"cylinder along the view",
+         [] {
+             return std::make_unique<CCylinder>(Vector3d{0, 0, 0}, 1.0, 1.0);
+         },
+         {{0, 0}, {0.5, 0.5}},
+         {{1, 0}, {0, -1}},
+         {{1.3, 0}, {0, 1.3}}},
+        {"mesh",
+         [] {
              auto mesh = std::make_unique<CObjMesh>();
              // Counter-clockwise as seen by the viewer.
              AssignTriangles(*mesh, {{0, 0, 0, 1}, {2, 0, 0, 1}, {0, 2, 0, 1}});
              return std::unique_ptr<CGeometry>(std::move(mesh));
          },
-         {{0.5, 0.5}}, {{1, 0}, {0, 1}, {1, 1}}, {{1.5, 1.5}, {-0.5, 0.5}}},
+         {{0.5, 0.5}},
+         {{1, 0}, {0, 1}, {1, 1}},
+         {{1.5, 1.5}, {-0.5, 0.5}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -163,10 +163,14 @@ std::vector<std::pair<std::string, double>> TextRelevantState() {
     integers("unpack alignment", GL_UNPACK_ALIGNMENT, 1);
     const GLint active = state.front().second;
     glActiveTexture(GL_TEXTURE0);
-    for (const auto& [name, cap] : std::initializer_list<std::pair<const char*, GLenum>>{
-             {"depth test", GL_DEPTH_TEST}, {"blend", GL_BLEND}, {"alpha test", GL_ALPHA_TEST},
-             {"lighting", GL_LIGHTING}, {"cull", GL_CULL_FACE}, {"texture 2D", GL_TEXTURE_2D},
-             {"texgen s", GL_TEXTURE_GEN_S}})
+    for (const auto& [name, cap] :
+         std::initializer_list<std::pair<const char*, GLenum>>{{"depth test", GL_DEPTH_TEST},
+                                                               {"blend", GL_BLEND},
+                                                               {"alpha test", GL_ALPHA_TEST},
+                                                               {"lighting", GL_LIGHTING},
+                                                               {"cull", GL_CULL_FACE},
+                                                               {"texture 2D", GL_TEXTURE_2D},
+                                                               {"texgen s", GL_TEXTURE_GEN_S}})
         state.emplace_back(name, glIsEnabled(cap));
     integers("texture binding", GL_TEXTURE_BINDING_2D, 1);
     integers("texture matrix depth", GL_TEXTURE_STACK_DEPTH, 1);

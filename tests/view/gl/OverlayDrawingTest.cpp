@@ -86,8 +86,8 @@ TEST(OverlayDrawing, GalleryShowsTheCardsThumbnailOnTheDarkStrip) {
     DrawGallery(gallery);
     const wxImage image = GlTestCanvas::Read();
     const QuadWidget& picture = gallery.liveCards[0]->picture;
-    const int greenPixels =
-        PixelsNear(image, picture.x + 2, picture.y + 2, picture.x + picture.w - 2, picture.y + picture.h / 2, 0, 255, 0);
+    const int greenPixels = PixelsNear(image, picture.x + 2, picture.y + 2, picture.x + picture.w - 2,
+                                       picture.y + picture.h / 2, 0, 255, 0);
     EXPECT_GT(greenPixels, (picture.w - 4) * (picture.h / 2 - 2) / 2) << "the thumbnail fills the card";
     EXPECT_EQ(PixelsNear(image, 5, 1, 10, 4, 0, 0, 0, 30), 15) << "the strip is near black at the bottom";
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));

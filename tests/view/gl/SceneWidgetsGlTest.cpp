@@ -166,7 +166,8 @@ TEST(SceneWidgetsGl, TriadGridAndFilterOutlinesDraw) {
     int orange = 0;
     for (int y = 0; y < grid.GetHeight(); ++y)
         for (int x = 0; x < grid.GetWidth(); ++x)
-            if (grid.GetRed(x, y) > 200 && grid.GetGreen(x, y) > 140 && grid.GetGreen(x, y) < 200 && grid.GetBlue(x, y) < 90)
+            if (grid.GetRed(x, y) > 200 && grid.GetGreen(x, y) > 140 && grid.GetGreen(x, y) < 200 &&
+                grid.GetBlue(x, y) < 90)
                 ++orange;
     EXPECT_GT(orange, 300) << "the rings and spokes of the polar grid";
 

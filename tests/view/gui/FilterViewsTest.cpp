@@ -24,9 +24,7 @@ const std::string kCylinder = std::string(LS_SHARED_DATA_DIR) + "/rays/tm25_Cyl1
 
 class FilterViewsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(ShowMainView(view, false)); }
     void TearDown() override {
         while (!FilterViewList::Frames().empty()) FilterViewList::Frames().front()->Close(true);
         Pump(20);
@@ -111,8 +109,8 @@ TEST_F(FilterViewsTest, AFilterViewShowsItsStepAndLeavesTheListWhenClosed) {
 
     std::vector<CFilterViewFrame*> frames;
     for (int step : {1, 2, 2})
-        frames.push_back(new CFilterViewFrame(MainFrame, dataSet->Id, step, "text", wxDefaultPosition,
-                                              wxSize(300, 250), wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT));
+        frames.push_back(new CFilterViewFrame(MainFrame, dataSet->Id, step, "text", wxDefaultPosition, wxSize(300, 250),
+                                              wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT));
     for (CFilterViewFrame* frame : frames) frame->Show();
     EXPECT_EQ(frames[0]->GetTitle(), wxString::FromUTF8(FilterViewTitle(history[0])));
     EXPECT_EQ(frames[1]->GetTitle(), wxString::FromUTF8(FilterViewTitle(history[1])));

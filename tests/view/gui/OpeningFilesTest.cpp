@@ -179,9 +179,12 @@ TEST_F(OpeningFilesTest, EverySixFormatsLoadsByContentWhateverItsExtension) {
         const char* titleName;
     };
     const Case cases[] = {
-        {"a.dis", RayFileAsap, "ASAP"},         {"b.dat", RayFileZemax, "ZEMAX"},
-        {"c_Speos.ray", RayFileSpeos, "SPEOS"}, {"d.txt", RayFileLightTools, "LIGHT TOOLS"},
-        {"e.ray", RayFileLucidShape, "LUCIDSHAPE"}, {"f.src", RayFileTracePro, "TRACEPRO"},
+        {"a.dis", RayFileAsap, "ASAP"},
+        {"b.dat", RayFileZemax, "ZEMAX"},
+        {"c_Speos.ray", RayFileSpeos, "SPEOS"},
+        {"d.txt", RayFileLightTools, "LIGHT TOOLS"},
+        {"e.ray", RayFileLucidShape, "LUCIDSHAPE"},
+        {"f.src", RayFileTracePro, "TRACEPRO"},
         {"zemax-inside.ies", RayFileZemax, "ZEMAX"},  // content first: not a far field
     };
     std::vector<std::string> paths;

@@ -214,8 +214,8 @@ TEST_F(ViewFrameTest, FramesOfAnOddWidthAreReadWithoutSkew) {
     ASSERT_TRUE(PumpUntil([] { return !MainFrame->IsMaximized(); }));
     auto resize = [&](const wxSize& client) {
         MainFrame->SetClientSize(client);
-        EXPECT_TRUE(PumpUntil([&] { return view->GetSize().x == client.x; })) << "the view is not " << client.x
-                                                                                << " pixels wide";
+        EXPECT_TRUE(PumpUntil([&] { return view->GetSize().x == client.x; }))
+            << "the view is not " << client.x << " pixels wide";
     };
     // The file is loaded first: the loader yields, and a late answer of
     // the window manager would change the size between the choice of the
@@ -366,10 +366,8 @@ TEST_F(ViewFrameTest, NoFreshFrameForTheTurnsOfADialogsOperation) {
         const int64_t before = view->FramesDrawn;
         for (int i = 0; i < 10; ++i) {
             wxTheApp->CallAfter([] {});  // something to handle, as a gauge's update gives
-            if (fromDialog)
-                YieldFromDialogOperation();
-            else
-                wxTheApp->Yield(true);
+            if (fromDialog) YieldFromDialogOperation();
+            else wxTheApp->Yield(true);
         }
         return view->FramesDrawn - before;
     };

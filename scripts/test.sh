@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the
-# engine and GUI tests (the GUI under Xvfb), then the engine tests again
-# with AddressSanitizer and UndefinedBehaviorSanitizer, the job registry,
-# its export threads, the far-field resampling threads and the blocks made
-# on helper threads (text, Speos records) with
-# ThreadSanitizer, then the fuzzers for a fixed number of runs.
+# Installs what is missing, checks the format of the C++ files, builds
+# everything and runs every test: the engine and GUI tests (the GUI under
+# Xvfb), then the engine tests again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the job registry, its export threads, the
+# far-field resampling threads and the blocks made on helper threads (text,
+# Speos records) with ThreadSanitizer, then the fuzzers for a fixed number
+# of runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 jobs=$(nproc)
+
+echo "== format (clang-format, the style of .clang-format)"
+# Fails on any C++ file that differs from the project's style; `clang-format
+# -i FILE` puts one right.
+find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
 
 echo "== build and test (RelWithDebInfo)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -481,8 +481,19 @@ double IFile::HistogramFluxTotal() const {
 bool IFile::IsHeaderFluxConsistent() const { return FluxTotalsAgree(HistogramFluxTotal(), totalFlux); }
 
 std::array<float, 3> ProbeRayFileInfo(const std::string& path, double& totalFlux) {
-    auto file = CreateRayFileDocument(DetectRayFileType(path));
+    const RayFileType type = DetectRayFileType(path);
+    auto file = CreateRayFileDocument(type);
     if (!file || !file->Load(path, 0)) return {0.0f, 0.0f, 0.0f};
+    // The numbers come from the records that are there, as after a full
+    // load, which says so of a file its header does not match; the
+    // statistics-only load does not, so the probe does, naming the file
+    // among the others it is compared with.
+    RayFileLayout layout;
+    if (ReadRayFileLayout(path, type, layout, false)) {
+        const std::string mismatch = RayCountMismatchText(layout);
+        if (!mismatch.empty())
+            UserMessages().ShowMessage(path + "\n" + mismatch, RayCountWarningCaption, MessageIcon::Warning);
+    }
     totalFlux = file->totalFlux;
     return file->GetFluxVector();
 }

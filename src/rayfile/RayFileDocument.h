@@ -353,4 +353,6 @@ std::string DecodeReportText(const std::string& bytes);
 // The flux vector and (through totalFlux) the total flux of a ray file, from
 // a statistics-only load of the document its content calls for. Zero vector,
 // totalFlux untouched, when the file is of no ray format or does not load.
+// A file whose records do not match its header gets the full load's
+// warning, after its path.
 std::array<float, 3> ProbeRayFileInfo(const std::string& path, double& totalFlux);

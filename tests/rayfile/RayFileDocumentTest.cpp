@@ -462,3 +462,18 @@ TEST(RayFileDocument, ProbeGivesFluxVectorAndTotalByContent) {
     EXPECT_EQ(ProbeRayFileInfo(dir.File("missing.dat"), total), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(total, -1.0);
 }
+
+// A file cut short is compared by the rays it holds, and the user is told,
+// as when the file is opened.
+TEST(RayFileDocument, ProbeOfAFileShorterThanItsHeaderSaysSo) {
+    TempDir dir;
+    const std::string path = dir.File("cut.dat");
+    WriteBytes(path, ZemaxFile({{0, 0, 0, 0, 1, 0, 2.0f}, {0, 0, 0, 0, 0, -1, 0.5f}, {0, 0, 0, 1, 0, 0, 4.0f}}, 9.0f));
+    ASSERT_EQ(::truncate(path.c_str(), DatHeader::Bytes + 2 * int64_t(sizeof(Ray))), 0);
+    RecordingMessages messages;
+    double total = -1;
+    EXPECT_EQ(ProbeRayFileInfo(path, total), (std::array<float, 3>{0.0f, 2.0f, -0.5f}));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, path + "\nThe header announces 3 rays; the file holds 2 whole rays.");
+    EXPECT_EQ(messages.Messages()[0].icon, MessageIcon::Warning);
+}

@@ -18,6 +18,7 @@ bool CInputFile::Open(const std::string& path) {
         Close();
         return false;
     }
+    path_ = path;
     return true;
 }
 

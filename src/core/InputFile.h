@@ -10,6 +10,8 @@ public:
     // Reads up to `want` bytes into buffer. Returns the count read (0 at the
     // end of the data) or -1 when the read failed.
     virtual int64_t Read(char* buffer, int64_t want) = 0;
+    // The file's path, for the messages about it; "" for data of no file.
+    virtual std::string Name() const { return {}; }
 };
 
 // Reads up to `want` bytes at `offset` of the open descriptor `fd` without
@@ -41,9 +43,11 @@ public:
     // that several threads may read the file at once. Returns the count read
     // (short only at the end of the file) or -1 when a read failed.
     int64_t ReadFrom(int64_t offset, char* buffer, int64_t want) const;
+    std::string Name() const override { return path_; }
 
 private:
     int fd_ = -1;
+    std::string path_;
 };
 
 // Size of a file in bytes, or -1 when it does not exist or cannot be read.

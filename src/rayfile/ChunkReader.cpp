@@ -133,7 +133,7 @@ int CReadThread::Entry() {
         const int64_t got = file_->Read(buffer.get(), chunkSize_);
         if (got < 0) {
             failed_.store(true, std::memory_order_release);
-            ShowError(ReadRaysFailedText);
+            ShowError(ReadRaysFailedMessage(file_->Name()));
             break;
         }
         if (got == 0) break;
@@ -164,6 +164,10 @@ void RunSourceReadHook() {
         hook = sourceReadHook;
     }
     if (hook) hook();
+}
+
+std::string ReadRaysFailedMessage(const std::string& path) {
+    return path.empty() ? std::string(ReadRaysFailedText) : std::string(ReadRaysFailedText) + " " + path;
 }
 
 StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBytes, IProgress* progress,
@@ -214,7 +218,7 @@ StreamResult StreamChunks(IByteSource& file, int32_t chunkBytes, int64_t totalBy
     // cut meanwhile (another program, a drive gone), and what remains is
     // not the file. That is a failed read, told as one.
     if (consumed < totalBytes) {
-        ShowError(ReadRaysFailedText);
+        ShowError(ReadRaysFailedMessage(file.Name()));
         return StreamResult::Failed;
     }
     return StreamResult::Complete;

@@ -21,8 +21,10 @@ constexpr int32_t SpeosChunkBytes = 9586944;   // 299,592 SpeosRay records
 constexpr int32_t TextChunkBytes = 8388608;    // LightTools text, lines split freely
 constexpr int32_t RecordsPerChunk = 299592;
 
-// Told when reading the rays of a file fails (or the file ends before them).
+// Told when reading the rays of a file fails (or the file ends before them),
+// followed by the file's path where it is known.
 inline constexpr const char* ReadRaysFailedText = "Error rays from";
+std::string ReadRaysFailedMessage(const std::string& path);
 
 // FIFO of chunks between the reader and the consumer. It does not own the
 // chunks it holds: the consumer drains it before destroying it.

@@ -423,7 +423,7 @@ CRayFileTarget::CopyResult CRayFileTarget::CopyRecords(const std::string& source
     // A source cut while it was copied is a failed read, as in every pass
     // that streams; the target is then never committed.
     if (sourceEnded && result == CopyResult::Copied) {
-        ShowError(ReadRaysFailedText);
+        ShowError(ReadRaysFailedMessage(sourcePath));
         reported_ = true;
         return CopyResult::Failed;
     }

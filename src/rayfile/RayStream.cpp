@@ -196,6 +196,7 @@ public:
     int64_t ReadFrom(int64_t offset, char* buffer, int64_t want) const override {
         return file_.ReadFrom(offset, buffer, want);
     }
+    std::string Name() const override { return file_.Name(); }
 
 private:
     const CInputFile& file_;
@@ -220,7 +221,7 @@ StreamResult StreamRecordBatches(const RayFileLayout& layout, const IRecordSourc
         const size_t count = size_t(std::min<int64_t>(int64_t(std::max<size_t>(batchRays, 1)), total - first));
         const bool goOn = onBatch(reader, first, count);
         if (reader.Failed()) {
-            ShowError(ReadRaysFailedText);
+            ShowError(ReadRaysFailedMessage(source.Name()));
             return StreamResult::Failed;
         }
         // Cancelled while the batch waited for its reads: what it measured

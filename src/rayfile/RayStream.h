@@ -49,6 +49,8 @@ public:
     // Reads up to `want` bytes at `offset`: the count read (short only at the
     // end of the file), or -1 when the read failed.
     virtual int64_t ReadFrom(int64_t offset, char* buffer, int64_t want) const = 0;
+    // The file's path, for the messages about it; "" for data of no file.
+    virtual std::string Name() const { return {}; }
 };
 
 // Reads the records of a binary ray file at any place, on any number of

@@ -202,7 +202,7 @@ TConversionRun RunConversion(const TConversionRequest& request, IConverterPlatfo
         // A source cut since the run measured it holds fewer rays than it
         // counted: a failed read, as when it is cut during a conversion.
         if (FileLength(source) < layout.fileBytes) {
-            ShowError(ReadRaysFailedText);
+            ShowError(ReadRaysFailedMessage(source));
             return false;
         }
         return ConvertTo(type, source, target.path, target.type, progress);

@@ -403,7 +403,7 @@ TEST(CopyRecords, ASourceThatEndsEarlyFailsTheCopy) {
             if (asked > 1000) {
                 EXPECT_EQ(copied, CRayFileTarget::CopyResult::Failed);
                 EXPECT_FALSE(target.Commit(header));
-                EXPECT_EQ(messages.Texts(), std::vector<std::string>{ReadRaysFailedText});
+                EXPECT_EQ(messages.Texts(), std::vector<std::string>{ReadRaysFailedMessage(source)});
                 EXPECT_FALSE(FileExists(path));
                 continue;
             }

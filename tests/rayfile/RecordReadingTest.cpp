@@ -236,7 +236,7 @@ TEST(RecordReading, PassEndsOnAFileCutShortOrWhenAskedTo) {
                                       }),
                   StreamResult::Failed);
         EXPECT_EQ(batches, 2);
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ReadRaysFailedText});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ReadRaysFailedMessage(path)});
     }
     std::remove(path.c_str());
     RecordingMessages messages;

@@ -194,7 +194,9 @@ TEST(SourceCutWhileRead, EveryStreamingPassFailsAndLeavesNothing) {
         SetOutputDirectory(previousOutput);
         EXPECT_GT(cuts, 0) << "the pass did not read the file";
         EXPECT_FALSE(passed);
-        EXPECT_TRUE(Contains(messages.Texts(), ReadRaysFailedText)) << ::testing::PrintToString(messages.Texts());
+        // The read error names the file that was cut.
+        EXPECT_TRUE(Contains(messages.Texts(), ReadRaysFailedMessage(source)))
+            << ::testing::PrintToString(messages.Texts());
         if (c.exportMessage) {
             EXPECT_TRUE(Contains(messages.Texts(), ErrorReadingRaysText + source));
         }

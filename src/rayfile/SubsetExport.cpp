@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -11,6 +12,10 @@
 
 const char* const InvalidRayCountText = "Please enter a valid target rays count.";
 const char* const InvalidTargetFluxText = "Please enter a valid target lightflux.";
+
+bool IsValidTargetFlux(double flux) {
+    return std::isfinite(flux) && flux > 0 && flux <= double(std::numeric_limits<float>::max());
+}
 const char* const NoFluxToRescaleText = "The selected rays carry no flux, so their flux can not be rescaled.";
 
 namespace {
@@ -138,7 +143,7 @@ bool ExportSubset(RayFileType sourceType, const std::string& sourcePath, int64_t
         ShowError(InvalidRayCountText);
         return false;
     }
-    if (!std::isfinite(targetFlux) || !(targetFlux > 0)) {
+    if (!IsValidTargetFlux(targetFlux)) {
         ShowError(InvalidTargetFluxText);
         return false;
     }

@@ -12,6 +12,11 @@
 
 extern const char* const InvalidRayCountText;    // "Please enter a valid target rays count."
 extern const char* const InvalidTargetFluxText;  // "Please enter a valid target lightflux."
+
+// A flux a subset can be given: positive and finite, and no more than a
+// record's single-precision flux holds (beyond it every ray would be written
+// as infinite).
+bool IsValidTargetFlux(double flux);
 extern const char* const NoFluxToRescaleText;
 
 // Writes `count` rays of the `sourceType` file at `sourcePath`:

@@ -35,7 +35,7 @@ const char* CheckSubsetExport(const std::string& source, const std::string& outp
     if (output.find('/') == std::string::npos) return EnterValidPathText;
     if (!HasDiskSpace(source, DirectoryOf(output), 1)) return SubsetDiskSpaceText;
     if (count <= 0 || count > raysInFile) return InvalidRayCountText;
-    if (!std::isfinite(targetFlux) || !(targetFlux > 0)) return InvalidTargetFluxText;
+    if (!IsValidTargetFlux(targetFlux)) return InvalidTargetFluxText;
     return nullptr;
 }
 

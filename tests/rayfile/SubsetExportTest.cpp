@@ -206,6 +206,8 @@ TEST(ExportSubset, RefusalsAreShownAndWriteNothing) {
         {"negative start", RayFileLucidShape, source, 1, -1, 1.0, false, RayFileAsap, out, InvalidRayCountText},
         {"zero flux", RayFileLucidShape, source, 2, 0, 0.0, true, RayFileAsap, out, InvalidTargetFluxText},
         {"NaN flux", RayFileLucidShape, source, 2, 0, std::nan(""), false, RayFileAsap, out, InvalidTargetFluxText},
+        {"flux beyond a record's", RayFileLucidShape, source, 2, 0, 1e45, true, RayFileAsap, out,
+         InvalidTargetFluxText},
         {"rays without flux", RayFileZemax, dir.File("dark.dat"), 4, 0, 1.0, false, RayFileAsap, out,
          NoFluxToRescaleText},
         // The LucidShape naming rule turns lamp.ray into the source's own name.

@@ -70,6 +70,7 @@ TEST(RaySubsetChecks, FirstFailedCheckInOrder) {
         {source, output, output, 20, -1, InvalidTargetFluxText},
         {source, output, output, 20, NAN, InvalidTargetFluxText},
         {source, output, output, 20, INFINITY, InvalidTargetFluxText},
+        {source, output, output, 20, 1e39, InvalidTargetFluxText},  // beyond a record's flux
         {source, output, output, 20, 500, nullptr},
         {source, output, output, 1, 1e-30, nullptr},
     };

@@ -644,6 +644,28 @@ std::pair<int32_t, int32_t> WrittenRows(const TLdtInfo& r) {
 }
 }  // namespace
 
+double WrittenTableRatio(const TLdtInfo& r) {
+    const auto [firstRow, lastRow] = WrittenRows(r);
+    if (r.Mc <= 0 || r.cAngles.size() < size_t(r.Mc) || r.gammaAngles.size() < size_t(r.Ng) ||
+        r.intensities.size() < size_t(r.Mc) * size_t(r.Ng) || lastRow <= firstRow)
+        return 0;
+    const size_t rows = size_t(lastRow - firstRow + 1);
+    std::vector<float> written(size_t(r.Mc) * rows);
+    for (size_t c = 0; c < size_t(r.Mc); ++c)
+        for (size_t g = 0; g < rows; ++g)
+            written[c * rows + g] = std::fabs(r.intensities[c * size_t(r.Ng) + size_t(firstRow) + g]);
+    const std::span<const float> gammas(r.gammaAngles.data() + firstRow, rows);
+    return TableLight(std::span<const float>(r.cAngles.data(), size_t(r.Mc)), gammas, written, CPlaneCircle::Closed) /
+           10.0;
+}
+
+void CarryLightOutputRatio(TLdtInfo& r, double ratioBefore) {
+    const double now = WrittenTableRatio(r);
+    if (!(ratioBefore > 0) || !(now > 0) || !std::isfinite(ratioBefore) || !std::isfinite(now)) return;
+    const double carried = double(r.LORL) * (now / ratioBefore);
+    if (std::isfinite(carried) && carried <= std::numeric_limits<float>::max()) r.LORL = float(carried);
+}
+
 std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
     std::string out;
     auto put = [&](const std::string& text) {

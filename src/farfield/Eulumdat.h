@@ -77,6 +77,18 @@ void ExpandIsym4(std::vector<float>& table, int32_t mc, int32_t ng);
 // know is returned; a table without light keeps `lorl`.
 std::optional<std::string> CheckLightOutputRatio(float& lorl, float integrated);
 
+// The light output ratio the table states as a save writes it: the light of
+// the written rows (TableLight over the file's own angles) / 10, percent of
+// the lamps' flux. This is what reading the saved file checks its LORL by.
+double WrittenTableRatio(const TLdtInfo& record);
+
+// After an edit replaced the table (rotation, resolution, mirror, symmetry,
+// smoothing): LORL x WrittenTableRatio(now) / `ratioBefore`, so that the
+// ratio moves with the light the table holds. A table that agreed with its
+// LORL still agrees, and a stated ratio keeps its offset from the table's.
+// A table without light, before or after, keeps its LORL.
+void CarryLightOutputRatio(TLdtInfo& record, double ratioBefore);
+
 // The file's bytes: every line ended by CR LF, line 3 as 0 and every plane,
 // line 11 as `title`. Negative intensities are written as their magnitude.
 // The gamma rows are those of the data's own range (dataGammaFirst to

@@ -136,8 +136,10 @@ private:
     // Takes a read record: solid, flux, mesh, window and extent follow.
     void Adopt(std::unique_ptr<TLdtInfo> record, CWorkerPool* pool);
     void MakePlaneChoices();
-    // After an edit of the table: solid, curves, smoothing topology, flux.
-    void AfterTableEdit();
+    // After an edit of the table: LORL carried from `ratioBefore` (the
+    // WrittenTableRatio of the table it replaced), solid, curves, smoothing
+    // topology, flux.
+    void AfterTableEdit(double ratioBefore);
     // Makes `snapshot` the current state (LdtFileUndo.cpp).
     void Install(FernSnapshot snapshot);
     // Undo and redo: the current state onto `to`, the top of `from` current.

@@ -114,6 +114,7 @@ void LDTFile::Rotate(double ax, double ay, double az) {
     if (!edit) return;
     PushUndo();
     ClearRedo();
+    const double ratio = WrittenTableRatio(*info);
     const float x = float(ax), y = float(ay), z = float(az);
     const size_t total = solid.vertices.size();
     const size_t rowLength = size_t(std::max(GetCPlaneCount(), 1));
@@ -130,6 +131,7 @@ void LDTFile::Rotate(double ax, double ay, double az) {
         if ((i + 1) % rowLength == 0) pacer.Step(double(i + 1 - rowLength) / double(total));
     }
     Resample();
+    CarryLightOutputRatio(*info, ratio);
     UpdatePlaneCurves();
     UpdateVertexBuffer();
 }
@@ -158,9 +160,11 @@ bool LDTFile::ChangeResolution(double dC, double dG) {
     PushUndo();
     ClearRedo();
     TLdtInfo& r = *info;
+    const double ratio = WrittenTableRatio(r);
     r.MakeEvenGrid(int32_t(planes), int32_t(rows), dC, dG);
     // The solid is still the old grid's: the new table samples it.
     Resample();
+    CarryLightOutputRatio(r, ratio);
     if (planeChoices) planeChoices->FillPlaneChoices();
     BuildMesh();
     UpdatePlaneCurves();

@@ -1,4 +1,5 @@
 // The smoothing edit of the far-field document.
+#include "farfield/Eulumdat.h"
 #include "farfield/FarFieldEdit.h"
 #include "farfield/FarFieldSmoothing.h"
 #include "farfield/LdtFile.h"
@@ -21,9 +22,11 @@ void LDTFile::Smooth(float threshold, int32_t normalIterations, int32_t vertexIt
     mesh.vertexIterations = vertexIterations;
     PushUndo();
     ClearRedo();
+    const double ratio = WrittenTableRatio(*info);
     SmoothSolid(mesh, *this);
     RecomputeNormals();
     Resample();
+    CarryLightOutputRatio(*info, ratio);
     UpdatePlaneCurves();
     FarFieldEditYield();
     UpdateVertexBuffer();

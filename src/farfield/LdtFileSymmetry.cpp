@@ -1,6 +1,7 @@
 // Mirror and symmetry edits of the far-field document.
 #include <cmath>
 
+#include "farfield/Eulumdat.h"
 #include "farfield/FarFieldEdit.h"
 #include "farfield/FarFieldSymmetry.h"
 #include "farfield/LdtFile.h"
@@ -11,7 +12,8 @@ int32_t LDTFile::CuttingPlane() const {
     return FindPlaneIndex(cuttingPlaneAngle);
 }
 
-void LDTFile::AfterTableEdit() {
+void LDTFile::AfterTableEdit(double ratioBefore) {
+    CarryLightOutputRatio(*info, ratioBefore);
     BuildMesh();
     UpdatePlaneCurves();
     FarFieldEditYield();
@@ -32,8 +34,9 @@ void LDTFile::MirrorHalf() {
     host.Render();
     PushUndo();
     ClearRedo();
+    const double ratio = WrittenTableRatio(*info);
     MirrorPlanes(*info, plane, cuttingPlaneSide == 1);
-    AfterTableEdit();
+    AfterTableEdit(ratio);
     pickMode = 0;
     mirrorMode = 0;
     // The tools window shows the new maximum and its mirror group unchecked.
@@ -48,8 +51,9 @@ void LDTFile::SymmetrizeAboutPlane() {
     if (plane < 0) return;
     PushUndo();
     ClearRedo();
+    const double ratio = WrittenTableRatio(*info);
     SymmetrizePlanes(*info, plane);
-    AfterTableEdit();
+    AfterTableEdit(ratio);
     pickMode = 0;
     mirrorMode = 0;
     FarFieldEditHost().UpdateToolsInfo();
@@ -60,8 +64,9 @@ void LDTFile::MakeRotationallySymmetric() {
     if (!edit || GetCPlaneCount() <= 0 || GetGammaCount() <= 0) return;
     PushUndo();
     ClearRedo();
+    const double ratio = WrittenTableRatio(*info);
     AverageGammaRows(*info);
-    AfterTableEdit();
+    AfterTableEdit(ratio);
 }
 
 void LDTFile::FindSymmetryPlane() {

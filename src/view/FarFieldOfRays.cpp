@@ -1,5 +1,6 @@
 #include "view/FarFieldOfRays.h"
 
+#include "farfield/Eulumdat.h"
 #include "farfield/FarField.h"
 #include "farfield/FarFieldEdit.h"
 #include "farfield/FarFieldSteps.h"
@@ -73,9 +74,19 @@ bool ChangeFarFieldResolution(DataSet& dataSet, double phi, double theta) {
     }
     if (gathered) {
         far->PushUndo();
+        const TLdtInfo* before = far->GetInfo();
+        const float lorl = before ? before->LORL : 0;
+        const double ratio = before ? WrittenTableRatio(*before) : 0;
         changed = far->SetGrid(field);
-        if (changed) far->ClearRedo();
-        else far->PopUndo();
+        if (changed) {
+            far->ClearRedo();
+            // SetGrid states the new table's own light; a ratio the user set
+            // moves with the light instead, as every other table edit's does.
+            if (TLdtInfo* now = far->GetInfo(); now && before) {
+                now->LORL = lorl;
+                CarryLightOutputRatio(*now, ratio);
+            }
+        } else far->PopUndo();
     }
     // Going back to the rays gathers the far field at the usual steps: that
     // loses this one, which the switch asks about first.

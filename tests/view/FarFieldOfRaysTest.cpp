@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Settings.h"
+#include "farfield/Eulumdat.h"
 #include "farfield/FarField.h"
 #include "farfield/FarFieldEdit.h"
 #include "farfield/LdtFile.h"
@@ -87,8 +88,13 @@ TEST(FarFieldOfRays, ChangeResolutionGathersTheRaysAgainAtTheNewSteps) {
         EXPECT_TRUE(far.saved);
     }
     ASSERT_TRUE(far.compared);
+    // A ratio stated apart from the light the table holds keeps its
+    // proportion to the light of the new table.
+    far.GetInfo()->LORL = float(WrittenTableRatio(*far.GetInfo()) * 1.005);
+    const float statedLorl = far.GetInfo()->LORL;
 
     ASSERT_TRUE(ChangeFarFieldResolution(*rays.dataSet, 2.5, 2.5));
+    EXPECT_NEAR(far.GetInfo()->LORL / WrittenTableRatio(*far.GetInfo()), 1.005, 1e-5);
     EXPECT_EQ(&rays.Far(), &far) << "the same document takes the new grid";
     EXPECT_EQ(far.GetCPlaneCount(), 144);
     EXPECT_EQ(far.GetGammaCount(), 73);
@@ -112,6 +118,7 @@ TEST(FarFieldOfRays, ChangeResolutionGathersTheRaysAgainAtTheNewSteps) {
     EXPECT_EQ(far.GetGammaCount(), 37);
     EXPECT_FLOAT_EQ(far.GetInfo()->Intensity(10, 20),
                     float(rays.Rays().farField.cells[FarFieldGrid::FromSteps(5, 5).Index(10, 20)]));
+    EXPECT_EQ(far.GetInfo()->LORL, statedLorl);
     rays.dataSet->Redo();
     EXPECT_EQ(far.GetCPlaneCount(), 144);
     EXPECT_TRUE(messages.Texts().empty());

@@ -2,7 +2,8 @@
 // pyldt_sample2.ldt with "Load file", rotates it, undoes and redoes, changes
 // the resolution and undoes it, mirrors one half across a cutting plane,
 // finds the symmetry plane, makes the solid rotationally symmetric, smooths
-// it, and reloads the file as it was loaded.
+// it, and reloads the file as it was loaded; and one who saves a rotated
+// far field and opens it again.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -21,10 +22,14 @@
 
 #include "app/gui/CommandIds.h"
 #include "app/gui/MainFrame.h"
+#include "farfield/Eulumdat.h"
+#include "farfield/LdtEdit.h"
 #include "farfield/LdtFile.h"
 #include "farfield/gui/FernfeldTools.h"
+#include "farfield/gui/LdtEditDlg.h"
 #include "gui/GuiTest.h"
 #include "gui/MainWindowTest.h"
+#include "support/Fakes.h"
 #include "support/MainViewFixture.h"
 #include "view/Camera.h"
 #include "view/FileLoading.h"
@@ -231,4 +236,54 @@ TEST_F(FarFieldEditWalkTest, ANewUserEditsAFarFieldThroughTheToolsWindow) {
     frame->UpdateUI();
     EXPECT_FALSE(Enabled(ID_Undo));
     EXPECT_FALSE(Enabled(ID_Redo));
+}
+
+// Rotated by 30 degrees about X, pyldt_sample2.ldt holds less light than
+// its LORL of 100 % says; saved through the EULUMDAT editor and opened
+// again, the program called its own file wrong ("Light output ratio
+// luminaire in file is wrong and it will be corected! From
+// File(100.0%)/Calculated(98.3%)"). The ratio moves with the light now.
+TEST_F(FarFieldEditWalkTest, ARotatedFarFieldSavedThroughTheEditorOpensAsItWasSaved) {
+    TempDir dir;
+    const std::string saved = dir.File("rotated.ldt");
+    auto open = [&](const std::string& path) {
+        wxTEST_DIALOG(
+            {
+                Command(ID_LoadFileTool);
+                PumpUntil([&] { return view->LoadQueue.empty() && !LoadQueueBusy() && Document(); }, 30000);
+            },
+            wxExpectModal<wxFileDialog>(wxString(path.c_str(), *wxConvFileName)));
+        return Document();
+    };
+    LDTFile* document = open(kSample2);
+    ASSERT_TRUE(document);
+    const float loadedLorl = document->GetInfo()->LORL;
+    frame->GetToolBar()->ToggleTool(WxId(ID_View3DMesh), true);
+    wxCommandEvent mesh(wxEVT_MENU, WxId(ID_View3DMesh));
+    mesh.SetInt(1);
+    frame->ProcessWindowEvent(mesh);
+    ASSERT_NO_FATAL_FAILURE(OpenTools());
+    CFernfeldToolsImp& tools = *frame->FarFieldTools;
+    tools.XAngle->SetValue("30");
+    Click(tools.RotateButton);
+    const float lorl = document->GetInfo()->LORL;
+    EXPECT_LT(lorl, loadedLorl - 1) << "the rotated table holds less light";
+    EXPECT_NEAR(lorl, WrittenTableRatio(*document->GetInfo()), 1.0);
+    Shot("farfield-rotated-before-save");
+
+    wxTEST_DIALOG(Command(ID_Export), DriveDialog<CLdtEditDlg>([&](CLdtEditDlg& editor) {
+                      EXPECT_EQ(editor.LorlText->GetValue(), LdtFixedText(lorl, 1)) << "the editor shows the new ratio";
+                      ClickButton(editor.SaveButton);
+                      EXPECT_TRUE(editor.DocumentClosed);
+                      return wxID_CANCEL;
+                  }),
+                  wxExpectModal<wxFileDialog>(wxString(saved.c_str(), *wxConvFileName)));
+    ASSERT_TRUE(wxFileExists(wxString(saved.c_str(), *wxConvFileName)));
+    ASSERT_EQ(Document(), nullptr) << "the saved file was closed";
+
+    RecordingMessages messages;
+    LDTFile* reopened = open(saved);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+    EXPECT_NEAR(reopened->GetInfo()->LORL, lorl, 1e-4 * lorl);
 }

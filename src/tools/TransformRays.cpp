@@ -11,6 +11,8 @@
 const char* const TransformLogHeader = "Transformation Log. ([ Tx, Ty, Tz ]  [ Rx , Ry, Rz ])";
 const char* const TransformBusyText =
     "An export of this file is running. Transform it again when the export has finished.";
+const char* const TransformRangeInvalidText =
+    "Please enter a transformation that keeps the rays between -3.4e+38 and 3.4e+38.";
 
 const double SymmetryXYVector[4] = {0, 0, -1, 1};
 const double SymmetryXZVector[4] = {0, -1, 0, 1};
@@ -37,17 +39,20 @@ TransformStep ReadTransformStep(const std::array<std::string, 6>& texts, bool ag
     return step;
 }
 
-const char* CheckTransformAngles(const std::array<std::string, 6>& texts) {
-    return ReadRotationAngles(texts[3], texts[4], texts[5]) ? nullptr : RotationAnglesInvalidText;
+const char* CheckTransformStep(const std::array<std::string, 6>& texts) {
+    if (!ReadRotationAngles(texts[3], texts[4], texts[5])) return RotationAnglesInvalidText;
+    for (size_t i = 0; i < 3; ++i)
+        if (!FieldNumberInRange(texts[i]) || !(std::fabs(ReadFieldDouble(texts[i])) <= FLT_MAX))
+            return TransformRangeInvalidText;
+    return nullptr;
 }
 
-namespace {
 // Every corner of the box, moved as the view and the export move the rays
 // after the step, stays a finite float: the moves are affine, so every
 // ray's start point lies in the hull of the moved corners, and directions
 // are only turned and mirrored.
-bool StaysInRange(const TransformStep& step, const Matrix4d& modelMatrix, const Vector3d& lower,
-                  const Vector3d& upper) {
+bool StepStaysInRange(const TransformStep& step, const Matrix4d& modelMatrix, const Vector3d& lower,
+                      const Vector3d& upper) {
     const Matrix4d moved = DocumentTransform(Mat4Mul(step.Matrix(), modelMatrix), step.mirror);
     for (double value : moved.m)
         if (!std::isfinite(value)) return false;
@@ -59,18 +64,6 @@ bool StaysInRange(const TransformStep& step, const Matrix4d& modelMatrix, const 
             if (!(std::fabs(coordinate) <= FLT_MAX)) return false;
     }
     return true;
-}
-}  // namespace
-
-TransformStep KeepStepInRange(const TransformStep& step, const Matrix4d& modelMatrix, const Vector3d& lower,
-                              const Vector3d& upper) {
-    if (StaysInRange(step, modelMatrix, lower, upper)) return step;
-    TransformStep turned = step;
-    turned.values[0] = turned.values[1] = turned.values[2] = 0;
-    if (StaysInRange(turned, modelMatrix, lower, upper)) return turned;
-    TransformStep none;
-    std::copy(step.mirror, step.mirror + 4, none.mirror);
-    return none;
 }
 
 std::string TransformStepText(const std::array<double, 6>& values) {

@@ -10,6 +10,8 @@
 
 extern const char* const TransformLogHeader;  // "Transformation Log. ([ Tx, Ty, Tz ]  [ Rx , Ry, Rz ])"
 extern const char* const TransformBusyText;   // an export of the file runs: no other now
+// A step that would move the rays beyond a record's float range.
+extern const char* const TransformRangeInvalidText;
 
 // The symmetry vectors of "Symmetry XY", "Symmetry XZ" and "Symmetry YZ",
 // and the plain export's.
@@ -35,19 +37,20 @@ struct TransformStep {
 TransformStep ReadTransformStep(const std::array<std::string, 6>& texts, bool againstXY, bool againstXZ,
                                 bool againstYZ);
 
-// The rotation fields (the last three texts) hold angles the far field's
-// rotation takes too: RotationAnglesInvalidText when one lies beyond -360 ..
-// 360 degrees or beyond the double range, null otherwise. Turned by 1e39
-// degrees, the rays came out at whatever angle the rounding of its radians
-// left.
-const char* CheckTransformAngles(const std::array<std::string, 6>& texts);
+// The refusal of typed texts, null when they make a step: the rotation
+// fields (the last three) hold angles the far field's rotation takes too
+// (RotationAnglesInvalidText beyond -360 .. 360 degrees or the double range:
+// turned by 1e39 degrees, the rays came out at whatever angle the rounding
+// of its radians left); the translation fields hold distances a record's
+// float can hold (TransformRangeInvalidText: 1e43 would read as a step no
+// ray can take, and 1e400 as 0).
+const char* CheckTransformStep(const std::array<std::string, 6>& texts);
 
-// A step is out of range when the file's rays, moved by the document's
-// transform after it, would leave the float range of the file's records.
-// Then its translation reads 0, and when that is not enough the whole step
-// does. `lower` and `upper` are the corners of the file's bounding box.
-TransformStep KeepStepInRange(const TransformStep& step, const Matrix4d& modelMatrix, const Vector3d& lower,
-                              const Vector3d& upper);
+// Whether the file's rays, moved by the document's transform after `step`,
+// stay within the float range of the file's records. `lower` and `upper`
+// are the corners of the file's bounding box.
+bool StepStaysInRange(const TransformStep& step, const Matrix4d& modelMatrix, const Vector3d& lower,
+                      const Vector3d& upper);
 
 // "([ %.2f, %.2f, %.2f ]  [ %.1f, %.1f, %.1f ])", in the C locale.
 std::string TransformStepText(const std::array<double, 6>& values);

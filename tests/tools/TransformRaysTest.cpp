@@ -34,26 +34,29 @@ TEST(TransformStep, FieldsReadTheirLeadingDecimalNumberWhateverTheLocale) {
     }
 }
 
-TEST(TransformStep, AnglesBeyondAFullTurnAreRefused) {
+TEST(TransformStep, AnglesBeyondAFullTurnAndDistancesBeyondAFloatAreRefused) {
     struct Case {
         const char* name;
         std::array<std::string, 6> texts;
-        bool refused;
+        const char* refusal;
     };
     const Case cases[] = {
-        {"zeros", {"0", "0", "0", "0", "0", "0"}, false},
-        {"full turns both ways", {"0", "0", "0", "360", "-360", "90"}, false},
-        {"not a number counts 0", {"0", "0", "0", "abc", "", "-"}, false},
-        {"a huge translation is the range check's", {"1e39", "0", "0", "0", "0", "0"}, false},
-        {"1e39 about x", {"0", "0", "0", "1e39", "0", "0"}, true},
-        {"just past a turn about y", {"0", "0", "0", "0", "360.5", "0"}, true},
-        {"beyond the double range about z", {"0", "0", "0", "0", "0", "-1e400"}, true},
+        {"zeros", {"0", "0", "0", "0", "0", "0"}, nullptr},
+        {"full turns both ways", {"0", "0", "0", "360", "-360", "90"}, nullptr},
+        {"not a number counts 0", {"abc", "", "-", "abc", "", "-"}, nullptr},
+        {"the largest float both ways", {"3.4e38", "-3.4e38", "0", "0", "0", "0"}, nullptr},
+        {"1e39 about x", {"0", "0", "0", "1e39", "0", "0"}, RotationAnglesInvalidText},
+        {"just past a turn about y", {"0", "0", "0", "0", "360.5", "0"}, RotationAnglesInvalidText},
+        {"beyond the double range about z", {"0", "0", "0", "0", "0", "-1e400"}, RotationAnglesInvalidText},
+        {"1e43 along x", {"1e43", "0", "0", "0", "0", "0"}, TransformRangeInvalidText},
+        {"just past a float along y", {"0", "-3.5e38", "0", "0", "0", "0"}, TransformRangeInvalidText},
+        {"beyond the double range along z", {"0", "0", "1e400", "0", "0", "0"}, TransformRangeInvalidText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const char* message = CheckTransformAngles(c.texts);
-        if (c.refused) {
-            EXPECT_STREQ(message, RotationAnglesInvalidText);
+        const char* message = CheckTransformStep(c.texts);
+        if (c.refusal) {
+            EXPECT_STREQ(message, c.refusal);
         } else {
             EXPECT_EQ(message, nullptr);
         }
@@ -85,31 +88,26 @@ TEST(TransformStep, MatrixTranslatesAndTurnsInDegrees) {
 }
 
 // A step that would carry the file's rays past the float range of its
-// records loses its translation, and when turning alone still would, reads
-// 0 whole; the mirror of its boxes stays.
-TEST(TransformStep, AStepOutOfRangeReadsZero) {
+// records, by its own distance, after earlier steps or by turning a box
+// that fills the range, is out of range (the dialog refuses it whole).
+TEST(TransformStep, AStepThatWouldCarryTheRaysBeyondAFloatIsOutOfRange) {
     const Vector3d lower{-1, -1, -1}, upper{1, 1, 1};
     const Matrix4d identity;
     const TransformStep fine = Step({"1e30", "0", "0", "0", "0", "45"});
-    EXPECT_EQ(KeepStepInRange(fine, identity, lower, upper).values, fine.values);
+    EXPECT_TRUE(StepStaysInRange(fine, identity, lower, upper));
+    const Matrix4d after = DocumentTransform(Mat4Mul(fine.Matrix(), identity), fine.mirror);
+    const Ray corner = TransformRay(Ray{1, 1, 1, 0, 0, 1, 1}, after, false);
+    EXPECT_TRUE(std::isfinite(corner.x) && std::isfinite(corner.y) && std::isfinite(corner.z));
 
-    const TransformStep far = Step({"1e300", "0", "5", "30", "0", "0"}, true);
-    const TransformStep kept = KeepStepInRange(far, identity, lower, upper);
-    EXPECT_EQ(kept.values, (std::array<double, 6>{0, 0, 0, 30, 0, 0}));
-    EXPECT_EQ(kept.mirror[2], -1);
-
+    EXPECT_FALSE(StepStaysInRange(Step({"1e300", "0", "5", "30", "0", "0"}, true), identity, lower, upper));
     // The model matrix already moved the file near the end of the range.
     Matrix4d moved;
     moved(0, 3) = 3.3e38;
-    EXPECT_EQ(KeepStepInRange(Step({"1e38", "0", "0", "0", "0", "0"}), moved, lower, upper).values[0], 0);
+    EXPECT_FALSE(StepStaysInRange(Step({"1e38", "0", "0", "0", "0", "0"}), moved, lower, upper));
+    EXPECT_TRUE(StepStaysInRange(Step({"-1e38", "0", "0", "0", "0", "0"}), moved, lower, upper));
     const Vector3d wide{-3e38, -3e38, -3e38}, wideUpper{3e38, 3e38, 3e38};
-    const TransformStep turned = KeepStepInRange(Step({"0", "0", "0", "0", "0", "45"}), identity, wide, wideUpper);
-    EXPECT_TRUE(turned.IsZero()) << "turning a box that fills the float range would overflow it";
-
-    // Whatever survives gives a transform whose every ray stays finite.
-    const Matrix4d after = DocumentTransform(Mat4Mul(kept.Matrix(), identity), kept.mirror);
-    const Ray corner = TransformRay(Ray{1, 1, 1, 0, 0, 1, 1}, after, false);
-    EXPECT_TRUE(std::isfinite(corner.x) && std::isfinite(corner.y) && std::isfinite(corner.z));
+    EXPECT_FALSE(StepStaysInRange(Step({"0", "0", "0", "0", "0", "45"}), identity, wide, wideUpper))
+        << "turning a box that fills the float range would overflow it";
 }
 
 TEST(TransformLog, TwoPreviewsOfXTenLogTheirStepsAndTheFinalTotal) {

@@ -148,22 +148,28 @@ void CTransformDlg::OnMirrorYZ(wxCommandEvent& event) {
 std::optional<TransformStep> CTransformDlg::ApplyStep() {
     std::array<std::string, 6> texts;
     for (size_t i = 0; i < Fields.size(); ++i) texts[i] = Fields[i]->GetValue().utf8_string();
-    if (const char* refusal = CheckTransformAngles(texts)) {
+    const char* refusal = CheckTransformStep(texts);
+    const TransformStep step = ReadTransformStep(texts, MirrorXY->GetValue(), MirrorXZ->GetValue(),
+                                                 MirrorYZ->GetValue());
+    DataSet* dataSet = host_.GetCurrentDataSet();
+    IFile* file = dataSet ? dataSet->RayFile.get() : nullptr;
+    if (!refusal && file) {
+        // A file without rays has no bounds: its box is the origin.
+        const RayBounds b = file->Bounds();
+        const bool bounded = b.minX <= b.maxX && b.minY <= b.maxY && b.minZ <= b.maxZ;
+        const Vector3d lower = bounded ? Vector3d{b.minX, b.minY, b.minZ} : Vector3d{};
+        const Vector3d upper = bounded ? Vector3d{b.maxX, b.maxY, b.maxZ} : Vector3d{};
+        if (!StepStaysInRange(step, file->ModelMatrix(), lower, upper)) refusal = TransformRangeInvalidText;
+    }
+    // Refused, the fields keep what was typed, and the rays, log and
+    // exports stay as they were.
+    if (refusal) {
         ShowError(wxGetTranslation(refusal).utf8_string());
         return std::nullopt;
     }
-    TransformStep step = ReadTransformStep(texts, MirrorXY->GetValue(), MirrorXZ->GetValue(), MirrorYZ->GetValue());
     for (wxTextCtrl* field : Fields) field->ChangeValue(_("0.0"));
-    DataSet* dataSet = host_.GetCurrentDataSet();
-    if (!dataSet || !dataSet->RayFile) return step;
-    IFile& file = *dataSet->RayFile;
-    // A file without rays has no bounds: its box is the origin.
-    const RayBounds b = file.Bounds();
-    const bool bounded = b.minX <= b.maxX && b.minY <= b.maxY && b.minZ <= b.maxZ;
-    const Vector3d lower = bounded ? Vector3d{b.minX, b.minY, b.minZ} : Vector3d{};
-    const Vector3d upper = bounded ? Vector3d{b.maxX, b.maxY, b.maxZ} : Vector3d{};
-    step = KeepStepInRange(step, file.ModelMatrix(), lower, upper);
-    file.ApplyModelTransform(step.Matrix(), step.mirror);
+    if (!file) return step;
+    file->ApplyModelTransform(step.Matrix(), step.mirror);
     if (CViewFrame* view = host_.GetView()) view->Invalidate();
     return step;
 }

@@ -25,6 +25,7 @@
 #include "app/gui/App.h"
 #include "app/gui/CommandIds.h"
 #include "app/gui/MainFrame.h"
+#include "core/NumberText.h"
 #include "core/Settings.h"
 #include "gui/GuiTest.h"
 #include "gui/MainWindowTest.h"
@@ -465,32 +466,49 @@ TEST_F(RayToolsTest, TransformRefusedWhileAnExportOfTheFileRuns) {
 }
 
 // An angle beyond a full turn (1e39 typed about Y) turned the rays by an
-// angle of its rounding: refused with a message, the rays, log and fields as
-// they were, no export started.
-TEST_F(RayToolsTest, TransformRefusesAnAngleBeyondAFullTurn) {
+// angle of its rounding, and a distance beyond a record's float (1e43, or
+// 3e38 after a step of 2e38) left them where they were without a word: each
+// is refused with a message, the rays, log and fields as they were, no
+// export started.
+TEST_F(RayToolsTest, TransformRefusesAStepNoRecordCanHold) {
     Load(Copy("ansys_test_08_dat.DAT"));
     Command(ID_TransformRays);
     CTransformDlg& dialog = *frame->TransformDialog;
     ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }));
     IFile& file = *view->CurrentDataSet->RayFile;
+    dialog.Fields[1]->SetValue("2e38");
+    Click(dialog.PreviewButton);
+    const std::vector<std::string> log = LogLines(dialog.Log);
+    ASSERT_EQ(log.back(), "Final = ([ 0.00, " + FormatInCLocale("%.2f", 2e38) + ", 0.00 ]  [ 0.0, 0.0, 0.0 ])");
     const Matrix4d before = file.ModelMatrix();
-    dialog.Fields[0]->SetValue("5");
-    dialog.Fields[4]->SetValue("1e39");
-    wxTEST_DIALOG(Click(dialog.PreviewButton), ExpectMessageBox("Error", RotationAnglesInvalidText));
-    EXPECT_EQ(LogLines(dialog.Log), std::vector<std::string>{TransformLogHeader});
-    EXPECT_EQ(dialog.Fields[0]->GetValue(), "5");
-    EXPECT_EQ(dialog.Fields[4]->GetValue(), "1e39");
-    const size_t open = OpenDocuments->Count();
-    wxTEST_DIALOG(Click(dialog.TransformButton), ExpectMessageBox("Error", RotationAnglesInvalidText));
-    EXPECT_TRUE(dialog.IsShown());
-    EXPECT_FALSE(view->CurrentDataSet->IsExporting());
-    Pump(50);
-    EXPECT_EQ(OpenDocuments->Count(), open);
-    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(file.ModelMatrix().m[i], before.m[i]) << i;
+    struct Case {
+        size_t field;
+        const char* text;
+        const char* refusal;
+    };
+    for (const Case& c : {Case{4, "1e39", RotationAnglesInvalidText}, Case{0, "1e43", TransformRangeInvalidText},
+                          Case{2, "-1e400", TransformRangeInvalidText}, Case{1, "3e38", TransformRangeInvalidText}}) {
+        SCOPED_TRACE(c.text);
+        for (wxTextCtrl* field : dialog.Fields) field->SetValue("0.0");
+        dialog.Fields[c.field]->SetValue(c.text);
+        dialog.Fields[c.field == 0 ? 5 : 0]->SetValue("5");
+        wxTEST_DIALOG(Click(dialog.PreviewButton), ExpectMessageBox("Error", c.refusal));
+        EXPECT_EQ(LogLines(dialog.Log), log);
+        EXPECT_EQ(dialog.Fields[c.field]->GetValue(), c.text);
+        const size_t open = OpenDocuments->Count();
+        wxTEST_DIALOG(Click(dialog.TransformButton), ExpectMessageBox("Error", c.refusal));
+        EXPECT_TRUE(dialog.IsShown());
+        EXPECT_FALSE(view->CurrentDataSet->IsExporting());
+        Pump(50);
+        EXPECT_EQ(OpenDocuments->Count(), open);
+        for (size_t i = 0; i < 16; ++i) EXPECT_EQ(file.ModelMatrix().m[i], before.m[i]) << i;
+    }
     // A full turn is an angle like any other.
+    for (wxTextCtrl* field : dialog.Fields) field->SetValue("0.0");
     dialog.Fields[4]->SetValue("360");
     Click(dialog.PreviewButton);
-    EXPECT_EQ(LogLines(dialog.Log).back(), "Final = ([ 5.00, 0.00, 0.00 ]  [ 0.0, 360.0, 0.0 ])");
+    EXPECT_EQ(LogLines(dialog.Log).back(),
+              "Final = ([ 0.00, " + FormatInCLocale("%.2f", 2e38) + ", 0.00 ]  [ 0.0, 360.0, 0.0 ])");
 }
 
 // ---- ray-subset export ------------------------------------------------------------

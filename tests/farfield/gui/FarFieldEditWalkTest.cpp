@@ -82,6 +82,14 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return MappedByServer(frame->FarFieldTools); }));
         Pump(100);
     }
+    // The tools work on the solid: the mesh view, then the window.
+    void OpenToolsOnTheMesh() {
+        frame->GetToolBar()->ToggleTool(WxId(ID_View3DMesh), true);
+        wxCommandEvent mesh(wxEVT_MENU, WxId(ID_View3DMesh));
+        mesh.SetInt(1);
+        frame->ProcessWindowEvent(mesh);
+        ASSERT_NO_FATAL_FAILURE(OpenTools());
+    }
     void Mouse(wxEventType type, int x, int y, bool right) {
         wxMouseEvent event(type);
         event.SetPosition(wxPoint(x, y));
@@ -108,11 +116,7 @@ TEST_F(FarFieldEditWalkTest, ANewUserEditsAFarFieldThroughTheToolsWindow) {
     const Table loaded = TableOf(*document);
     ASSERT_EQ(loaded.planes, 72);
     ASSERT_EQ(loaded.rows, 37);
-    frame->GetToolBar()->ToggleTool(WxId(ID_View3DMesh), true);
-    wxCommandEvent mesh(wxEVT_MENU, WxId(ID_View3DMesh));
-    mesh.SetInt(1);
-    frame->ProcessWindowEvent(mesh);
-    ASSERT_NO_FATAL_FAILURE(OpenTools());
+    ASSERT_NO_FATAL_FAILURE(OpenToolsOnTheMesh());
     CFernfeldToolsImp& tools = *frame->FarFieldTools;
 
     // Rotate about X by 90, then undo and redo.
@@ -258,11 +262,7 @@ TEST_F(FarFieldEditWalkTest, ARotatedFarFieldSavedThroughTheEditorOpensAsItWasSa
     LDTFile* document = open(kSample2);
     ASSERT_TRUE(document);
     const float loadedLorl = document->GetInfo()->LORL;
-    frame->GetToolBar()->ToggleTool(WxId(ID_View3DMesh), true);
-    wxCommandEvent mesh(wxEVT_MENU, WxId(ID_View3DMesh));
-    mesh.SetInt(1);
-    frame->ProcessWindowEvent(mesh);
-    ASSERT_NO_FATAL_FAILURE(OpenTools());
+    ASSERT_NO_FATAL_FAILURE(OpenToolsOnTheMesh());
     CFernfeldToolsImp& tools = *frame->FarFieldTools;
     tools.XAngle->SetValue("30");
     Click(tools.RotateButton);

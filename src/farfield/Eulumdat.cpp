@@ -33,6 +33,16 @@ constexpr size_t kMaxTextLine = 254;
 // Listed angles are written with two decimals at most: closer than this they agree.
 constexpr double kAngleTolerance = 0.01;
 
+// A listed angle as a save writes it: the shortest plain decimal that reads
+// back as the same float. Six digits would leave up to 0.0005 on an angle
+// beyond 100 degrees, and a fine odd step (180/1799) is then no longer told
+// from its neighbours by a short list of angles.
+std::string AngleText(float angle) {
+    char buffer[64];  // any float in fixed notation: 48 characters at most
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, angle, std::chars_format::fixed);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : GeneralText(angle);
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int32_t ToInt32(int64_t v) {
@@ -320,11 +330,32 @@ std::string CheckAndRead(std::string_view bytes, std::vector<std::string_view>& 
     return messages;
 }
 
-// Even steps of listed angles: the step, or none.
-std::optional<double> EvenStep(const std::vector<float>& angles, double step) {
+// Whether listed angles are consecutive points of the even grid of `steps`
+// steps over `span` degrees, the first at point `first`: each within
+// kAngleTolerance of its own point. Measured against the points themselves,
+// never against multiples of a step taken from two listed angles, which
+// would multiply the rounding of those two by the step count.
+bool OnEvenGrid(const std::vector<float>& angles, double span, int64_t steps, int64_t first) {
+    const double step = span / double(steps);
     for (size_t i = 0; i < angles.size(); ++i)
-        if (std::fabs(angles[i] - (angles[0] + double(i) * step)) > kAngleTolerance) return std::nullopt;
-    return step;
+        if (std::fabs(angles[i] - double(first + int64_t(i)) * step) > kAngleTolerance) return false;
+    return true;
+}
+
+// The even gamma grid over 0-180 that listed angles lie on: the step count,
+// at most a 0.1 degree step, and the row of the first angle. The count
+// follows from the whole listed span, so that a save's angles, which are
+// the grid's points to the float, give its count back from as few as two.
+struct GammaGrid {
+    int64_t steps = 0, firstRow = 0;
+};
+std::optional<GammaGrid> EvenGammaGrid(const std::vector<float>& angles) {
+    const double meanStep = (double(angles.back()) - angles.front()) / double(angles.size() - 1);
+    const double steps = std::round(180.0 / meanStep);
+    if (!(steps >= 1 && steps <= double(kMaxLdtGammas - 1))) return std::nullopt;
+    const int64_t firstRow = std::llround(angles.front() / (180.0 / steps));
+    if (!OnEvenGrid(angles, 180.0, int64_t(steps), firstRow)) return std::nullopt;
+    return GammaGrid{int64_t(steps), firstRow};
 }
 
 // The even step that divides `span` into whole steps, at most `finest`
@@ -462,17 +493,10 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     // Gamma onto 0-180 in even steps: placed exactly when the listed angles
     // are even steps of a grid through 0 and 180, interpolated otherwise.
     const std::vector<float>& gL = tail.gammaAngles;
-    bool resampleGamma = true;
-    int64_t gammaSteps = 0, firstRow = 0;
-    if (const auto step = EvenStep(gL, double(gL[1]) - gL[0]); step && *step >= 0.1 - 1e-6) {
-        const double offset = std::round(gL[0] / *step), steps = std::round(180.0 / *step);
-        if (std::fabs(offset * *step - gL[0]) <= kAngleTolerance &&
-            std::fabs(steps * *step - 180.0) <= kAngleTolerance) {
-            resampleGamma = false;
-            gammaSteps = int64_t(steps);
-            firstRow = int64_t(offset);
-        }
-    }
+    const std::optional<GammaGrid> evenGamma = EvenGammaGrid(gL);
+    const bool resampleGamma = !evenGamma;
+    int64_t gammaSteps = evenGamma ? evenGamma->steps : 0;
+    const int64_t firstRow = evenGamma ? evenGamma->firstRow : 0;
     if (resampleGamma) {
         double finest = 180;
         for (size_t i = 1; i < gL.size(); ++i) finest = std::min(finest, double(gL[i]) - gL[i - 1]);
@@ -507,7 +531,7 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     int64_t cPlanes = mc;
     if (mc == 1) {
         cPlanes = 24;
-    } else if (!EvenStep(cL, 360.0 / mc) || std::fabs(cL[0]) > kAngleTolerance) {
+    } else if (!OnEvenGrid(cL, 360.0, mc, 0)) {
         resampleC = true;
         double finest = 360.0 - cL.back() + cL.front();
         for (size_t i = 1; i < cL.size(); ++i) finest = std::min(finest, double(cL[i]) - cL[i - 1]);
@@ -567,7 +591,10 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
         if (mc > 1 && h.Dc != 0 && Fixed(h.Dc, 2) != Fixed(360.0 / mc, 2))
             result.warnings.push_back(std::string(LdtBadCDistanceText) + "The listed C angles, " + StepText(r.Dc) +
                                       " degrees apart, are used.");
-        if (h.Dg != 0 && Fixed(h.Dg, 2) != Fixed(double(gL[1]) - gL[0], 2))
+        // Line 7 against the step of the grid the listed angles lie on, as
+        // line 5 against the C grid's: the difference of two listed angles
+        // carries their rounding, enough to turn 0.225 into 0.22.
+        if (h.Dg != 0 && Fixed(h.Dg, 2) != Fixed(gammaStep, 2))
             result.warnings.push_back(std::string(LdtBadGammaDistanceText) + "The listed gamma angles, " +
                                       StepText(r.Dg) + " degrees apart, are used.");
     }
@@ -707,8 +734,9 @@ std::string WriteEulumdat(const TLdtInfo& r, const std::string& title) {
         kept(set.wattageText, set.wattage);
     }
     for (float v : r.directRatios) real(v);
-    for (float v : r.cAngles) real(v);
-    for (int32_t g = firstRow; g <= lastRow && size_t(g) < r.gammaAngles.size(); ++g) real(r.gammaAngles[size_t(g)]);
+    for (float v : r.cAngles) put(AngleText(v));
+    for (int32_t g = firstRow; g <= lastRow && size_t(g) < r.gammaAngles.size(); ++g)
+        put(AngleText(r.gammaAngles[size_t(g)]));
     for (int32_t c = 0; c < r.Mc; ++c)
         for (int32_t g = firstRow; g <= lastRow; ++g)
             if (const size_t i = size_t(c) * size_t(r.Ng) + size_t(g); i < r.intensities.size())

@@ -653,15 +653,19 @@ std::string LdtPathTitle(const std::string& path) {
 }
 
 namespace {
-// The gamma rows a save writes: those within the data's gamma range while
-// every row outside it is still zero, else all of them.
+// The gamma rows a save writes: the rows that span the data's gamma range
+// while every row outside them is still zero, else all of them. A range
+// whose ends fall between rows (a resampled file) takes the zero row beyond
+// each end too: the rows within it alone would leave out the light the data
+// held between its ends and those rows, and a file that reads back with
+// less light than it was saved with gets its light output ratio corrected.
 std::pair<int32_t, int32_t> WrittenRows(const TLdtInfo& r) {
     const std::pair<int32_t, int32_t> every{0, r.Ng - 1};
     if (r.Mc <= 0 || r.gammaAngles.size() < size_t(r.Ng) || r.intensities.size() < size_t(r.Mc) * size_t(r.Ng))
         return every;
-    int32_t first = 0, last = r.Ng - 1;
-    while (first < r.Ng && r.gammaAngles[size_t(first)] < r.dataGammaFirst - kAngleTolerance) ++first;
-    while (last >= 0 && r.gammaAngles[size_t(last)] > r.dataGammaLast + kAngleTolerance) --last;
+    int32_t first = r.Ng - 1, last = 0;
+    while (first > 0 && r.gammaAngles[size_t(first)] > r.dataGammaFirst + kAngleTolerance) --first;
+    while (last < r.Ng - 1 && r.gammaAngles[size_t(last)] < r.dataGammaLast - kAngleTolerance) ++last;
     // A file needs two gamma angles.
     if (last - first < 1) return every;
     for (int32_t c = 0; c < r.Mc; ++c)

@@ -92,9 +92,10 @@ void CarryLightOutputRatio(TLdtInfo& record, double ratioBefore);
 // The file's bytes: every line ended by CR LF, line 3 as 0 and every plane,
 // line 11 as `title`. Negative intensities are written as their magnitude,
 // angles as the shortest decimal that reads back as the same float. The
-// gamma rows are those of the data's own range (dataGammaFirst to
-// dataGammaLast) while the rows beyond it are still zero, else all. Read
-// back, the file gives the same grid, not resampled.
+// gamma rows are those that span the data's own range (dataGammaFirst to
+// dataGammaLast, with the row beyond an end that falls between rows) while
+// the rows outside them are still zero, else all. Read back, the file gives
+// the same grid, not resampled.
 std::string WriteEulumdat(const TLdtInfo& record, const std::string& title);
 
 // DFF as line 22 writes it: a value already at two decimals stays, others

@@ -1,6 +1,7 @@
 // Reading, validating and writing EULUMDAT bytes.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 
 #include "farfield/Eulumdat.h"
@@ -406,4 +407,102 @@ TEST(ReadEulumdat, ResampledCGridHasAnEvenCountThatReadsBack) {
     ASSERT_TRUE(again.record) << again.error;
     EXPECT_FALSE(again.resampled);
     EXPECT_EQ(again.record->Mc, 16);
+}
+
+namespace {
+// `count` angles from point `first` on of the even grid of `steps` steps
+// over `span` degrees, written with `decimals` decimals as another program
+// would write them.
+std::vector<std::string> GridAngles(double span, int steps, int first, int count, int decimals) {
+    std::vector<std::string> angles;
+    for (int i = 0; i < count; ++i) {
+        char text[32];
+        const double angle = span / steps * (first + i);
+        angles.emplace_back(text,
+                            std::to_chars(text, text + sizeof text, angle, std::chars_format::fixed, decimals).ptr);
+    }
+    return angles;
+}
+
+// A file over the listed C and gamma angles (a single C angle makes it
+// rotationally symmetric), every value its own, so that a value read into
+// another place shows.
+std::string GridFile(std::vector<std::string> cAngles, std::vector<std::string> gammas) {
+    LdtFixture f;
+    f.isym = cAngles.size() == 1 ? "1" : "0";
+    f.mc = std::to_string(cAngles.size()), f.dc = "0";
+    f.ng = std::to_string(gammas.size()), f.dg = "0";
+    f.cAngles = std::move(cAngles);
+    f.gammas = std::move(gammas);
+    for (size_t c = 0; c < f.cAngles.size(); ++c)
+        for (size_t g = 0; g < f.gammas.size(); ++g) f.values.push_back(std::to_string(10 + 3 * c + (7 * g) % 50));
+    return f.Bytes();
+}
+
+std::string FixtureBytes(const std::string& name) { return ReadBytes(std::string(LS_TEST_FIXTURE_DIR) + "/" + name); }
+}  // namespace
+
+// Whatever grid the reader makes of a file, a save writes it so that it
+// reads back onto that very grid: not resampled again, the same angles and
+// values, the light output ratio left as the first read set it, and the
+// same bytes when saved again. Odd steps (180/95, 360/70, 180/1799), the
+// finest step and gamma ranges that cover part of 0-180 are where the
+// written angles once missed the reader's idea of an even grid.
+TEST(WriteEulumdat, SavedGridsReadBackOntoTheSameGrid) {
+    const std::vector<std::string> oneC = {"0"}, c70 = GridAngles(360, 70, 0, 70, 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool resampled;  // by the first read
+    };
+    const Case cases[] = {
+        {"finding: odd steps from a resampled narrow gamma range", FixtureBytes("eulumdat-odd-step-round-trip.ldt"),
+         true},
+        {"finding: 0.1 degree step from a resampled narrow gamma range",
+         FixtureBytes("eulumdat-fine-step-resampled-again.ldt"), true},
+        {"70 planes, 180/95 over 0-180, two decimals", GridFile(c70, GridAngles(180, 95, 0, 96, 2)), false},
+        {"180/95 over 0-89.05", GridFile(c70, GridAngles(180, 95, 0, 48, 2)), false},
+        {"180/95 over 90.95-180", GridFile(c70, GridAngles(180, 95, 48, 48, 2)), false},
+        {"180/95, three rows near 172", GridFile(oneC, GridAngles(180, 95, 90, 3, 2)), false},
+        {"0.1 over 0-180", GridFile(oneC, GridAngles(180, 1800, 0, 1801, 1)), false},
+        {"0.1 over 45.3-180", GridFile(oneC, GridAngles(180, 1800, 453, 1348, 1)), false},
+        {"0.1, two rows 90-90.1", GridFile(oneC, {"90", "90.1"}), false},
+        {"180/1799 over 0-180", GridFile(oneC, GridAngles(180, 1799, 0, 1800, 3)), false},
+        {"180/1799, two rows near 123.5", GridFile(oneC, GridAngles(180, 1799, 1234, 2, 5)), false},
+        {"180/1799, two rows near 15", GridFile(oneC, GridAngles(180, 1799, 150, 2, 6)), false},
+        {"0.225, two rows 99.9-100.125", GridFile(oneC, GridAngles(180, 800, 444, 2, 3)), false},
+        {"uneven gammas 10.05-40.3 onto 2 degrees, ends between rows",
+         GridFile(oneC, {"10.05", "12", "15", "22.5", "40.3"}), true},
+        {"uneven C onto 70 planes", GridFile({"0", "5.2", "100", "200"}, {"0", "45", "90", "135", "180"}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LdtReadResult first = ReadEulumdat(c.bytes);
+        ASSERT_TRUE(first.record) << first.error;
+        EXPECT_EQ(first.resampled, c.resampled);
+        const TLdtInfo& a = *first.record;
+        const std::string written = WriteEulumdat(a, "x");
+        const LdtReadResult second = ReadEulumdat(written);
+        ASSERT_TRUE(second.record) << second.error;
+        const TLdtInfo& b = *second.record;
+        EXPECT_FALSE(second.resampled);
+        EXPECT_TRUE(second.warnings.empty()) << second.warnings.front();
+        EXPECT_EQ(b.Mc, a.Mc);
+        EXPECT_EQ(b.Ng, a.Ng);
+        EXPECT_EQ(b.Dc, a.Dc);
+        EXPECT_EQ(b.Dg, a.Dg);
+        EXPECT_EQ(b.cAngles, a.cAngles);
+        EXPECT_EQ(b.gammaAngles, a.gammaAngles);
+        EXPECT_EQ(b.intensities.size(), a.intensities.size());
+        if (b.intensities.size() != a.intensities.size()) continue;
+        // Six printed digits.
+        size_t moved = 0;
+        while (moved < a.intensities.size() &&
+               std::fabs(b.intensities[moved] - a.intensities[moved]) <= 5e-6 * a.intensities[moved])
+            ++moved;
+        EXPECT_EQ(moved, a.intensities.size()) << "the first value that moved";
+        EXPECT_FALSE(second.lorlCorrected);
+        EXPECT_NEAR(b.LORL, a.LORL, 5e-6 * a.LORL);
+        EXPECT_TRUE(WriteEulumdat(b, "x") == written) << "the second save writes other bytes";
+    }
 }

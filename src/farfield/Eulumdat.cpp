@@ -574,10 +574,8 @@ LdtReadResult ReadEulumdat(std::string_view bytes, IProgress* progress, CWorkerP
     r.Ng = modelNg;
     r.Dc = float(cStep);
     r.Dg = float(gammaStep);
-    r.cAngles.resize(size_t(cPlanes));
-    for (int64_t c = 0; c < cPlanes; ++c) r.cAngles[size_t(c)] = float(c * cStep);
-    r.gammaAngles.resize(size_t(modelNg));
-    for (int32_t g = 0; g < modelNg; ++g) r.gammaAngles[size_t(g)] = float(g * gammaStep);
+    FillEvenAngles(r.cAngles, size_t(cPlanes), cStep);
+    FillEvenAngles(r.gammaAngles, size_t(modelNg), gammaStep);
     r.intensities = std::move(model);
     r.dataGammaFirst = gL.front();
     r.dataGammaLast = gL.back();

@@ -25,11 +25,7 @@ std::string TodayIso() {
 
 void FillEvenAngles(std::vector<float>& angles, size_t count, double step) {
     angles.resize(count);
-    float accumulator = 0;
-    for (float& angle : angles) {
-        angle = accumulator;
-        accumulator = float(double(accumulator) + step);
-    }
+    for (size_t k = 0; k < count; ++k) angles[k] = float(double(k) * step);
 }
 
 float FluxPercentage(float flux, float fluxAtLoad) {

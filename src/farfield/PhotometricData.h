@@ -85,8 +85,10 @@ public:
     float directRatios[10] = {};                                            // line 27
 };
 
-// `count` angles from 0 by `step`: a float32 accumulator to which each step
-// is added in double, so every producer of an even grid makes the same bits.
+// `count` angles from 0 by `step`, each k x step in double narrowed once, so
+// every producer of an even grid (the reader too) makes the same bits. A
+// float32 running sum drifted: 1800 steps of 0.1 ended at 180.0018, and the
+// saved file was refused for a gamma angle beyond 180.
 void FillEvenAngles(std::vector<float>& angles, size_t count, double step);
 
 // The flux percentage of a table whose flux is `flux` against `fluxAtLoad`:

@@ -506,3 +506,31 @@ TEST(WriteEulumdat, SavedGridsReadBackOntoTheSameGrid) {
         EXPECT_TRUE(WriteEulumdat(b, "x") == written) << "the second save writes other bytes";
     }
 }
+
+// The grids the program makes itself (a resolution change, the far field of
+// rays at steps down to 0.1 degree) are read back as they were saved: a
+// running float sum of 0.1 ended at 180.0018, which the reader refuses, and
+// drifted the C angles far enough to be resampled.
+TEST(WriteEulumdat, EvenGridsTheProgramMakesReadBackOntoThemselves) {
+    struct Case {
+        int32_t planes, rows;
+        double dC, dG;
+    };
+    for (const Case& c :
+         {Case{24, 1801, 15, 0.1}, Case{3600, 19, 0.1, 10}, Case{800, 401, 0.45, 0.45}, Case{72, 37, 5, 5}}) {
+        SCOPED_TRACE(std::to_string(c.dC) + " x " + std::to_string(c.dG));
+        TLdtInfo made;
+        made.MakeEvenGrid(c.planes, c.rows, c.dC, c.dG);
+        EXPECT_EQ(made.gammaAngles.back(), 180.0f);
+        for (size_t i = 0; i < made.intensities.size(); ++i) made.intensities[i] = float(100 + i % 7);
+        made.lampSets.resize(1);
+        made.lampSets[0].flux = 1000;
+        made.LORL = float(WrittenTableRatio(made));
+        const LdtReadResult again = ReadEulumdat(WriteEulumdat(made, "x"));
+        ASSERT_TRUE(again.record) << again.error;
+        EXPECT_FALSE(again.resampled);
+        EXPECT_TRUE(again.warnings.empty()) << again.warnings.front();
+        EXPECT_EQ(again.record->cAngles, made.cAngles);
+        EXPECT_EQ(again.record->gammaAngles, made.gammaAngles);
+    }
+}

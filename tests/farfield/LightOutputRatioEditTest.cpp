@@ -101,7 +101,8 @@ TEST(LightOutputRatioEdit, EveryEditOfEveryRealFileSavesARatioItsTableHolds) {
             edit.apply(doc);
             ASSERT_EQ(doc.undoStack.size(), 1u) << "the edit ran";
             ++pairs;
-            if (doc.GetInfo()->LORL != loaded.LORL) ++moved;
+            const float edited = doc.GetInfo()->LORL;
+            if (edited != loaded.LORL) ++moved;
 
             const std::string saved = dir.File("edited.ldt");
             ASSERT_TRUE(doc.Save(saved));
@@ -115,12 +116,15 @@ TEST(LightOutputRatioEdit, EveryEditOfEveryRealFileSavesARatioItsTableHolds) {
             const std::vector<std::string> texts = messages.Texts();
             EXPECT_FALSE(Corrected({texts.begin() + std::ptrdiff_t(shown), texts.end()}));
 
-            // The loaded ratio comes back with the loaded table, bit for bit.
+            // The loaded ratio comes back with the loaded table, bit for bit,
+            // and the edited one with the edited table.
             doc.Undo();
             const TLdtInfo& back = *doc.GetInfo();
             EXPECT_EQ(std::memcmp(&back.LORL, &loaded.LORL, sizeof(float)), 0);
             EXPECT_TRUE(SameBits(back.intensities, loaded.intensities));
             EXPECT_EQ(WriteEulumdat(back, "x"), WriteEulumdat(loaded, "x"));
+            doc.Redo();
+            EXPECT_EQ(std::memcmp(&doc.GetInfo()->LORL, &edited, sizeof(float)), 0);
         }
     }
     EXPECT_GT(pairs, 200u) << "the shared folder was read";

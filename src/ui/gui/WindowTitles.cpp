@@ -81,8 +81,10 @@ CWindowTitleKeeper::~CWindowTitleKeeper() {
 int CWindowTitleKeeper::FilterEvent(wxEvent& event) {
     if (event.GetEventType() != wxEVT_SIZE) return Event_Skip;
     // Dialogs: the tool frames draw their own captions, and a frame that
-    // shows a long state in its title (a filter view) keeps its width.
-    auto* window = wxDynamicCast(event.GetEventObject(), wxDialog);
+    // shows a long state in its title (a filter view) keeps its width. Every
+    // window's size passes here: dynamic_cast, as wxDynamicCast casts to the
+    // dialog before it looks at the type.
+    auto* window = dynamic_cast<wxDialog*>(event.GetEventObject());
     if (!window || window->IsBeingDeleted()) return Event_Skip;
     // While GTK shows a window for the first time its size passes through
     // makeshift values (a client area of one pixel) until the window

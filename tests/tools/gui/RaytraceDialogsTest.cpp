@@ -152,7 +152,7 @@ public:
     CancelClicker() { Start(2); }
     void Notify() override {
         for (wxWindow* top : wxTopLevelWindows)
-            if (auto* cancel = wxDynamicCast(top->FindWindow(wxID_CANCEL), wxButton);
+            if (auto* cancel = dynamic_cast<wxButton*>(top->FindWindow(wxID_CANCEL));
                 cancel && top->IsShown() && cancel->IsEnabled()) {
                 wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
                 click.SetEventObject(cancel);

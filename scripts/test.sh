@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format of the C++ files, builds
 # everything and runs every test: the engine and GUI tests (the GUI under
-# Xvfb), then the engine tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the job registry, its export threads, the
-# far-field resampling threads and the blocks made on helper threads (text,
-# Speos records) with ThreadSanitizer, then the fuzzers for a fixed number
-# of runs.
+# Xvfb), then the engine and GUI tests again in one build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the job registry, its
+# export threads, the far-field resampling threads and the blocks made on
+# helper threads (text, Speos records) with ThreadSanitizer, then the
+# fuzzers for a fixed number of runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -24,8 +24,11 @@ cmake --build build -j "$jobs"
 # is run once more, and its first failure stays in the log.
 (cd build && ctest -j "$jobs" --output-on-failure --repeat until-pass:2)
 
-echo "== engine tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLS_SANITIZE=ON -DLS_BUILD_GUI=OFF -DLS_BENCH=OFF
+echo "== engine and GUI tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+# One build with both; any report fails its test. Leaks inside GTK, Mesa and
+# the other libraries below the windows are let through by tests/lsan.supp,
+# which the GUI tests' CTest definition hands over in LSAN_OPTIONS.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLS_SANITIZE=ON -DLS_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$jobs" --output-on-failure)
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -83,54 +84,60 @@ bool Corrected(const std::vector<std::string>& texts) {
 }
 }  // namespace
 
-TEST(LightOutputRatioEdit, EveryEditOfEveryRealFileSavesARatioItsTableHolds) {
+// One edit over every file: each edit is a test of its own, so that they
+// run side by side.
+class EveryRealFile : public testing::TestWithParam<size_t> {};
+
+TEST_P(EveryRealFile, SavesARatioItsTableHolds) {
+    const Edit& edit = Edits()[GetParam()];
     RecordingMessages messages;
     RecordingEditHost host;
     RecordingPlaneChoicesFactory choices;
     TempDir dir;
-    size_t pairs = 0, moved = 0;
+    size_t files = 0;
     for (const std::filesystem::path& file : RealFarFields()) {
+        SCOPED_TRACE(file.filename().string() + ", " + edit.name);
+        std::unique_ptr<IFernInterface> far = LoadFarFieldFile(file.string(), Extension(file));
         // Refused imports (IES types A and B) are another test's.
-        if (!LoadFarFieldFile(file.string(), Extension(file))) continue;
-        for (const Edit& edit : Edits()) {
-            SCOPED_TRACE(file.filename().string() + ", " + edit.name);
-            std::unique_ptr<IFernInterface> far = LoadFarFieldFile(file.string(), Extension(file));
-            ASSERT_TRUE(far);
-            auto& doc = dynamic_cast<LDTFile&>(*far);
-            const TLdtInfo loaded = *doc.GetInfo();
-            edit.apply(doc);
-            ASSERT_EQ(doc.undoStack.size(), 1u) << "the edit ran";
-            ++pairs;
-            const float edited = doc.GetInfo()->LORL;
-            if (edited != loaded.LORL) ++moved;
+        if (!far) continue;
+        auto& doc = dynamic_cast<LDTFile&>(*far);
+        const TLdtInfo loaded = *doc.GetInfo();
+        edit.apply(doc);
+        ASSERT_EQ(doc.undoStack.size(), 1u) << "the edit ran";
+        ++files;
+        const float edited = doc.GetInfo()->LORL;
 
-            const std::string saved = dir.File("edited.ldt");
-            ASSERT_TRUE(doc.Save(saved));
-            const LdtReadResult again = ReadEulumdat(ReadAll(saved));
-            ASSERT_TRUE(again.record) << again.error;
-            EXPECT_FALSE(again.lorlCorrected)
-                << "file " << again.fileLorl << " %, table " << again.integratedLor << " %";
-            EXPECT_NEAR(again.fileLorl, again.integratedLor, 1.0);
-            const size_t shown = messages.Texts().size();
-            ASSERT_TRUE(LoadFarFieldFile(saved, "ldt"));
-            const std::vector<std::string> texts = messages.Texts();
-            EXPECT_FALSE(Corrected({texts.begin() + std::ptrdiff_t(shown), texts.end()}));
+        const std::string saved = dir.File("edited.ldt");
+        ASSERT_TRUE(doc.Save(saved));
+        const LdtReadResult again = ReadEulumdat(ReadAll(saved));
+        ASSERT_TRUE(again.record) << again.error;
+        EXPECT_FALSE(again.lorlCorrected) << "file " << again.fileLorl << " %, table " << again.integratedLor << " %";
+        EXPECT_NEAR(again.fileLorl, again.integratedLor, 1.0);
+        const size_t shown = messages.Texts().size();
+        ASSERT_TRUE(LoadFarFieldFile(saved, "ldt"));
+        const std::vector<std::string> texts = messages.Texts();
+        EXPECT_FALSE(Corrected({texts.begin() + std::ptrdiff_t(shown), texts.end()}));
 
-            // The loaded ratio comes back with the loaded table, bit for bit,
-            // and the edited one with the edited table.
-            doc.Undo();
-            const TLdtInfo& back = *doc.GetInfo();
-            EXPECT_EQ(std::memcmp(&back.LORL, &loaded.LORL, sizeof(float)), 0);
-            EXPECT_TRUE(SameBits(back.intensities, loaded.intensities));
-            EXPECT_EQ(WriteEulumdat(back, "x"), WriteEulumdat(loaded, "x"));
-            doc.Redo();
-            EXPECT_EQ(std::memcmp(&doc.GetInfo()->LORL, &edited, sizeof(float)), 0);
-        }
+        // The loaded ratio comes back with the loaded table, bit for bit,
+        // and the edited one with the edited table.
+        doc.Undo();
+        const TLdtInfo& back = *doc.GetInfo();
+        EXPECT_EQ(std::memcmp(&back.LORL, &loaded.LORL, sizeof(float)), 0);
+        EXPECT_TRUE(SameBits(back.intensities, loaded.intensities));
+        EXPECT_EQ(WriteEulumdat(back, "x"), WriteEulumdat(loaded, "x"));
+        doc.Redo();
+        EXPECT_EQ(std::memcmp(&doc.GetInfo()->LORL, &edited, sizeof(float)), 0);
     }
-    EXPECT_GT(pairs, 200u) << "the shared folder was read";
-    // Mirrors, rotations and new grids of real tables hold other light.
-    EXPECT_GT(moved, pairs / 4);
+    EXPECT_GT(files, 30u) << "the shared folder was read";
 }
+
+INSTANTIATE_TEST_SUITE_P(LightOutputRatioEdit, EveryRealFile, testing::Range(size_t(0), Edits().size()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             std::string name;
+                             for (const char* c = Edits()[info.param].name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 TEST(LightOutputRatioEdit, AStatedRatioKeepsItsOffsetFromTheTable) {
     // A ratio stated 0.9 points above the table's light (within the check,

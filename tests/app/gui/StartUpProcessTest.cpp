@@ -107,7 +107,8 @@ TEST(StartUp, OneInstancePerUserCreatesOutputAndTakesConfig) {
         << "start-up reads Config.ini and never rewrites it";
 }
 
-// GTK's complaints about windows sized below their content: none at start-up.
+// GTK's complaints about windows sized below their content, and in the
+// sanitizer build any report of the sanitizers: none at start-up.
 TEST(StartUp, PrintsNoGtkComplaints) {
     const wxString dir = TestTempDir();
     const wxString home = TestTempDir();
@@ -122,6 +123,6 @@ TEST(StartUp, PrintsNoGtkComplaints) {
     WaitExit(pid, 5000);
 
     const std::string printed = ReadBytes(errorLog);
-    for (const char* complaint : {"Gtk-CRITICAL", "Gtk-WARNING", "pixman"})
+    for (const char* complaint : {"Gtk-CRITICAL", "Gtk-WARNING", "pixman", "runtime error:", "AddressSanitizer"})
         EXPECT_EQ(printed.find(complaint), std::string::npos) << printed;
 }

@@ -136,9 +136,12 @@ private:
     // Takes a read record: solid, flux, mesh, window and extent follow.
     void Adopt(std::unique_ptr<TLdtInfo> record, CWorkerPool* pool);
     void MakePlaneChoices();
-    // After an edit of the table: LORL carried from `ratioBefore` (the
-    // WrittenTableRatio of the table it replaced), solid, curves, smoothing
-    // topology, flux.
+    // The start of every edit that replaces the table: the state before it
+    // onto the undo stack, the redo stack emptied; returns the table's
+    // WrittenTableRatio, from which the edit carries LORL.
+    double StartTableEdit();
+    // After an edit of the table: LORL carried from `ratioBefore`, solid,
+    // curves, smoothing topology, flux.
     void AfterTableEdit(double ratioBefore);
     // Makes `snapshot` the current state (LdtFileUndo.cpp).
     void Install(FernSnapshot snapshot);

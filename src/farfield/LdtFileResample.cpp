@@ -112,9 +112,7 @@ void LDTFile::RecomputeNormals() {
 void LDTFile::Rotate(double ax, double ay, double az) {
     FarFieldEditGuard edit;
     if (!edit) return;
-    PushUndo();
-    ClearRedo();
-    const double ratio = WrittenTableRatio(*info);
+    const double ratio = StartTableEdit();
     const float x = float(ax), y = float(ay), z = float(az);
     const size_t total = solid.vertices.size();
     const size_t rowLength = size_t(std::max(GetCPlaneCount(), 1));
@@ -157,10 +155,8 @@ bool LDTFile::ChangeResolution(double dC, double dG) {
     if (planes < 1 || planes > kMaxLdtCPlanes || rows < 2 || rows > kMaxLdtGammas) return false;
     FarFieldEditGuard edit;
     if (!edit) return false;
-    PushUndo();
-    ClearRedo();
+    const double ratio = StartTableEdit();
     TLdtInfo& r = *info;
-    const double ratio = WrittenTableRatio(r);
     r.MakeEvenGrid(int32_t(planes), int32_t(rows), dC, dG);
     // The solid is still the old grid's: the new table samples it.
     Resample();

@@ -20,9 +20,7 @@ void LDTFile::Smooth(float threshold, int32_t normalIterations, int32_t vertexIt
     mesh.threshold = threshold;
     mesh.normalIterations = normalIterations;
     mesh.vertexIterations = vertexIterations;
-    PushUndo();
-    ClearRedo();
-    const double ratio = WrittenTableRatio(*info);
+    const double ratio = StartTableEdit();
     SmoothSolid(mesh, *this);
     RecomputeNormals();
     Resample();

@@ -32,9 +32,7 @@ void LDTFile::MirrorHalf() {
     IFarFieldEditHost& host = FarFieldEditHost();
     host.SetOverlay("Processing...", false);
     host.Render();
-    PushUndo();
-    ClearRedo();
-    const double ratio = WrittenTableRatio(*info);
+    const double ratio = StartTableEdit();
     MirrorPlanes(*info, plane, cuttingPlaneSide == 1);
     AfterTableEdit(ratio);
     pickMode = 0;
@@ -49,9 +47,7 @@ void LDTFile::SymmetrizeAboutPlane() {
     if (!edit) return;
     const int32_t plane = CuttingPlane();
     if (plane < 0) return;
-    PushUndo();
-    ClearRedo();
-    const double ratio = WrittenTableRatio(*info);
+    const double ratio = StartTableEdit();
     SymmetrizePlanes(*info, plane);
     AfterTableEdit(ratio);
     pickMode = 0;
@@ -62,9 +58,7 @@ void LDTFile::SymmetrizeAboutPlane() {
 void LDTFile::MakeRotationallySymmetric() {
     FarFieldEditGuard edit;
     if (!edit || GetCPlaneCount() <= 0 || GetGammaCount() <= 0) return;
-    PushUndo();
-    ClearRedo();
-    const double ratio = WrittenTableRatio(*info);
+    const double ratio = StartTableEdit();
     AverageGammaRows(*info);
     AfterTableEdit(ratio);
 }

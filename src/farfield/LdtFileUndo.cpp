@@ -1,4 +1,5 @@
 // The far-field document's undo and redo stacks.
+#include "farfield/Eulumdat.h"
 #include "farfield/FarFieldEdit.h"
 #include "farfield/LdtFile.h"
 
@@ -14,6 +15,12 @@ FernSnapshot LDTFile::TakeSnapshot() const {
 }
 
 void LDTFile::PushUndo() { undoStack.push_back(TakeSnapshot()); }
+
+double LDTFile::StartTableEdit() {
+    PushUndo();
+    ClearRedo();
+    return WrittenTableRatio(*info);
+}
 
 void LDTFile::ClearRedo() {
     for (FernSnapshot& snapshot : redoStack) snapshot.Release();
